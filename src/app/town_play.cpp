@@ -112,10 +112,8 @@ PlayStepResult sTouchPump(PlayStep* step, std::string* reason)
         return PLAY_STEP_AGAIN;
     // Walk up, then interact, as the game's click on the unit sends them.
     const bool near = std::max(std::abs(u->x - p->x), std::abs(u->y - p->y)) <= static_cast<int>(kTalkNear);
-    std::uint8_t m[9] = {near || (step->frame / kRetryFrames) % 2 ? CCMD_INTERACT : CCMD_RUN_TO_UNIT};
-    WriteLe32(m + 1, u->type);
-    WriteLe32(m + 5, u->id);
-    SendGameMessage(m, sizeof m);
+    MsgSendFields(ProtoCmdUnit{u->type, u->id},
+                  near || (step->frame / kRetryFrames) % 2 ? CCMD_INTERACT : CCMD_RUN_TO_UNIT);
     return PLAY_STEP_AGAIN;
 }
 

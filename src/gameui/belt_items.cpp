@@ -112,7 +112,7 @@ void BeltClickBox(int box)
     {
         if (inBox && !sBlocked(inBox))
         {
-            MsgSendIdDword(CCMD_TAKE_FROM_BELT, inBox->unitId);
+            MsgSendFields(ProtoCmdId{inBox->unitId}, CCMD_TAKE_FROM_BELT);
             sBlock(inBox);
         }
         return;
@@ -122,9 +122,9 @@ void BeltClickBox(int box)
     if (!sBlocked(cursor))
     {
         if (inBox)
-            MsgSendIdTwoDwords(CCMD_SWAP_BELT_ITEM, cursor->unitId, inBox->unitId);
+            MsgSendFields(ProtoCmdTwoIds{cursor->unitId, inBox->unitId}, CCMD_SWAP_BELT_ITEM);
         else
-            MsgSendIdTwoDwords(CCMD_PUT_IN_BELT, cursor->unitId, static_cast<std::uint32_t>(box));
+            MsgSendFields(ProtoCmdTwoIds{cursor->unitId, static_cast<std::uint32_t>(box)}, CCMD_PUT_IN_BELT);
         sBlock(cursor);
     }
     sPlayItemSound(cursor, false);
@@ -154,7 +154,7 @@ void BeltUseItem(int slot, bool onHireling)
     }
     if (sBlocked(record))
         return;
-    MsgSendIdThreeDwords(CCMD_USE_BELT_ITEM, record->unitId, onHireling ? 1 : 0, 0);
+    MsgSendFields(ProtoCmdUseBeltItem{record->unitId, onHireling ? 1u : 0u, 0});
     sBlock(record);
     // Placeholder: the hireling's own voice answers a use on it; its voice is not looked up yet.
     if (!onHireling)

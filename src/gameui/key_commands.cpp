@@ -128,7 +128,7 @@ void aBeltUse(std::uint32_t command) { BeltUseSlot(static_cast<int>(command) - 2
 void aPlayerSound(std::uint32_t command)
 {
     const std::uint16_t sound = command == 55 ? 32 : static_cast<std::uint16_t>(command - 27 + 25);
-    MsgSendIdWord(CCMD_PLAYER_SOUND, sound);
+    MsgSendFields(ProtoCmdWord{sound}, CCMD_PLAYER_SOUND);
 }
 void aRunDown(std::uint32_t)
 {

@@ -16,6 +16,7 @@
 #include "monsters/monster_npc.h"
 #include "platform/byte_order.h"
 #include "platform/fatal.h"
+#include "proto/monster_fields.h"
 #include "server/clients.h"
 #include "server/items/item_placement.h"
 #include "server/message_blocks.h"
@@ -86,14 +87,13 @@ void SCmdSendMonsterAttributes(GameClient* client, std::uint32_t monsterId, std:
                                std::uint16_t nameId, std::uint16_t modifiers, std::uint16_t third,
                                std::uint16_t champion)
 {
-    std::uint8_t m[14] = {SCMD_MONSTER_ATTRIBUTES};
-    WriteLe32(m + 1, monsterId);
-    m[5] = kind;
-    WriteLe16(m + 6, nameId);
-    WriteLe16(m + 8, modifiers);
-    WriteLe16(m + 10, third);
-    WriteLe16(m + 12, champion);
-    SCmdQueueMessage(client, m, sizeof m);
+    ProtoMonsterAttributes m;
+    m.monsterId = monsterId, m.kind = kind, m.nameSeed = nameId;
+    m.modifier1 = static_cast<std::uint8_t>(modifiers & 0xFF),
+    m.modifier2 = static_cast<std::uint8_t>(modifiers >> 8);
+    m.modifier3 = static_cast<std::uint8_t>(third & 0xFF), m.spare = static_cast<std::uint8_t>(third >> 8);
+    m.champion = champion;
+    SCmdQueueFields(client, m);
 }
 
 void MonsterMsgSendModeMessages(SGAMEDATA* game, Unit* unit, GameClient* client)
@@ -151,8 +151,7 @@ void MonsterMsgSendModeMessages(SGAMEDATA* game, Unit* unit, GameClient* client)
     case MONMODE_NEUTRAL:
         SCmdSendMonsterMode7(client, unit->unitId, sX(unit), sY(unit),
                              static_cast<std::uint8_t>(MonsterGetLifeIn128ths(unit)));
-        StatsSetUnitStat(unit, MONSTER_STAT_NEUTRAL_SENT,
-                         StatsGetUnitBaseStat(unit, MONSTER_STAT_NEUTRAL_SENT, 0) + 1, 0);
+        StatsSetUnitStat(unit, kStatShotCount, StatsGetUnitBaseStat(unit, kStatShotCount, 0) + 1, 0);
         return;
     default:
         extra = static_cast<std::uint32_t>(PathGetStopDistance(path));

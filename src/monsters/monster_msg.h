@@ -11,8 +11,6 @@ struct Unit;
 
 // Mode event codes by monster mode: [mode][0] aiming at a point, [mode][1] at a unit.
 extern const std::uint8_t MonsterMsgModeEvents[16][2];
-// Base stat counting the neutral-mode messages a monster sent.
-inline constexpr std::int32_t MONSTER_STAT_NEUTRAL_SENT = 328;
 inline constexpr std::uint8_t MONSTER_LIFE_EVENT = 19;
 
 void MonsterMsgSendMonsterState(SGAMEDATA* game, Unit* unit, GameClient* client, int noStates);

@@ -5,6 +5,7 @@
 #include "platform/byte_order.h"
 #include "proto/server_messages.h"
 #include "server/game_table.h"
+#include "proto/ui_fields.h"
 #include "server/message_blocks.h"
 #include "tables/quest_record.h"
 #include "monsters/monster_data.h"
@@ -126,20 +127,17 @@ namespace
 {
 void sSendTalkQuestFlags(SGAMEDATA* game, Unit* player, Unit* npc)
 {
-    constexpr int kImage = 96;
     GameClient* client = SUnitGetPlayerClient(game, player);
     if (!client || !npc)
         return;
     // The game's quest flags, then the player's: the client starts the talk on the second.
-    std::uint8_t gameFlags[1 + kImage] = {SCMD_GAME_QUEST_FLAGS};
-    SCmdQueueMessage(client, gameFlags, sizeof gameFlags);
-    std::uint8_t m[7 + kImage] = {SCMD_QUEST_FLAGS, kTalkMenu};
-    WriteLe32(m + 2, npc->unitId);
+    SCmdQueueFields(client, ProtoGameQuestFlags{});
+    ProtoQuestFlags m{kTalkMenu, npc->unitId, 0, {}};
     const PlayerData* data = player->typeData ? UnitsGetTypeData(player) : nullptr;
     const std::uint8_t d = game->difficulty < PLAYER_DIFFICULTIES ? game->difficulty : 0;
     if (data && data->quests[d])
-        QuestRecordWriteImage(data->quests[d], m + 7, kImage);
-    SCmdQueueMessage(client, m, sizeof m);
+        QuestRecordWriteImage(data->quests[d], m.image.bytes, QUEST_FLAG_IMAGE_SIZE);
+    SCmdQueueFields(client, m);
 }
 } // namespace
 

@@ -82,6 +82,8 @@ void sSendWhole(SGAMEDATA*, Unit* unit, GameClient* client)
     a.playerOwned = (unit->flagsEx & UNITFLAGEX_HAS_OWNER) && unit->ownerType == UNIT_PLAYER;
     a.ownerId = unit->ownerId;
     SCmdSendAddMonster(client, a);
+    // The client starts its copy of the shot count here; both then count the neutral messages.
+    StatsSetUnitStat(unit, kStatShotCount, (a.x + a.y) & 0xFFFF, 0);
 }
 
 void sSendUpdate(SGAMEDATA* game, Unit* unit, GameClient* client, int)

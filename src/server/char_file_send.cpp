@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "platform/byte_order.h"
 #include "proto/server_messages.h"
+#include "proto/system_fields.h"
 #include "server/client_join_leave.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
@@ -17,11 +17,14 @@ int sSendChunk(GameClient* client)
 {
     const std::uint32_t left = client->saveSize - client->sentOffset;
     const std::uint32_t n = left < CHAR_FILE_CHUNK_MAX ? left : CHAR_FILE_CHUNK_MAX;
-    std::uint8_t m[7 + CHAR_FILE_CHUNK_MAX] = {SCMD_SYS_CHAR_FILE_CHUNK, static_cast<std::uint8_t>(n),
-                                               static_cast<std::uint8_t>(client->sentOffset == 0 ? 1 : 0)};
-    WriteLe32(m + 3, client->saveSize);
-    std::memcpy(m + 7, client->saveBuffer + client->sentOffset, n);
-    if (ServerGetTransport().send(0, client->clientId, m, static_cast<int>(7 + n)) <= 0)
+    constexpr std::size_t kHead = ProtoFixedSize<ProtoSysCharFileChunkHead>();
+    std::uint8_t m[kHead + CHAR_FILE_CHUNK_MAX];
+    const auto head = ProtoEncode(
+        ProtoSysCharFileChunkHead{static_cast<std::uint8_t>(n),
+                                  static_cast<std::uint8_t>(client->sentOffset == 0 ? 1 : 0), client->saveSize});
+    std::memcpy(m, head.data(), kHead);
+    std::memcpy(m + kHead, client->saveBuffer + client->sentOffset, n);
+    if (ServerGetTransport().send(0, client->clientId, m, static_cast<int>(kHead + n)) <= 0)
         return 0;
     client->sentOffset += n;
     client->sendFailures = 0;

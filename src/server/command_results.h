@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "proto/message_codec.h"
 #include "proto/message_lengths.h"
 
 inline constexpr int CCMD_DONE = 0;
@@ -17,3 +18,18 @@ inline constexpr std::int32_t CCMD_ITEM_RANGE = 10;
 
 // The fixed length of a command id in the transport's table; 0 for variable or unknown ids.
 inline int PlrMsgCommandLength(std::uint8_t id) { return ProtoClientFixedLength(id); }
+
+// A fixed command without fields: its size is the transport's measure of its id.
+inline bool CCmdSized(const std::uint8_t* p, int size)
+{
+    return p && size > 0 && size == PlrMsgCommandLength(p[0]);
+}
+
+// A fixed command read into its field list: false unless the size is the transport's measure
+// of the id and of the list both, so no field is read from past the command.
+template <class M>
+bool CCmdRead(const std::uint8_t* p, int size, M& m)
+{
+    return CCmdSized(p, size) && static_cast<std::size_t>(size) == ProtoFixedSize<M>() &&
+           ProtoDecode(p, static_cast<std::size_t>(size), m);
+}

@@ -6,6 +6,7 @@
 #include "platform/byte_order.h"
 #include "proto/fields.h"
 #include "proto/game_flow_fields.h"
+#include "proto/monster_fields.h"
 #include "server/arena.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
@@ -191,17 +192,15 @@ void SCmdSendAddMonster(GameClient* client, const MonsterAppearance& mon)
 {
     if (mon.unitType != 1)
         return;
-    std::uint8_t m[13 + ADD_MONSTER_MAX_STREAM] = {SCMD_ADD_MONSTER};
-    WriteLe32(m + 1, mon.monsterId);
-    WriteLe16(m + 5, mon.monsterClass);
-    WriteLe16(m + 7, mon.x);
-    WriteLe16(m + 9, mon.y);
+    constexpr std::uint32_t kHead = ProtoFixedSize<ProtoAddMonsterHead>();
+    std::uint8_t m[kHead + ADD_MONSTER_MAX_STREAM] = {};
+    ProtoAddMonsterHead head{mon.monsterId, mon.monsterClass, mon.x, mon.y, 0, 0};
     const std::int32_t maxLife = mon.maxLife >> 8;
     const std::int32_t life = mon.life >> 8;
-    m[11] = static_cast<std::uint8_t>(
+    head.life128 = static_cast<std::uint8_t>(
         maxLife < 1 || life >= maxLife ? 128 : static_cast<std::int64_t>(life < 0 ? 0 : life) * 128 / maxLife);
     BitBuffer bits;
-    BitBufferInit(&bits, m + 13, ADD_MONSTER_MAX_STREAM);
+    BitBufferInit(&bits, m + kHead, ADD_MONSTER_MAX_STREAM);
     const std::uint32_t mode = mon.mode == 0                                        ? 0
                                : (mon.mode == 8 || mon.mode == 9 || mon.mode == 12) ? mon.mode
                                                                                     : 1;
@@ -257,8 +256,10 @@ void SCmdSendAddMonster(GameClient* client, const MonsterAppearance& mon)
     std::uint32_t used = BitBufferGetBytesUsed(&bits);
     if (used > ADD_MONSTER_MAX_STREAM)
         used = ADD_MONSTER_MAX_STREAM;
-    m[12] = static_cast<std::uint8_t>(13 + used);
-    SCmdQueueMessage(client, m, 13 + used);
+    head.length = static_cast<std::uint8_t>(kHead + used);
+    const auto headBytes = ProtoEncode(head);
+    std::memcpy(m, headBytes.data(), kHead);
+    SCmdQueueMessage(client, m, kHead + used);
 }
 
 void SCmdSendPreparedPacket(GameClient* client, const std::uint8_t* bytes, std::uint32_t size)

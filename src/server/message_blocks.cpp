@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/byte_order.h"
+#include "proto/system_fields.h"
 #include "platform/fatal.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
@@ -136,17 +137,15 @@ void SCmdSendLeaveGameDoneDirect(std::int32_t clientId)
 
 void SCmdSysSendJoinError(std::int32_t clientId, std::uint32_t code)
 {
-    std::uint8_t m[5] = {SCMD_SYS_JOIN_ERROR};
-    WriteLe32(m + 1, code);
-    sSendDirect(0, clientId, m, sizeof m);
+    const auto m = ProtoEncode(ProtoSysJoinError{code});
+    sSendDirect(0, clientId, m.data(), static_cast<int>(m.size()));
 }
 
 void SCmdSysSendGameInfo(std::int32_t clientId, const char* name, std::uint16_t clients, std::int16_t number)
 {
-    std::uint8_t m[53] = {SCMD_SYS_GAME_INFO};
-    for (int i = 0; i < 15 && name && name[i]; ++i)
-        m[1 + i] = static_cast<std::uint8_t>(name[i]);
-    WriteLe16(m + 49, clients);
-    WriteLe16(m + 51, static_cast<std::uint16_t>(number));
-    sSendDirect(0, clientId, m, sizeof m);
+    ProtoSysGameInfo f;
+    f.name.SetBounded(name);
+    f.clients = clients, f.number = static_cast<std::uint16_t>(number);
+    const auto m = ProtoEncode(f);
+    sSendDirect(0, clientId, m.data(), static_cast<int>(m.size()));
 }

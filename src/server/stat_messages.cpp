@@ -13,6 +13,8 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "platform/byte_order.h"
+#include "proto/monster_fields.h"
+#include "proto/skill_fields.h"
 #include "proto/stat_fields.h"
 #include "platform/fatal.h"
 #include "server/clients.h"
@@ -239,34 +241,22 @@ void SCmdSendUnitStatChange(GameClient* client, const Unit* unit, std::uint8_t s
 void SCmdSendSetUnitSkill(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t skill,
                           std::uint8_t baseLevel, std::uint8_t bonusLevels, std::uint8_t flag)
 {
-    std::uint8_t m[12] = {SCMD_SET_UNIT_SKILL, unitType, flag};
-    WriteLe32(m + 3, unitId);
-    WriteLe16(m + 7, skill);
-    m[9] = baseLevel;
-    m[10] = bonusLevels;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoSetUnitSkill{unitType, flag, unitId, skill, baseLevel, bonusLevels, {}});
 }
 
 void SCmdSendSetSkillQuantity(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t skill,
                               std::uint8_t quantity, std::uint8_t dead)
 {
-    std::uint8_t m[12] = {SCMD_SET_SKILL_QUANTITY, unitType, 0};
-    WriteLe32(m + 3, unitId);
-    WriteLe16(m + 7, skill);
-    m[9] = quantity;
-    m[11] = dead ? 1 : 0;
-    SCmdQueueMessage(client, m, sizeof m);
+    ProtoSetSkillQuantity m;
+    m.unitType = unitType, m.unitId = unitId, m.skill = skill, m.quantity = quantity;
+    m.dead = dead ? 1 : 0;
+    SCmdQueueFields(client, m);
 }
 
 void SCmdSendSetActiveSkill(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t side,
                             std::uint16_t skill, std::uint32_t itemId)
 {
-    std::uint8_t m[13] = {SCMD_SET_ACTIVE_SKILL, unitType};
-    WriteLe32(m + 2, unitId);
-    m[6] = side;
-    WriteLe16(m + 7, skill);
-    WriteLe32(m + 9, itemId);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoSetActiveSkill{unitType, unitId, side, skill, itemId});
 }
 
 void SCmdSendBaseSkillList(GameClient* client, std::uint32_t unitId, const BaseSkillEntry* entries,
@@ -288,23 +278,13 @@ void SCmdSendSkillMissileEffect(GameClient* client, std::uint8_t value, std::uin
                                 std::uint8_t sourceType, std::uint32_t sourceId, std::uint8_t targetType,
                                 std::uint32_t targetId, std::uint32_t value1, std::uint32_t value2)
 {
-    std::uint8_t m[24] = {SCMD_SKILL_MISSILE_EFFECT, value};
-    WriteLe16(m + 2, skill);
-    WriteLe16(m + 4, second);
-    m[6] = sourceType;
-    WriteLe32(m + 7, sourceId);
-    m[11] = targetType;
-    WriteLe32(m + 12, targetId);
-    WriteLe32(m + 16, value1);
-    WriteLe32(m + 20, value2);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoSkillMissileEffect{value, skill, second, sourceType, sourceId, targetType,
+                                                    targetId, value1, value2});
 }
 
 void SCmdSendPreloadMonster(GameClient* client, std::uint16_t monsterClass)
 {
-    std::uint8_t m[3] = {SCMD_PRELOAD_MONSTER};
-    WriteLe16(m + 1, monsterClass);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoPreloadMonster{monsterClass});
 }
 
 void SCmdSendSkillEvent(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t skill)
@@ -314,10 +294,7 @@ void SCmdSendSkillEvent(GameClient* client, std::uint8_t unitType, std::uint32_t
 
 void SCmdSendUnitLife(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t life128)
 {
-    std::uint8_t m[7] = {SCMD_UNIT_LIFE, unitType};
-    WriteLe32(m + 2, unitId);
-    m[6] = life128;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoUnitLife{unitType, unitId, life128});
 }
 
 void SCmdSendUnitOverlay(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t overlay)

@@ -13,6 +13,7 @@
 #include "proto/chat_fields.h"
 #include "proto/move_fields.h"
 #include "server/game_flow_messages.h"
+#include "proto/ui_fields.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "server/stat_messages.h"
@@ -359,12 +360,9 @@ void SUnitMsgSendOverlay(Unit* unit, GameClient* client)
 void SCmdSendOverheadText(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t kind,
                           std::uint8_t flag, std::uint16_t stringId)
 {
-    std::uint8_t m[SCMD_OVERHEAD_TEXT_SIZE] = {SCMD_OVERHEAD_TEXT, unitType};
-    WriteLe32(m + 2, unitId);
-    m[6] = kind;
-    m[8] = flag;
-    WriteLe16(m + 10, stringId);
-    SCmdQueueMessage(client, m, sizeof m);
+    ProtoOverheadText m;
+    m.unitType = unitType, m.unitId = unitId, m.kind = kind, m.flag = flag, m.stringId = stringId;
+    SCmdQueueFields(client, m);
 }
 
 void SCmdSendUnitSetPosition(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t x,

@@ -2,12 +2,15 @@
 // bits, then the value in its send bits, clamped to what those bits hold.
 #include "server/unit_state_messages.h"
 
+#include <cstring>
+
 #include "model/stats/stat_chains.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
 #include "platform/byte_order.h"
 #include "proto/pet_trade_fields.h"
+#include "proto/state_fields.h"
 #include "server/message_blocks.h"
 #include "tables/items/item_stats.h"
 #include "tables/states.h"
@@ -91,15 +94,16 @@ void SCmdSendUnitStateEnd(GameClient* client, std::uint8_t unitType, std::uint32
 void SCmdSendUnitStateWithStats(GameClient* client, std::uint8_t unitType, std::uint32_t unitId,
                                 std::uint8_t state, const StatEntry* entries, int count)
 {
-    std::uint8_t m[8 + STATE_STREAM_BYTES] = {SCMD_UNIT_STATE_WITH_STATS, unitType};
-    WriteLe32(m + 2, unitId);
-    m[7] = state;
+    constexpr std::uint32_t kHead = ProtoFixedSize<ProtoUnitStateWithStatsHead>();
+    std::uint8_t m[kHead + STATE_STREAM_BYTES] = {};
     BitBuffer bits;
-    BitBufferInit(&bits, m + 8, STATE_STREAM_BYTES);
+    BitBufferInit(&bits, m + kHead, STATE_STREAM_BYTES);
     sWriteEntries(&bits, entries, count);
     const std::uint32_t used = BitBufferGetBytesUsed(&bits);
-    m[6] = static_cast<std::uint8_t>(used + 8);
-    SCmdQueueMessage(client, m, used + 8);
+    const auto head =
+        ProtoEncode(ProtoUnitStateWithStatsHead{unitType, unitId, static_cast<std::uint8_t>(used + kHead), state});
+    std::memcpy(m, head.data(), kHead);
+    SCmdQueueMessage(client, m, used + kHead);
 }
 
 void SUnitMsgSendStateUpdate(Unit* unit, GameClient* client, int full)
@@ -123,10 +127,10 @@ void SUnitMsgSendStateUpdate(Unit* unit, GameClient* client, int full)
         }
         return;
     }
-    std::uint8_t m[7 + STATE_STREAM_BYTES] = {SCMD_UNIT_STATE_LIST, type};
-    WriteLe32(m + 2, unit->unitId);
+    constexpr std::uint32_t kHead = ProtoFixedSize<ProtoUnitStateListHead>();
+    std::uint8_t m[kHead + STATE_STREAM_BYTES] = {};
     BitBuffer bits;
-    BitBufferInit(&bits, m + 7, STATE_STREAM_BYTES);
+    BitBufferInit(&bits, m + kHead, STATE_STREAM_BYTES);
     std::uint32_t usedBits = 0;
     for (std::int32_t s = 0; s < count && s < 255; ++s)
     {
@@ -147,6 +151,8 @@ void SUnitMsgSendStateUpdate(Unit* unit, GameClient* client, int full)
     }
     BitBufferWriteBits(&bits, 255, 8);
     const std::uint32_t used = BitBufferGetBytesUsed(&bits);
-    m[6] = static_cast<std::uint8_t>(used + 7);
-    SCmdQueueMessage(client, m, used + 7);
+    const auto head =
+        ProtoEncode(ProtoUnitStateListHead{type, unit->unitId, static_cast<std::uint8_t>(used + kHead)});
+    std::memcpy(m, head.data(), kHead);
+    SCmdQueueMessage(client, m, used + kHead);
 }

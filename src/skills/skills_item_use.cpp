@@ -21,6 +21,7 @@
 #include "server/item_messages.h"
 #include "server/items/item_use.h"
 #include "server/items/item_use_table.h"
+#include "proto/pet_trade_fields.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "skills/skills_portals.h"
@@ -36,7 +37,6 @@ constexpr std::uint16_t kNoStat = 0xFFFF;
 constexpr std::uint32_t kPanelObjectClass = 267;
 constexpr std::uint32_t kPanelOperateKind = 4;
 constexpr std::uint8_t kTradePanelClosed = 17, kTradePanelOpen = 21;
-constexpr std::uint8_t kTradeActionMessage = 0x77;
 
 bool sValidState(std::int32_t state) { return state > 0 && state < DataTblsGetStatesCount(); }
 
@@ -55,8 +55,7 @@ void sSendTradeAction(SGAMEDATA* game, Unit* player, std::uint8_t action)
 {
     if (GameClient* client = SUnitGetPlayerClient(game, player))
     {
-        const std::uint8_t m[2] = {kTradeActionMessage, action};
-        SCmdQueueMessage(client, m, sizeof m);
+        SCmdQueueFields(client, ProtoTradeAction{action});
     }
 }
 } // namespace

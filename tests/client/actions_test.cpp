@@ -23,6 +23,7 @@
 #include "client/units/unit_modes.h"
 #include "client/units/unit_request.h"
 #include "client/units/unit_store.h"
+#include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "platform/process_quit.h"
@@ -144,6 +145,7 @@ TEST_F(Actions, AFarMonsterIsWalkedToAndStruckOnArrival)
     EXPECT_EQ(a.command, 6u);
     EXPECT_EQ(a.targetType, 1u);
     EXPECT_EQ(a.targetId, 50u);
+    EXPECT_EQ(CStatsGetUnitStat(player_, kStatShotCount), 0) << "a walk is no shot";
     // The strike's start on arrival reads the skills table.
     ProgramFolderScope folder;
     ASSERT_TRUE(folder.moveTo(SampleDataFolderOfTests()));
@@ -155,6 +157,7 @@ TEST_F(Actions, AFarMonsterIsWalkedToAndStruckOnArrival)
     Frames(80);
     EXPECT_LE(std::abs(player_->x - m->x), 1);
     EXPECT_EQ(ClientLastRequest(), 6u) << "the left skill on the unit, once there";
+    EXPECT_EQ(CStatsGetUnitStat(player_, kStatShotCount), 1) << "counted as the server counts the command";
     EXPECT_EQ(player_->player->action.command, 0u);
 }
 

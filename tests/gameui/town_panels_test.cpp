@@ -610,8 +610,7 @@ Bytes sTrade(std::uint16_t action, std::uint32_t value = 0)
     Bytes m(7, 0);
     m[0] = 0x4F;
     WriteLe16(&m[1], action);
-    WriteLe16(&m[3], static_cast<std::uint16_t>(value >> 16));
-    WriteLe16(&m[5], static_cast<std::uint16_t>(value & 0xFFFF));
+    WriteLe32(&m[3], value); // as the server reads it
     return m;
 }
 void sSubtype(int subtype)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "monsters/ai/ai_invariant.h"
 #include "server/clients.h"
@@ -129,6 +130,8 @@ TEST_F(MonsterModelCheckTest, AClientInTheRoomIsSentTheMonsterAndSeesItDie)
     EXPECT_EQ(added[0][5] | added[0][6] << 8, 0) << "the class";
     EXPECT_EQ(added[0][7] | added[0][8] << 8, 10);
     EXPECT_EQ(added[0][11], 128) << "full life";
+    EXPECT_EQ(StatsGetUnitBaseStat(m, kStatShotCount, 0), (10 + 10) & 0xFFFF)
+        << "the shot count starts where the client's copy starts";
     net_.sent.clear();
     SUnitDmgKillUnit(Game(), m, player, 0);
     EXPECT_EQ(m->mode, MONMODE_DEATH);

@@ -147,7 +147,7 @@ TEST_F(MonsterMsgTest, PointFormsCarryTheirPlaceAndValues)
         MonsterMsgSendModeMessages(Game(), m, client_);
         msg = Only();
         EXPECT_EQ(msg[0], SCMD_MONSTER_MODE7);
-        EXPECT_EQ(StatsGetUnitBaseStat(m, MONSTER_STAT_NEUTRAL_SENT, 0), i);
+        EXPECT_EQ(StatsGetUnitBaseStat(m, kStatShotCount, 0), i);
     }
 }
 

@@ -10,10 +10,15 @@
 #include "proto/game_flow_fields.h"
 #include "proto/item_fields.h"
 #include "proto/message_lengths.h"
+#include "proto/monster_fields.h"
 #include "proto/move_fields.h"
 #include "proto/pet_trade_fields.h"
+#include "proto/skill_fields.h"
 #include "proto/social_fields.h"
 #include "proto/stat_fields.h"
+#include "proto/state_fields.h"
+#include "proto/system_fields.h"
+#include "proto/ui_fields.h"
 
 namespace
 {
@@ -32,6 +37,24 @@ TEST(MessageCodec, EachFixedListMeasuresItsIdsLengthInTheTransportsTable)
     };
     const Row rows[] = {
         {SCMD_GAME_FLAGS, Size<ProtoGameFlags>()},
+        {SCMD_NPC_MENU_OPEN, Size<ProtoNpcMenuOpen>()},
+        {SCMD_QUEST_FLAGS, Size<ProtoQuestFlags>()},
+        {SCMD_GAME_QUEST_FLAGS, Size<ProtoGameQuestFlags>()},
+        {SCMD_WAYPOINT_MENU, Size<ProtoWaypointMenu>()},
+        {SCMD_USE_ITEM_UI, Size<ProtoUseItemUi>()},
+        {SCMD_GAME_EVENT, Size<ProtoGameEvent>()},
+        {SCMD_QUEST_STATE, Size<ProtoQuestState>()},
+        {SCMD_OVERHEAD_TEXT, Size<ProtoOverheadText>()},
+        {SCMD_MONSTER_ATTRIBUTES, Size<ProtoMonsterAttributes>()},
+        {SCMD_PRELOAD_MONSTER, Size<ProtoPreloadMonster>()},
+        {SCMD_SET_UNIT_SKILL, Size<ProtoSetUnitSkill>()},
+        {SCMD_SET_SKILL_QUANTITY, Size<ProtoSetSkillQuantity>()},
+        {SCMD_SET_ACTIVE_SKILL, Size<ProtoSetActiveSkill>()},
+        {SCMD_SKILL_MISSILE_EFFECT, Size<ProtoSkillMissileEffect>()},
+        {SCMD_UNIT_LIFE, Size<ProtoUnitLife>()},
+        {SCMD_ADD_MISSILE, Size<ProtoAddMissile>()},
+        {SCMD_SYS_GAME_INFO, Size<ProtoSysGameInfo>()},
+        {SCMD_SYS_JOIN_ERROR, Size<ProtoSysJoinError>()},
         {SCMD_LOAD_ACT, Size<ProtoLoadAct>()},
         {SCMD_ENV_TIME, Size<ProtoEnvTime>()},
         {SCMD_ADD_ROOM, Size<ProtoRoom>()},
@@ -118,6 +141,11 @@ TEST(MessageCodec, EachFixedListMeasuresItsIdsLengthInTheTransportsTable)
     EXPECT_EQ(Size<ProtoRosterAddPlayerHead>(), 34);
     EXPECT_EQ(ProtoServerFixedLength(SCMD_CHAT_TEXT), 0);
     EXPECT_EQ(Size<ProtoChatHead>(), 10);
+    // The heads the state streams and the character file's chunks follow.
+    EXPECT_EQ(Size<ProtoUnitStateWithStatsHead>(), 8);
+    EXPECT_EQ(Size<ProtoUnitStateListHead>(), 7);
+    EXPECT_EQ(Size<ProtoSysCharFileChunkHead>(), 7);
+    EXPECT_EQ(Size<ProtoAddMonsterHead>(), 13);
     for (std::uint8_t id : {SCMD_ITEM_ACTION_WORLD, SCMD_ITEM_ACTION_OWNED})
         EXPECT_EQ(ProtoServerFixedLength(id), 0);
 }

@@ -17,12 +17,14 @@
 #include "model/units/unit.h"
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
+#include "proto/command_fields.h"
 #include "proto/item_fields.h"
 #include "proto/message_fields.h"
 #include "proto/message_lengths.h"
 #include "proto/move_fields.h"
 #include "proto/pet_trade_fields.h"
 #include "proto/server_messages.h"
+#include "proto/ui_fields.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 
@@ -121,14 +123,12 @@ BotTownResult sEnd(const BotTownContext& c, bool ok, const std::string& text)
     return ok ? BotTownResult::Done : BotTownResult::Failed;
 }
 
-void sSendWords(const BotTownContext& c, std::uint8_t id, std::initializer_list<std::uint32_t> words)
+// A command by its field list, as the game client sends it.
+template <class M>
+void sSendFields(const BotTownContext& c, const M& m, std::uint8_t id = M::kId)
 {
-    Bytes m(1 + 4 * words.size(), 0);
-    m[0] = id;
-    std::size_t at = 1;
-    for (std::uint32_t w : words)
-        WriteLe32(&m[at], w), at += 4;
-    c.send(c.owner, m);
+    const auto bytes = ProtoEncodeAs(id, m);
+    c.send(c.owner, Bytes(bytes.begin(), bytes.end()));
 }
 
 int sDistance(const BotTownContext& c, int x, int y) { return std::max(std::abs(x - c.x), std::abs(y - c.y)); }
@@ -185,7 +185,7 @@ void sNextCandidate(const BotTownContext& c)
     Step& s = sTown.step;
     if (s.npc)
     {
-        sSendWords(c, CCMD_NPC_CANCEL, {0, s.npc});
+        sSendFields(c, ProtoCmdNpcTalk{0, s.npc}, CCMD_NPC_CANCEL);
         s.tried.insert(s.npc);
         s.triedClasses.insert(s.npcClass);
     }
@@ -194,11 +194,8 @@ void sNextCandidate(const BotTownContext& c)
 
 void sRunTo(const BotTownContext& c, BotNavPoint p)
 {
-    Bytes m(5, 0);
-    m[0] = CCMD_RUN_TO_XY;
-    WriteLe16(&m[1], static_cast<std::uint16_t>(p.x));
-    WriteLe16(&m[3], static_cast<std::uint16_t>(p.y));
-    c.send(c.owner, m);
+    sSendFields(c, ProtoCmdPoint{static_cast<std::uint16_t>(p.x), static_cast<std::uint16_t>(p.y)},
+                CCMD_RUN_TO_XY);
 }
 
 // One step of a walk to within reach of a point by the level's walk grid: Done there, Failed
@@ -228,7 +225,7 @@ BotTownResult sWalkTo(const BotTownContext& c, BotNavPoint to, int reach)
     {
         if (!w.fighting || c.frame - w.legSentAt >= kRetryFrames * c.frameScale)
         {
-            sSendWords(c, CCMD_LEFT_SKILL_ON_UNIT, {UNIT_MONSTER, foe->id});
+            sSendFields(c, ProtoCmdUnit{UNIT_MONSTER, foe->id}, CCMD_LEFT_SKILL_ON_UNIT);
             w.legSentAt = c.frame;
         }
         w.fighting = true;
@@ -310,7 +307,7 @@ BotTownResult sTalk(const BotTownContext& c, const char* verb, const std::string
     }
     if (c.frame >= s.deadline)
     {
-        sSendWords(c, CCMD_NPC_CANCEL, {0, s.npc});
+        sSendFields(c, ProtoCmdNpcTalk{0, s.npc}, CCMD_NPC_CANCEL);
         return sEnd(c, false, std::string(verb) + ": " + sNpcText(s) + " did not deal in time");
     }
     if (sTown.menuNpc == s.npc)
@@ -326,7 +323,8 @@ BotTownResult sTalk(const BotTownContext& c, const char* verb, const std::string
         const BotTownUnit* npc = sFind(c.monsters, s.npc);
         // A run ends a few subtiles short of a wandering NPC: every other try asks for the talk.
         const bool near = npc && sDistance(c, npc->x, npc->y) <= kTalkNear;
-        sSendWords(c, near || ++s.tries % 2 == 0 ? CCMD_INTERACT : CCMD_RUN_TO_UNIT, {UNIT_MONSTER, s.npc});
+        sSendFields(c, ProtoCmdUnit{UNIT_MONSTER, s.npc},
+                    near || ++s.tries % 2 == 0 ? CCMD_INTERACT : CCMD_RUN_TO_UNIT);
         s.sentAt = c.frame;
     }
     return BotTownResult::Waiting;
@@ -354,7 +352,7 @@ BotTownResult sOpenStock(const BotTownContext& c)
     Step& s = sTown.step;
     if (s.stage == 0)
     {
-        sSendWords(c, CCMD_NPC_MENU_ACTION, {kChoiceTrade, s.npc, 0});
+        sSendFields(c, ProtoCmdNpcMenuAction{kChoiceTrade, s.npc, 0});
         s.stage = 1, s.since = c.frame;
         s.stockNews = sTown.stockNews, s.stockNewsAt = c.frame;
         return BotTownResult::Waiting;
@@ -410,13 +408,13 @@ BotTownResult sBuy(const BotTownContext& c, const std::vector<std::string>& args
         s.stage = 10;
         s.sentAt = sTown.resultNews;
         s.since = c.frame;
-        sSendWords(c, CCMD_NPC_BUY, {s.npc, s.item, fill ? kBuyFill : 0u, 0});
+        sSendFields(c, ProtoCmdNpcBuy{s.npc, s.item, fill ? kBuyFill : 0u, 0});
         return BotTownResult::Waiting;
     }
     const int result = sAnswer(c, s.sentAt);
     if (result < 0)
         return c.frame < s.deadline ? BotTownResult::Waiting : sEnd(c, false, "buy " + code + ": no answer");
-    sSendWords(c, CCMD_NPC_CANCEL, {0, s.npc});
+    sSendFields(c, ProtoCmdNpcTalk{0, s.npc}, CCMD_NPC_CANCEL);
     if (result == kResultNoGold)
         return sEnd(c, false, "buy " + code + ": too little gold");
     if (result != kResultBought)
@@ -454,13 +452,13 @@ BotTownResult sSell(const BotTownContext& c, const std::vector<std::string>& arg
         s.stage = 10;
         s.sentAt = sTown.resultNews;
         s.since = c.frame;
-        sSendWords(c, CCMD_NPC_SELL, {s.npc, s.item, item->mode, 0});
+        sSendFields(c, ProtoCmdNpcSell{s.npc, s.item, item->mode, 0});
         return BotTownResult::Waiting;
     }
     const int result = sAnswer(c, s.sentAt);
     if (result < 0)
         return c.frame < s.deadline ? BotTownResult::Waiting : sEnd(c, false, "sell " + code + ": no answer");
-    sSendWords(c, CCMD_NPC_CANCEL, {0, s.npc});
+    sSendFields(c, ProtoCmdNpcTalk{0, s.npc}, CCMD_NPC_CANCEL);
     if (result != kResultSold)
         return sEnd(c, false, "sell " + code + ": store result " + std::to_string(result));
     const bool stillHeld =
@@ -482,7 +480,7 @@ BotTownResult sRepair(const BotTownContext& c)
         s.sentAt = sTown.resultNews;
         s.since = c.frame;
         // Item 0 with the last word negative: everything the player holds.
-        sSendWords(c, CCMD_NPC_REPAIR, {s.npc, 0, 0, 0xFFFFFFFFu});
+        sSendFields(c, ProtoCmdNpcRepair{s.npc, 0, 0, 0xFFFFFFFFu});
         return BotTownResult::Waiting;
     }
     const int result = sAnswer(c, s.sentAt);
@@ -490,7 +488,7 @@ BotTownResult sRepair(const BotTownContext& c)
         return c.frame < s.deadline ? BotTownResult::Waiting : sEnd(c, false, "repair: no answer");
     if (result == kResultRefused)
         return sNextCandidate(c), BotTownResult::Waiting;
-    sSendWords(c, CCMD_NPC_CANCEL, {0, s.npc});
+    sSendFields(c, ProtoCmdNpcTalk{0, s.npc}, CCMD_NPC_CANCEL);
     if (result == kResultNoGold)
         return sEnd(c, false, "repair: too little gold");
     if (result != kResultRepaired)
@@ -605,7 +603,7 @@ BotTownResult sShrine(const BotTownContext& c, std::uint32_t ownId)
         if (o && sDistance(c, o->x, o->y) > kInteractNear)
             sRunTo(c, {o->x, o->y + 2});
         else
-            sSendWords(c, CCMD_INTERACT, {UNIT_OBJECT, s.shrine});
+            sSendFields(c, ProtoCmdUnit{UNIT_OBJECT, s.shrine}, CCMD_INTERACT);
         s.sentAt = c.frame;
     }
     return BotTownResult::Waiting;
@@ -649,12 +647,11 @@ void sItemStat(const std::uint8_t* m, int length)
 
 void BotTownSeeMessage(const std::uint8_t* m, int length)
 {
-    const int fixed = ProtoServerFixedLength(m[0]);
     switch (m[0])
     {
     case SCMD_NPC_MENU_OPEN:
-        if (length >= fixed && fixed >= 6 && m[1] == 1)
-            sTown.menuNpc = ReadLe32(m + 2);
+        if (ProtoNpcMenuOpen f; ProtoDecode(m, length, f) && f.kind == 1)
+            sTown.menuNpc = f.npcId;
         return;
     case SCMD_NPC_TRANSACTION:
     {

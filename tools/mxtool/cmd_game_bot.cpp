@@ -38,15 +38,19 @@
 #include "proto/chat_fields.h"
 #include "proto/client_commands.h"
 #include "proto/client_messages.h"
+#include "proto/command_fields.h"
 #include "proto/fields.h"
 #include "proto/game_flow_fields.h"
 #include "proto/item_fields.h"
 #include "proto/message_fields.h"
 #include "proto/message_lengths.h"
+#include "proto/monster_fields.h"
 #include "proto/move_fields.h"
 #include "proto/pet_trade_fields.h"
 #include "proto/server_messages.h"
 #include "proto/stat_fields.h"
+#include "proto/system_fields.h"
+#include "proto/ui_fields.h"
 #include "tables/hirelings.h"
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
@@ -283,7 +287,22 @@ void sUpload(const Bot& bot)
     sSend({CCMD_SYS_PLAYER_READY});
 }
 
-void sSendMove(std::uint8_t id, int x, int y) { sSend(ProtoWriter(id).Point16(x, y).bytes); }
+// A command by its field list (proto/command_fields.h), as the game client sends it.
+template <class M>
+void sSendFields(const M& m, std::uint8_t id = M::kId)
+{
+    const auto bytes = ProtoEncodeAs(id, m);
+    sSend(Bytes(bytes.begin(), bytes.end()));
+}
+
+void sSendMove(std::uint8_t id, int x, int y)
+{
+    sSendFields(ProtoCmdPoint{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)}, id);
+}
+void sSendUnit(std::uint8_t id, std::uint32_t type, std::uint32_t unitId)
+{
+    sSendFields(ProtoCmdUnit{type, unitId}, id);
+}
 
 void sSendPing() { sSend(ProtoBuildPing(GetTickCount(), 0, 0)); }
 
@@ -357,11 +376,13 @@ void sPlayerStatus(Bot& bot, const std::uint8_t* m, int length)
 // A monster it is told of: its class, place, life in 128ths and the mode in the stream's first bits.
 void sAddMonster(Bot& bot, const std::uint8_t* m, int length)
 {
-    if (length < 14)
-        return (void)sLine("could not decode 0x%02x: %d bytes", m[0], length);
-    bot.monsters[ReadLe32(m + 1)] = {ReadLe16(m + 5), static_cast<std::uint32_t>(m[13] & 0xF),
-                                     static_cast<std::uint32_t>(m[11]) * 100 / 128, ReadLe16(m + 7),
-                                     ReadLe16(m + 9)};
+    // The stream's first four bits are the monster's mode.
+    constexpr int kHead = static_cast<int>(ProtoFixedSize<ProtoAddMonsterHead>());
+    ProtoAddMonsterHead f;
+    if (!sSized(m, length, kHead + 1) || !ProtoDecode(m, length, f))
+        return;
+    bot.monsters[f.monsterId] = {f.monsterClass, static_cast<std::uint32_t>(m[kHead] & 0xF),
+                                 static_cast<std::uint32_t>(f.life128) * 100 / 128, f.x, f.y};
 }
 
 std::string sMonsterCode(std::uint32_t cls)
@@ -518,7 +539,7 @@ void sNpcMessage(Bot& bot, const std::uint8_t* m, int length)
     switch (m[0])
     {
     case SCMD_NPC_MENU_OPEN:
-        if (m[1] == 1 && ReadLe32(m + 2) == bot.hire.npc)
+        if (ProtoNpcMenuOpen f; ProtoDecode(m, length, f) && f.kind == 1 && f.npcId == bot.hire.npc)
             bot.hire.menuOpen = true;
         return;
     case SCMD_NPC_HIRE_INFO:
@@ -737,10 +758,11 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
             bot.rooms.erase({ReadLe16(m + 1), ReadLe16(m + 3)});
         return;
     case SCMD_WAYPOINT_MENU:
-        if (!sSized(m, length, static_cast<int>(SCMD_WAYPOINT_MENU_SIZE)))
-            return;
-        bot.menuFrom = ReadLe32(m + 1);
-        sLine("waypoint menu of %u", bot.menuFrom);
+        if (ProtoWaypointMenu f; sDecode(m, length, f))
+        {
+            bot.menuFrom = f.waypointId;
+            sLine("waypoint menu of %u", bot.menuFrom);
+        }
         return;
     case SCMD_STAT14_ADD_BYTE:
         if (ProtoStatChange<std::uint8_t> f; sDecode(m, length, f))
@@ -986,31 +1008,36 @@ void sSystemMessage(Bot& bot, const std::uint8_t* m, int length)
         }
         return;
     case SCMD_SYS_GAME_INFO:
-        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
+    {
+        ProtoSysGameInfo f;
+        if (!sSized(m, length, ProtoServerFixedLength(m[0])) || !sDecode(m, length, f))
             return;
-        if (static_cast<std::int16_t>(ReadLe16(m + 51)) >= 0)
+        if (static_cast<std::int16_t>(f.number) >= 0)
         {
             bot.gameExists = true;
-            sLine("game %d \"%s\" with %u clients", static_cast<std::int16_t>(ReadLe16(m + 51)),
-                  sName(m + 1).c_str(), ReadLe16(m + 49));
+            sLine("game %d \"%s\" with %u clients", static_cast<std::int16_t>(f.number), sName(f.name).c_str(),
+                  f.clients);
         }
         else
             bot.gameListed = true;
         return;
+    }
     case SCMD_SYS_JOIN_ERROR:
-        if (sSized(m, length, ProtoServerFixedLength(m[0])))
-            sLine("join refused: code %u", ReadLe32(m + 1));
+        if (ProtoSysJoinError f; sSized(m, length, ProtoServerFixedLength(m[0])) && sDecode(m, length, f))
+            sLine("join refused: code %u", f.code);
         ++bot.failures;
         sSetPhase(bot, Phase::Done);
         return;
     case SCMD_SYS_CHAR_FILE_CHUNK:
     {
-        if (!sSized(m, length, 7) || !sSized(m, length, 7 + m[1]))
+        constexpr int kHead = static_cast<int>(ProtoFixedSize<ProtoSysCharFileChunkHead>());
+        ProtoSysCharFileChunkHead head;
+        if (!sDecode(m, length, head) || !sSized(m, length, kHead + head.chunk))
             return;
-        if (m[2])
+        if (head.first)
             bot.saveFile.clear();
-        bot.saveTotal = ReadLe32(m + 3);
-        bot.saveFile.insert(bot.saveFile.end(), m + 7, m + 7 + m[1]);
+        bot.saveTotal = head.total;
+        bot.saveFile.insert(bot.saveFile.end(), m + kHead, m + kHead + head.chunk);
         if (bot.saveFile.size() == bot.saveTotal)
         {
             sLine("character file back: %zu bytes", bot.saveFile.size());
@@ -1268,20 +1295,6 @@ void sSendChat(const std::string& text, const std::string& name)
     sSend(m);
 }
 
-// A command of words (ids, types, levels) at its fixed length; words past it are left out.
-void sSendUnitCommand(std::uint8_t id, std::uint32_t first, std::uint32_t second)
-{
-    const int length = ProtoClientFixedLength(id);
-    if (length < 5)
-        return;
-    Bytes m(static_cast<std::size_t>(length), 0);
-    m[0] = id;
-    WriteLe32(&m[1], first);
-    if (length >= 9)
-        WriteLe32(&m[5], second);
-    sSend(m);
-}
-
 // The first heard line of the type from the name with the text, taken out of what was heard.
 bool sTakeHeard(Bot& bot, std::initializer_list<std::uint8_t> types, const std::string& name,
                 const std::string& text)
@@ -1360,7 +1373,7 @@ std::uint32_t sHeldItem(const Bot& bot, const std::string& code, bool pageOnly)
 
 void sSendTradeAction(std::uint16_t action, std::uint32_t value)
 {
-    sSend(ProtoWriter(CCMD_TRADE_ACTION).U16(action).U32(value).bytes);
+    sSendFields(ProtoCmdTradeAction{action, value});
 }
 
 // The item on the cursor into the next cell of a page of columns x rows; the cells the
@@ -1377,12 +1390,8 @@ void sSendPageCell(Bot& bot, std::uint32_t page, int columns, int rows)
         });
         if (taken)
             continue;
-        sSend(ProtoWriter(CCMD_PUT_IN_GRID)
-                  .U32(bot.stepUnit)
-                  .U32(static_cast<std::uint32_t>(x))
-                  .U32(static_cast<std::uint32_t>(y))
-                  .U32(page)
-                  .bytes);
+        sSendFields(
+            ProtoCmdPutInGrid{bot.stepUnit, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), page});
         ++bot.cell;
         break;
     }
@@ -1411,7 +1420,7 @@ bool sLiftToCursor(Bot& bot, const std::string& code, const char* toDo)
     bot.stepUnit = sHeldItem(bot, code, true);
     if (!bot.stepUnit)
         return sStepEnd(bot, false, "holds no " + code + " in its main page to " + toDo);
-    sSendUnitCommand(CCMD_PICK_FROM_GRID, bot.stepUnit, 0);
+    sSendFields(ProtoCmdId{bot.stepUnit}, CCMD_PICK_FROM_GRID);
     return true;
 }
 
@@ -1429,7 +1438,7 @@ void sRetryDrop(Bot& bot)
         bot.lastMoveFrame = bot.frame;
     }
     else
-        sSendUnitCommand(CCMD_DROP_CURSOR_ITEM, bot.stepUnit, 0);
+        sSendFields(ProtoCmdId{bot.stepUnit}, CCMD_DROP_CURSOR_ITEM);
     bot.interactAt = bot.frame;
 }
 
@@ -1459,7 +1468,7 @@ bool sStepRequest(Bot& bot, const ScriptLine& line, bool first)
         // Asked again while the five seconds after its last trade run.
         if (bot.stepUnit && bot.frame - bot.interactAt >= kInteractRetryFrames)
         {
-            sSendUnitCommand(CCMD_INTERACT, UNIT_PLAYER, bot.stepUnit);
+            sSendUnit(CCMD_INTERACT, UNIT_PLAYER, bot.stepUnit);
             bot.interactAt = bot.frame;
         }
         if (waiting)
@@ -1526,7 +1535,7 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
         {
             if (!sLiftToCursor(bot, a[0], "drop"))
                 return true;
-            sSendUnitCommand(CCMD_DROP_CURSOR_ITEM, bot.stepUnit, 0);
+            sSendFields(ProtoCmdId{bot.stepUnit}, CCMD_DROP_CURSOR_ITEM);
             bot.stepSent = true;
             bot.interactAt = bot.frame;
             bot.stepCount = 0;
@@ -1569,7 +1578,7 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
             if (std::max(std::abs(it->second.x - bot.x), std::abs(it->second.y - bot.y)) > kInteractNear)
                 sSendMove(CCMD_RUN_TO_XY, it->second.x, it->second.y);
             else
-                sSendUnitCommand(CCMD_INTERACT, UNIT_ITEM, bot.stepUnit);
+                sSendUnit(CCMD_INTERACT, UNIT_ITEM, bot.stepUnit);
             bot.interactAt = bot.frame;
             bot.lastMoveFrame = bot.frame;
         }
@@ -1598,7 +1607,7 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
         // The server lets a player ask only five seconds after its last trade: asked again.
         if (bot.stepUnit && !sNoticesSince(bot, kTradeAsked) && bot.frame - bot.interactAt >= kInteractRetryFrames)
         {
-            sSendUnitCommand(CCMD_INTERACT, UNIT_PLAYER, bot.stepUnit);
+            sSendUnit(CCMD_INTERACT, UNIT_PLAYER, bot.stepUnit);
             bot.interactAt = bot.frame;
         }
         if (!asking && !bot.stepSent && bot.tradeNotices[kTradeBeingAsked] > bot.requestsTaken)
@@ -1741,7 +1750,7 @@ bool sStepDeath(Bot& bot, const ScriptLine& line)
         return sStepEnd(bot, true, "took the corpse back"), true;
     if (corpse && bot.frame - bot.interactAt >= kInteractRetryFrames)
     {
-        sSendUnitCommand(CCMD_INTERACT, UNIT_PLAYER, corpse);
+        sSendUnit(CCMD_INTERACT, UNIT_PLAYER, corpse);
         bot.interactAt = bot.frame;
     }
     if (sWaiting(bot, line, 0))
@@ -1773,10 +1782,7 @@ bool sStepLearn(Bot& bot, const ScriptLine& line)
     {
         bot.stepCount = bot.skills.count(id) ? bot.skills[id] : 0;
         bot.statNewsAtStep = bot.skillNews;
-        Bytes m(3, 0);
-        m[0] = CCMD_ADD_SKILL_POINT;
-        WriteLe16(m.data() + 1, static_cast<std::uint16_t>(id));
-        sSend(m);
+        sSendFields(ProtoCmdWord{static_cast<std::uint16_t>(id)}, CCMD_ADD_SKILL_POINT);
         bot.stepSent = true;
         bot.stepDeadline = bot.frame + kCheckFrames;
     }
@@ -1813,12 +1819,10 @@ bool sStepUse(Bot& bot, const ScriptLine& line)
         const bool point = line.args.size() == 3;
         const auto x = static_cast<std::uint32_t>(point ? std::atoi(line.args[1].c_str()) : bot.x);
         const auto y = static_cast<std::uint32_t>(point ? std::atoi(line.args[2].c_str()) : bot.y);
-        Bytes m(13, 0);
-        m[0] = belt ? CCMD_USE_BELT_ITEM : CCMD_USE_ITEM;
-        WriteLe32(m.data() + 1, id);
-        WriteLe32(m.data() + 5, belt ? 0 : x);
-        WriteLe32(m.data() + 9, belt ? 0 : y);
-        sSend(m);
+        if (belt)
+            sSendFields(ProtoCmdUseBeltItem{id, 0, 0});
+        else
+            sSendFields(ProtoCmdUseItem{id, x, y});
         bot.stepUnit = id;
         bot.stepCount = bot.itemNews[id];
         bot.stepSent = true;
@@ -1953,12 +1957,8 @@ bool sStepTownPortal(Bot& bot, const ScriptLine& line)
                 scroll = sHeldItem(bot, "tbk", true);
             if (!scroll)
                 return sStepEnd(bot, false, "tp: no town portal scroll"), true;
-            Bytes m(13, 0);
-            m[0] = CCMD_USE_ITEM;
-            WriteLe32(m.data() + 1, scroll);
-            WriteLe32(m.data() + 5, static_cast<std::uint32_t>(bot.x));
-            WriteLe32(m.data() + 9, static_cast<std::uint32_t>(bot.y));
-            sSend(m);
+            sSendFields(
+                ProtoCmdUseItem{scroll, static_cast<std::uint32_t>(bot.x), static_cast<std::uint32_t>(bot.y)});
             bot.tpRead = true;
             sLine("tp: read %s %u on level %d", bot.held[scroll].code.c_str(), scroll, bot.tpFrom);
         }
@@ -1991,7 +1991,7 @@ bool sStepTownPortal(Bot& bot, const ScriptLine& line)
     }
     if (bot.stepUnit != 0 && bot.frame - bot.interactAt >= kInteractRetryFrames)
     {
-        sSendUnitCommand(CCMD_INTERACT, UNIT_OBJECT, bot.stepUnit);
+        sSendUnit(CCMD_INTERACT, UNIT_OBJECT, bot.stepUnit);
         bot.interactAt = bot.frame;
         bot.tpVia = bot.stepUnit;
     }
@@ -2038,7 +2038,7 @@ bool sStepPlayer(Bot& bot, const ScriptLine& line)
         if (!bot.stepSent)
         {
             bot.statNewsAtStep = bot.statNews[stat];
-            sSend({CCMD_ADD_STAT_POINT, stat, 0});
+            sSendFields(ProtoCmdStatPoint{stat, 0});
             bot.stepSent = true;
         }
         if (bot.statNews[stat] == bot.statNewsAtStep && sWaiting(bot, line, kNoLimit))
@@ -2052,11 +2052,7 @@ bool sStepPlayer(Bot& bot, const ScriptLine& line)
     const auto slot = static_cast<std::uint32_t>(std::atoi(a[0].c_str()));
     const auto skill = static_cast<std::uint32_t>(std::atoi(a[1].c_str()));
     const bool left = a.size() > 2 && a[2] == "left";
-    Bytes m(9, 0);
-    m[0] = CCMD_SET_SKILL_HOTKEY;
-    WriteLe32(m.data() + 1, skill | (left ? 0x8000u : 0u) | slot << 16);
-    WriteLe32(m.data() + 5, 0xFFFFFFFFu);
-    sSend(m);
+    sSendFields(ProtoCmdSetSkillHotkey{skill | (left ? 0x8000u : 0u) | slot << 16, 0xFFFFFFFFu});
     sLine("hotkey %u set to skill %u %s", slot, skill, left ? "left" : "right");
     bot.stepDeadline = 0;
     return true;
@@ -2127,7 +2123,7 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
                         std::max(std::abs(it->second.x - bot.x), std::abs(it->second.y - bot.y)) > kInteractNear)
                         sSendMove(CCMD_RUN_TO_XY, it->second.x, it->second.y + 4);
                     else
-                        sSendUnitCommand(CCMD_INTERACT, UNIT_OBJECT, bot.waypointId);
+                        sSendUnit(CCMD_INTERACT, UNIT_OBJECT, bot.waypointId);
                     bot.interactAt = bot.frame;
                 }
                 if (waiting)
@@ -2136,7 +2132,7 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
                 return sStepEnd(bot, false, "the waypoint sent no menu"), true;
             }
             sLine("asking the waypoint for level %d", level);
-            sSendUnitCommand(CCMD_WAYPOINT_TRAVEL, bot.waypointId, static_cast<std::uint32_t>(level));
+            sSendFields(ProtoCmdWaypointTravel{bot.waypointId, static_cast<std::uint32_t>(level)});
             bot.stepSent = true;
             bot.lastMoveFrame = bot.frame;
         }
@@ -2222,7 +2218,7 @@ bool sStepNav(Bot& bot, const ScriptLine& line)
     };
     c.useWarp = [](void* owner, std::uint32_t unitId)
     {
-        sSendUnitCommand(CCMD_INTERACT, UNIT_TILE, unitId);
+        sSendUnit(CCMD_INTERACT, UNIT_TILE, unitId);
         static_cast<Bot*>(owner)->lastMoveFrame = static_cast<Bot*>(owner)->frame;
     };
     c.line = [](void*, const std::string& text) { sLine("%s", text.c_str()); };
@@ -2305,15 +2301,6 @@ constexpr int kStashColumns = 6, kStashRows = 8;
 constexpr int kHireTalkFrames = 250, kHireOfferFrames = 50, kHirePetFrames = 100, kHireRetryFrames = 10;
 constexpr int kHireNear = 5; // subtiles: within the server's talk distance
 
-void sSendNpcCommand(std::uint8_t id, std::uint32_t first, std::uint32_t second)
-{
-    Bytes m(9, 0);
-    m[0] = id;
-    WriteLe32(m.data() + 1, first);
-    WriteLe32(m.data() + 5, second);
-    sSend(m);
-}
-
 // The nearest monster in sight that sells hirelings of the act.
 std::uint32_t sNearestSeller(const Bot& bot)
 {
@@ -2348,7 +2335,7 @@ bool sStepHire(Bot& bot, const ScriptLine& line)
     const auto fail = [&](const char* why)
     {
         if (h.npc)
-            sSendNpcCommand(CCMD_NPC_CANCEL, 0, h.npc);
+            sSendFields(ProtoCmdNpcTalk{0, h.npc}, CCMD_NPC_CANCEL);
         h = {};
         return sStepEnd(bot, false, std::string("hire: ") + why), true;
     };
@@ -2365,11 +2352,7 @@ bool sStepHire(Bot& bot, const ScriptLine& line)
     case 1:
         if (h.menuOpen)
         {
-            Bytes m(13, 0);
-            m[0] = CCMD_NPC_MENU_ACTION;
-            WriteLe32(m.data() + 1, 3);
-            WriteLe32(m.data() + 5, h.npc);
-            sSend(m);
+            sSendFields(ProtoCmdNpcMenuAction{3, h.npc, 0});
             h.stage = 2, h.since = bot.frame;
             return false;
         }
@@ -2381,14 +2364,14 @@ bool sStepHire(Bot& bot, const ScriptLine& line)
             const auto it = bot.monsters.find(h.npc);
             const bool near = it != bot.monsters.end() && std::max(std::abs(it->second.x - bot.x),
                                                                    std::abs(it->second.y - bot.y)) <= kHireNear;
-            sSendNpcCommand(near ? CCMD_INTERACT : CCMD_RUN_TO_UNIT, UNIT_MONSTER, h.npc);
+            sSendUnit(near ? CCMD_INTERACT : CCMD_RUN_TO_UNIT, UNIT_MONSTER, h.npc);
         }
         return false;
     case 2:
         if (!h.offers.empty())
         {
             h.result = -1;
-            sSendNpcCommand(CCMD_NPC_HIRE, h.npc, h.offers.front());
+            sSendFields(ProtoCmdTwoIds{h.npc, h.offers.front()}, CCMD_NPC_HIRE);
             h.stage = 3, h.since = bot.frame;
             return false;
         }
@@ -2402,7 +2385,7 @@ bool sStepHire(Bot& bot, const ScriptLine& line)
         {
             char text[96];
             std::snprintf(text, sizeof text, "hired %u class %u %s", id, pet.cls, sMonsterCode(pet.cls).c_str());
-            sSendNpcCommand(CCMD_NPC_CANCEL, 0, h.npc);
+            sSendFields(ProtoCmdNpcTalk{0, h.npc}, CCMD_NPC_CANCEL);
             h = {};
             return sStepEnd(bot, true, text), true;
         }
@@ -2472,11 +2455,7 @@ bool sStepAttack(Bot& bot, const ScriptLine& line)
     const bool still = bot.frame - bot.positionChangedAt >= kResendFrames;
     if (it != bot.monsters.end() && (stood || (still && bot.frame - bot.attackSentAt >= kResendFrames)))
     {
-        Bytes m(9, 0);
-        m[0] = CCMD_LEFT_SKILL_ON_UNIT;
-        WriteLe32(m.data() + 1, UNIT_MONSTER);
-        WriteLe32(m.data() + 5, bot.attackId);
-        sSend(m);
+        sSendUnit(CCMD_LEFT_SKILL_ON_UNIT, UNIT_MONSTER, bot.attackId);
         bot.attackSentAt = bot.frame;
     }
     return false;
@@ -2502,7 +2481,7 @@ bool sStepStash(Bot& bot, const ScriptLine& line)
     {
         // Just after a trade the server lets no item move for a few frames: lifted again.
         if (it->second.mode != ITEM_MODE_CURSOR)
-            sSendUnitCommand(CCMD_PICK_FROM_GRID, bot.stepUnit, 0), bot.cell = 0;
+            sSendFields(ProtoCmdId{bot.stepUnit}, CCMD_PICK_FROM_GRID), bot.cell = 0;
         sSendPageCell(bot, kStashPage, kStashColumns, kStashRows);
     }
     if (sWaiting(bot, line, 1))

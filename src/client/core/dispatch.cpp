@@ -26,6 +26,7 @@
 #include "platform/byte_order.h"
 #include "platform/fatal.h"
 #include "proto/char_image_layout.h"
+#include "proto/system_fields.h"
 #include "util/log_thread.h"
 
 namespace
@@ -35,7 +36,7 @@ constexpr std::uint32_t kCharFileMin = 8;
 constexpr std::uint32_t kOldVersionLast = 91;
 constexpr std::uint32_t kOldHeaderBytes = 130;
 constexpr int kOldStatusAt = 24, kStatusAt = 36;
-constexpr int kChunkHeader = 7;
+constexpr int kChunkHeader = static_cast<int>(ProtoFixedSize<ProtoSysCharFileChunkHead>());
 
 struct DispatchState
 {
@@ -348,11 +349,12 @@ CharFileResult sAcceptFile()
 
 void sCharFileChunk(const std::uint8_t* m, int length)
 {
-    if (length < kChunkHeader)
+    ProtoSysCharFileChunkHead head;
+    if (!ProtoDecode(m, static_cast<std::size_t>(length), head))
         return;
-    const std::uint32_t chunk = m[1];
-    const std::uint32_t total = ReadLe32(m + 3);
-    if (sDispatch.receiving && m[2])
+    const std::uint32_t chunk = head.chunk;
+    const std::uint32_t total = head.total;
+    if (sDispatch.receiving && head.first)
         sFinishTransfer(CharFileResult::None);
     if (!sDispatch.receiving)
     {
@@ -497,12 +499,12 @@ void HandleSystemMessage(const std::uint8_t* packet, int length)
     case SCMD_SYS_SERVER_CLOSING:
         SetServerReady(false);
         break;
-    case 0xB3:
+    case SCMD_SYS_CHAR_FILE_CHUNK:
         sCharFileChunk(packet, length);
         break;
-    case 0xB4:
-        if (length >= 5)
-            SetGameExitState(JoinErrorToExitReason(ReadLe32(packet + 1)));
+    case SCMD_SYS_JOIN_ERROR:
+        if (ProtoSysJoinError f; ProtoDecode(packet, static_cast<std::size_t>(length), f))
+            SetGameExitState(JoinErrorToExitReason(f.code));
         break;
     default:
         break; // game info: the client asks for none

@@ -255,16 +255,12 @@ void MsgSendIdFourDwords(std::uint8_t id, std::uint32_t a, std::uint32_t b, std:
 
 void MsgSendPartyRelation(std::uint8_t command, int flag, std::uint32_t playerId)
 {
-    std::uint8_t m[7] = {0x5D, command, static_cast<std::uint8_t>(flag ? 1 : 0)};
-    WriteLe32(m + 3, playerId);
-    SendGameMessage(m, sizeof m);
+    MsgSendFields(ProtoCmdPartyRelation{command, static_cast<std::uint8_t>(flag ? 1 : 0), playerId});
 }
 
 void MsgSendPartyAction(std::uint8_t command, std::uint32_t playerId)
 {
-    std::uint8_t m[6] = {0x5E, command};
-    WriteLe32(m + 2, playerId);
-    SendGameMessage(m, sizeof m);
+    MsgSendFields(ProtoCmdPartyAction{command, playerId});
 }
 
 void MsgSendChatText(const ChatRecord& record)

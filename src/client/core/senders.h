@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/win32/win32_types.h"
+#include "proto/command_fields.h"
 
 inline constexpr int GAME_MESSAGE_MAX = 512;
 inline constexpr DWORD SKILL_REPEAT_MS = 49; // a repeat this soon after is dropped
@@ -25,6 +26,15 @@ void ClientSendersReset();
 
 // The gate for game commands.
 void SendGameMessage(const std::uint8_t* message, int length);
+
+// A command by its field list (proto/command_fields.h), through the gate; the id is the
+// record's own unless the record serves several.
+template <class M>
+void MsgSendFields(const M& m, std::uint8_t id = M::kId)
+{
+    const auto bytes = ProtoEncodeAs(id, m);
+    SendGameMessage(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 void MsgSendId(std::uint8_t id);
 void MsgSendIdWord(std::uint8_t id, std::uint16_t a);

@@ -249,7 +249,7 @@ void sSetHover(CUnit* u)
         auto it = sSel.doorTicks.find(u->id);
         if (it == sSel.doorTicks.end() || now - it->second >= 501)
         {
-            MsgSendIdDword(61, u->id);
+            MsgSendFields(ProtoCmdId{u->id}, CCMD_TARGET_OBJECT);
             sSel.doorTicks[u->id] = now;
         }
     }

@@ -28,6 +28,7 @@
 #include "platform/clock.h"
 #include "proto/game_flow_fields.h"
 #include "proto/move_fields.h"
+#include "proto/skill_fields.h"
 #include "proto/stat_fields.h"
 #include "tables/overlay.h"
 #include "util/log_thread.h"
@@ -53,8 +54,6 @@ void sIgnore(std::uint8_t id, const char* why)
     sLogged.set(id);
     LogMessage("server message 0x%02x ignored: %s", id, why);
 }
-
-CUnit* sUnitAt1(const std::uint8_t* m) { return FindUnit(ReadLe32(m + 2), m[1]); }
 
 // The message's form says what its words are: a point, or a target unit.
 enum Form
@@ -236,11 +235,12 @@ void SCmdUnitPositionList(const std::uint8_t* m, int length)
     }
 }
 
-void SCmdUnitLife(const std::uint8_t* m, int)
+void SCmdUnitLife(const std::uint8_t* m, int length)
 {
-    CUnit* unit = sUnitAt1(m);
+    ProtoUnitLife f;
+    CUnit* unit = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr;
     if (unit && unit->type == CUNIT_PLAYER)
-        RosterSetLife(unit->id, m[6] * 100u / 128u);
+        RosterSetLife(unit->id, f.life128 * 100u / 128u);
     if (!unit || unit == GetPlayerUnit())
         return;
     // The life itself lives in the unit's stats, which arrive with the monsters' issue.
@@ -351,16 +351,19 @@ void SCmdReloadActGfx(const std::uint8_t*, int)
     GfxLoadCommonCofs(player->act);
 }
 
-void SCmdAddMissile(const std::uint8_t* m, int)
+void SCmdAddMissile(const std::uint8_t* m, int length)
 {
+    ProtoAddMissile f;
+    if (!ProtoDecode(m, length, f))
+        return;
     MissileCreateParams p;
     p.flags = MISSILE_F_FROM_SERVER | MISSILE_F_AT_XY;
     p.source = GetPlayerUnit();
-    p.classId = ReadLe16(m + 5);
-    p.x = static_cast<std::int32_t>(ReadLe32(m + 7));
-    p.y = static_cast<std::int32_t>(ReadLe32(m + 11));
-    p.level = m[30];
-    const std::uint32_t tx = ReadLe32(m + 15), ty = ReadLe32(m + 19);
+    p.classId = f.missileClass;
+    p.x = static_cast<std::int32_t>(f.x);
+    p.y = static_cast<std::int32_t>(f.y);
+    p.level = f.level;
+    const std::uint32_t tx = f.targetX, ty = f.targetY;
     if (tx && ty)
     {
         p.flags |= MISSILE_F_TARGET_XY;
@@ -369,10 +372,10 @@ void SCmdAddMissile(const std::uint8_t* m, int)
     CUnit* missile = CreateClientMissile(p);
     if (!missile)
         return;
-    UnitsSetOwnerTypeAndId(missile, m[25], ReadLe32(m + 26));
-    if (m[31])
-        CStatsSetUnitStat(missile, kStatPierceCount, m[31]);
-    ClientMissileSetCurrentFrame(missile, ReadLe16(m + 23));
+    UnitsSetOwnerTypeAndId(missile, f.ownerType, f.ownerId);
+    if (f.pierces)
+        CStatsSetUnitStat(missile, kStatPierceCount, f.pierces);
+    ClientMissileSetCurrentFrame(missile, f.frame);
     MissileRandomStartPhase(missile);
 }
 

@@ -13,6 +13,7 @@
 #include "client/units/unit_store.h"
 #include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
+#include "proto/monster_fields.h"
 #include "proto/move_fields.h"
 #include "tables/items/item_stats.h"
 #include "tables/monsters/monster_looks.h"
@@ -51,17 +52,20 @@ void sEvent(CUnit* unit, int event, std::initializer_list<std::uint32_t> words)
 }
 } // namespace
 
+static_assert(ProtoFixedSize<ProtoAddMonsterHead>() == ADD_MONSTER_HEADER);
+
 AddMonsterResult DecodeAddMonster(const std::uint8_t* m, int length, AddMonsterRecord* out)
 {
     *out = AddMonsterRecord{};
-    if (length < ADD_MONSTER_HEADER)
+    ProtoAddMonsterHead head;
+    if (length < ADD_MONSTER_HEADER || !ProtoDecode(m, static_cast<std::size_t>(length), head))
         return AddMonsterResult::Short;
-    out->id = ReadLe32(m + 1);
-    out->classId = ReadLe16(m + 5);
-    out->x = ReadLe16(m + 7);
-    out->y = ReadLe16(m + 9);
-    out->life128 = m[11];
-    const int end = std::min<int>(m[12], length);
+    out->id = head.monsterId;
+    out->classId = head.monsterClass;
+    out->x = head.x;
+    out->y = head.y;
+    out->life128 = head.life128;
+    const int end = std::min<int>(head.length, length);
     if (end < ADD_MONSTER_HEADER)
         return AddMonsterResult::Short;
     BitBuffer b;
@@ -160,7 +164,7 @@ void SCmdAddMonster(const std::uint8_t* m, int length)
     }
     if (r.flagValue == 1 && r.special)
         unit->flags2 &= ~kF2ClearOnSpawn;
-    CStatsSetUnitStat(unit, kStatPierceCount, (r.x + r.y) & 0xFFFF);
+    CStatsSetUnitStat(unit, kStatShotCount, (r.x + r.y) & 0xFFFF);
     if (r.hasOwner)
         if (CMonsterData* d = CMonsterGetData(unit))
             d->ownerType = CUNIT_PLAYER, d->ownerId = r.ownerId;
@@ -168,19 +172,20 @@ void SCmdAddMonster(const std::uint8_t* m, int length)
         CStatsSetUnitStat(unit, s.stat, s.value, s.param);
 }
 
-void SCmdMonsterAttributes(const std::uint8_t* m, int)
+void SCmdMonsterAttributes(const std::uint8_t* m, int length)
 {
-    if (m[5] != 1)
+    ProtoMonsterAttributes f;
+    if (!ProtoDecode(m, length, f) || f.kind != 1)
         return;
-    CUnit* unit = FindUnit(ReadLe32(m + 1), CUNIT_MONSTER);
+    CUnit* unit = FindUnit(f.monsterId, CUNIT_MONSTER);
     CMonsterData* d = CMonsterGetData(unit);
     if (!d)
         return;
-    d->nameSeed = ReadLe16(m + 6);
-    d->modifiers[0] = m[8];
-    d->modifiers[1] = m[9];
-    d->modifiers[2] = m[10];
-    if (ReadLe16(m + 12))
+    d->nameSeed = f.nameSeed;
+    d->modifiers[0] = f.modifier1;
+    d->modifiers[1] = f.modifier2;
+    d->modifiers[2] = f.modifier3;
+    if (f.champion)
         d->flags |= CMONSTER_F_CHAMPION_NAMED;
     d->flags |= CMONSTER_F_MODIFIERS;
     CMonsterRunModifierSetup(unit);
@@ -191,9 +196,12 @@ void SCmdMonsterValue(const std::uint8_t* m, int)
     CMonsterSetValue(FindUnit(ReadLe32(m + 1), CUNIT_MONSTER), m);
 }
 
-void SCmdPreloadMonster(const std::uint8_t* m, int)
+void SCmdPreloadMonster(const std::uint8_t* m, int length)
 {
-    const std::uint32_t classId = ReadLe16(m + 1);
+    ProtoPreloadMonster f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    const std::uint32_t classId = f.monsterClass;
     if (classId < static_cast<std::uint32_t>(DataTblsGetMonStatsCount()))
         GfxRequestMonsterPreload(classId);
 }
@@ -226,7 +234,7 @@ void HeldMonsterMode7(CUnit* unit, const std::uint8_t* m, int length)
     if (!ProtoDecode(m, length, f))
         return;
     ResyncUnitPosition(unit, f.x, f.y, 0, 0, 0);
-    CStatsAddUnitStat(unit, kStatPierceCount, 1);
+    CStatsAddUnitStat(unit, kStatShotCount, 1);
     unit->pointX = f.x, unit->pointY = f.y;
     sEvent(unit, 7, {f.x, f.y, f.life, 2, 0, 4, 0});
 }

@@ -15,7 +15,9 @@
 #include "proto/game_flow_fields.h"
 #include "proto/move_fields.h"
 #include "proto/pet_trade_fields.h"
+#include "proto/skill_fields.h"
 #include "proto/stat_fields.h"
+#include "proto/state_fields.h"
 #include "tables/items/item_stats.h"
 #include "tables/skills.h"
 #include "util/bit_buffer.h"
@@ -25,8 +27,6 @@ namespace
 constexpr std::uint32_t kStatEnd = 511;
 constexpr std::uint32_t kStateEnd = 255;
 std::uint32_t sRefreshes = 0;
-
-CUnit* sUnitAt(const std::uint8_t* m, int typeAt, int idAt) { return FindUnit(ReadLe32(m + idAt), m[typeAt]); }
 
 std::int32_t sSmallOffset(std::uint32_t v)
 {
@@ -103,9 +103,10 @@ bool sReadStatStream(BitBuffer* b, CUnit* unit, std::int32_t state)
 }
 
 // A variable message's own length byte, never past what was measured.
-std::uint32_t sStreamBytes(const std::uint8_t* m, int length, int from)
+// The stream's bytes: up to the length its head declares, within the bytes present.
+std::uint32_t sStreamBytes(std::uint8_t declaredLength, int length, int from)
 {
-    const int declared = std::min<int>(m[6], length);
+    const int declared = std::min<int>(declaredLength, length);
     return declared > from ? static_cast<std::uint32_t>(declared - from) : 0;
 }
 } // namespace
@@ -251,35 +252,38 @@ void SCmdUnitStat(const std::uint8_t* m, int length)
     CStatsSetUnitStat(u, stat, value);
 }
 
-void SCmdSetUnitSkill(const std::uint8_t* m, int)
+void SCmdSetUnitSkill(const std::uint8_t* m, int length)
 {
-    CUnit* u = FindUnit(ReadLe32(m + 3), m[1]);
+    ProtoSetUnitSkill f;
+    CUnit* u = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr;
     if (!u)
         return;
-    CSkillsSetBaseLevel(u, ReadLe16(m + 7), m[9], m[2]);
+    CSkillsSetBaseLevel(u, f.skill, f.baseLevel, f.flag);
     ClientRefreshSkillPanel();
 }
 
-void SCmdSetSkillQuantity(const std::uint8_t* m, int)
+void SCmdSetSkillQuantity(const std::uint8_t* m, int length)
 {
-    if (m[11])
+    ProtoSetSkillQuantity f;
+    if (!ProtoDecode(m, length, f) || f.dead)
         return;
-    CUnit* u = FindUnit(ReadLe32(m + 3), CUNIT_PLAYER);
+    CUnit* u = FindUnit(f.unitId, CUNIT_PLAYER);
     // A quantity for a skill the player lacks is the server's mistake: ignored.
-    if (CSkill* s = u ? CSkillsGetSkillByIdAndOwner(u, ReadLe16(m + 7), -1) : nullptr)
-        s->quantity = m[9];
+    if (CSkill* s = u ? CSkillsGetSkillByIdAndOwner(u, f.skill, -1) : nullptr)
+        s->quantity = f.quantity;
 }
 
-void SCmdSetActiveSkill(const std::uint8_t* m, int)
+void SCmdSetActiveSkill(const std::uint8_t* m, int length)
 {
-    CUnit* u = FindUnit(ReadLe32(m + 2), CUNIT_PLAYER);
+    ProtoSetActiveSkill f;
+    CUnit* u = ProtoDecode(m, length, f) ? FindUnit(f.unitId, CUNIT_PLAYER) : nullptr;
     if (!u)
         return;
-    const auto item = static_cast<std::int32_t>(ReadLe32(m + 9));
-    if (m[6])
-        CSkillsSetLeftSkill(u, ReadLe16(m + 7), item);
+    const auto item = static_cast<std::int32_t>(f.itemId);
+    if (f.side)
+        CSkillsSetLeftSkill(u, f.skill, item);
     else
-        CSkillsSetRightSkill(u, ReadLe16(m + 7), item);
+        CSkillsSetRightSkill(u, f.skill, item);
 }
 
 void SCmdBaseSkillList(const std::uint8_t* m, int length)
@@ -336,21 +340,24 @@ void SCmdSkillCastAtXY(const std::uint8_t* m, int length)
         ClientSkillsDoEventSkillAtPoint(caster, static_cast<std::uint16_t>(f.skill), f.level, f.x, f.y, f.extra);
 }
 
-void SCmdSkillMissileEffect(const std::uint8_t* m, int)
+void SCmdSkillMissileEffect(const std::uint8_t* m, int length)
 {
-    CUnit* source = sUnitAt(m, 6, 7);
-    const std::int32_t skill = ReadLe16(m + 2);
+    ProtoSkillMissileEffect f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    CUnit* source = FindUnit(f.sourceId, f.sourceType);
+    const std::int32_t skill = f.skill;
     const SkillsRecord* row = DataTblsGetSkillsRecord(skill);
     if (!source || !row)
         return;
     // The widest level the other messages carry is a byte.
-    const std::int32_t level = std::min<std::int32_t>(ReadLe16(m + 4), 255);
-    CUnit* target = sUnitAt(m, 11, 12);
-    const auto x = static_cast<std::int32_t>(ReadLe32(m + 16)), y = static_cast<std::int32_t>(ReadLe32(m + 20));
+    const std::int32_t level = std::min<std::int32_t>(f.level, 255);
+    CUnit* target = FindUnit(f.targetId, f.targetType);
+    const auto x = static_cast<std::int32_t>(f.x), y = static_cast<std::int32_t>(f.y);
     if (DataTblsSkillHasFlag(row, SKILLS_FLAG_PROGRESSIVE))
-        ClientSkillsDoChargedProgressEvent(source, target, skill, level, x, y, m[1]);
+        ClientSkillsDoChargedProgressEvent(source, target, skill, level, x, y, f.value);
     else
-        ClientSkillsDoProgressEvent(source, target, skill, level, x, y, m[1]);
+        ClientSkillsDoProgressEvent(source, target, skill, level, x, y, f.value);
 }
 
 void SCmdSkillEvent(const std::uint8_t* m, int length)
@@ -396,28 +403,28 @@ void SCmdUnitStateEnd(const std::uint8_t* m, int length)
 
 void SCmdUnitStateWithStats(const std::uint8_t* m, int length)
 {
-    if (length < 8)
-        return;
-    CUnit* u = sUnitAt(m, 1, 2);
+    constexpr int kHead = static_cast<int>(ProtoFixedSize<ProtoUnitStateWithStatsHead>());
+    ProtoUnitStateWithStatsHead f;
+    CUnit* u = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr;
     if (!u)
         return;
-    const std::int32_t state = m[7];
+    const std::int32_t state = f.state;
     ClientSetUnitState(u, state);
     BitBuffer b{};
-    BitBufferInit(&b, const_cast<std::uint8_t*>(m + 8), sStreamBytes(m, length, 8));
+    BitBufferInit(&b, const_cast<std::uint8_t*>(m + kHead), sStreamBytes(f.length, length, kHead));
     if (sReadStatStream(&b, u, state))
         ClientApplyStateEffects(u, state);
 }
 
 void SCmdUnitStateList(const std::uint8_t* m, int length)
 {
-    if (length < 7)
-        return;
-    CUnit* u = sUnitAt(m, 1, 2);
+    constexpr int kHead = static_cast<int>(ProtoFixedSize<ProtoUnitStateListHead>());
+    ProtoUnitStateListHead f;
+    CUnit* u = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr;
     if (!u)
         return;
     BitBuffer b{};
-    BitBufferInit(&b, const_cast<std::uint8_t*>(m + 7), sStreamBytes(m, length, 7));
+    BitBufferInit(&b, const_cast<std::uint8_t*>(m + kHead), sStreamBytes(f.length, length, kHead));
     for (;;)
     {
         const std::uint32_t state = BitBufferReadBits(&b, 8);

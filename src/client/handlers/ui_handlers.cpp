@@ -10,6 +10,7 @@
 #include "proto/chat_fields.h"
 #include "proto/game_flow_fields.h"
 #include "proto/pet_trade_fields.h"
+#include "proto/ui_fields.h"
 #include "tables/items/item_affixes.h"
 #include "tables/items/item_stats.h"
 #include "util/bit_buffer.h"
@@ -156,13 +157,14 @@ void SCmdCopyToUi(const std::uint8_t* m, int length)
 
 void SCmdNpcMenuOpen(const std::uint8_t* m, int length)
 {
-    if (!m || length < 6)
+    ProtoNpcMenuOpen f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
     ++s.log.count[m[0]];
-    s.log.lastNpcKind = m[1];
-    s.log.lastNpcId = ReadLe32(m + 2);
+    s.log.lastNpcKind = f.kind;
+    s.log.lastNpcId = f.npcId;
     if (s.sinks.npcMenuOpen)
-        s.sinks.npcMenuOpen(m[1], ReadLe32(m + 2));
+        s.sinks.npcMenuOpen(f.kind, f.npcId);
 }
 
 void SCmdNpcMerchantValue(const std::uint8_t* m, int length)
@@ -187,20 +189,22 @@ void SCmdTradeGold(const std::uint8_t* m, int length)
 
 void SCmdQuestFlags(const std::uint8_t* m, int length)
 {
-    if (!m || length < 7)
+    ProtoQuestFlags f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
     ++s.log.count[m[0]];
     if (s.sinks.questFlags)
-        s.sinks.questFlags(m[1], ReadLe32(m + 2), m + 7, m[6]);
+        s.sinks.questFlags(f.kind, f.unitId, f.image.bytes, f.value);
 }
 
 void SCmdGameQuestFlags(const std::uint8_t* m, int length)
 {
-    if (!m || length < 97)
+    ProtoGameQuestFlags f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
     ++s.log.count[m[0]];
     if (s.sinks.gameQuestFlags)
-        s.sinks.gameQuestFlags(m + 1);
+        s.sinks.gameQuestFlags(f.image.bytes);
 }
 
 void SCmdObjectOwnerState(const std::uint8_t* m, int length)

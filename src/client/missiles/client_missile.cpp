@@ -186,7 +186,7 @@ std::int32_t sPierceRoll(CUnit* owner, const MissilesRecord* row)
         chance = 100;
     }
     else
-        SeedInitLow(&seed, static_cast<std::uint32_t>(CStatsGetUnitStat(owner, kStatPierceCount)));
+        SeedInitLow(&seed, static_cast<std::uint32_t>(CStatsGetUnitStat(owner, kStatShotCount)));
     std::int32_t count = 0;
     while (count < kMaxPierce)
     {

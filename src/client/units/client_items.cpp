@@ -37,7 +37,6 @@ constexpr std::uint8_t kNoPage = 255;
 constexpr std::uint32_t kRenew = 0x1, kIdentifyAsked = 0x2, kKeepCursor = 0x8, kLeaving = 0x20;
 constexpr std::uint32_t kSwapOn = 0x40, kSwapOff = 0x80, kBeltMoved = 0x400, kDropped = 0x2000;
 constexpr std::uint32_t kIdentified = 0x10, kInUse = 0x4;
-constexpr std::uint8_t kIdentifyCommand = 0x37;
 constexpr std::int32_t kLeftHand = 5, kRightHand = 4, kSwapRight = 11, kSwapLeft = 12;
 constexpr std::uint32_t kModeStored = 0, kModeWorn = 1, kModeBelt = 2, kModeFloor = 3, kModeCursor = 4,
                         kModeFalling = 5;
@@ -172,7 +171,7 @@ CUnit* sCreate(ItemMsg& m, std::int32_t x, std::int32_t y, bool identifyCheck)
         ItemsSetFlag(rec, kIdentifyAsked, 0);
         if (identifyCheck && !ItemsTestFlag(rec, kIdentified))
         {
-            MsgSendIdDword(kIdentifyCommand, m.itemId);
+            MsgSendFields(ProtoCmdId{m.itemId}, CCMD_IDENTIFY_ITEM);
             ++s.stats.identifies;
         }
     }

@@ -82,8 +82,8 @@ void ResyncUnitPosition(CUnit* unit, std::int32_t x, std::int32_t y, int toleran
         return;
     if (unit == GetPlayerUnit())
     {
-        MsgSendIdTwoWords(CCMD_RESYNC_POSITION, static_cast<std::uint16_t>(unit->x),
-                          static_cast<std::uint16_t>(unit->y));
+        MsgSendFields(ProtoCmdPoint{static_cast<std::uint16_t>(unit->x), static_cast<std::uint16_t>(unit->y)},
+                      CCMD_RESYNC_POSITION);
         return;
     }
     if (unit->type == CUNIT_PLAYER)

@@ -7,6 +7,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
+#include "model/stats/stat_ids.h"
 #include "proto/client_commands.h"
 #include "proto/client_messages.h"
 
@@ -52,6 +53,9 @@ int RequestUnitMode(std::uint32_t command, CUnit* unit, std::uint32_t a, std::ui
     }
     if (!DispatchUnitModeEvent(event, unit, p, 0))
         return 0;
+    // The server counts the same shots; the count seeds the player's pierce rolls.
+    if (command >= 5 && command <= 17 && command != 11)
+        CStatsAddUnitStat(unit, kStatShotCount, 1);
     if (unit == GetPlayerUnit())
     {
         const auto id = static_cast<std::uint8_t>(command == REQUEST_INTERACT ? CCMD_INTERACT : command);

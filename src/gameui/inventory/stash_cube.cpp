@@ -58,10 +58,7 @@ void sSound(int id)
 }
 void sTradeAction(std::uint16_t action, std::uint32_t value = 0)
 {
-    std::uint8_t m[7] = {CCMD_TRADE_ACTION};
-    WriteLe16(m + 1, action);
-    WriteLe32(m + 3, value);
-    SendGameMessage(m, sizeof m);
+    MsgSendFields(ProtoCmdTradeAction{action, value});
 }
 bool sIn(std::int32_t x, std::int32_t y, std::int32_t l, std::int32_t r, std::int32_t t, std::int32_t b, bool open)
 {
@@ -123,7 +120,7 @@ void sCubeClosing()
         sTradeAction(TRADE_ACTION_CUBE_CLOSED);
     }
     if (s.cubeFromStash && s.stashObject)
-        MsgSendIdTwoDwords(CCMD_INTERACT, kObjectType, s.stashObject);
+        MsgSendFields(ProtoCmdUnit{kObjectType, s.stashObject}, CCMD_INTERACT);
     s.cubeFromStash = false;
     sFree(s.cube);
     sFree(s.convert);

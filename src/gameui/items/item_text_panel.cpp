@@ -1,5 +1,7 @@
 #include "gameui/items/item_text_panel.h"
 
+#include <iterator>
+
 #include "base/window_message.h"
 #include "client/core/senders.h"
 #include "client/game/game_mouse.h"
@@ -15,6 +17,7 @@
 #include "model/units/unit.h"
 #include "platform/clock.h"
 #include "proto/client_commands.h"
+#include "proto/ui_fields.h"
 #include "tables/items/items.h"
 #include "ui/ui_archive.h"
 
@@ -115,16 +118,19 @@ void TextShowItemText(Unit* item, const ItemsRecord* row)
     GameReleaseMouseButtons();
     s.awaited = s.code == sCode("bkd ");
     if (s.awaited)
-        MsgSendIdDword(CCMD_UNIT_ACTION_3E, item ? item->unitId : 0xFFFFFFFFu);
+        MsgSendFields(ProtoCmdId{item ? item->unitId : 0xFFFFFFFFu}, CCMD_UNIT_ACTION_3E);
 }
 
 void TextOnStoneOrderEvent(const std::uint8_t* m, std::size_t length)
 {
     // Bytes 3 to 12 hold the five positions; a shorter message is read no further than it goes.
-    if (!m || length < 2 || m[1] != kStoneOrderEvent || length < 13 || length > kEventLength)
+    ProtoGameEvent f;
+    if (!m || length > kEventLength || !ProtoDecode(m, length, f) || f.event != kStoneOrderEvent)
         return;
+    const std::uint16_t order[] = {f.word, f.word2, f.word3, f.word4, f.word5};
+    static_assert(std::size(order) == ITEM_TEXT_STONES);
     for (int i = 0; i < ITEM_TEXT_STONES; ++i)
-        s.order[i] = static_cast<std::uint16_t>(m[3 + 2 * i] | (m[4 + 2 * i] << 8));
+        s.order[i] = order[i];
     s.awaited = false;
 }
 

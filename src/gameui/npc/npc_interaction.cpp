@@ -264,15 +264,7 @@ void NpcSetRevivalEntry(NpcMenuRecord* r, bool add)
 
 void NpcSetSender(void (*send)(const std::uint8_t* m, int length)) { s.send = send; }
 
-void NpcSend(std::uint8_t id, std::initializer_list<std::uint32_t> words)
-{
-    std::uint8_t m[1 + 4 * 8] = {id};
-    int at = 1;
-    for (std::uint32_t w : words)
-        if (at + 4 <= static_cast<int>(sizeof m))
-            WriteLe32(m + at, w), at += 4;
-    (s.send ? s.send : sSendDefault)(m, at);
-}
+void NpcSendBytes(const std::uint8_t* m, int length) { (s.send ? s.send : sSendDefault)(m, length); }
 
 Dialog* NpcOpenDialog(Dialog** handle, int x, int y, void (*cancel)(), int (*outside)())
 {
@@ -331,14 +323,14 @@ void NpcOnQuestFlags(std::uint8_t unitType, std::uint32_t unitId, const std::uin
     CUnit* npc = unitType <= 5 ? FindUnit(unitId, unitType) : nullptr;
     if (!npc || unitType != kUnitMonster)
     {
-        NpcSend(CCMD_NPC_CANCEL, {value, unitId});
+        NpcSend(ProtoCmdNpcTalk{value, unitId}, CCMD_NPC_CANCEL);
         NpcMenuStopNpcSpeech(unitId);
         return;
     }
     if (s.quests && image)
         QuestRecordReadImage(s.quests, image, kImageSize, false);
     NpcMenuResetRecords();
-    NpcSend(CCMD_NPC_INIT, {unitType, unitId});
+    NpcSend(ProtoCmdNpcTalk{unitType, unitId}, CCMD_NPC_INIT);
     // With something held the talk is started and ended at once, as the server expects both.
     if (CursorGetItem())
     {
@@ -416,7 +408,7 @@ void NpcMenuOpen(CUnit* npc, bool reopen)
     {
         s.stage = NPC_STAGE_NONE;
         s.active = false;
-        NpcSend(CCMD_NPC_CANCEL, {1, npc->id});
+        NpcSend(ProtoCmdNpcTalk{1, npc->id}, CCMD_NPC_CANCEL);
         NpcMenuStopNpcSpeech(npc->id);
         return;
     }
@@ -429,7 +421,7 @@ void NpcMenuBuild()
     if (!npc)
         return NpcMenuEnd();
     if (sIn(kHirelingClasses, npc->classId) && npc->classId != 367)
-        NpcSend(CCMD_NPC_MENU_ACTION, {3, npc->id, GetPlayerUnit() ? GetPlayerUnit()->id : 0xFFFFFFFFu});
+        NpcSend(ProtoCmdNpcMenuAction{3, npc->id, GetPlayerUnit() ? GetPlayerUnit()->id : 0xFFFFFFFFu});
     int x = 0, y = 0;
     NpcDialogPosition(&x, &y);
     Dialog* d = NpcOpenDialog(&s.menu, x, y, sMenuCloseAndEnd, sOutsideEndsTalk);
@@ -526,17 +518,17 @@ int sRunEntry(int index)
         // The server hears the cancel first, then the action.
         const std::uint32_t id = npc->id;
         sMenuCloseAndEnd();
-        NpcSend(CCMD_NPC_MENU_ACTION, {0, id, e.value});
+        NpcSend(ProtoCmdNpcMenuAction{0, id, e.value});
         return 0;
     }
     case NpcAction::Identify:
         NpcCloseDialog(&s.menu);
-        NpcSend(CCMD_NPC_IDENTIFY_ALL, {npc->id});
+        NpcSend(ProtoCmdId{npc->id}, CCMD_NPC_IDENTIFY_ALL);
         NpcStoreWaitForService();
         return 0;
     case NpcAction::Revive:
         NpcCloseDialog(&s.menu);
-        NpcSend(CCMD_NPC_REVIVE_HIRELING, {npc->id});
+        NpcSend(ProtoCmdId{npc->id}, CCMD_NPC_REVIVE_HIRELING);
         NpcStoreWaitForService();
         return 0;
     case NpcAction::Hire:
@@ -573,7 +565,7 @@ void NpcCancelInteraction(std::uint32_t npcId)
     NpcMenuStopNpcSpeech(npcId);
     s.active = false;
     if (was || npcId)
-        NpcSend(CCMD_NPC_CANCEL, {1, npcId});
+        NpcSend(ProtoCmdNpcTalk{1, npcId}, CCMD_NPC_CANCEL);
     if (s.npcId == npcId)
         s.npcId = 0, s.npcClass = 0;
     SetPanelState(PANEL_NPC_MENU, PANEL_CLOSE, 0);
@@ -636,7 +628,7 @@ void NpcMenuStopNpcSpeech(std::uint32_t npcId)
 void NpcSendMenuAction(std::uint32_t value)
 {
     if (s.npcId)
-        NpcSend(CCMD_NPC_MENU_ACTION, {0, s.npcId, value});
+        NpcSend(ProtoCmdNpcMenuAction{0, s.npcId, value});
 }
 
 void NpcMenuInit()

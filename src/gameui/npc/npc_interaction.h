@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "proto/command_fields.h"
 #include "tables/quest_record.h"
 
 struct CUnit;
@@ -117,7 +118,14 @@ bool NpcMenuChoose(int entry);
 
 // Where the client's commands go (the client's game sender unless a test replaces it).
 void NpcSetSender(void (*send)(const std::uint8_t* m, int length));
-void NpcSend(std::uint8_t id, std::initializer_list<std::uint32_t> words);
+void NpcSendBytes(const std::uint8_t* m, int length);
+// A command by its field list, through the sender set above or the client's gate.
+template <class M>
+void NpcSend(const M& m, std::uint8_t id = M::kId)
+{
+    const auto bytes = ProtoEncodeAs(id, m);
+    NpcSendBytes(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 // Opens one of the interaction's dialogs: an open dialog is closed first without running its
 // actions, and so is the handle's own.

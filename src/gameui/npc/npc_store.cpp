@@ -223,7 +223,7 @@ void NpcStoreOpen(bool gamble)
     s.gambling = gamble;
     if (!SetPanelState(PANEL_STORE, PANEL_OPEN, 0))
         return NpcMenuEnd();
-    NpcSend(CCMD_NPC_MENU_ACTION, {gamble ? 2u : 1u, npc->id, 0});
+    NpcSend(ProtoCmdNpcMenuAction{gamble ? 2u : 1u, npc->id, 0});
 }
 
 void StoreOpenHook()
@@ -442,21 +442,21 @@ void StoreSendTransaction(bool confirmed, bool shift)
         const ItemsRecord* base = ItemsGetBaseRecord(sRecord(item));
         if (shift && base && base->nMultiBuy)
             flags |= kBuyMultiFlag;
-        NpcSend(CCMD_NPC_BUY, {npc->id, item->id, flags, price});
+        NpcSend(ProtoCmdNpcBuy{npc->id, item->id, flags, price});
         break;
     }
     case STORE_TX_SELL:
-        NpcSend(CCMD_NPC_SELL, {npc->id, item->id, static_cast<std::uint32_t>(item->mode), price});
+        NpcSend(ProtoCmdNpcSell{npc->id, item->id, static_cast<std::uint32_t>(item->mode), price});
         break;
     default:
         sPlay(kSoundRepair);
         if (s.repairAll)
         {
             s.times.lastRepairAll = sNow(), s.times.repairAllSent = true;
-            NpcSend(CCMD_NPC_REPAIR, {npc->id, 0, 0, kRepairAllWord});
+            NpcSend(ProtoCmdNpcRepair{npc->id, 0, 0, kRepairAllWord});
         }
         else
-            NpcSend(CCMD_NPC_REPAIR, {npc->id, item->id, static_cast<std::uint32_t>(item->mode),
+            NpcSend(ProtoCmdNpcRepair{npc->id, item->id, static_cast<std::uint32_t>(item->mode),
                                       static_cast<std::uint32_t>(CStatsGetUnitStat(item, kDurabilityStat))});
         break;
     }

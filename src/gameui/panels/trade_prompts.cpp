@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr std::uint8_t kTradeAction = 0x4F;
 constexpr std::uint16_t kDecline = 2, kAcceptRequest = 3, kAcceptTrade = 4, kWithdraw = 7, kOfferGold = 8;
 constexpr std::uint32_t kNoLimit = 0xFFFFFFFFu, kWaitMs = 30000;
 constexpr std::int32_t kDeathMode = 17, kVoiceTrade = 23;
@@ -46,14 +45,12 @@ struct State
 
 void sSend(std::uint16_t action, std::uint32_t value = 0)
 {
-    std::uint8_t m[7] = {kTradeAction};
-    WriteLe16(m + 1, action);
-    WriteLe16(m + 3, static_cast<std::uint16_t>(value >> 16));
-    WriteLe16(m + 5, static_cast<std::uint16_t>(value & 0xFFFF));
+    // One layout with the stash and the server's reading: a little-endian word.
+    const auto m = ProtoEncode(ProtoCmdTradeAction{action, value});
     if (s.send)
-        s.send(m, sizeof m);
+        s.send(m.data(), static_cast<int>(m.size()));
     else
-        SendGameMessage(m, sizeof m);
+        SendGameMessage(m.data(), static_cast<int>(m.size()));
 }
 
 void sPlay(int sound)

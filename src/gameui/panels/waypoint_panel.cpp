@@ -16,6 +16,7 @@
 #include "levels/drlg/drlg.h"
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
+#include "proto/ui_fields.h"
 #include "tables/data_tbls.h"
 #include "tables/levels.h"
 #include "tables/quest_record.h"
@@ -72,13 +73,11 @@ struct State
 
 void sSend(std::uint32_t level)
 {
-    std::uint8_t m[9] = {CCMD_WAYPOINT_TRAVEL};
-    WriteLe32(m + 1, s.objectId);
-    WriteLe32(m + 5, level);
+    const auto m = ProtoEncode(ProtoCmdWaypointTravel{s.objectId, level});
     if (s.send)
-        s.send(m, sizeof m);
+        s.send(m.data(), static_cast<int>(m.size()));
     else
-        SendGameMessage(m, sizeof m);
+        SendGameMessage(m.data(), static_cast<int>(m.size()));
 }
 
 void sPlay(int sound)
@@ -228,16 +227,17 @@ void WaypointBuildList()
 
 void WaypointOnMenuMessage(const std::uint8_t* m, int length)
 {
-    if (!m || length < 5 + static_cast<int>(WAYPOINT_IMAGE_SIZE) || !s.record)
+    ProtoWaypointMenu f;
+    if (!m || !ProtoDecode(m, length, f) || !s.record)
         return;
     WaypointRecord image{};
-    if (!WaypointReadImage(&image, m + 5))
+    if (!WaypointReadImage(&image, f.image.bytes))
         return; // a bad header: the panel stays as it was
     if (SetPanelState(PANEL_WAYPOINTS, PANEL_OPEN, 1) != 1)
         return;
     const std::int32_t level = WaypointCurrentLevel();
     WaypointSetActTab(level > 0 ? static_cast<std::uint32_t>(std::max(0, DrlgGetActFromLevelId(level))) : 0);
-    s.objectId = ReadLe32(m + 1);
+    s.objectId = f.waypointId;
     *s.record = image;
     s.answered = false;
     s.closePressed = false, s.pressed = -1;

@@ -122,7 +122,11 @@ inline constexpr std::int32_t kStatBurnMax = 317;
 inline constexpr std::int32_t kStatToHitBonus = 325;
 inline constexpr std::int32_t kStatPoisonCount = 326;
 inline constexpr std::int32_t kStatMissileDamageRate = 327;
+// One row, two uses: a missile's pierces left, and on a player or monster the shots it made
+// (skill commands; a monster's neutral-mode messages), whose count seeds its missiles' pierce
+// rolls on both sides.
 inline constexpr std::int32_t kStatPierceCount = 328;
+inline constexpr std::int32_t kStatShotCount = 328;
 inline constexpr std::int32_t kStatSpecialHit = 337;
 inline constexpr std::int32_t kStatWeaponBlock = 348;
 inline constexpr std::int32_t kStatStateSkill = 350;

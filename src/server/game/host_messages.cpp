@@ -1,10 +1,13 @@
 #include "server/game/host_messages.h"
 
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 #include "model/units/unit.h"
 #include "platform/byte_order.h"
+#include "proto/chat_fields.h"
+#include "proto/command_fields.h"
 #include "server/act_rooms.h"
 #include "server/arena.h"
 #include "server/client_join_leave.h"
@@ -23,11 +26,11 @@
 namespace
 {
 // A fixed 16-byte name field: copied only when its terminator lies inside it.
-bool sNameField(const std::uint8_t* field, char* out)
+bool sNameField(const ProtoName<16>& field, char* out)
 {
-    if (!CCmdHasTerminator(field, 16))
+    if (!CCmdHasTerminator(reinterpret_cast<const std::uint8_t*>(field.text), 16))
         return false;
-    std::memcpy(out, field, 16);
+    std::memcpy(out, field.text, 16);
     return true;
 }
 
@@ -39,14 +42,15 @@ void sRefuse(std::int32_t clientId, const char* why)
 
 void sCreateGame(std::int32_t id, const std::uint8_t* m, int size)
 {
-    if (size != CCMD_SYS_CREATE_GAME_SIZE)
+    ProtoCmdCreateGame f;
+    if (size != CCMD_SYS_CREATE_GAME_SIZE || !ProtoDecode(m, static_cast<std::size_t>(size), f))
         return sRefuse(id, "create request of the wrong size");
     char gameName[16], charName[16];
-    if (!sNameField(m + 1, gameName) || !sNameField(m + 21, charName))
+    if (!sNameField(f.gameName, gameName) || !sNameField(f.playerName, charName))
         return sRefuse(id, "create request with an unterminated name");
-    const std::uint8_t charClass = m[18];
-    const std::uint32_t options = ReadLe32(m + 39);
-    const std::uint8_t locale = m[45];
+    const std::uint8_t charClass = f.charClass;
+    const std::uint32_t options = f.flags;
+    const std::uint8_t locale = f.language;
     if (locale >= 15 || !(options & 0x6) || charClass >= 7)
         return sRefuse(id, "create request with a bad locale, option word or class");
     // The creator's name may become part of a save path: it follows the character-name rule too.
@@ -57,8 +61,8 @@ void sCreateGame(std::int32_t id, const std::uint8_t* m, int size)
     if (GameNumberToHandle(1) != 0)
         return sRefuse(id, "create request while the game exists");
     // The request's game type is not trusted: the host decides (see GameSetServerGameType).
-    GameCreateGame(id, gameName, GameGetServerGameType(), charClass, charName, options, m[19],
-                   m[20] <= 2 ? m[20] : 0, locale);
+    GameCreateGame(id, gameName, GameGetServerGameType(), charClass, charName, options, f.byte525,
+                   f.difficulty <= 2 ? f.difficulty : 0, locale);
 }
 
 void sJoinRefused(std::int32_t id, std::uint32_t code)
@@ -70,16 +74,17 @@ void sJoinRefused(std::int32_t id, std::uint32_t code)
 
 void sJoinGame(std::int32_t id, const std::uint8_t* m, int size)
 {
-    if (size != CCMD_SYS_JOIN_GAME_SIZE)
+    ProtoCmdJoinGame f;
+    if (size != CCMD_SYS_JOIN_GAME_SIZE || !ProtoDecode(m, static_cast<std::size_t>(size), f))
         return sRefuse(id, "join request of the wrong size");
-    const std::uint16_t number = ReadLe16(m + 5);
-    const std::uint8_t charClass = m[7];
-    const std::uint32_t version = ReadLe32(m + 8);
-    const std::uint8_t locale = m[20];
+    const std::uint16_t number = f.joinId;
+    const std::uint8_t charClass = f.charClass;
+    const std::uint32_t version = f.version;
+    const std::uint8_t locale = f.language;
     char name[16] = {};
-    const bool terminated = sNameField(m + 21, name);
+    const bool terminated = sNameField(f.playerName, name);
     if (!terminated)
-        std::memcpy(name, m + 21, 15); // compared over 16 characters below; never used as a name
+        std::memcpy(name, f.playerName.text, 15); // compared over 16 characters below; never used as a name
     const HSGAMEDATA handle = number == 1 ? GameNumberToHandle(1) : 0;
     SGAMEDATA* game = GameLockGame(handle);
     if (!game)
@@ -163,10 +168,11 @@ void sPlayerReady(std::int32_t id)
 
 void sSaveChunk(std::int32_t id, const std::uint8_t* m, int size)
 {
-    if (size < CCMD_SYS_SAVE_CHUNK_HEADER)
+    ProtoCmdSaveChunkHead f;
+    if (size < CCMD_SYS_SAVE_CHUNK_HEADER || !ProtoDecode(m, static_cast<std::size_t>(size), f))
         return sRefuse(id, "save chunk without its header");
-    const std::uint32_t chunk = m[1];
-    const std::uint32_t total = ReadLe32(m + 2);
+    const std::uint32_t chunk = f.chunk;
+    const std::uint32_t total = f.total;
     if (chunk == 0 || static_cast<std::uint32_t>(size) < CCMD_SYS_SAVE_CHUNK_HEADER + chunk)
         return sRefuse(id, "save chunk shorter than it says");
     // Only a joined client waiting for its player to be added uploads a character.
@@ -188,12 +194,13 @@ void sSaveChunk(std::int32_t id, const std::uint8_t* m, int size)
 
 void sPing(std::int32_t id, const std::uint8_t* m, int size)
 {
-    if (size != CCMD_SYS_PING_SIZE)
+    ProtoCmdPing f;
+    if (size != CCMD_SYS_PING_SIZE || !ProtoDecode(m, static_cast<std::size_t>(size), f))
         return sRefuse(id, "ping of the wrong size");
     SGAMEDATA* game = GameLockClientGame(id);
     if (!game)
         return sRefuse(id, "ping from a client in no game");
-    ClientsRecordPing(id, ReadLe32(m + 1), ReadLe32(m + 5));
+    ClientsRecordPing(id, f.tick, f.halfRoundTrip);
     GameUnlockGame(game);
 }
 
@@ -247,9 +254,9 @@ std::int32_t sLeave(SGAMEDATA* game, GameClient* client, bool announce)
             for (GameClient* other = game->clientList; other; other = other->nextInGame)
                 if (other->state == CLIENT_IN_GAME)
                 {
-                    std::uint8_t event[40] = {SCMD_PLAYER_EVENT, 3, 4};
-                    std::memcpy(event + 8, name, 16);
-                    SCmdQueueMessage(other, event, sizeof event);
+                    ProtoPlayerEvent event{3, 4, 0, 0, {}, {}};
+                    event.name.Set(std::string_view(name, strnlen(name, sizeof name)));
+                    SCmdQueueFields(other, event);
                 }
         c = owner ? game->clientList : nullptr;
     }

@@ -30,6 +30,7 @@
 #include "server/items/item_ops_common.h"
 #include "server/items/item_placement.h"
 #include "server/items/item_use_table.h"
+#include "proto/ui_fields.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "server/stat_messages.h"
@@ -125,8 +126,7 @@ void sSendQuestState(Unit* player, std::uint8_t quest)
     GameClient* client = sClient(player);
     if (!client)
         return;
-    const std::uint8_t m[6] = {SCMD_QUEST_STATE, quest, 2, 0, 0, 0};
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoQuestState{quest, 2, 0, 0});
 }
 
 // The quest items that raise a stat once their quest flag allows it; the item stays when

@@ -7,7 +7,7 @@
 #include "model/items/item_data.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "platform/byte_order.h"
+#include "proto/command_fields.h"
 #include "server/game_table.h"
 #include "server/items/item_create.h"
 #include "server/items/item_ops_common.h"
@@ -18,8 +18,6 @@
 
 namespace
 {
-bool sSized(const std::uint8_t* p, int size) { return p && size > 0 && size == PlrMsgCommandLength(p[0]); }
-
 // Operations report reason 1 for a request that named something absent or in another state.
 int sStatus(int reason) { return reason == 1 ? CCMD_REFUSED : CCMD_DONE; }
 
@@ -38,10 +36,11 @@ Unit* sStored(SGAMEDATA* game, Unit* player, std::uint32_t id)
 
 int CCmdUseItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdUseItem m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t id = ReadLe32(p + 1);
-    const auto x = static_cast<std::int32_t>(ReadLe32(p + 5)), y = static_cast<std::int32_t>(ReadLe32(p + 9));
+    const std::uint32_t id = m.itemId;
+    const auto x = static_cast<std::int32_t>(m.x), y = static_cast<std::int32_t>(m.y);
     if (!sStored(game, player, id) || sAxis(player, x, y) > CCMD_TARGET_RANGE)
         return CCMD_NOT_FOUND;
     int reason = 0;
@@ -51,22 +50,24 @@ int CCmdUseItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 
 int CCmdUseBeltItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdUseBeltItem m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t id = ReadLe32(p + 1);
+    const std::uint32_t id = m.itemId;
     Unit* item = sStored(game, player, id);
     if (!item || item->mode != ITEM_MODE_BELT)
         return CCMD_NOT_FOUND;
     int reason = 0;
-    ItemModeUseBeltItem(game, player, id, UnitsGetX(player), UnitsGetY(player), &reason, ReadLe32(p + 5) != 0);
+    ItemModeUseBeltItem(game, player, id, UnitsGetX(player), UnitsGetY(player), &reason, m.onHireling != 0);
     return sStatus(reason);
 }
 
 int CCmdApplyItemToItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdTwoIds m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t used = ReadLe32(p + 1), target = ReadLe32(p + 5);
+    const std::uint32_t used = m.first, target = m.second;
     if (!ItemOpsHeldItem(game, player, used) || !ItemOpsHeldItem(game, player, target))
         return CCMD_NOT_FOUND;
     int reason = 0;
@@ -76,9 +77,10 @@ int CCmdApplyItemToItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, in
 
 int CCmdInsertSocket(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdTwoIds m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t filler = ReadLe32(p + 1), targetId = ReadLe32(p + 5);
+    const std::uint32_t filler = m.first, targetId = m.second;
     Unit* cursor = ItemOpsCursorItem(player);
     Unit* target = sStored(game, player, targetId);
     if (!cursor || cursor->unitId != filler || !target ||
@@ -94,9 +96,10 @@ int CCmdInsertSocket(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int s
 
 int CCmdItemCmd29(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdTwoIds m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t scrollId = ReadLe32(p + 1), tomeId = ReadLe32(p + 5);
+    const std::uint32_t scrollId = m.first, tomeId = m.second;
     Unit* scroll = SUnitFindUnit(game, UNIT_ITEM, scrollId);
     if (!scroll || !ItemsData(scroll))
         return CCMD_NOT_FOUND;

@@ -22,6 +22,7 @@
 #include "model/units/unit_search.h"
 #include "model/units/unit_states.h"
 #include "platform/byte_order.h"
+#include "proto/skill_fields.h"
 #include "server/clients.h"
 #include "server/combat/combat_hooks.h"
 #include "server/game_flow_messages.h"
@@ -54,7 +55,7 @@ std::int32_t sPierceCount(Unit* owner, const MissilesRecord* row)
     if (p == 0)
         return -1;
     Seed seed;
-    SeedSet(&seed, static_cast<std::uint32_t>(StatsGetUnitBaseStat(owner, kStatPierceCount, 0)), kPierceSeedHigh);
+    SeedSet(&seed, static_cast<std::uint32_t>(StatsGetUnitBaseStat(owner, kStatShotCount, 0)), kPierceSeedHigh);
     std::int32_t count = 0;
     while (count < MISSILE_MAX_PIERCE)
     {
@@ -257,22 +258,23 @@ bool MissilesBuildAddMissile(SGAMEDATA* game, Unit* missile, std::int32_t sendTa
     Unit* owner = MissModeGetOwner(game, missile);
     if (!row || !owner || !(row->wFlags & MISSILES_FLAG_CLIENT_SEND))
         return false;
-    std::memset(out, 0, SCMD_ADD_MISSILE_SIZE);
-    out[0] = SCMD_ADD_MISSILE;
-    WriteLe16(out + 5, static_cast<std::uint16_t>(missile->classId));
-    WriteLe32(out + 7, static_cast<std::uint32_t>(UnitsGetX(missile)));
-    WriteLe32(out + 11, static_cast<std::uint32_t>(UnitsGetY(missile)));
+    ProtoAddMissile m;
+    m.missileClass = static_cast<std::uint16_t>(missile->classId);
+    m.x = static_cast<std::uint32_t>(UnitsGetX(missile));
+    m.y = static_cast<std::uint32_t>(UnitsGetY(missile));
     if (sendTarget != 0)
         if (DynamicPath* path = UnitsGetPath(missile))
         {
-            WriteLe32(out + 15, static_cast<std::uint32_t>(PathGetTargetX(path)));
-            WriteLe32(out + 19, static_cast<std::uint32_t>(PathGetTargetY(path)));
+            m.targetX = static_cast<std::uint32_t>(PathGetTargetX(path));
+            m.targetY = static_cast<std::uint32_t>(PathGetTargetY(path));
         }
-    WriteLe16(out + 23, static_cast<std::uint16_t>(MissileGetCurrentFrame(missile)));
-    out[25] = static_cast<std::uint8_t>(owner->unitType);
-    WriteLe32(out + 26, owner->unitId);
-    out[30] = static_cast<std::uint8_t>(MissileGetLevel(missile));
-    out[31] = static_cast<std::uint8_t>(StatsGetUnitStat(missile, kStatPierceCount, 0));
+    m.frame = static_cast<std::uint16_t>(MissileGetCurrentFrame(missile));
+    m.ownerType = static_cast<std::uint8_t>(owner->unitType);
+    m.ownerId = owner->unitId;
+    m.level = static_cast<std::uint8_t>(MissileGetLevel(missile));
+    m.pierces = static_cast<std::uint8_t>(StatsGetUnitStat(missile, kStatPierceCount, 0));
+    const auto bytes = ProtoEncode(m);
+    std::memcpy(out, bytes.data(), bytes.size());
     return true;
 }
 

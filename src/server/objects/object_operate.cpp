@@ -21,6 +21,7 @@
 #include "server/game_table.h"
 #include "server/items/drop_items.h"
 #include "server/items/item_placement.h"
+#include "proto/ui_fields.h"
 #include "server/message_blocks.h"
 #include "server/objects/object_events.h"
 #include "server/objects/object_placeholders.h"
@@ -471,11 +472,7 @@ void sSendUseItemUi(SGAMEDATA* game, Unit* player, Unit* object, std::uint8_t re
     GameClient* client = SUnitGetPlayerClient(game, player);
     if (!client)
         return;
-    std::uint8_t m[7] = {SCMD_USE_ITEM_UI};
-    WriteLe32(m + 1, object->unitId);
-    m[5] = result;
-    m[6] = value;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoUseItemUi{object->unitId, result, value});
 }
 
 std::uint32_t sGemSocket(const ObjectOperateParams& p)

@@ -20,6 +20,7 @@
 #include "server/items/store_records.h"
 #include "server/clients.h"
 #include "server/game_table.h"
+#include "proto/ui_fields.h"
 #include "server/message_blocks.h"
 #include "server/objects/object_events.h"
 #include "server/objects/object_init.h"
@@ -73,10 +74,10 @@ void sSendMenu(SGAMEDATA* game, Unit* player, Unit* waypoint, WaypointRecord* re
     GameClient* client = SUnitGetPlayerClient(game, player);
     if (!client)
         return;
-    std::uint8_t m[SCMD_WAYPOINT_MENU_SIZE] = {SCMD_WAYPOINT_MENU};
-    WriteLe32(m + 1, waypoint->unitId);
-    WaypointWriteImage(record, m + 5);
-    SCmdQueueMessage(client, m, sizeof m);
+    static_assert(WAYPOINT_IMAGE_SIZE == WAYPOINT_MENU_IMAGE_SIZE);
+    ProtoWaypointMenu m{waypoint->unitId, {}};
+    WaypointWriteImage(record, m.image.bytes);
+    SCmdQueueFields(client, m);
 }
 
 // The destination of a fixed level portal by the level it stands in; 0 for none.

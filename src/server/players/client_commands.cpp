@@ -19,6 +19,7 @@
 #include "model/units/unit_search.h"
 #include "model/units/unit_states.h"
 #include "platform/byte_order.h"
+#include "proto/command_fields.h"
 #include "proto/message_lengths.h"
 #include "server/arena.h"
 #include "server/act_rooms.h"
@@ -62,7 +63,6 @@
 
 namespace
 {
-constexpr std::int32_t kSkillCommandCount = 328;
 constexpr std::int32_t kStateClearable = 12;
 constexpr std::int32_t kStateJumped = 108;
 constexpr std::uint32_t kJumpDelay = 125;
@@ -98,6 +98,16 @@ bool sHolds(Unit* player, Unit* item)
     if (!player->inventory || item->unitType != UNIT_ITEM)
         return false;
     return InventoryGetCursorItem(player->inventory) == item || item->ownerId == player->unitId;
+}
+
+// The plain interaction names its unit only.
+bool sReadUnit(const std::uint8_t* p, int size, ProtoCmdInteractEx& out)
+{
+    ProtoCmdUnit m;
+    if (!CCmdRead(p, size, m))
+        return false;
+    out.unitType = m.unitType, out.unitId = m.unitId, out.flag = 0;
+    return true;
 }
 
 int sUnitCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, std::uint32_t mode)
@@ -146,7 +156,7 @@ int sSkill(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool 
     if (const PlrModeSkillHooks& hooks = PlrModesGetSkillHooks();
         hooks.checkCommand && !hooks.checkCommand(game, player, skill, target, x, y))
         return CCMD_REFUSED;
-    StatsAddUnitStat(player, kSkillCommandCount, 1, 0);
+    StatsAddUnitStat(player, kStatShotCount, 1, 0);
     const std::uint32_t mode = SkillsGetSkillModeOfUnit(player, skill);
     if (mode >= PLRMODE_COUNT)
         return CCMD_DONE;
@@ -175,27 +185,23 @@ int sClearState12(SGAMEDATA*, Unit* u, const std::uint8_t* p, int n)
 
 int sInteractCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdInteractEx m;
+    if (p && size > 0 && p[0] == CCMD_INTERACT_EX ? !CCmdRead(p, size, m) : !sReadUnit(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t type = ReadLe32(p + 1), id = ReadLe32(p + 5);
-    if (type >= UNIT_TYPE_COUNT)
+    if (m.unitType >= UNIT_TYPE_COUNT)
         return CCMD_OUT_OF_RANGE;
-    std::uint32_t flag = 0;
-    if (p[0] == CCMD_INTERACT_EX)
-    {
-        if (type == UNIT_PLAYER && id == player->unitId)
-            return CCMD_REFUSED;
-        flag = ReadLe32(p + 9);
-    }
-    return PlrMsgInteractWithUnit(player, type, id, flag ? 1 : 0, game);
+    if (p[0] == CCMD_INTERACT_EX && m.unitType == UNIT_PLAYER && m.unitId == player->unitId)
+        return CCMD_REFUSED;
+    return PlrMsgInteractWithUnit(player, m.unitType, m.unitId, m.flag ? 1 : 0, game);
 }
 
 
 int sSelectSkill(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdSelectSkill m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t word = ReadLe32(p + 1), owner = ReadLe32(p + 5);
+    const std::uint32_t word = m.word, owner = m.itemId;
     const auto id = static_cast<std::int32_t>(word & 0x7FFFFFFF);
     const bool left = (word & 0x80000000u) != 0;
     if (id >= DataTblsGetSkillsCount())
@@ -218,19 +224,19 @@ int sSelectSkill(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
 
 int sAddSkillPoint(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdWord m;
+    if (!CCmdRead(p, size, m) || !PlrMsgGetSkillHooks().addSkillPoint)
         return CCMD_REFUSED;
-    if (!PlrMsgGetSkillHooks().addSkillPoint)
-        return CCMD_REFUSED;
-    return PlrMsgGetSkillHooks().addSkillPoint(game, player, ReadLe16(p + 1));
+    return PlrMsgGetSkillHooks().addSkillPoint(game, player, m.value);
 }
 
 // The item the client ended its targeting with: one the player holds, or none (-1).
 int sFinishItemUse(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdId m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t id = ReadLe32(p + 1);
+    const std::uint32_t id = m.id;
     Unit* item = nullptr;
     if (id != 0xFFFFFFFFu)
     {
@@ -297,12 +303,13 @@ int sRevive(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 
 int sRequestUpdate(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdUnit m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t type = ReadLe32(p + 1), id = ReadLe32(p + 5);
+    const std::uint32_t type = m.unitType;
     if (type >= UNIT_TYPE_COUNT)
         return CCMD_OUT_OF_RANGE;
-    Unit* unit = SUnitFindUnit(game, type, id);
+    Unit* unit = SUnitFindUnit(game, type, m.unitId);
     if (!unit)
         return CCMD_NOT_FOUND;
     if (type == UNIT_PLAYER && unit != player)
@@ -334,12 +341,12 @@ int sStopRunning(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n) { return s
 
 int sUnitMoveRequest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdUnitMove m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t type = ReadLe32(p + 1);
-    if (type >= UNIT_TYPE_COUNT)
+    if (m.unitType >= UNIT_TYPE_COUNT)
         return CCMD_OUT_OF_RANGE;
-    Unit* unit = SUnitFindUnit(game, type, ReadLe32(p + 5));
+    Unit* unit = SUnitFindUnit(game, m.unitType, m.unitId);
     if (!unit || unit->unitType != UNIT_MONSTER ||
         sAxis(player, UnitsGetX(unit), UnitsGetY(unit)) > CCMD_TARGET_RANGE)
         return CCMD_NOT_FOUND;
@@ -380,9 +387,10 @@ bool sJumpReaches(Unit* player, std::int32_t x, std::int32_t y)
 
 int sResync(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdPoint m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::int32_t x = ReadLe16(p + 1), y = ReadLe16(p + 3);
+    const std::int32_t x = m.x, y = m.y;
     if (UnitsGetUsedSkill(player) || SUnitIsDead(player))
         return CCMD_DONE;
     const std::int32_t d = UnitsGetDistanceToPoint(player, x, y);
@@ -437,10 +445,11 @@ int sNotYet(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p, 
 template <bool Init>
 int sNpcTalk(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdNpcTalk m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
     int status = CCMD_DONE;
-    Unit* npc = PlrMsgCheckNpc(game, player, ReadLe32(p + 5), Init ? 1 : 0, &status);
+    Unit* npc = PlrMsgCheckNpc(game, player, m.npcId, Init ? 1 : 0, &status);
     if (!npc)
         return status;
     if (Init && PlrMsgGetNpcHooks().init)
@@ -457,12 +466,13 @@ constexpr std::int32_t kOrderOnUnit = 12, kOrderToPoint = 13;
 template <bool OnUnit>
 int sHirelingOrder(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdHirelingOrder m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
     Unit* hireling = PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 0);
-    if (!hireling || hireling->unitId != ReadLe32(p + 1))
+    if (!hireling || hireling->unitId != m.hirelingId)
         return CCMD_NOT_FOUND;
-    const std::uint32_t first = ReadLe32(p + 5), second = ReadLe32(p + 9);
+    const std::uint32_t first = m.first, second = m.second;
     if (OnUnit)
     {
         Unit* target = second < UNIT_TYPE_COUNT ? SUnitFindUnit(game, second, first) : nullptr;
@@ -487,9 +497,10 @@ int sHirelingOrder(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int siz
 
 int sTargetObject(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdId m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    Unit* object = SUnitFindUnit(game, UNIT_OBJECT, ReadLe32(p + 1));
+    Unit* object = SUnitFindUnit(game, UNIT_OBJECT, m.id);
     if (!object)
         return CCMD_NOT_FOUND;
     if (object->act != player->act)
@@ -502,9 +513,10 @@ int sTargetObject(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size
 
 int sWaypointTravel(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdWaypointTravel m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t id = ReadLe32(p + 1), level = ReadLe32(p + 5);
+    const std::uint32_t id = m.waypointId, level = m.levelId;
     // A player who has just declared hostility may not flee by waypoint.
     constexpr std::int32_t kHostileDelayMs = 10000;
     constexpr std::uint16_t kSoundRefused = 19;
@@ -538,9 +550,10 @@ int sWaypointTravel(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int si
 
 int sItemToQuest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdId m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    Unit* item = SUnitFindUnit(game, UNIT_ITEM, ReadLe32(p + 1));
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, m.id);
     if (!item)
         return CCMD_NOT_FOUND;
     if (!sHolds(player, item))
@@ -557,9 +570,10 @@ int sItemToQuest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 int sAddStatPoint(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
 {
     constexpr std::uint8_t kStatLast = 15, kRepeatLast = 99;
-    if (!sSized(p, size))
+    ProtoCmdStatPoint m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint8_t stat = p[1], repeat = p[2];
+    const std::uint8_t stat = m.stat, repeat = m.repeat;
     if (stat > kStatLast || repeat > kRepeatLast)
         return CCMD_REFUSED;
     for (int i = 0; i <= repeat; ++i)
@@ -572,9 +586,10 @@ int sAddStatPoint(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
 int sPlayerSound(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
 {
     constexpr std::uint16_t kFirst = 25, kLast = 32;
-    if (!sSized(p, size))
+    ProtoCmdWord m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint16_t sound = ReadLe16(p + 1);
+    const std::uint16_t sound = m.value;
     if (sound < kFirst || sound > kLast)
         return CCMD_REFUSED;
     if (player->flags & UNITFLAG_SOUND_QUEUED)
@@ -586,11 +601,12 @@ int sPlayerSound(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
 // A socket-like object takes an item from the cursor (kind 3) or the use is cancelled (kind 2).
 int sUseItemOnObject(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdUseItemOnObject m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
     if (PlayerIsBusy(player) && PlrTradeIsEngagedWithPlayer(game, player))
         return CCMD_REFUSED;
-    const std::uint32_t objectId = ReadLe32(p + 5), itemId = ReadLe32(p + 9), kind = ReadLe32(p + 13) & 0xFFFF;
+    const std::uint32_t objectId = m.objectId, itemId = m.itemId, kind = m.kind & 0xFFFF;
     Unit* object = SUnitFindUnit(game, UNIT_OBJECT, objectId);
     if (!object)
         return CCMD_NOT_FOUND;
@@ -624,21 +640,23 @@ int sMovieDone(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
 
 int sMoveGold(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdMoveGold m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
     if (PlayerIsBusy(player) && PlrTradeIsEngagedWithPlayer(game, player))
         return CCMD_REFUSED;
-    const auto amount = static_cast<std::int32_t>(ReadLe32(p + 5));
-    return PlayerDropGold(game, player, ReadLe32(p + 1), amount) ? CCMD_DONE : CCMD_REFUSED;
+    const auto amount = static_cast<std::int32_t>(m.amount);
+    return PlayerDropGold(game, player, m.unitId, amount) ? CCMD_DONE : CCMD_REFUSED;
 }
 
 // The slot keeps the skill and the item that grants it; the join sends the table back.
 int sSetSkillHotkey(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
     constexpr std::uint32_t kPackedMax = 0xFFFFF;
-    if (!sSized(p, size))
+    ProtoCmdSetSkillHotkey m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t packed = ReadLe32(p + 1), itemId = ReadLe32(p + 5);
+    const std::uint32_t packed = m.packed, itemId = m.itemId;
     if (packed > kPackedMax)
         return CCMD_REFUSED;
     const auto id = static_cast<std::int32_t>(packed & 0x7FFF);
@@ -663,9 +681,10 @@ int sSetSkillHotkey(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int si
 int sQuestLogViewed(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
     constexpr unsigned kQuestViewedFlag = 12;
-    if (!sSized(p, size))
+    ProtoCmdWord m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint16_t quest = ReadLe16(p + 1);
+    const std::uint16_t quest = m.value;
     PlayerData* data = UnitsGetTypeData(player);
     if (quest >= QUEST_NORMALISED_COUNT || game->difficulty >= PLAYER_DIFFICULTIES)
         return CCMD_OUT_OF_RANGE;
@@ -831,12 +850,12 @@ int PlrMsgRunCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, 
 
 int PlrMsgReadUnitTarget(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size, Unit** out)
 {
-    if (!sSized(packet, size) || size != 9)
+    ProtoCmdUnit m;
+    if (!CCmdRead(packet, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t type = ReadLe32(packet + 1);
-    if (type >= UNIT_TYPE_COUNT)
+    if (m.unitType >= UNIT_TYPE_COUNT)
         return CCMD_OUT_OF_RANGE;
-    Unit* unit = SUnitFindUnit(game, type, ReadLe32(packet + 5));
+    Unit* unit = SUnitFindUnit(game, m.unitType, m.unitId);
     if (!unit)
         return CCMD_NOT_FOUND;
     if (!sHolds(player, unit))
@@ -853,11 +872,12 @@ int PlrMsgReadUnitTarget(SGAMEDATA* game, Unit* player, const std::uint8_t* pack
 int PlrMsgReadPositionTarget(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size, std::int32_t* x,
                              std::int32_t* y)
 {
-    if (!sSized(packet, size) || size != 5)
+    ProtoCmdPoint m;
+    if (!CCmdRead(packet, size, m))
         return CCMD_REFUSED;
     PlayerData* data = UnitsGetTypeData(player);
-    *x = ReadLe16(packet + 1);
-    *y = ReadLe16(packet + 3);
+    *x = m.x;
+    *y = m.y;
     if (sAxis(player, *x, *y) > CCMD_TARGET_RANGE)
     {
         if (sFrame(game) - data->lastMoveFrame >= CCMD_RESYNC_FRAMES)

@@ -8,7 +8,7 @@
 #include "model/items/inventory_weapons.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "platform/byte_order.h"
+#include "proto/command_fields.h"
 #include "server/game_table.h"
 #include "server/items/belt.h"
 #include "server/items/equip.h"
@@ -28,8 +28,6 @@ namespace
 {
 constexpr std::uint32_t kPageMain = 0, kPageTradeIn = 1, kPageOffer = 2, kPageBox = 3, kPageStash = 4;
 constexpr std::int32_t kLastCommandLoc = 10;
-
-bool sSized(const std::uint8_t* p, int size) { return p && size > 0 && size == PlrMsgCommandLength(p[0]); }
 
 // Operations report reason 1 for a request that named something absent or in another state.
 int sStatus(int reason) { return reason == 1 ? CCMD_REFUSED : CCMD_DONE; }
@@ -69,22 +67,24 @@ bool sBeltLocked(SGAMEDATA* game, Unit* player, std::uint32_t loc)
 
 int CCmdDropCursorItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdId m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    if (!sCursor(game, player, ReadLe32(p + 1)))
+    if (!sCursor(game, player, m.id))
         return CCMD_NOT_FOUND;
     if (PlayerIsBusy(player) && sEngaged(game, player))
         return CCMD_REFUSED;
-    ItemModeDropCursorItem(game, player, ReadLe32(p + 1));
+    ItemModeDropCursorItem(game, player, m.id);
     return CCMD_DONE;
 }
 
 int CCmdPutItemInGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdPutInGrid m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t id = ReadLe32(p + 1), page = ReadLe32(p + 13);
-    const auto x = static_cast<std::int32_t>(ReadLe32(p + 5)), y = static_cast<std::int32_t>(ReadLe32(p + 9));
+    const std::uint32_t id = m.itemId, page = m.page;
+    const auto x = static_cast<std::int32_t>(m.x), y = static_cast<std::int32_t>(m.y);
     Unit* item = sCursor(game, player, id);
     if (!item)
         return CCMD_NOT_FOUND;
@@ -108,9 +108,10 @@ int CCmdPutItemInGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int 
 
 int CCmdPickItemFromGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdId m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    Unit* item = sStored(game, player, ReadLe32(p + 1));
+    Unit* item = sStored(game, player, m.id);
     if (!item)
         return CCMD_NOT_FOUND;
     if (sCursorTaken(game, player))
@@ -129,10 +130,11 @@ int CCmdPickItemFromGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, i
 int sEquipRequest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, std::uint32_t* id,
                   std::uint32_t* loc)
 {
-    if (!sSized(p, size))
+    ProtoCmdEquip m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    *id = ReadLe32(p + 1);
-    *loc = p[5];
+    *id = m.itemId;
+    *loc = m.location;
     if (!sCursor(game, player, *id))
         return CCMD_NOT_FOUND;
     return sLoc(*loc) ? -1 : CCMD_OUT_OF_RANGE;
@@ -196,9 +198,10 @@ int CCmdSwapEquippedItemB(SGAMEDATA* game, Unit* player, const std::uint8_t* p, 
 
 int CCmdUnequipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdWord m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t loc = ReadLe16(p + 1);
+    const std::uint32_t loc = m.value;
     if (!sLoc(loc))
         return CCMD_OUT_OF_RANGE;
     Unit* worn = InventoryGetItemAtBodyLoc(player->inventory, static_cast<std::int32_t>(loc));
@@ -213,10 +216,11 @@ int CCmdUnequipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int si
 
 int CCmdSwapGridItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdSwapGridItem m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t cursorId = ReadLe32(p + 1), gridId = ReadLe32(p + 5);
-    const auto x = static_cast<std::int32_t>(ReadLe32(p + 9)), y = static_cast<std::int32_t>(ReadLe32(p + 13));
+    const std::uint32_t cursorId = m.cursorId, gridId = m.gridId;
+    const auto x = static_cast<std::int32_t>(m.x), y = static_cast<std::int32_t>(m.y);
     if (!sCursor(game, player, cursorId))
         return CCMD_NOT_FOUND;
     Unit* grid = sStored(game, player, gridId);
@@ -234,9 +238,10 @@ int CCmdSwapGridItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int s
 
 int CCmdStackItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdTwoIds m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t id = ReadLe32(p + 1), target = ReadLe32(p + 5);
+    const std::uint32_t id = m.first, target = m.second;
     if (!ItemOpsHeldItem(game, player, id) || !ItemOpsHeldItem(game, player, target))
         return CCMD_NOT_FOUND;
     if (id == target)
@@ -248,16 +253,18 @@ int CCmdStackItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size
 
 int CCmdItemCmd22(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdId m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    return ItemOpsHeldItem(game, player, ReadLe32(p + 1)) ? CCMD_DONE : CCMD_NOT_FOUND;
+    return ItemOpsHeldItem(game, player, m.id) ? CCMD_DONE : CCMD_NOT_FOUND;
 }
 
 int CCmdPutItemInBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdTwoIds m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t id = ReadLe32(p + 1), slot = ReadLe32(p + 5);
+    const std::uint32_t id = m.first, slot = m.second;
     if (!sCursor(game, player, id))
         return CCMD_NOT_FOUND;
     int reason = 0;
@@ -269,9 +276,10 @@ int CCmdPutItemInBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int 
 
 int CCmdTakeItemFromBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdId m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    Unit* item = sStored(game, player, ReadLe32(p + 1));
+    Unit* item = sStored(game, player, m.id);
     if (!item || item->mode != ITEM_MODE_BELT)
         return CCMD_NOT_FOUND;
     if (!PlayerMayMoveItems(game, player, item))
@@ -285,9 +293,10 @@ int CCmdTakeItemFromBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, i
 
 int CCmdSwapBeltItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdTwoIds m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t cursorId = ReadLe32(p + 1), beltId = ReadLe32(p + 5);
+    const std::uint32_t cursorId = m.first, beltId = m.second;
     Unit* belt = sStored(game, player, beltId);
     if (!sCursor(game, player, cursorId) || !belt || belt->mode != ITEM_MODE_BELT)
         return CCMD_NOT_FOUND;
@@ -298,9 +307,10 @@ int CCmdSwapBeltItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int s
 
 int CCmdMoveItemToBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    ProtoCmdId m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    Unit* item = sStored(game, player, ReadLe32(p + 1));
+    Unit* item = sStored(game, player, m.id);
     if (!item)
         return CCMD_NOT_FOUND;
     if (sCursorTaken(game, player))
@@ -320,7 +330,7 @@ int CCmdMoveItemToBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int
 
 int CCmdSwitchWeapons(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size))
+    if (!CCmdSized(p, size))
         return CCMD_REFUSED;
     if (!game->expansion)
         return CCMD_REFUSED;

@@ -7,7 +7,7 @@
 #include "model/items/item_queries.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "platform/byte_order.h"
+#include "proto/command_fields.h"
 #include "server/game_table.h"
 #include "server/items/equip.h"
 #include "server/items/floor_items.h"
@@ -247,7 +247,8 @@ int HirelingReturnItems(SGAMEDATA* game, Unit* player, Unit* hireling)
 
 int CCmdHirelingEquip(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!p || size != 3 || !game->expansion)
+    ProtoCmdWord m;
+    if (!CCmdRead(p, size, m) || !game->expansion)
         return CCMD_REFUSED;
     if (PlayerIsBusy(player) && PlrTradeIsEngagedWithPlayer(game, player))
         return CCMD_REFUSED;
@@ -260,5 +261,5 @@ int CCmdHirelingEquip(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int 
         return CCMD_REFUSED;
     if (Unit* cursor = InventoryGetCursorItem(player->inventory))
         return sGiveToHireling(game, player, hireling, cursor);
-    return sTakeFromHireling(game, player, hireling, ReadLe16(p + 1));
+    return sTakeFromHireling(game, player, hireling, m.value);
 }

@@ -55,6 +55,7 @@
 #include "model/items/item_queries.h"
 #include "platform/byte_order.h"
 #include "util/excel_index.h"
+#include "proto/ui_fields.h"
 #include "server/message_blocks.h"
 #include "server/players/client_commands.h"
 #include "server/server_units.h"
@@ -817,9 +818,7 @@ int PlayerMayMoveItems(SGAMEDATA* game, Unit* unit, Unit* item)
 
 void SCmdSendNpcMenuOpen(GameClient* client, std::uint8_t kind, std::uint32_t npcId)
 {
-    std::uint8_t m[7] = {SCMD_NPC_MENU_OPEN, kind};
-    WriteLe32(m + 2, npcId);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoNpcMenuOpen{kind, npcId, {}});
 }
 
 void PlayerCancelInteraction(SGAMEDATA* game, Unit* unit)

@@ -10,7 +10,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "platform/byte_order.h"
+#include "proto/command_fields.h"
 #include "server/arena.h"
 #include "server/clients.h"
 #include "server/game_table.h"
@@ -263,17 +263,12 @@ void sLeaveParty(SGAMEDATA* game, Unit* player, Unit* other, std::uint8_t, int*)
     PartyRemovePlayer(game, player);
 }
 
-int sHandle(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size, int expected, bool withValue)
+int sHandle(SGAMEDATA* game, Unit* player, std::uint8_t command, std::uint8_t value, std::uint32_t otherId)
 {
-    if (!packet || size != expected || size != PlrMsgCommandLength(packet[0]))
-        return CCMD_REFUSED;
     if (game->arena && ArenaTestFlags(game, PARTY_ARENA_NO_PARTIES))
         return CCMD_REFUSED;
-    const std::uint8_t command = packet[1];
     if (command > PARTYCMD_LAST)
         return CCMD_OUT_OF_RANGE;
-    const std::uint8_t value = withValue ? packet[2] : 0;
-    const std::uint32_t otherId = ReadLe32(packet + (withValue ? 3 : 2));
     return PartyScreenRun(game, player, command, otherId, value);
 }
 } // namespace
@@ -295,12 +290,18 @@ const PartyScreenRow PartyScreenCommandTable[PARTYCMD_LAST] = {
 
 int PlrMsgPartyRelation(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size)
 {
-    return sHandle(game, player, packet, size, 7, true);
+    ProtoCmdPartyRelation m;
+    if (!CCmdRead(packet, size, m))
+        return CCMD_REFUSED;
+    return sHandle(game, player, m.command, m.flag, m.playerId);
 }
 
 int PlrMsgPartyAction(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size)
 {
-    return sHandle(game, player, packet, size, 6, false);
+    ProtoCmdPartyAction m;
+    if (!CCmdRead(packet, size, m))
+        return CCMD_REFUSED;
+    return sHandle(game, player, m.command, 0, m.playerId);
 }
 
 int PartyScreenRun(SGAMEDATA* game, Unit* player, std::uint8_t command, std::uint32_t otherId, std::uint8_t value)

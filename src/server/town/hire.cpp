@@ -11,6 +11,7 @@
 #include "platform/byte_order.h"
 #include "proto/pet_trade_fields.h"
 #include "server/game_table.h"
+#include "proto/ui_fields.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "server/town/npc_store.h"
@@ -322,9 +323,9 @@ void SCmdSendGameEvent(GameClient* client, std::uint8_t event, std::uint8_t valu
 {
     if (!client)
         return;
-    std::uint8_t m[15] = {SCMD_GAME_EVENT, event, value};
-    WriteLe16(m + 3, word);
-    SCmdQueueMessage(client, m, sizeof m);
+    ProtoGameEvent m;
+    m.event = event, m.value = value, m.word = word;
+    SCmdQueueFields(client, m);
 }
 
 int NpcHireBindHireling(SGAMEDATA* game, Unit* player, Unit* monster, const HirelingOffer* offer,

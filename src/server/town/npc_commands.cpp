@@ -2,7 +2,7 @@
 #include "server/town/npc_commands.h"
 
 #include "model/units/unit.h"
-#include "platform/byte_order.h"
+#include "proto/command_fields.h"
 #include "server/game_table.h"
 #include "server/players/client_commands.h"
 #include "server/server_units.h"
@@ -11,69 +11,70 @@
 #include "server/town/npc_services.h"
 #include "server/town/npc_store.h"
 
-namespace
-{
-bool sSized(const std::uint8_t* packet, int size, int wanted) { return packet && size == wanted; }
-} // namespace
-
 int CCmdNpcBuy(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size, 17))
+    ProtoCmdNpcBuy m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t packed = ReadLe32(p + 9);
-    NpcBuyRequest(game, player, ReadLe32(p + 1), ReadLe32(p + 5), (packed >> 16) & 0x7FFF, packed & 0xFFFF,
-                  ReadLe32(p + 13), (packed >> 31) & 1);
+    const std::uint32_t packed = m.packed;
+    NpcBuyRequest(game, player, m.npcId, m.itemId, (packed >> 16) & 0x7FFF, packed & 0xFFFF, m.spare,
+                  (packed >> 31) & 1);
     return CCMD_DONE;
 }
 
 int CCmdNpcSell(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size, 17))
+    ProtoCmdNpcSell m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    NpcSellItem(game, player, ReadLe32(p + 1), ReadLe32(p + 5), ReadLe32(p + 9));
+    NpcSellItem(game, player, m.npcId, m.itemId, m.itemMode);
     return CCMD_DONE;
 }
 
 int CCmdNpcIdentifyAll(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size, 5))
+    ProtoCmdId m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    NpcIdentifyAll(game, player, ReadLe32(p + 1));
+    NpcIdentifyAll(game, player, m.id);
     return CCMD_DONE;
 }
 
 int CCmdNpcRepair(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size, 17))
+    ProtoCmdNpcRepair m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    NpcRepairItems(game, player, ReadLe32(p + 1), ReadLe32(p + 5), ReadLe32(p + 9),
-                   static_cast<std::int32_t>(ReadLe32(p + 13)));
+    NpcRepairItems(game, player, m.npcId, m.itemId, m.itemMode, static_cast<std::int32_t>(m.durability));
     return CCMD_DONE;
 }
 
 int CCmdNpcHire(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size, 9))
+    ProtoCmdTwoIds m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    NpcHireRequest(game, player, ReadLe32(p + 1), ReadLe32(p + 5));
+    NpcHireRequest(game, player, m.first, m.second);
     return CCMD_DONE;
 }
 
 int CCmdNpcReviveHireling(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size, 5) || !game->expansion)
+    ProtoCmdId m;
+    if (!CCmdRead(p, size, m) || !game->expansion)
         return CCMD_REFUSED;
-    NpcReviveHireling(game, player, ReadLe32(p + 1));
+    NpcReviveHireling(game, player, m.id);
     return CCMD_DONE;
 }
 
 int CCmdIdentifyItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!sSized(p, size, 5))
+    ProtoCmdId m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    if (!SUnitFindUnit(game, UNIT_ITEM, ReadLe32(p + 1)))
+    if (!SUnitFindUnit(game, UNIT_ITEM, m.id))
         return CCMD_OUT_OF_RANGE;
-    return NpcIdentifyItem(game, player, ReadLe32(p + 1)) ? CCMD_DONE : CCMD_REFUSED;
+    return NpcIdentifyItem(game, player, m.id) ? CCMD_DONE : CCMD_REFUSED;
 }
 
 void NpcInstallCommands()

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "model/units/unit.h"
-#include "platform/byte_order.h"
+#include "proto/command_fields.h"
 #include "server/game_table.h"
 #include "server/players/client_commands.h"
 #include "tables/monsters/monsters.h"
@@ -118,9 +118,10 @@ void PlrIntroWriteNews(PlrIntroRecord* record, const std::uint8_t* in)
 
 int CCmdNpcMenuChoice(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!p || size != 3)
+    ProtoCmdWord m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::int32_t monsterClass = ReadLe16(p + 1);
+    const std::int32_t monsterClass = m.value;
     if (monsterClass >= DataTblsGetMonStatsCount())
         return CCMD_OUT_OF_RANGE;
     PlrIntroClearNews(game, player, monsterClass);

@@ -15,9 +15,11 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "platform/byte_order.h"
+#include "proto/command_fields.h"
 #include "server/game_table.h"
 #include "server/items/item_create.h"
 #include "server/items/item_placement.h"
+#include "proto/ui_fields.h"
 #include "server/message_blocks.h"
 #include "server/players/client_commands.h"
 #include "server/server_units.h"
@@ -45,10 +47,7 @@ void sAnswer(Unit* player, std::uint32_t npcId, std::uint8_t result)
     PlayerData* data = player->unitType == UNIT_PLAYER ? UnitsGetTypeData(player) : nullptr;
     if (!data || !data->client)
         return;
-    std::uint8_t m[7] = {SCMD_USE_ITEM_UI};
-    WriteLe32(m + 1, npcId);
-    m[5] = result;
-    SCmdQueueMessage(data->client, m, sizeof m);
+    SCmdQueueFields(data->client, ProtoUseItemUi{npcId, result, 0});
 }
 
 bool sQuestFlag(SGAMEDATA* game, Unit* player, unsigned quest, unsigned flag)
@@ -229,9 +228,10 @@ int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint
 
 int CCmdNpcMenuAction(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!p || size != 13)
+    ProtoCmdNpcMenuAction m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    Unit* npc = SUnitFindUnit(game, UNIT_MONSTER, ReadLe32(p + 5));
+    Unit* npc = SUnitFindUnit(game, UNIT_MONSTER, m.npcId);
     if (!npc)
         return CCMD_NOT_FOUND;
     if (npc->act != player->act)
@@ -239,5 +239,5 @@ int CCmdNpcMenuAction(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int 
     const std::int32_t dx = UnitsGetX(npc) - UnitsGetX(player), dy = UnitsGetY(npc) - UnitsGetY(player);
     if (dx > CCMD_TARGET_RANGE || dx < -CCMD_TARGET_RANGE || dy > CCMD_TARGET_RANGE || dy < -CCMD_TARGET_RANGE)
         return CCMD_NOT_FOUND;
-    return NpcRunService(game, player, ReadLe32(p + 1), npc->unitId, ReadLe32(p + 9));
+    return NpcRunService(game, player, m.choice, npc->unitId, m.itemId);
 }

@@ -15,7 +15,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "platform/byte_order.h"
+#include "proto/command_fields.h"
 #include "server/game_table.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_affixes.h"
@@ -683,9 +683,10 @@ int ItemModePutIntoCube(SGAMEDATA* game, Unit* player, std::uint32_t itemId, std
 
 int CCmdItemCmd2A(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    if (!p || size <= 0 || size != PlrMsgCommandLength(p[0]))
+    ProtoCmdTwoIds m;
+    if (!CCmdRead(p, size, m))
         return CCMD_REFUSED;
-    const std::uint32_t id = ReadLe32(p + 1), boxId = ReadLe32(p + 5);
+    const std::uint32_t id = m.first, boxId = m.second;
     // Only the player's own cursor item goes into a cube the player holds.
     Unit* item = ItemOpsHeldItem(game, player, id);
     if (!item || item != ItemOpsCursorItem(player) || !sHeldBox(game, player, boxId) || id == boxId)

@@ -15,7 +15,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "platform/byte_order.h"
+#include "proto/command_fields.h"
 #include "proto/pet_trade_fields.h"
 #include "platform/clock.h"
 #include "server/client_join_leave.h"
@@ -782,9 +782,10 @@ void PlrTradeCloseCube(SGAMEDATA*, Unit* player)
 
 int PlrMsgTradeAction(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size)
 {
-    if (size != 7 || !packet || packet[0] != CCMD_TRADE_ACTION)
+    ProtoCmdTradeAction m;
+    if (!CCmdRead(packet, size, m) || packet[0] != CCMD_TRADE_ACTION)
         return CCMD_REFUSED;
-    PlrTradeAction(game, player, ReadLe16(packet + 1), ReadLe32(packet + 3));
+    PlrTradeAction(game, player, m.action, m.value);
     return CCMD_DONE;
 }
 
