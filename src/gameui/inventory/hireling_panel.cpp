@@ -13,6 +13,7 @@
 #include "gameui/color_codes.h"
 #include "gameui/inv_grid.h"
 #include "gameui/inventory/hireling_figures.h"
+#include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/panel_ids.h"
@@ -55,13 +56,6 @@ struct State
 int sH() { return UiGetScreenHeight(); }
 int sOx() { return UiGetOffsetX(); }
 int sOy() { return UiGetOffsetY(); }
-
-void sUse(ZMsgParams* p)
-{
-    p->handled = 1;
-    p->result = 0;
-    ZMsgBreakHandlerChain(p);
-}
 
 bool sLeftHalf(std::int32_t x, std::int32_t y)
 {
@@ -247,7 +241,7 @@ void HirelingOnLButtonDown(ZMsgParams* p)
         s.closePressed = true;
         sSound(kSoundButton);
     }
-    sUse(p);
+    InvConsumeMessage(p);
 }
 
 void HirelingOnLButtonUp(ZMsgParams* p)
@@ -263,7 +257,7 @@ void HirelingOnLButtonUp(ZMsgParams* p)
     if (HirelingIsOverClose(x, y))
     {
         SetPanelState(PANEL_HIRELING_INV, PANEL_TOGGLE, 0);
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     InvLoadLayouts();
     Inventory* mine = InvPlayerInventory();
@@ -286,7 +280,7 @@ void HirelingOnLButtonUp(ZMsgParams* p)
             }
             else
                 PlayUnitVoiceEvent(hireling, kVoiceRefuse);
-            return sUse(p);
+            return InvConsumeMessage(p);
         }
         Unit* worn = theirs ? InventoryGetItemAtBodyLoc(theirs, loc) : nullptr;
         if (worn && !InvItemPending(worn))
@@ -299,7 +293,7 @@ void HirelingOnLButtonUp(ZMsgParams* p)
         }
     }
     GameReleaseMouseButtons();
-    sUse(p);
+    InvConsumeMessage(p);
 }
 
 void HirelingOnMouseMove(ZMsgParams* p)

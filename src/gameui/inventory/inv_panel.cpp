@@ -57,13 +57,6 @@ int sOy() { return UiGetOffsetY(); }
 std::int32_t sX(const ZMsgParams* p) { return static_cast<std::int16_t>(p->lParam & 0xFFFF); }
 std::int32_t sY(const ZMsgParams* p) { return static_cast<std::int16_t>((p->lParam >> 16) & 0xFFFF); }
 
-void sUse(ZMsgParams* p)
-{
-    p->handled = 1;
-    p->result = 0;
-    ZMsgBreakHandlerChain(p);
-}
-
 bool sOverControlPanel(std::int32_t y)
 {
     const std::int32_t top = UiGetControlPanelTop();
@@ -337,7 +330,7 @@ void InvOnLButtonDown(ZMsgParams* p)
     const std::int32_t x = sX(p), y = sY(p);
     s.lastX = x, s.lastY = y;
     if (x > sW())
-        sUse(p);
+        InvConsumeMessage(p);
     InvLoadLayouts();
     const std::uint32_t mode = InvGetPanelMode();
     if (InvIsOverGold(x, y) && (mode == 0 || mode == 11 || mode == 12 || mode == 15))
@@ -349,7 +342,7 @@ void InvOnLButtonDown(ZMsgParams* p)
     {
         s.closePressed = true;
         sSound(kSoundButton);
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     CUnit* owner = GetPlayerUnit();
     Inventory* inv = InvPlayerInventory();
@@ -367,13 +360,13 @@ void InvOnLButtonDown(ZMsgParams* p)
                 InvClickGridCell(owner, inv, x, y, static_cast<std::uint32_t>(p->wParam), InvGetGrid(o.page),
                                  o.page);
                 InvClearHover();
-                return sUse(p);
+                return InvConsumeMessage(p);
             }
         // At 800 x 600 a click in the margin beside the panels does not reach the world.
         if (sW() == 800 && !sOverControlPanel(y) && y < sH() - 48 && !(x < sW() / 2 && mode == INV_MODE_PLAIN))
         {
             InvClearHover();
-            sUse(p);
+            InvConsumeMessage(p);
         }
         return;
     }
@@ -408,7 +401,7 @@ void InvOnLButtonDown(ZMsgParams* p)
         }
     }
     InvClearHover();
-    sUse(p);
+    InvConsumeMessage(p);
 }
 
 void InvOnLButtonUp(ZMsgParams* p)
@@ -418,7 +411,7 @@ void InvOnLButtonUp(ZMsgParams* p)
     if (!sOverControlPanel(y) && InvIsOverClose(x, y))
     {
         SetPanelState(PANEL_INVENTORY, PANEL_CLOSE, 0);
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (s.goldPressed && InvGetPanelMode() == INV_MODE_PLAIN)
     {
@@ -427,7 +420,7 @@ void InvOnLButtonUp(ZMsgParams* p)
             OpenGoldDialog(kGoldDrop);
     }
     if (sInPanel(x, y))
-        sUse(p);
+        InvConsumeMessage(p);
 }
 
 void InvOnRButtonDown(ZMsgParams* p)
@@ -444,7 +437,7 @@ void InvOnRButtonDown(ZMsgParams* p)
         const std::uint32_t mode = InvGetPanelMode();
         if (mode >= INV_MODE_BUY && mode <= INV_MODE_REPAIR)
             InvSetPanelMode(INV_MODE_STORE);
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     p->handled = 0;
 }
@@ -470,7 +463,7 @@ void InvOnMouseMove(ZMsgParams* p)
             InvUpdateGridHover(held, x, y, grid, INV_PAGE_MAIN);
             h.bodyLoc = 0;
             h.body = false;
-            return sUse(p);
+            return InvConsumeMessage(p);
         }
         for (std::int32_t loc = 1; loc < INV_BODY_LOCS; ++loc)
         {
@@ -483,14 +476,14 @@ void InvOnMouseMove(ZMsgParams* p)
                 h.body = true;
                 h.bodyLoc = loc;
                 h.item = h.last = nullptr;
-                return sUse(p);
+                return InvConsumeMessage(p);
             }
             Unit* item = InventoryGetItemAtBodyLoc(inv, loc);
             if (!item)
             {
                 h.body = h.grid = false;
                 h.item = h.last = nullptr;
-                return sUse(p);
+                return InvConsumeMessage(p);
             }
             h.item = item;
             h.body = true;
@@ -502,7 +495,7 @@ void InvOnMouseMove(ZMsgParams* p)
                 h.rectBottom = box.bottom;
                 h.last = item;
             }
-            return sUse(p);
+            return InvConsumeMessage(p);
         }
         InvClearHover();
         return;
@@ -521,7 +514,7 @@ void InvOnMouseMove(ZMsgParams* p)
             InvUpdateGridHover(held, x, y, InvGetGrid(o.page), o.page);
             InvSetStoreTab(tab);
             h.onStore = false;
-            return sUse(p);
+            return InvConsumeMessage(p);
         }
     if (!GetPanelStateFast(PANEL_HIRELING_INV))
     {
@@ -544,4 +537,12 @@ void InvPanelInstall()
         PanelSetRowHandler(PANEL_INVENTORY, 2, InvOnRButtonDown);
         PanelSetRowHandler(PANEL_INVENTORY, 3, InvOnMouseMove);
     }
+}
+
+// The panel takes the message: no handler after it sees it.
+void InvConsumeMessage(ZMsgParams* p)
+{
+    p->handled = 1;
+    p->result = 0;
+    ZMsgBreakHandlerChain(p);
 }

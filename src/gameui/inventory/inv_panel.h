@@ -35,6 +35,8 @@ void InvOnLButtonDown(ZMsgParams* params);
 void InvOnLButtonUp(ZMsgParams* params);
 void InvOnRButtonDown(ZMsgParams* params);
 void InvOnMouseMove(ZMsgParams* params);
+// Marks a message handled and ends its handler chain.
+void InvConsumeMessage(ZMsgParams* params);
 
 bool InvIsOverClose(std::int32_t x, std::int32_t y);
 bool InvIsOverGold(std::int32_t x, std::int32_t y);

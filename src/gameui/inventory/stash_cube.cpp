@@ -45,12 +45,6 @@ int sOy() { return UiGetOffsetY(); }
 std::int32_t sX(const ZMsgParams* p) { return static_cast<std::int16_t>(p->lParam & 0xFFFF); }
 std::int32_t sY(const ZMsgParams* p) { return static_cast<std::int16_t>((p->lParam >> 16) & 0xFFFF); }
 
-void sUse(ZMsgParams* p)
-{
-    p->handled = 1;
-    p->result = 0;
-    ZMsgBreakHandlerChain(p);
-}
 void sSound(int id)
 {
     if (GameUiGetParts().playSound)
@@ -212,19 +206,19 @@ void StashOnLButtonDown(ZMsgParams* p)
     {
         s.stashGoldPressed = true;
         sSound(kSoundButton);
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (StashIsOverClose(x, y))
     {
         s.stashCloseArmed = s.stashClosePressed = true;
         sSound(kSoundButton);
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     InvLoadLayouts();
     if (sInPanels(x, y, INV_PAGE_STASH))
         return InvOnLButtonDown(p);
     if (InvBoxHit(InvGetPagePanelRect(INV_PAGE_STASH), x, y))
-        return sUse(p);
+        return InvConsumeMessage(p);
     InvOnLButtonDown(p); // the margin rule
 }
 
@@ -236,13 +230,13 @@ void StashOnLButtonUp(ZMsgParams* p)
     if (InvIsOverClose(x, y) && !held)
     {
         SetPanelState(PANEL_STASH, PANEL_CLOSE, 0);
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (StashIsOverClose(x, y) && s.stashClosePressed)
     {
         s.stashClosePressed = s.stashCloseArmed = false;
         SetPanelState(PANEL_STASH, PANEL_CLOSE, 0);
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (!IsGoldDialogOpen())
     {
@@ -261,7 +255,7 @@ void StashOnCloseKey(ZMsgParams* p)
         return;
     SetPanelState(PANEL_STASH, PANEL_CLOSE, 0);
     InvClearHover();
-    sUse(p);
+    InvConsumeMessage(p);
 }
 
 void CubeOnLButtonDown(ZMsgParams* p)
@@ -273,19 +267,19 @@ void CubeOnLButtonDown(ZMsgParams* p)
         s.cubeCloseArmed = s.cubeClosePressed = true;
         s.cubeTransmuteArmed = s.cubeTransmutePressed = false;
         sSound(kSoundButton);
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (CubeIsOverTransmute(x, y) && !(inv && InventoryGetCursorItem(inv)))
     {
         s.cubeTransmuteArmed = s.cubeTransmutePressed = true;
         sSound(kSoundButton);
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     InvLoadLayouts();
     if (sInPanels(x, y, INV_PAGE_CUBE))
         return InvOnLButtonDown(p);
     if (InvBoxHit(InvGetPagePanelRect(INV_PAGE_CUBE), x, y))
-        return sUse(p);
+        return InvConsumeMessage(p);
     InvOnLButtonDown(p);
 }
 
@@ -299,13 +293,13 @@ void CubeOnLButtonUp(ZMsgParams* p)
     if (InvIsOverClose(x, y) && !held)
     {
         InvCloseCube();
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (CubeIsOverClose(x, y) && s.cubeClosePressed)
     {
         s.cubeClosePressed = s.cubeCloseArmed = false;
         InvCloseCube();
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (CubeIsOverTransmute(x, y) && s.cubeTransmutePressed)
         sTradeAction(TRADE_ACTION_TRANSMUTE);
@@ -324,7 +318,7 @@ void CubeOnCloseKey(ZMsgParams* p)
     if (!GetPanelStateFast(PANEL_CHAT))
     {
         InvCloseCube();
-        sUse(p);
+        InvConsumeMessage(p);
     }
 }
 
@@ -343,7 +337,7 @@ void InvOnRButtonDownShared(ZMsgParams* p)
         PlayUnitVoiceEvent(GetPlayerUnit(), 19); // items in the cube cannot be used
     else if (mode >= INV_MODE_BUY && mode <= INV_MODE_REPAIR)
         InvSetPanelMode(INV_MODE_STORE);
-    sUse(p);
+    InvConsumeMessage(p);
 }
 
 void InvDrawLeftPanel(CelFile* cel)

@@ -42,13 +42,6 @@ int sH() { return UiGetScreenHeight(); }
 int sOx() { return UiGetOffsetX(); }
 int sOy() { return UiGetOffsetY(); }
 
-void sUse(ZMsgParams* p)
-{
-    p->handled = 1;
-    p->result = 0;
-    ZMsgBreakHandlerChain(p);
-}
-
 void sSound(int id)
 {
     if (const auto play = GameUiGetParts().playSound)
@@ -218,7 +211,7 @@ void TradeOnLButtonDown(ZMsgParams* p)
 {
     TradePanelSync();
     if (InvGetPanelMode() != INV_MODE_TRADE)
-        return sUse(p);
+        return InvConsumeMessage(p);
     const std::int32_t x = WidgetMouseX(p), y = WidgetMouseY(p);
     InvLoadLayouts();
     if (!sOverControlPanel(y) && InvIsOverClose(x, y))
@@ -230,13 +223,13 @@ void TradeOnLButtonDown(ZMsgParams* p)
         if (TradeIsWaiting())
         {
             TradeWithdraw();
-            return sUse(p);
+            return InvConsumeMessage(p);
         }
         const bool wasHeld = sHeld();
         InvOnLButtonDown(p);
         if (own && (wasHeld || sHeld()))
             sOfferChanged();
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (sOverControlPanel(y))
     {
@@ -272,7 +265,7 @@ void TradeOnLButtonDown(ZMsgParams* p)
         sReleaseButtons();
         sSound(kSoundButton);
     }
-    sUse(p);
+    InvConsumeMessage(p);
 }
 
 void TradeOnLButtonUp(ZMsgParams* p)
@@ -288,21 +281,21 @@ void TradeOnLButtonUp(ZMsgParams* p)
     if (!sOverControlPanel(y) && !sHeld() && InvIsOverClose(x, y))
     {
         TradeCancelRequest();
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (sInOwnGrid(x, y))
     {
         if (s.b.acceptPressed)
             TradeWithdraw();
         s.b.buttonPressed = s.b.cancelPressed = s.b.acceptPressed = false;
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (TradeIsOverAccept(x, y))
     {
         if (s.b.acceptPressed && s.b.acceptArmed)
             TradeAccept();
         s.b.buttonPressed = s.b.acceptArmed = false; // the press stays: it shows the acceptance
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (TradeIsOverCancel(x, y))
     {
@@ -312,7 +305,7 @@ void TradeOnLButtonUp(ZMsgParams* p)
             s.b.cancelPressed = false;
         }
         s.b.cancelArmed = s.b.buttonPressed = false;
-        return sUse(p);
+        return InvConsumeMessage(p);
     }
     if (sOverControlPanel(y))
     {
@@ -329,7 +322,7 @@ void TradeOnLButtonUp(ZMsgParams* p)
     if (!s.b.buttonPressed || s.b.cancelArmed)
         s.b.cancelPressed = false;
     s.b.acceptArmed = s.b.cancelArmed = s.b.buttonPressed = false;
-    sUse(p);
+    InvConsumeMessage(p);
 }
 
 void TradeOnCancelKey(ZMsgParams* p)
@@ -338,10 +331,9 @@ void TradeOnCancelKey(ZMsgParams* p)
     if (InvGetPanelMode() != INV_MODE_TRADE || GetPanelStateFast(PANEL_CHAT))
         return;
     TradeCancelRequest();
-    sUse(p);
+    InvConsumeMessage(p);
 }
 
-void InvConsumeMessage(ZMsgParams* p) { sUse(p); }
 
 void TradePanelDraw()
 {

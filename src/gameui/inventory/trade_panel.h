@@ -30,7 +30,6 @@ void TradeOnLButtonDown(ZMsgParams* params);
 void TradeOnLButtonUp(ZMsgParams* params);
 void TradeOnMouseMove(ZMsgParams* params);
 void TradeOnCancelKey(ZMsgParams* params);
-void InvConsumeMessage(ZMsgParams* params);
 
 // Cuts a name character by character from its end until it is at most max pixels wide.
 void TradeFitName(UChar* text, int maxWidth, int (*width)(const UChar* text));
