@@ -16,6 +16,7 @@
 #include "server/game_table.h"
 #include "server/game/host_messages.h"
 #include "server/message_blocks.h"
+#include "server/pets/pets.h"
 #include "server/server_env.h"
 #include "server/game/server_frame.h"
 #include "server/server_units.h"
@@ -124,8 +125,9 @@ inline int InitBarePlayer(SGAMEDATA*, Unit* u)
     u->inventory = InventoryAlloc(0, u);
     return 1;
 }
-inline void FreeBarePlayer(SGAMEDATA*, Unit* u)
+inline void FreeBarePlayer(SGAMEDATA* game, Unit* u)
 {
+    PlayerPetsFreeLists(game, u); // as the game's own player free does: a summon's list is the player's
     InventoryFree(u->inventory);
     u->inventory = nullptr;
     UnitsFreePlayerData(0, u);
