@@ -178,8 +178,7 @@ int sSweep(int argc, char** argv)
         if (status)
             break;
         Field f;
-        for (std::uint32_t kind = 0; kind < 4 && !f.start; ++kind)
-            f.start = DungeonFindLevelStartPos(game.acts[0], level, kind, &f.x, &f.y, 2);
+        f.start = MxToolFindLevelStart(game.acts[0], level, &f.x, &f.y, 2);
         if (!f.start)
         {
             status = (std::fprintf(stderr, "refused: level %d has no room to stand in\n", level), 1);

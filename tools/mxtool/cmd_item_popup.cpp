@@ -45,6 +45,7 @@
 #include "tables/items/item_sets.h"
 #include "tables/items/item_stats.h"
 #include "tables/items/items.h"
+#include "tool_client_game.h"
 #include "tool_game.h"
 #include "util/excel_index.h"
 
@@ -348,11 +349,8 @@ int ItemPopupRun(int argc, char** argv)
     std::int32_t sx = 0, sy = 0;
     DungeonRoom* serverRoom = nullptr;
     if (LevelEnsureAct(&game, 0))
-        for (std::uint32_t kind = 0; kind < 4 && !serverRoom; ++kind)
-            serverRoom = DungeonFindLevelStartPos(game.acts[0], kTownLevel, kind, &sx, &sy, 1);
-    GameSessionInit();
-    SetExpansion(expansion);
-    SetGameType(3);
+        serverRoom = MxToolFindLevelStart(game.acts[0], kTownLevel, &sx, &sy);
+    MxToolClientStart(expansion);
     DispatchResetForGame();
     CItemsResetStats();
     Unit* server = serverRoom ? SUnitCreateUnit(UNIT_PLAYER, static_cast<std::uint32_t>(o.playerClass), sx, sy,
@@ -364,11 +362,7 @@ int ItemPopupRun(int argc, char** argv)
     {
         if (client)
             SCmdFreeBlocks(client);
-        CUnitFreeAllUnits();
-        SetPlayerUnit(nullptr);
-        GameSessionShutdown();
-        ClientsFreeAll(&game);
-        MxToolGameEnd(&game);
+        MxToolClientGameEnd(&game);
         return status;
     };
     if (!client)

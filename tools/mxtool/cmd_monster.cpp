@@ -178,8 +178,7 @@ int sStats(int argc, char** argv)
     DungeonRoom* room = nullptr;
     std::int32_t x = 0, y = 0;
     if (act < GAME_ACTS && LevelEnsureAct(&game, act))
-        for (std::uint32_t kind = 0; kind < 4 && !room; ++kind)
-            room = DungeonFindLevelStartPos(game.acts[act], levelId, kind, &x, &y, 1);
+        room = MxToolFindLevelStart(game.acts[act], levelId, &x, &y);
     Unit* m = room ? SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(cls), x, y, &game, room,
                                      SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0)
                    : nullptr;

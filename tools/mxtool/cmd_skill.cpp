@@ -239,8 +239,7 @@ int sSweep(int argc, char** argv)
     SeedInitLow(&s.seed, static_cast<std::uint32_t>(seed) ^ 0x5EED);
     int status = 0;
     if (LevelEnsureAct(&game, 0))
-        for (std::uint32_t kind = 0; kind < 4 && !s.room; ++kind)
-            s.room = DungeonFindLevelStartPos(game.acts[0], kFieldLevel, kind, &s.x, &s.y, 1);
+        s.room = MxToolFindLevelStart(game.acts[0], kFieldLevel, &s.x, &s.y);
     if (!s.room)
         status = (std::fprintf(stderr, "refused: level %d has no room to stand in\n", kFieldLevel), 1);
     sNames = MxReadSkillNames(loaded.archive);

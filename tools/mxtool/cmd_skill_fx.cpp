@@ -52,6 +52,7 @@
 #include "client/units/monster.h"
 #include "tables/monsters/monsters.h"
 #include "tables/skills.h"
+#include "tool_client_game.h"
 #include "tool_game.h"
 
 namespace
@@ -280,11 +281,8 @@ int SkillFxRun(int argc, char** argv)
     std::int32_t sx = 0, sy = 0;
     DungeonRoom* serverRoom = nullptr;
     if (LevelEnsureAct(&game, 0))
-        for (std::uint32_t kind = 0; kind < 4 && !serverRoom; ++kind)
-            serverRoom = DungeonFindLevelStartPos(game.acts[0], kFieldLevel, kind, &sx, &sy, 1);
-    GameSessionInit();
-    SetExpansion(expansion);
-    SetGameType(3);
+        serverRoom = MxToolFindLevelStart(game.acts[0], kFieldLevel, &sx, &sy);
+    MxToolClientStart(expansion);
     LevelInstallRoomHooks();
     std::int32_t x = 0, y = 0;
     DungeonRoom* room = nullptr;
@@ -304,11 +302,7 @@ int SkillFxRun(int argc, char** argv)
     auto end = [&game](int status)
     {
         ClientSkillsSetFrameSource(nullptr);
-        CUnitFreeAllUnits();
-        SetPlayerUnit(nullptr);
-        GameSessionShutdown();
-        ClientsFreeAll(&game);
-        MxToolGameEnd(&game);
+        MxToolClientGameEnd(&game);
         return status;
     };
     ClientSkillsSetFrameSource(sFrameSource);

@@ -136,8 +136,7 @@ int MxMonsterPopulate(int argc, char** argv)
     if (levelAct < 0 || levelAct >= GAME_ACTS || !LevelEnsureAct(&game, static_cast<std::uint8_t>(levelAct)))
         status = (std::fprintf(stderr, "refused: act %d cannot be made\n", levelAct + 1), 1);
     else
-        for (std::uint32_t kind = 0; kind < 4 && !start; ++kind)
-            start = DungeonFindLevelStartPos(game.acts[levelAct], levelId, kind, &x, &y, 1);
+        start = MxToolFindLevelStart(game.acts[levelAct], levelId, &x, &y);
     if (!status && !start)
         status = (std::fprintf(stderr, "refused: level %d has no room to open\n", levelId), 1);
     if (!status)

@@ -49,3 +49,12 @@ void MxToolGameEnd(SGAMEDATA* game)
         }
     GameServerShutdown();
 }
+
+DungeonRoom* MxToolFindLevelStart(DungeonAct* act, std::int32_t levelId, std::int32_t* x, std::int32_t* y,
+                                  std::int32_t unitSize)
+{
+    DungeonRoom* room = nullptr;
+    for (std::uint32_t kind = 0; kind < 4 && !room; ++kind)
+        room = DungeonFindLevelStartPos(act, levelId, kind, x, y, unitSize);
+    return room;
+}

@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+struct DungeonAct;
+struct DungeonRoom;
 struct SGAMEDATA;
 
 void MxToolGameStart(SGAMEDATA* game, int difficulty, bool expansion, std::uint32_t seed, std::uint32_t clients);
 void MxToolGameEnd(SGAMEDATA* game);
+// The level's first start, of kinds 0-3, with a free spot for a unit of the size (x, y set);
+// null when it has none.
+DungeonRoom* MxToolFindLevelStart(DungeonAct* act, std::int32_t levelId, std::int32_t* x, std::int32_t* y,
+                                  std::int32_t unitSize = 1);
