@@ -241,11 +241,7 @@ std::int32_t SkillsHitGivenUnit(SGAMEDATA* game, Unit* attacker, Unit* target, s
         return 0;
     UnitsSetTargetUnit(attacker, target);
     sSkillStrike(game, attacker, target, row, skillId, level);
-    const DamageRecord* pending = SUnitDmgFindPendingHit(attacker, target);
-    const bool hit = pending && (pending->resultFlags & HitResultFlags::Hit);
-    SUnitDmgResolvePendingHit(game, attacker, target);
-    if (Skill* used = UnitsGetUsedSkill(attacker))
-        SkillsSetTargetUnitId(used, hit ? 1 : 0);
+    SkillsResolveHitAndNoteIt(game, attacker, target);
     return 1;
 }
 

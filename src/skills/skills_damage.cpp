@@ -309,3 +309,12 @@ std::int32_t SkillsForceAttack(SGAMEDATA* game, Unit* unit, Unit* other)
         StartModeID(game, unit, attack, kPlayerAttack, other->unitType, other->unitId, 1);
     return 1;
 }
+
+void SkillsResolveHitAndNoteIt(SGAMEDATA* game, Unit* attacker, Unit* target)
+{
+    const DamageRecord* pending = SUnitDmgFindPendingHit(attacker, target);
+    const bool hit = pending && (pending->resultFlags & HitResultFlags::Hit);
+    SUnitDmgResolvePendingHit(game, attacker, target);
+    if (Skill* used = UnitsGetUsedSkill(attacker))
+        SkillsSetTargetUnitId(used, hit ? 1 : 0);
+}

@@ -31,6 +31,9 @@ void SkillsApplyDamageToUnit(SGAMEDATA* game, Unit* attacker, Unit* target, cons
 std::int32_t SkillsDamageUnitsInRadius(SGAMEDATA* game, Unit* caster, std::int32_t x, std::int32_t y,
                                        std::int32_t radius, const DamageRecord* record, std::uint32_t filter);
 bool SkillsResolveAttack(SGAMEDATA* game, Unit* unit);
+// Resolves the attacker's pending hit on the target and notes on its used skill whether it
+// landed (target id 1, else 0), for the steps that follow a strike.
+void SkillsResolveHitAndNoteIt(SGAMEDATA* game, Unit* attacker, Unit* target);
 std::int32_t SkillsStunMonster(SGAMEDATA* game, Unit* attacker, Unit* target, std::int32_t frames);
 // 0 for a missing game, unit or other unit.
 std::int32_t SkillsForceAttack(SGAMEDATA* game, Unit* unit, Unit* other);

@@ -128,11 +128,7 @@ std::int32_t SkillsHitTargetNow(SGAMEDATA* game, Unit* attacker, Unit* target, s
         return 0;
     UnitsSetTargetUnit(attacker, target);
     sQueueRolledHit(game, attacker, target, row, skillId, level, row->nCalc[1]);
-    const DamageRecord* pending = SUnitDmgFindPendingHit(attacker, target);
-    const bool hit = pending && (pending->resultFlags & HitResultFlags::Hit);
-    SUnitDmgResolvePendingHit(game, attacker, target);
-    if (Skill* used = UnitsGetUsedSkill(attacker))
-        SkillsSetTargetUnitId(used, hit ? 1 : 0);
+    SkillsResolveHitAndNoteIt(game, attacker, target);
     return 1;
 }
 
