@@ -20,13 +20,6 @@ constexpr std::int32_t kSkill = 319;
 constexpr std::int32_t kState = 30;
 constexpr std::uint32_t kCorpseSel = 1u << 7, kSmall = 1u << 10, kLarge = 1u << 11, kSoft = 1u << 12;
 
-std::int32_t Compile(const char* text)
-{
-    std::int32_t calc = SKILLS_NO_CALC;
-    DataTblsSkillCalcCompile(text, &calc, 0, 4, 0, 0);
-    return calc;
-}
-
 class SkillBerserkerTest : public SkillTest
 {
   protected:

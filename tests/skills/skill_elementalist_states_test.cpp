@@ -23,13 +23,6 @@ namespace
 constexpr std::int32_t kSkill = 319;
 constexpr std::uint8_t kHitKind = 10; // any kind the damage code raises; the row names it
 
-std::int32_t Compile(const char* text)
-{
-    std::int32_t calc = SKILLS_NO_CALC;
-    DataTblsSkillCalcCompile(text, &calc, 0, 4, 0, 0);
-    return calc;
-}
-
 std::uint32_t Code(const char* c) { return c[0] | c[1] << 8 | c[2] << 16 | (c[3] ? c[3] : ' ') << 24; }
 
 class SkillElementalistStatesTest : public SkillTest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../monsters/monster_fixture.h"
+#include "model/skills/skill_calc.h"
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_chains.h"
 #include "server/missiles/missile_create.h"
@@ -12,6 +13,14 @@
 #include "tables/missiles.h"
 #include "tables/skills.h"
 #include "tables/states.h"
+
+// A skills calc text compiled into the table's calc code; SKILLS_NO_CALC when it does not compile.
+inline std::int32_t Compile(const char* text)
+{
+    std::int32_t calc = SKILLS_NO_CALC;
+    DataTblsSkillCalcCompile(text, &calc, 0, 4, 0, 0);
+    return calc;
+}
 
 class SkillTest : public MonsterTest
 {

@@ -17,13 +17,6 @@ namespace
 {
 constexpr std::int32_t kSkill = 319;
 
-std::int32_t Compile(const char* text)
-{
-    std::int32_t calc = SKILLS_NO_CALC;
-    DataTblsSkillCalcCompile(text, &calc, 0, 4, 0, 0);
-    return calc;
-}
-
 std::int32_t sEvents = 0;
 std::int32_t sCountEvent(SGAMEDATA*, std::uint8_t, Unit*, Unit*, std::int32_t, std::uint32_t, std::uint32_t)
 {

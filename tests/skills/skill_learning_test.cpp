@@ -16,12 +16,6 @@ namespace
 constexpr std::int32_t kSkill = 319, kAura = 320, kOther = 321;
 constexpr std::int32_t kAuraState = 30;
 
-std::int32_t Compile(const char* text)
-{
-    std::int32_t calc = SKILLS_NO_CALC;
-    DataTblsSkillCalcCompile(text, &calc, 0, 4, 0, 0);
-    return calc;
-}
 // A loaded calc that rises with the skill's base level: 4 + base / 2 (a curse's range).
 std::int32_t RisingCalc() { return DataTblsGetSkillsRecord(66)->nAurarangecalc; }
 

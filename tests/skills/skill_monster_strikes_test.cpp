@@ -16,13 +16,6 @@ namespace
 {
 constexpr std::int32_t kSkill = 319;
 
-std::int32_t Compile(const char* text)
-{
-    std::int32_t calc = SKILLS_NO_CALC;
-    DataTblsSkillCalcCompile(text, &calc, 0, 4, 0, 0);
-    return calc;
-}
-
 class SkillMonsterStrikesTest : public SkillTest
 {
   protected:

@@ -27,13 +27,6 @@ namespace
 constexpr std::int32_t kSkill = 319;
 constexpr std::int32_t kRightHand = 4, kLeftHand = 5;
 
-std::int32_t Compile(const char* text)
-{
-    std::int32_t calc = SKILLS_NO_CALC;
-    DataTblsSkillCalcCompile(text, &calc, 0, 4, 0, 0);
-    return calc;
-}
-
 class SkillRangerTest : public SkillTest
 {
   protected:

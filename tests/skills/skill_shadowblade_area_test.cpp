@@ -27,13 +27,6 @@ namespace
 constexpr std::int32_t kSkill = 319;
 constexpr std::uint32_t kBoneguard = 3; // act 1, equipped at creation
 
-std::int32_t Compile(const char* text)
-{
-    std::int32_t calc = SKILLS_NO_CALC;
-    DataTblsSkillCalcCompile(text, &calc, 0, 4, 0, 0);
-    return calc;
-}
-
 class SkillShadowbladeAreaTest : public SkillTest
 {
   protected:

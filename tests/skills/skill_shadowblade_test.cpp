@@ -32,13 +32,6 @@ constexpr std::uint16_t kChargeStat = 68;
 constexpr std::int32_t kRelease[3] = {170, 171, 172};
 constexpr std::int32_t kSelfRelease = 173;
 
-std::int32_t Compile(const char* text)
-{
-    std::int32_t calc = SKILLS_NO_CALC;
-    DataTblsSkillCalcCompile(text, &calc, 0, 4, 0, 0);
-    return calc;
-}
-
 // What the release functions saw: the do entry and the charge stat of its state then.
 struct Call
 {
