@@ -6,6 +6,7 @@
 
 #include "client/game/roster.h"
 #include "client/skills/client_skills.h"
+#include "client/skills/skill_effects.h"
 #include "client/units/monster.h"
 #include "client/units/unit_store.h"
 #include "model/items/item_queries.h"
@@ -101,6 +102,20 @@ int sDoBlood(CUnit* unit, std::int32_t, std::int32_t)
     return 1;
 }
 
+// Each group fills only its own numbers; a null side is skipped by passing scratch slots.
+void sFillEffects(ClientSkillFn* start, ClientSkillFn* dos)
+{
+    static ClientSkillFn scratchStart[CLIENT_SKILL_START_FUNCS];
+    static ClientSkillFn scratchDo[CLIENT_SKILL_DO_FUNCS];
+    ClientSkillFn* s = start ? start : scratchStart;
+    ClientSkillFn* d = dos ? dos : scratchDo;
+    for (auto fill :
+         {ClientSkillsFillRangerEffects, ClientSkillsFillChargedEffects, ClientSkillsFillBerserkerEffects,
+          ClientSkillsFillVolleyEffects, ClientSkillsFillMonsterEffectsFurther, ClientSkillsFillMonsterEffects,
+          ClientSkillsFillGravecallerEffects, ClientSkillsFillWardenEffects, ClientSkillsFillWallRingEffects})
+        fill(s, d);
+}
+
 std::array<ClientSkillFn, CLIENT_SKILL_START_FUNCS> sStart = []
 {
     std::array<ClientSkillFn, CLIENT_SKILL_START_FUNCS> t{};
@@ -108,6 +123,7 @@ std::array<ClientSkillFn, CLIENT_SKILL_START_FUNCS> sStart = []
     t[2] = sStartThrow;
     t[3] = sStartUnsummon;
     t[4] = sStartAlways;
+    sFillEffects(t.data(), nullptr);
     return t;
 }();
 std::array<ClientSkillFn, CLIENT_SKILL_DO_FUNCS> sDo = []
@@ -116,6 +132,7 @@ std::array<ClientSkillFn, CLIENT_SKILL_DO_FUNCS> sDo = []
     t[1] = sDoPlainAttack;
     t[2] = sDoThrow;
     t[85] = sDoBlood;
+    sFillEffects(nullptr, t.data());
     return t;
 }();
 const ClientSkillTable sStartTable{sStart.data(), CLIENT_SKILL_START_FUNCS};

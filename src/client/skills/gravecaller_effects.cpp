@@ -1,0 +1,3 @@
+#include "client/skills/skill_effects.h"
+
+void ClientSkillsFillGravecallerEffects(ClientSkillFnSlots, ClientSkillFnSlots) {}
