@@ -167,11 +167,10 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
         case 6:
         case 7:
         {
-            std::int32_t angle = 0;
-            if (!sTimeAngle(owner, &angle))
-                break;
+            // The source first: it is mostly absent, and the time of day costs more to ask.
             const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known);
-            if (s == 0)
+            std::int32_t angle = 0;
+            if (s == 0 || !sTimeAngle(owner, &angle))
                 break;
             const std::int32_t d = sByTime(s, angle);
             v = StatsWrapAdd(v, slot.nOp == 6 ? d : ScalePercent(v, d));
@@ -316,6 +315,10 @@ std::int32_t sRecompute(StatListEx* x, std::uint32_t key, Unit* source, int dept
             if (!userRow)
                 break;
             const std::uint32_t userKey = StatsMakeKey(user, 0);
+            // A plain user that is 0 was 0 before too (only its base changed): it adds
+            // nothing to its targets either way, and most per-level stats are absent.
+            if (!userRow->nIsOpStat && sEvaluate(x, userKey, depth + 1) == 0)
+                continue;
             const std::int32_t w = sRecompute(x, userKey, source, depth + 1);
             if (!userRow->nOpLinked)
                 continue; // stored by its own recompute

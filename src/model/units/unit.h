@@ -173,6 +173,7 @@ struct Unit
     std::uint16_t pendingSound;  // server: the sound queued for the next update
     std::uint32_t soundSourceId; // server: the player whose client alone hears it; all ones for any
     bool countedInRoom;          // its room counts it among its players (taken back as it was given)
+    bool inRoomList;             // linked in a room's unit list: adding it again would cut that list
 };
 
 // ---- lifecycle ----

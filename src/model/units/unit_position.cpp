@@ -312,11 +312,12 @@ int UnitsAddToRoom(Unit* unit, DungeonRoom* room)
     MX_CHECK(unit && room);
     const RoomHooks& hooks = RoomGetHooks();
     MX_CHECK(RoomHoldsSubtile(room, UnitsGetX(unit), UnitsGetY(unit)));
-    MX_CHECK(!UnitsIsInRoomList(room, unit));
+    MX_CHECK(!unit->inRoomList);
     Unit** head = hooks.unitListHead ? hooks.unitListHead(room) : nullptr;
     MX_CHECK(head);
     unit->nextInRoom = *head;
     *head = unit;
+    unit->inRoomList = true;
     UnitsMarkUpdated(unit);
     // A monster may change sides while in the room: it is taken off the count as it was put on.
     unit->countedInRoom = CountsAsPlayer(unit);
@@ -342,6 +343,7 @@ void UnitsRemoveFromRoom(Unit* unit)
     {
         *link = unit->nextInRoom;
         unit->nextInRoom = nullptr;
+        unit->inRoomList = false;
         if (unit->countedInRoom && hooks.changePlayerCount)
             hooks.changePlayerCount(room, -1);
         unit->countedInRoom = false;
