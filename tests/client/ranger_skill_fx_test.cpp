@@ -1,10 +1,12 @@
 // The ranger's multi-target effects: how many shots and strikes a start counts, the line
 // across the aim, the marked and through-target shots, the chain and the strike that play
 // the attack again toward the next unit, and the shot passed on from the target.
+#include <string>
 #include <utility>
 
 #include "client/skills/skill_effects.h"
 #include "model/units/unit.h"
+#include "skills/skills_ranger.h"
 #include "skill_fx_fixture.h"
 
 namespace
@@ -302,5 +304,31 @@ TEST_F(RangerSkillFx, MissileLoopsEndAtTheFirstRefusalOfTheLiveBound)
         EXPECT_EQ(Do(n, player_), 1) << n;
         EXPECT_EQ(seen().size(), 2u) << n;
         EXPECT_EQ(ClientMissileRefusedCount(), 1u) << n;
+    }
+}
+
+// The server lines up the same shots: its line from the same unit, target and count.
+TEST_F(RangerSkillFx, TheLineAcrossTheAimLiesWhereTheServersLies)
+{
+    SkillsRecord* r = Bare();
+    r->wCltmissilea = kMissile;
+    struct Case
+    {
+        std::int32_t dx, dy, n;
+    } cases[] = {{10, 0, 3}, {1, 0, 4}, {-1, 1, 5}, {7, -13, 2}, {0, -30, 6}, {3, 4, 1}, {-20, -20, 7}};
+    for (const Case& c : cases)
+    {
+        seen().clear();
+        r->nCalc[0] = Calc(std::to_string(c.n).c_str());
+        AimAt(player_, 50 + c.dx, 50 + c.dy);
+        ASSERT_EQ(Do(17, player_), 1);
+        std::int32_t x = 0, y = 0, sx = 0, sy = 0;
+        SkillsGetMissileLine(50, 50, 50 + c.dx, 50 + c.dy, c.n, &x, &y, &sx, &sy);
+        ASSERT_EQ(seen().size(), static_cast<std::size_t>(c.n)) << c.dx << "," << c.dy;
+        for (const SeenMissile& s : seen())
+        {
+            EXPECT_EQ(To(s), std::make_pair(x, y)) << c.dx << "," << c.dy << " n " << c.n;
+            x += sx, y += sy;
+        }
     }
 }
