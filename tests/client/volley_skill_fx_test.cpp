@@ -1,10 +1,13 @@
 // Volleys, the orbiting swarm, the standing pair and the falling missiles, and the state
 // overlay of start 45.
 #include <set>
+#include <string>
 #include <utility>
 
 #include "client/draw/unit_overlay.h"
 #include "client/skills/volley_effects.h"
+#include "gamesound/sound_instances.h"
+#include "gamesound/sound_tables.h"
 #include "model/paths/dynamic_path.h"
 #include "model/units/unit.h"
 #include "tables/overlay.h"
@@ -233,4 +236,39 @@ TEST_F(VolleySkillFx, MissileLoopsEndAtTheFirstRefusalOfTheLiveBound)
         EXPECT_EQ(seen().size(), 3u) << n;
         EXPECT_EQ(ClientMissileRefusedCount(), 1u) << n;
     }
+}
+
+// The swarm's sound follows the unit: started once out of town, stopped in town, started again.
+TEST_F(VolleySkillFx, TheSwarmsSoundStartsOnceOutOfTownAndStopsInTown)
+{
+    std::string table = "Sound\tFilename\tVolume\tLoop\tFalloff\tPriority\tBlock 1\tBlock 2\tBlock 3\r\n";
+    for (int id = 0; id < 8; ++id)
+        table += "s\tx.wav\t" + std::string(id ? "255" : "0") + "\t1\t1\t100\t-1\t-1\t-1\r\n";
+    SoundInstancesInit();
+    SoundLoadTablesFromText(table.data(), table.size(), nullptr, 0, 0);
+    SkillsRecord* r = Bare();
+    r->wCltmissilea = kMissile;
+    r->nCltcalc[0] = Calc("1");
+    r->wPrgsound = 5;
+    auto playing = [&]
+    {
+        int n = 0;
+        for (SoundInstance* i = SoundInstanceListHead(); i; i = i->next)
+            n += i->inUse && !i->stop && i->soundId == 5;
+        return n;
+    };
+    Sounds();
+    EXPECT_EQ(Do(90, player_), 1);
+    EXPECT_EQ(Do(90, player_), 1);
+    EXPECT_EQ(Sounds().size(), 1u) << "started once";
+    EXPECT_EQ(playing(), 1);
+    EXPECT_EQ(seen().size(), 6u) << "3 x 1 missiles each do step";
+    MakeTown(0);
+    EXPECT_EQ(Do(90, player_), 0);
+    EXPECT_EQ(playing(), 0) << "stopped in town";
+    world_.rooms[0]->drlgRoom = nullptr;
+    EXPECT_EQ(Do(90, player_), 1);
+    EXPECT_EQ(playing(), 1) << "started again out of town";
+    SoundInstancesFreeAll();
+    SoundFreeTables();
 }
