@@ -1,6 +1,7 @@
 // The ranger's multi-target effects: how many shots and strikes a start counts, the line
 // across the aim, the marked and through-target shots, the chain and the strike that play
 // the attack again toward the next unit, and the shot passed on from the target.
+#include <climits>
 #include <string>
 #include <utility>
 
@@ -118,6 +119,16 @@ TEST_F(RangerSkillFx, Do17LinesMissilesUpAcrossTheAimWithTheMiddleOnTheTarget)
     EXPECT_EQ(Do(17, player_), 0);
     r->wCltmissilea = kMissile, r->nCalc[0] = Calc("0");
     EXPECT_EQ(Do(17, player_), 1);
+    EXPECT_TRUE(seen().empty());
+
+    // A host's point at the ends of the range: no step overflows, nothing flies that far.
+    r->nCalc[0] = Calc("3");
+    for (std::int32_t far : {INT32_MAX, INT32_MIN + 1})
+    {
+        AimAt(player_, far, far);
+        EXPECT_EQ(Do(17, player_), 1);
+        EXPECT_EQ(Do(18, player_), 1);
+    }
     EXPECT_TRUE(seen().empty());
 }
 

@@ -52,6 +52,11 @@ std::uint8_t sFrameEvent(CUnit* unit)
     return rec && f >= 0 && f < static_cast<std::int32_t>(ANIM_DATA_EVENT_FRAMES) ? rec->nEvents[f] : 0;
 }
 
+std::int32_t sStep(std::int32_t to, std::int32_t from)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{to} - from, -0x7FFF, 0x7FFF));
+}
+
 // cltmissilea, or cltmissileb for anything but a bow when the row has one.
 std::int32_t sShotMissile(CUnit* unit, const SkillsRecord* row)
 {
@@ -158,8 +163,8 @@ int sDoLineAcross(CUnit* unit, std::int32_t skill, std::int32_t level)
     const std::int32_t n = Count(Calc(row->nCalc[0], skill, level));
     std::int32_t tx = 0, ty = 0;
     SkillsGetTargetPosition(unit, &tx, &ty);
-    // Host positions stay within 16 bits, so the step's square cannot overflow.
-    std::int32_t sx = std::clamp(tx - unit->x, -0x7FFF, 0x7FFF), sy = std::clamp(ty - unit->y, -0x7FFF, 0x7FFF);
+    // A host's point may lie anywhere: the step is held so that its square cannot overflow.
+    std::int32_t sx = sStep(tx, unit->x), sy = sStep(ty, unit->y);
     ClientSkillsScaleStep(&sx, &sy);
     ClientSkillsShrinkPerpendicular(&sx, &sy);
     MissileCreateParams p;
@@ -196,8 +201,8 @@ int sDoMarkedShot(CUnit* unit, std::int32_t skill, std::int32_t level)
     p.targetX = tx, p.targetY = ty;
     if (CUnit* m = CreateClientMissile(p))
     {
-        const std::uint32_t dx = static_cast<std::uint32_t>(tx - unit->x),
-                            dy = static_cast<std::uint32_t>(ty - unit->y);
+        const auto dx = static_cast<std::uint32_t>(std::int64_t{tx} - unit->x);
+        const auto dy = static_cast<std::uint32_t>(std::int64_t{ty} - unit->y);
         ClientMissileSetValue40(m, target ? 1 : 2);
         ClientMissileSetValue44(m, (dx & 0xFFFF) + (dy << 16));
     }
