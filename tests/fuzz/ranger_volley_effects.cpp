@@ -83,8 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const std::uint8_t kind = r.byte();
         const std::int32_t level = r.word();
-        switch (r.byte() % 5)
+        switch (r.byte() % 6)
         {
+        case 5: // a host's point anywhere in 32 bits
+            player->targetType = 6, player->targetId = 0;
+            player->pointX = static_cast<std::int32_t>(r.word() | static_cast<std::uint32_t>(r.word()) << 16);
+            player->pointY = static_cast<std::int32_t>(r.word() | static_cast<std::uint32_t>(r.word()) << 16);
+            break;
         case 0:
             player->targetType = CUNIT_MONSTER, player->targetId = 2;
             break;
