@@ -4,9 +4,12 @@
 #include <climits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "client/skills/skill_effects.h"
 #include "model/units/unit.h"
+#include "model/paths/dynamic_path.h"
+#include "skills/skills_elementalist.h"
 #include "skills/skills_ranger.h"
 #include "skill_fx_fixture.h"
 
@@ -341,5 +344,39 @@ TEST_F(RangerSkillFx, TheLineAcrossTheAimLiesWhereTheServersLies)
             EXPECT_EQ(To(s), std::make_pair(x, y)) << c.dx << "," << c.dy << " n " << c.n;
             x += sx, y += sy;
         }
+    }
+}
+
+// The server's path callback on a twin of each shot draws the same path: the shots through the
+// target wander alike on both sides from the same seeds.
+TEST_F(RangerSkillFx, TheShotsThroughTheTargetWanderAsTheServersDo)
+{
+    SkillsRecord* r = Bare();
+    r->wCltmissilea = kMissile;
+    r->nCalc[0] = Calc("3");
+    Aim(player_, Monster(30, 60, 46));
+    ASSERT_EQ(Do(19, player_), 1);
+    const std::vector<SeenMissile> shots = seen();
+    ASSERT_EQ(shots.size(), 3u);
+    for (std::uint32_t i = 0; i < shots.size(); ++i)
+    {
+        MissileCreateParams p;
+        p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
+        p.owner = player_;
+        p.x = 60, p.y = 46, p.targetX = 70, p.targetY = 42;
+        p.classId = kMissile, p.skill = kSkill, p.level = 1;
+        CUnit* twin = CreateClientMissile(p);
+        ASSERT_NE(twin, nullptr);
+        Unit* body = MissileGetData(twin)->body;
+        SkillsRandomPathCallback(body, i);
+        Unit* shot = MissileGetData(shots[i].unit)->body;
+        std::int32_t n = 0, m = 0;
+        const PathPoint* a = PathGetPoints(UnitsGetPath(shot), &n);
+        const PathPoint* b = PathGetPoints(UnitsGetPath(body), &m);
+        ASSERT_EQ(n, m) << i;
+        ASSERT_GT(n, 0) << i;
+        for (std::int32_t k = 0; k < n; ++k)
+            EXPECT_EQ(std::make_pair(a[k].x, a[k].y), std::make_pair(b[k].x, b[k].y)) << i << " point " << k;
+        EXPECT_EQ(shot->seed.low, body->seed.low) << i;
     }
 }
