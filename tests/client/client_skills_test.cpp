@@ -543,16 +543,19 @@ TEST_F(ClientSkillTables, SizesCountsAndTheFilledNumbers)
 {
     EXPECT_EQ(ClientSkillsStartTable().count, 70);
     EXPECT_EQ(ClientSkillsDoTable().count, 130);
-    std::vector<int> start, doing;
+    // The generic entries are this file's; the class and monster effects fill more of 1-53
+    // and 1-96, and nothing beyond.
+    for (int n : {1, 2, 3, 4})
+        EXPECT_NE(ClientSkillsGetStartFn(n), nullptr) << n;
+    for (int n : {1, 2, 85})
+        EXPECT_NE(ClientSkillsGetDoFn(n), nullptr) << n;
     for (int n = -2; n < 140; ++n)
     {
-        if (ClientSkillsGetStartFn(n))
-            start.push_back(n);
-        if (ClientSkillsGetDoFn(n))
-            doing.push_back(n);
+        if (n < 1 || n > 53)
+            EXPECT_EQ(ClientSkillsGetStartFn(n), nullptr) << n;
+        if (n < 1 || n > 96)
+            EXPECT_EQ(ClientSkillsGetDoFn(n), nullptr) << n;
     }
-    EXPECT_EQ(start, (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(doing, (std::vector<int>{1, 2, 85}));
 }
 
 TEST_F(ClientSkillTables, EmptyAndOutOfRangeNumbers)

@@ -331,8 +331,9 @@ CUnit* CreateClientMissile(const MissileCreateParams& p)
         }
         else if (target)
             tx = target->x, ty = target->y;
-        if (std::abs(tx - x) > CLIENT_MISSILE_MAX_TARGET_DISTANCE ||
-            std::abs(ty - y) > CLIENT_MISSILE_MAX_TARGET_DISTANCE)
+        // A host's point may lie anywhere in 32 bits: the distance is taken wider.
+        if (std::abs(std::int64_t{tx} - x) > CLIENT_MISSILE_MAX_TARGET_DISTANCE ||
+            std::abs(std::int64_t{ty} - y) > CLIENT_MISSILE_MAX_TARGET_DISTANCE)
             return nullptr;
     }
 

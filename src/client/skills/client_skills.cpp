@@ -112,6 +112,12 @@ std::uint32_t sHitClass(CUnit* unit)
     return 0;
 }
 
+} // namespace
+
+std::uint32_t ClientSkillsGetHitClass(CUnit* unit) { return unit ? sHitClass(unit) : 0; }
+
+namespace
+{
 bool sBodily(const CUnit* unit) { return unit->type == CUNIT_PLAYER || unit->type == CUNIT_MONSTER; }
 
 void sSetMode(CUnit* unit, std::int32_t mode)

@@ -157,3 +157,5 @@ std::int32_t ClientSkillsGetAttackMissile(CUnit* unit, std::int32_t skill, std::
 bool ClientSkillsHasRangedWeaponClass(CUnit* unit);
 // The unit's weapon in use (hand 0) from the client's copy of its items, or null.
 Unit* ClientSkillsGetWeaponInUse(CUnit* unit);
+// The hit class whose swing a unit plays: its weapon's (bare hands 1), a monster's own.
+std::uint32_t ClientSkillsGetHitClass(CUnit* unit);
