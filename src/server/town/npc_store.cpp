@@ -111,8 +111,7 @@ int sPlaceBought(SGAMEDATA* game, Unit* player, Unit* item, bool firstPass)
         if (ItemModePlaceInBelt(game, player, item->unitId, 0, 1, nullptr))
             return 1;
     }
-    if (firstPass &&
-        ItemModePlaceInInventory(__FILE__, __LINE__, game, player, item->unitId, 0, 0, 1, 1, nullptr))
+    if (firstPass && ItemModePlaceInInventory(__FILE__, __LINE__, game, player, item->unitId, 0, 0, 1, 1, nullptr))
         return 1;
     if (InventoryGetCursorItem(player->inventory) == item)
         InventorySetCursorItem(player->inventory, nullptr);

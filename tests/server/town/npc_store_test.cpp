@@ -256,8 +256,8 @@ TEST_F(TownTest, RandomStoreSequencesNeitherMakeNorLoseGoldOrItems)
             const int multi = SeedRandom(&rng, 2);
             // Many of a permanent stack are paid by the unit: the count bought is what the
             // player's stacks of that code gained.
-            const bool byUnit = multi && NpcIsPermanentItem(Game(), npc, item) && ItemsIsStackable(item) &&
-                                ItemsIsAutoStack(item);
+            const bool byUnit =
+                multi && NpcIsPermanentItem(Game(), npc, item) && ItemsIsStackable(item) && ItemsIsAutoStack(item);
             const std::uint32_t code = ItemsGetCode(item);
             auto units = [&]
             {
