@@ -1,5 +1,5 @@
 // `mxtool play` verbs of a fight in the field, made of the clicks a player makes: `fight
-// [FRAMES]` clicks the left button on the nearest live monster's drawn place between swings
+// [FRAMES]` clicks the left button on the nearest live monster's drawn place every few frames
 // until it dies; `pickup [FRAMES]` clicks the nearest item on the ground until the player holds
 // it; `enter CLASS [FRAMES]` clicks the nearest object of the class (a portal) until the
 // player stands on another level. Each prints what it did, or fails after FRAMES.
@@ -30,13 +30,6 @@ bool sFramesParse(PlayStep* step, std::string* reason, std::int64_t fallback)
 }
 bool sFightParse(PlayStep* step, std::string* reason) { return sFramesParse(step, reason, kFightFrames); }
 bool sPickupParse(PlayStep* step, std::string* reason) { return sFramesParse(step, reason, kPickupFrames); }
-
-// Standing or walking: between swings, not struck or blocking.
-bool sReady(const CUnit* player)
-{
-    constexpr std::int32_t kReady[] = {1, 2, 3, 5, 6};
-    return player && std::find(std::begin(kReady), std::end(kReady), player->mode) != std::end(kReady);
-}
 
 bool sAlive(const CUnit* u) { return u->mode != CMON_DT && u->mode != CMON_DD; }
 
@@ -139,8 +132,8 @@ PlayStepResult sFightPump(PlayStep* step, std::string* reason)
                PLAY_STEP_FAILED;
     if (!u && (u = sNearest(CUNIT_MONSTER)) != nullptr)
         sFight.id = u->id, sFight.cls = u->classId;
-    // A player clicks again once the swing is over: a new command restarts the attack.
-    if (!u || (sFight.clicking.phase == 0 && (step->frame % kClickEvery != 0 || !sReady(GetPlayerUnit()))))
+    // Clicks as fast as a player's: one during a swing does not cut it short.
+    if (!u || (sFight.clicking.phase == 0 && step->frame % kClickEvery != 0))
         return PLAY_STEP_AGAIN;
     return sClickUnit(&sFight.clicking, u, reason);
 }

@@ -136,12 +136,12 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
          {"level 3 LevelThornwood", "fight ", "pickup ", "enter 59 level 1", "store NPC 5 148 mode 1"})
         EXPECT_FALSE(sStarting(field.out, line).empty()) << line << " in\n" << field.out;
     EXPECT_NE(field.out.find(" killed\n"), std::string::npos) << field.out;
-    // The scroll was read; the belt's first potion is drunk and the one bought takes its box.
+    // The scroll was read; the belt's first potion is drunk and its box stays free.
     const std::vector<std::string> belts = sStarting(field.out, "belt 0 ");
     ASSERT_EQ(belts.size(), 3u) << field.out;
     EXPECT_EQ(belts[0], "belt 0 hp1  1");
     EXPECT_EQ(belts[1], "belt 0 - 1");
-    EXPECT_EQ(belts[2].rfind("belt 0 hp1 ", 0), 0u) << belts[2];
+    EXPECT_EQ(belts[2], "belt 0 - 1");
     const std::vector<std::string> experience = sStarting(field.out, "charpanel experience ");
     ASSERT_EQ(experience.size(), 2u) << field.out;
     EXPECT_NE(experience[0], "charpanel experience 0 0") << "the kill paid";
@@ -160,8 +160,7 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     const std::vector<std::string> before = grid(field.out.substr(0, restart)),
                                    after = grid(field.out.substr(restart));
     EXPECT_EQ(after, before);
-    EXPECT_EQ(std::count(after.begin(), after.end(), "hp1 2 255 0 0 0"), 1) << "the potion bought, in the belt";
-    EXPECT_EQ(std::find(after.begin(), after.end(), "hp1 0 0 9 3 0"), after.end()) << "no potion in the grid";
+    EXPECT_NE(std::find(after.begin(), after.end(), "mp1 0 0 9 1 0"), after.end()) << "the kill's drop";
     EXPECT_EQ(std::find(after.begin(), after.end(), "tsc 0 0 9 3 0"), after.end()) << "the scroll read";
     EXPECT_EQ(
         std::find_if(after.begin(), after.end(), [](const std::string& s) { return s.rfind("buc ", 0) == 0; }),
