@@ -1,7 +1,7 @@
 // `mxtool play` verbs of a fight in the field, made of the clicks a player makes: `fight
-// [FRAMES]` clicks the left button on the nearest live monster's drawn place between swings
+// [FRAMES]` clicks the left button on the nearest live monster's drawn place every few frames
 // until it dies; `pickup [FRAMES]` clicks the nearest item on the ground until the player holds
-// it; `enter CLASS [FRAMES]` interacts with the nearest object of the class (a portal) until the
+// it; `enter CLASS [FRAMES]` clicks the nearest object of the class (a portal) until the
 // player stands on another level. Each prints what it did, or fails after FRAMES.
 #include "app/fight_play.h"
 
@@ -9,12 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/core/senders.h"
 #include "client/game/select.h"
 #include "client/units/monster.h"
 #include "client/units/unit_store.h"
-#include "platform/byte_order.h"
-#include "proto/client_commands.h"
 #include "shell/play/play.h"
 
 namespace
@@ -33,13 +30,6 @@ bool sFramesParse(PlayStep* step, std::string* reason, std::int64_t fallback)
 }
 bool sFightParse(PlayStep* step, std::string* reason) { return sFramesParse(step, reason, kFightFrames); }
 bool sPickupParse(PlayStep* step, std::string* reason) { return sFramesParse(step, reason, kPickupFrames); }
-
-// Standing or walking: between swings, not struck or blocking.
-bool sReady(const CUnit* player)
-{
-    constexpr std::int32_t kReady[] = {1, 2, 3, 5, 6};
-    return player && std::find(std::begin(kReady), std::end(kReady), player->mode) != std::end(kReady);
-}
 
 bool sAlive(const CUnit* u) { return u->mode != CMON_DT && u->mode != CMON_DD; }
 
@@ -95,7 +85,8 @@ PlayStepResult sClickUnit(Clicking* c, const CUnit* u, std::string* reason)
     {
         std::int32_t sx = 0, sy = 0;
         SelectUnitScreenPoint(u, &sx, &sy);
-        sy -= u->type == CUNIT_ITEM ? 8 : 30;
+        // Items and objects without art are pointed at over their foot, figures at the body.
+        sy -= u->type == CUNIT_ITEM || u->type == CUNIT_OBJECT ? 8 : 30;
         c->step = PlayStep{};
         c->step.verb = PlayFindVerb("move");
         c->step.words = {std::to_string(sx), std::to_string(sy)};
@@ -141,8 +132,8 @@ PlayStepResult sFightPump(PlayStep* step, std::string* reason)
                PLAY_STEP_FAILED;
     if (!u && (u = sNearest(CUNIT_MONSTER)) != nullptr)
         sFight.id = u->id, sFight.cls = u->classId;
-    // A player clicks again once the swing is over: a new command restarts the attack.
-    if (!u || (sFight.clicking.phase == 0 && (step->frame % kClickEvery != 0 || !sReady(GetPlayerUnit()))))
+    // Clicks as fast as a player's: one during a swing does not cut it short.
+    if (!u || (sFight.clicking.phase == 0 && step->frame % kClickEvery != 0))
         return PLAY_STEP_AGAIN;
     return sClickUnit(&sFight.clicking, u, reason);
 }
@@ -192,6 +183,7 @@ bool sEnterParse(PlayStep* step, std::string* reason)
 struct Enter
 {
     std::int32_t level = 0;
+    Clicking clicking;
 } sEnter;
 
 // The nearest object of the class on the screen.
@@ -225,7 +217,7 @@ PlayStepResult sEnterPump(PlayStep* step, std::string* reason)
 {
     const CUnit* player = GetPlayerUnit();
     if (step->frame == 0)
-        sEnter = Enter{player ? player->levelId : 0};
+        sEnter = Enter{player ? player->levelId : 0, {}};
     if (player && player->levelId != sEnter.level && player->levelId != 0)
     {
         PlayPrint(
@@ -234,16 +226,10 @@ PlayStepResult sEnterPump(PlayStep* step, std::string* reason)
     }
     if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
         return *reason = "still on level " + std::to_string(sEnter.level), PLAY_STEP_FAILED;
-    // The interaction a click on it sends: the mouse finds no portal under it yet.
     CUnit* u = sNearestObject(static_cast<std::uint32_t>(step->value[0]));
-    if (u && step->frame % kEnterEvery == 0)
-    {
-        std::uint8_t m[9] = {CCMD_INTERACT};
-        WriteLe32(m + 1, u->type);
-        WriteLe32(m + 5, u->id);
-        SendGameMessage(m, sizeof m);
-    }
-    return PLAY_STEP_AGAIN;
+    if (!u || (sEnter.clicking.phase == 0 && step->frame % kEnterEvery != 0))
+        return PLAY_STEP_AGAIN;
+    return sClickUnit(&sEnter.clicking, u, reason);
 }
 
 const PlayVerb kFight{"fight", "fight [FRAMES]", sFightParse, sFightPump};

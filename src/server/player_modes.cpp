@@ -36,9 +36,10 @@ std::uint32_t sFrame(SGAMEDATA* game) { return game ? game->frameCount : 0; }
 
 bool sWithinChainFrames(SGAMEDATA* game, Unit* unit)
 {
-    // 0 when no end event is queued.
+    // 0 when no end event is queued. The window opens when the end is due: an end still to
+    // come wraps the difference, so a new request never cuts a swing short.
     const std::uint32_t due = EventGetUnitEventFrame(game, unit, EVENT_MODE_END);
-    return sFrame(game) <= due + PLRMODE_CHAIN_FRAMES;
+    return sFrame(game) - due <= static_cast<std::uint32_t>(PLRMODE_CHAIN_FRAMES);
 }
 
 void sSetMode(SGAMEDATA* game, Unit* unit, std::uint32_t mode)

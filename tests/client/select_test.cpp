@@ -12,6 +12,7 @@
 #include "client/game/roster.h"
 #include "client/game/select.h"
 #include "client/units/client_effects.h"
+#include "client/units/object.h"
 #include "client/units/player.h"
 #include "client/units/select_rules.h"
 #include "client/units/unit_data.h"
@@ -180,6 +181,37 @@ TEST_F(Hover, ThePrioritiesChooseBetweenUnitsUnderThePoint)
     SelectUpdateHoverAt(x, y, 0x7FFFFFFF);
     EXPECT_EQ(SelectGetHoverUnit(), nullptr);
     ClientSetUiEntries(saved);
+}
+
+// A town portal and a waypoint are pointed at over their foot while they open and once open,
+// as the server's mode messages leave them; a mode their row leaves out is not.
+TEST_F(Hover, PortalsAndWaypointsArePointedAtWhileOpeningAndOpen)
+{
+    struct Case
+    {
+        std::uint32_t cls;
+        std::uint32_t mode;
+        bool hovered;
+    };
+    constexpr std::uint32_t kTownPortal = 59, kPermanentPortal = 60, kWaypoint = 119;
+    const Case cases[] = {{kTownPortal, 1, true},      {kTownPortal, 2, true}, {kPermanentPortal, 1, true},
+                          {kPermanentPortal, 2, true}, {kWaypoint, 2, true},   {kWaypoint, 0, true},
+                          {kTownPortal, 3, false}};
+    std::uint32_t id = 40;
+    for (const Case& c : cases)
+    {
+        CUnit* u = CUnitCreateEx(id++, c.cls, 102, 102, CUNIT_OBJECT, 0, 0, 0);
+        ASSERT_TRUE(u) << c.cls;
+        ModeEventParams params{};
+        params.word[1] = c.mode;
+        ASSERT_EQ(ObjectOnModeEvent(OBJECT_EVENT_MODE, u, params), 1);
+        std::int32_t x = 0, y = 0;
+        PointAt(u, -8, &x, &y);
+        SelectClearHoverUnit();
+        SelectUpdateHoverAt(x, y, 0x7FFFFFFF);
+        EXPECT_EQ(SelectGetHoverUnit(), c.hovered ? u : nullptr) << "class " << c.cls << " mode " << c.mode;
+        CUnitFreeUnit(u);
+    }
 }
 
 // The control panel's row, the dialog rectangle and the panel halves point at no world; a

@@ -69,6 +69,9 @@ class NewPlayer : public testing::Test
                                                 "' --seconds 240 -- -w -ns -seed 1");
         for (const std::string& line : sStarting(run.out, "shot "))
             std::cout << line << "\n";
+        // The log beside the pictures, for a reader of a run that passed as well.
+        std::filesystem::create_directories(shots_);
+        std::ofstream(shots_ + "/" + script + ".log") << run.out << run.err;
         return run;
     }
     Picture Shot(const std::string& name)
@@ -133,11 +136,12 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
          {"level 3 LevelThornwood", "fight ", "pickup ", "enter 59 level 1", "store NPC 5 148 mode 1"})
         EXPECT_FALSE(sStarting(field.out, line).empty()) << line << " in\n" << field.out;
     EXPECT_NE(field.out.find(" killed\n"), std::string::npos) << field.out;
-    // The scroll was read; the potion bought lies where it went, and the belt's first potion is drunk.
+    // The scroll was read; the belt's first potion is drunk and its box stays free.
     const std::vector<std::string> belts = sStarting(field.out, "belt 0 ");
-    ASSERT_EQ(belts.size(), 2u) << field.out;
+    ASSERT_EQ(belts.size(), 3u) << field.out;
     EXPECT_EQ(belts[0], "belt 0 hp1  1");
     EXPECT_EQ(belts[1], "belt 0 - 1");
+    EXPECT_EQ(belts[2], "belt 0 - 1");
     const std::vector<std::string> experience = sStarting(field.out, "charpanel experience ");
     ASSERT_EQ(experience.size(), 2u) << field.out;
     EXPECT_NE(experience[0], "charpanel experience 0 0") << "the kill paid";
@@ -156,7 +160,7 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     const std::vector<std::string> before = grid(field.out.substr(0, restart)),
                                    after = grid(field.out.substr(restart));
     EXPECT_EQ(after, before);
-    EXPECT_NE(std::find(after.begin(), after.end(), "hp1 0 0 9 3 0"), after.end()) << "the potion bought";
+    EXPECT_NE(std::find(after.begin(), after.end(), "mp1 0 0 9 1 0"), after.end()) << "the kill's drop";
     EXPECT_EQ(std::find(after.begin(), after.end(), "tsc 0 0 9 3 0"), after.end()) << "the scroll read";
     EXPECT_EQ(
         std::find_if(after.begin(), after.end(), [](const std::string& s) { return s.rfind("buc ", 0) == 0; }),

@@ -31,11 +31,27 @@ TEST_F(CommandTest, WhichModesMayFollowWhich)
         p->mode = c.current;
         EXPECT_EQ(PlrModesCanChangeMode(Game(), p, c.requested), c.granted) << c.current << " -> " << c.requested;
     }
-    // Chaining works while the attack's end event is at most 5 frames behind.
+    // Chaining works while the attack's end event is due and at most 5 frames behind; a swing
+    // whose end is still to come is not cut short by a new attack, whoever clicks.
     p->mode = PLRMODE_ATTACK1;
-    EventAddUnitEvent(Game(), p, 1, 98, 0, 0);
+    const std::pair<std::uint32_t, int> ends[] = {{98, 1}, {100, 1}, {95, 1}, {94, 0}, {101, 0}, {112, 0}};
+    for (const auto& [due, granted] : ends)
+    {
+        // Queued while still ahead; the frame then moves on with the event not yet run.
+        Game()->frameCount = due - 1;
+        EventAddUnitEvent(Game(), p, 1, due, 0, 0);
+        Game()->frameCount = 100;
+        EXPECT_EQ(PlrModesCanChangeMode(Game(), p, PLRMODE_ATTACK2), granted) << "end due at " << due;
+        EXPECT_EQ(PlrModesCanChangeMode(Game(), p, PLRMODE_GET_HIT), 1) << "a hit always interrupts";
+        EventRemoveUnitEvents(Game(), p, 1, 0);
+    }
+    // Near the wrap of the frame count the rule still holds.
+    Game()->frameCount = 0xFFFFFFFDu;
+    EventAddUnitEvent(Game(), p, 1, 0xFFFFFFFEu, 0, 0);
+    Game()->frameCount = 2;
     EXPECT_EQ(PlrModesCanChangeMode(Game(), p, PLRMODE_ATTACK2), 1);
-    EventRemoveUnitEvents(Game(), p, 1, 0xFFFFFFFF);
+    EventRemoveUnitEvents(Game(), p, 1, 0);
+    Game()->frameCount = 100;
     p->classId = 0;
     p->mode = 13;
     EXPECT_EQ(PlrModesCanChangeMode(Game(), p, PLRMODE_WALK), 0);
