@@ -10,6 +10,7 @@
 #include "app/client_play.h"
 #include "app/town_play.h"
 #include "app/party_play.h"
+#include "app/frame_stats_play.h"
 #include "client/game/game_mouse.h"
 #include "client/game/select.h"
 #include "client/units/unit_data.h"
@@ -357,4 +358,5 @@ void AppRegisterGameUiVerbs()
     AppRegisterTownPlayVerbs();
     AppRegisterSkillPanelVerbs();
     AppRegisterPartyPlayVerbs();
+    AppRegisterFrameStatsPlayVerbs();
 }
