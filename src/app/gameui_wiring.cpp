@@ -9,6 +9,8 @@
 
 #include "app/client_play.h"
 #include "app/town_play.h"
+#include "app/party_play.h"
+#include "app/frame_stats_play.h"
 #include "client/game/game_mouse.h"
 #include "client/game/select.h"
 #include "client/units/unit_data.h"
@@ -355,4 +357,6 @@ void AppRegisterGameUiVerbs()
     AppRegisterItemPanelVerbs();
     AppRegisterTownPlayVerbs();
     AppRegisterSkillPanelVerbs();
+    AppRegisterPartyPlayVerbs();
+    AppRegisterFrameStatsPlayVerbs();
 }

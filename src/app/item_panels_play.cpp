@@ -2,6 +2,7 @@
 // of the item under a point.
 #include "app/item_panels_play.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -185,14 +186,22 @@ PlayStepResult sLabelsPump(PlayStep* step, std::string*)
     return PLAY_STEP_DONE;
 }
 
-// trade open|closed [FRAMES]: waits until the trade screen trades (its grids take items) or is
-// gone, at most FRAMES frames (default 750).
+// trade open|closed|offered [FRAMES]: waits until the trade screen trades (its grids take
+// items), is gone, or shows an item in the other player's offer, at most FRAMES frames (default
+// 750). A player who accepts before the other's offer is in takes back nothing.
+enum TradeWait : std::int64_t
+{
+    TRADE_WAIT_CLOSED,
+    TRADE_WAIT_OPEN,
+    TRADE_WAIT_OFFERED,
+};
+
 bool sTradeParse(PlayStep* step, std::string* reason)
 {
     const std::vector<std::string>& w = step->words;
-    if (w.empty() || w.size() > 2 || (w[0] != "open" && w[0] != "closed"))
-        return *reason = "trade takes open or closed, then FRAMES", false;
-    step->value[0] = w[0] == "open";
+    if (w.empty() || w.size() > 2 || (w[0] != "open" && w[0] != "closed" && w[0] != "offered"))
+        return *reason = "trade takes open, closed or offered, then FRAMES", false;
+    step->value[0] = w[0] == "open" ? TRADE_WAIT_OPEN : w[0] == "offered" ? TRADE_WAIT_OFFERED : TRADE_WAIT_CLOSED;
     step->value[1] = 750;
     if (w.size() == 2)
     {
@@ -210,13 +219,28 @@ PlayStepResult sTradePump(PlayStep* step, std::string* reason)
     TradePanelSync();
     const bool trading = GetPanelStateFast(PANEL_TRADE) && InvGetPanelMode() == INV_MODE_TRADE;
     const bool gone = !GetPanelStateFast(PANEL_TRADE);
-    if (step->value[0] ? trading : gone)
+    bool offered = false;
+    if (trading && step->value[0] == TRADE_WAIT_OFFERED)
     {
-        PlayPrint(step->value[0] ? "trade open" : "trade closed");
+        InvShownRow rows[160];
+        const int n = std::min(InvListShown(rows, 160), 160);
+        for (int i = 0; i < n; ++i)
+            offered |= std::string(rows[i].page) == "trade-other";
+    }
+    const char* what[] = {"closed", "open", "offered"};
+    const bool met = step->value[0] == TRADE_WAIT_OPEN     ? trading
+                     : step->value[0] == TRADE_WAIT_CLOSED ? gone
+                                                           : offered;
+    if (met)
+    {
+        PlayPrint((std::string("trade ") + what[step->value[0]]).c_str());
         return PLAY_STEP_DONE;
     }
     if (step->frame + 1 >= static_cast<std::uint64_t>(step->value[1]))
-        return *reason = std::string("the trade screen did not ") + (step->value[0] ? "open" : "close"),
+        return *reason = std::string("the trade screen did not ") + (step->value[0] == TRADE_WAIT_OPEN ? "open"
+                                                                     : step->value[0] == TRADE_WAIT_CLOSED
+                                                                         ? "close"
+                                                                         : "show the other's offer"),
                PLAY_STEP_FAILED;
     return PLAY_STEP_AGAIN;
 }
@@ -224,7 +248,7 @@ PlayStepResult sTradePump(PlayStep* step, std::string* reason)
 const PlayVerb kShown{"shown", "shown [PAGE]", sShownParse, sShownPump};
 const PlayVerb kLabels{"labels", "labels", sLabelsParse, sLabelsPump};
 const PlayVerb kTooltip{"tooltip", "tooltip X Y", sTooltipParse, sTooltipPump};
-const PlayVerb kTrade{"trade", "trade open|closed [FRAMES]", sTradeParse, sTradePump};
+const PlayVerb kTrade{"trade", "trade open|closed|offered [FRAMES]", sTradeParse, sTradePump};
 } // namespace
 
 void AppRegisterItemPanelVerbs()

@@ -3,6 +3,8 @@
 // print the store's and the waypoint panel's state.
 #include "app/town_play.h"
 
+#include "app/party_play.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -25,7 +27,10 @@
 namespace
 {
 constexpr std::int64_t kTouchFrames = 250, kChooseFrames = 100, kFramesMax = 1000000;
-constexpr std::uint32_t kTouchPanels[] = {PANEL_NPC_MENU, PANEL_WAYPOINTS, PANEL_STORE, PANEL_ITEM_USE};
+// A touched player opens the trade screen, waiting for the other's answer.
+constexpr std::uint32_t kTouchPanels[] = {PANEL_NPC_MENU, PANEL_WAYPOINTS, PANEL_STORE, PANEL_ITEM_USE,
+                                          PANEL_TRADE};
+constexpr std::int64_t kTouchByName = -1;
 constexpr std::uint32_t kRetryFrames = 10, kTalkNear = 5;
 
 std::string sUtf8(const UChar* text)
@@ -48,11 +53,19 @@ bool sFrames(PlayStep* step, std::size_t at, std::int64_t fallback, std::string*
     return true;
 }
 
-// touch ID | object CLASS | monster CLASS [FRAMES]: value[0] the id or class, value[2] the
-// type (0 an id of any type).
+// touch ID | object CLASS | monster CLASS | player NAME [FRAMES]: value[0] the id or class,
+// value[2] the type (0 an id of any type, kTouchByName a player by name in the text).
 bool sTouchParse(PlayStep* step, std::string* reason)
 {
     const std::vector<std::string>& w = step->words;
+    if (!w.empty() && w[0] == "player")
+    {
+        if (w.size() < 2 || w.size() > 3)
+            return *reason = "takes player NAME, then FRAMES", false;
+        step->text = w[1];
+        step->value[2] = kTouchByName;
+        return sFrames(step, 2, kTouchFrames, reason);
+    }
     const bool byClass = !w.empty() && (w[0] == "object" || w[0] == "monster");
     const std::size_t at = byClass ? 1 : 0;
     char* end = nullptr;
@@ -73,6 +86,8 @@ struct Nearest
 CUnit* sTouchTarget(const PlayStep* step)
 {
     const std::uint32_t n = static_cast<std::uint32_t>(step->value[0]);
+    if (step->value[2] == kTouchByName)
+        return AppPlayFindPlayer(step->text);
     if (step->value[2] == 0)
     {
         for (std::uint32_t type : {CUNIT_MONSTER, CUNIT_OBJECT, CUNIT_PLAYER})
@@ -224,7 +239,8 @@ PlayStepResult sGoodsPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
-const PlayVerb kTouch{"touch", "touch ID|object CLASS|monster CLASS [FRAMES]", sTouchParse, sTouchPump};
+const PlayVerb kTouch{"touch", "touch ID|object CLASS|monster CLASS|player NAME [FRAMES]", sTouchParse,
+                      sTouchPump};
 const PlayVerb kChoose{"choose", "choose TEXT [FRAMES]", sChooseParse, sChoosePump};
 const PlayVerb kStore{"store", "store", sNoWords, sStorePump};
 const PlayVerb kWaypoints{"waypoints", "waypoints", sNoWords, sWaypointsPump};

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/thread.h"
+#include "support/background_run.h"
 #include "support/greeting_peer.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
@@ -305,54 +306,7 @@ TEST_F(Launcher, SigtermDuringAGameLeavesItAndEndsTheProgramWithoutAsking)
 
 namespace
 {
-// A program run in the background: its output, its id and its exit status in files.
-struct Background
-{
-    std::string out, pid, rc;
-    void Start(const TempDir& dir, const std::string& name, const std::string& command)
-    {
-        out = dir.file(name + ".txt");
-        pid = dir.file(name + ".pid");
-        rc = dir.file(name + ".rc");
-        ASSERT_EQ(RunShell("sh -c '" + command + " >" + out + " 2>&1 & echo $! >" + pid + "; wait $!; echo $? >" +
-                           rc + "' &"),
-                  0);
-    }
-    // The port of the first "listening on 127.0.0.1:N" within 60 s, -1 when none came.
-    int AwaitListening() const
-    {
-        for (int i = 0; i < 1200; ++i)
-        {
-            const std::string text = "\n" + SlurpFile(out);
-            if (const std::size_t at = text.find("\nlistening on "); at != std::string::npos)
-                if (const int port = LoopbackPortIn(text.substr(at)); port > 0)
-                    return port;
-            if (!SlurpFile(rc).empty())
-                break;
-            Sleep(50);
-        }
-        return -1;
-    }
-    // Asks it to end and waits for it; its output.
-    std::string Stop() const
-    {
-        const std::string id = SlurpFile(pid);
-        if (!id.empty() && SlurpFile(rc).empty())
-            RunShell("kill -TERM " + id.substr(0, id.find('\n')) + " 2>/dev/null");
-        return Wait();
-    }
-    std::string Wait() const
-    {
-        for (int i = 0; i < 3600 && SlurpFile(rc).empty(); ++i)
-            Sleep(50);
-        return SlurpFile(out);
-    }
-    int Status() const
-    {
-        const std::string text = SlurpFile(rc);
-        return text.empty() ? -1 : std::atoi(text.c_str());
-    }
-};
+using Background = BackgroundRun;
 
 // Title, main menu, other multiplayer, TCP/IP.
 constexpr const char* kToTcpIp = "screen title 300\nclick 400 300\nscreen main 50\nclick 400 415\n"
@@ -366,17 +320,18 @@ TEST_F(Launcher, AHeroMadeInTheLauncherJoinsAGameHostByItsAddress)
 {
     std::filesystem::create_directories(dir_.file("hostsaves"));
     Background host;
-    host.Start(dir_, "host",
-               MxtoolPath() + " game host 0 --seconds 240 --no-ban --data \"" + ToolBinDir() +
-                   "/Morvex II Game Data\" --save-dir " + dir_.file("hostsaves"));
+    ASSERT_TRUE(host.Start(dir_, "host",
+                           MxtoolPath() + " game host 0 --seconds 240 --no-ban --data \"" + ToolBinDir() +
+                               "/Morvex II Game Data\" --save-dir " + dir_.file("hostsaves")));
     const int port = host.AwaitListening();
     ASSERT_GT(port, 0) << SlurpFile(host.out);
     // A bot opens the game and keeps it open.
     std::ofstream(dir_.file("owner.script")) << "wait 1500\nleave\n";
     Background owner;
-    owner.Start(dir_, "owner",
-                MxtoolPath() + " game bot " + std::to_string(port) + " --name Owner --class ran --script " +
-                    dir_.file("owner.script") + " --seconds 120");
+    ASSERT_TRUE(owner.Start(dir_, "owner",
+                            MxtoolPath() + " game bot " + std::to_string(port) +
+                                " --name Owner --class ran --script " + dir_.file("owner.script") +
+                                " --seconds 120"));
     for (int i = 0; i < 1200 && SlurpFile(owner.out).find("own unit ") == std::string::npos; ++i)
         Sleep(50);
     ASSERT_NE(SlurpFile(owner.out).find("own unit "), std::string::npos) << SlurpFile(owner.out);
@@ -410,10 +365,10 @@ TEST_F(Launcher, AGameHostedFromTheScreenTakesABotThatSeesTheHost)
         << kToTcpIp << "click 400 190\nscreen charcreate 50\nclick 565 260\nwait 30\ntype Hoster\nkey Return\n"
         << "screen play 500\nwait 1500\nquit\n";
     Background play;
-    play.Start(dir_, "play",
-               "XDG_DATA_HOME=" + dir_.file("data") + " XDG_CONFIG_HOME=" + dir_.file("config") +
-                   " MX_HOST_LOOPBACK=1 MX_GAME_PORT=0 " + MxtoolPath() + " play " + dir_.file("script.play") +
-                   " --seconds 200 -- -w -ns");
+    ASSERT_TRUE(play.Start(dir_, "play",
+                           "XDG_DATA_HOME=" + dir_.file("data") + " XDG_CONFIG_HOME=" + dir_.file("config") +
+                               " MX_HOST_LOOPBACK=1 MX_GAME_PORT=0 " + MxtoolPath() + " play " +
+                               dir_.file("script.play") + " --seconds 200 -- -w -ns"));
     const int port = play.AwaitListening();
     ASSERT_GT(port, 0) << SlurpFile(play.out);
     // The game hosted is of the installation's edition, the expansion, as the bot's hero.

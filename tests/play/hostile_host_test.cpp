@@ -1,0 +1,112 @@
+// A client that joins a host turning hostile after a valid join: the host's frames give way to
+// players and chat lines named with path characters, a character file larger than any save and
+// messages of every id with random contents at valid and invalid lengths. The client ends the
+// game with its exit message and shows the launcher's TCP/IP screen again; it writes nothing
+// outside its own folders, does not crash and does not hang.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "play/hostile_proxy.h"
+#include "play/picture.h"
+#include "server/e2e/bot_fixture.h"
+#include "support/background_run.h"
+#include "support/tool_run.h"
+
+namespace
+{
+class HostileHost : public BotGameTest
+{
+  protected:
+    static std::string Script(const std::string& name)
+    {
+        const char* source = std::getenv("MX_SOURCE_DIR");
+        std::ifstream in(std::string(source ? source : ".") + "/tests/play/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(HostileHost, TheClientLeavesWithItsExitMessageAndWritesOnlyItsOwnFolders)
+{
+    const std::string shots =
+        (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" / "HostileHost").string();
+    std::filesystem::remove_all(shots);
+    StartHost();
+    std::vector<BotResult> bots;
+    std::thread owner([&] { bots = RunBots({{"Owner", "ran", "wait 1500\n", ""}}); });
+    if (!WaitUntil(BotJoined("Owner"), 60000))
+    {
+        owner.join();
+        FAIL() << "the game's first player did not join";
+    }
+    HostileProxy proxy(port_, 95);
+    ASSERT_GT(proxy.port(), 0);
+    std::string script = Script("hostile_host.play");
+    const std::string address = "127.0.0.1:PORT";
+    ASSERT_NE(script.find(address), std::string::npos);
+    script.replace(script.find(address), address.size(), "127.0.0.1:" + std::to_string(proxy.port()));
+    // The client's folders, and a folder beside them where a name with path characters would land.
+    const std::filesystem::path user = dir_.path() / "user" / "home";
+    std::filesystem::create_directories(user);
+    std::ofstream(dir_.file("hostile.play")) << script;
+    BackgroundRun client;
+    ASSERT_TRUE(client.Start(dir_, "client",
+                             "cd " + user.string() + " && XDG_DATA_HOME=" + (user / "data").string() +
+                                 " XDG_CONFIG_HOME=" + (user / "config").string() + " MX_HOST_LOOPBACK=1 " +
+                                 MxtoolPath() + " play " + dir_.file("hostile.play") + " --shots " + shots +
+                                 " --seconds 150 -- -w -ns"));
+    // Hostile once the town is drawn.
+    bool inTown = false;
+    for (int i = 0; i < 1800 && !inTown && client.Status() < 0; ++i)
+    {
+        inTown = SlurpFile(client.out).find("/town.png\n") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    proxy.TurnHostile();
+    const std::string out = client.Wait();
+    StopHost(); // the game's first player goes with it
+    owner.join();
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("shot ", 0) == 0)
+            std::cout << line << "\n";
+    ASSERT_TRUE(inTown) << out;
+    EXPECT_EQ(client.Status(), 0) << out;
+    EXPECT_GT(proxy.sent(), 0);
+    // The exit message, then the launcher's TCP/IP screen.
+    const std::size_t exit = out.find("\nexit ", out.find("\nscreen play\n"));
+    ASSERT_NE(exit, std::string::npos) << out;
+    const std::string shown = out.substr(exit + 1, out.find('\n', exit + 1) - exit - 1);
+    std::cout << shown << " after " << proxy.sent() << " hostile messages\n";
+    EXPECT_NE(shown.find(' ', 5), std::string::npos) << "the reason's message text: " << shown;
+    EXPECT_NE(out.find("\nmodule launcher\nscreen tcpip\n", exit), std::string::npos) << out;
+    for (const char* bad : {"AddressSanitizer", "runtime error", "Crash report"})
+        EXPECT_EQ(out.find(bad), std::string::npos) << bad << "\n" << out;
+    // Only the client's own folders were written: nothing beside them, nothing named by the host.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path() / "user"))
+    {
+        const std::string path = e.path().lexically_relative(user).string();
+        EXPECT_TRUE(path == "." || path.rfind("data", 0) == 0 || path.rfind("config", 0) == 0) << path;
+        EXPECT_EQ(path.find("evil"), std::string::npos) << path;
+        EXPECT_NE(e.path().filename(), "ev.vrs") << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/evil.vrs"));
+    Picture town, message, menu;
+    std::string why;
+    ASSERT_TRUE(PictureLoad(shots + "/town.png", &town, &why)) << why;
+    ASSERT_TRUE(PictureLoad(shots + "/exit.png", &message, &why)) << why;
+    ASSERT_TRUE(PictureLoad(shots + "/menu.png", &menu, &why)) << why;
+    EXPECT_GT(PictureColours(town), 16);
+    EXPECT_GT(PictureColours(menu), 16);
+    // The exit message: a line of text on an empty frame.
+    EXPECT_GT(PictureColours(message, {0, 190, 800, 30}), 1);
+    EXPECT_EQ(PictureColours(message, {0, 300, 800, 300}), 1);
+}
+} // namespace
