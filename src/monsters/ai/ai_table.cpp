@@ -201,12 +201,73 @@ AiThinkFn sBuiltThink(int row)
         return AiThink22;
     case 65:
         return AiThink65;
+    case 6:
+        return AiThink6;
+    case 8:
+        return AiThink8;
+    case 20:
+        return AiThink20;
+    case 71:
+        return AiThink71;
+    case 76:
+        return AiThink76;
+    case 77:
+        return AiThink77;
+    case 80:
+        return AiThink80;
+    case 82:
+        return AiThink82;
+    case 83:
+        return AiThink83;
+    case 84:
+        return AiThink84;
+    case 92:
+        return AiThink92;
+    case 121:
+        return AiThink121;
+    case 129:
+        return AiThink129;
+    case 31:
+        return AiThink31;
+    case 32:
+        return AiThink32;
+    case 41:
+        return AiThink41;
+    case 54:
+        return AiThink54;
+    case 58:
+        return AiThink58;
+    case 81:
+        return AiThink81;
+    case 100:
+        return AiThink100;
+    case 23:
+        return AiThink23;
+    case 29:
+        return AiThink29;
+    case 52:
+        return AiThink52;
     default:
         return nullptr;
     }
 }
 
-AiThinkFn sBuiltInit(int row) { return row == 43 || row == 45 || row == 121 ? AiInit43 : nullptr; }
+AiThinkFn sBuiltInit(int row)
+{
+    switch (row)
+    {
+    case 43:
+    case 45:
+    case 121:
+        return AiInit43;
+    case 84:
+        return AiInit84;
+    case 129:
+        return AiInit129;
+    default:
+        return nullptr;
+    }
+}
 
 AiThinkFn sBuiltSwitch(int row)
 {
@@ -219,6 +280,10 @@ AiThinkFn sBuiltSwitch(int row)
         return AiSwitch61;
     case 65:
         return AiSwitch65;
+    case 29:
+        return AiSwitch29;
+    case 52:
+        return AiSwitch52;
     default:
         return nullptr;
     }
