@@ -1,4 +1,4 @@
-// What the town NPCs' thinks ask the quests. Each hook is optional: without it the answer is
+// What the town NPCs' and a named monster's thinks ask the quests. Each hook is optional: without it the answer is
 // that of a game without the quest, so the NPC goes on with its ordinary think.
 #pragma once
 
@@ -27,6 +27,8 @@ struct AiNpcQuestHooks
     int (*isNpcWaiting)(SGAMEDATA* game, Unit* npc);
     int (*isNpcCalled)(SGAMEDATA* game, Unit* npc);
     int (*npcPoint)(SGAMEDATA* game, Unit* npc, std::int32_t* x, std::int32_t* y, int* atPlace);
+    // Row 120: the act 5 quest hears a named monster's think (without: nothing).
+    void (*namedMonsterThink)(SGAMEDATA* game, Unit* monster);
 };
 
 // Copied; null clears them.

@@ -241,6 +241,36 @@ AiThinkFn sBuiltThink(int row)
         return AiThink81;
     case 100:
         return AiThink100;
+    case 113:
+        return AiThink113;
+    case 115:
+        return AiThink115;
+    case 122:
+        return AiThink122;
+    case 59:
+        return AiThink59;
+    case 85:
+        return AiThink85;
+    case 94:
+        return AiThink94;
+    case 96:
+        return AiThink96;
+    case 118:
+        return AiThink118;
+    case 119:
+        return AiThink119;
+    case 120:
+        return AiThink120;
+    case 25:
+        return AiThink25;
+    case 56:
+        return AiThink56;
+    case 57:
+        return AiThink57;
+    case 66:
+        return AiThink66;
+    case 68:
+        return AiThink68;
     case 23:
         return AiThink23;
     case 29:
@@ -264,6 +294,10 @@ AiThinkFn sBuiltInit(int row)
         return AiInit84;
     case 129:
         return AiInit129;
+    case 59:
+        return AiInit59;
+    case 122:
+        return AiInit122;
     default:
         return nullptr;
     }
@@ -338,6 +372,7 @@ struct Tables
         special[12].thinkFunc = AiSpecialThink12;
         special[13].thinkFunc = AiSpecialThink13;
         special[14].thinkFunc = AiSpecialThink14;
+        special[16] = AiTableRow{kSpecialSearch[16], AiSpecialInit16, AiSpecialThink16, nullptr};
     }
 };
 

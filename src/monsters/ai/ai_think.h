@@ -176,6 +176,33 @@ MX_AI_FN(AiSwitch29);
 MX_AI_FN(AiThink52);
 MX_AI_FN(AiSwitch52);
 
+// Minions and spawners: a leader's minion of two skills (56), the same alone (57), a spawner of
+// its fixed minion (66), a fighter that casts its kin around it (68); and the dancer (25).
+MX_AI_FN(AiThink56);
+MX_AI_FN(AiThink57);
+MX_AI_FN(AiThink66);
+MX_AI_FN(AiThink68);
+MX_AI_FN(AiThink25);
+
+// Casters and skirmishers of the second family.
+MX_AI_FN(AiInit59);
+MX_AI_FN(AiThink59);
+MX_AI_FN(AiThink85);
+MX_AI_FN(AiThink94);
+MX_AI_FN(AiThink96);
+MX_AI_FN(AiThink118);
+MX_AI_FN(AiThink119);
+MX_AI_FN(AiThink120);
+
+// Partnered monsters: riders that claim a partner (113, 115), the partner (122), and the
+// joined rider's special state 16.
+MX_AI_FN(AiThink113);
+MX_AI_FN(AiThink115);
+MX_AI_FN(AiInit122);
+MX_AI_FN(AiThink122);
+MX_AI_FN(AiSpecialInit16);
+MX_AI_FN(AiSpecialThink16);
+
 #undef MX_AI_FN
 
 // What the volley caster's search finds around it; distances are squared.
@@ -312,3 +339,41 @@ struct AiWeakUnitSearch
     std::int32_t percent;
 };
 int AiSearchCbWeakUnit(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+
+// Row 68 casts its Skill1 at the first of four points 3 around it where a class-298 monster
+// would fit, tried in an order set by the direction to the unit; 1 when it cast.
+int AiCastAtFreeSpot(SGAMEDATA* game, Unit* monster, Unit* unit, const MonStatsRecord* row);
+// A living monster of base class 118.
+bool AiIsDancerMonster(Unit* unit);
+// The dance bonus lists a player keeps at most (one four-dancer dance's worth).
+inline constexpr int AI_DANCE_BONUS_LISTS = 28;
+
+// Row 85's search for the least living ally (itself too) within the squared limit, at most 75.
+struct AiWoundedAllySearch
+{
+    Unit* best;
+    std::int32_t bestLife;
+    std::int32_t limit;
+};
+int AiSearchCbWoundedAlly(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 120's count of its kin of base class 453, and the first wounded and near ones.
+struct AiSupportSearch
+{
+    std::int32_t woundedLimit;
+    std::int32_t nearLimit;
+    std::int32_t lifeLimit;
+    Unit* wounded;
+    Unit* near;
+    std::int32_t count;
+};
+int AiSearchCbSupportTargets(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+
+// A rider's search for a free partner of base class 492 on its side within the squared limit.
+struct AiPartnerSearch
+{
+    std::int32_t limit;
+    Unit* found;
+};
+int AiSearchCbFreePartner(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// The partner stays with the claimant nearer to it; a null claimant frees it.
+void AiClaimPartner(SGAMEDATA* game, Unit* partner, Unit* claimant);
