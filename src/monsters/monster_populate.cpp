@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "monsters/ai/ai_control.h"
 #include "levels/dungeon.h"
 #include "model/monster_class.h"
 #include "model/units/unit_position.h"
@@ -483,6 +484,9 @@ void MonsterSpawnRoomPresets(SGAMEDATA* game, DungeonRoom* room)
         // placed once and must come back with their rooms).
         if (m)
             m->flags |= INACTIVE_RESTORED;
+        // The preset path is the townsfolk's script points, in room subtiles.
+        if (m && u->path)
+            AiGeneralSetScriptPoints(m, u->path, room->subtileRect.x, room->subtileRect.y);
     }
 }
 

@@ -73,6 +73,8 @@ struct MonsterRegionTable
     std::uint32_t superUniquesPlaced[16]; // a bit per superunique row
     // Each room's population area, kept while the game lives (monsters point at theirs).
     std::unordered_map<DungeonRoom*, RoomArea>* areas;
+    // The town NPCs' scripted walks so far: every fourth takes another path type.
+    std::uint32_t npcWalkCount;
 };
 
 void MonsterRegionCreateAll(SGAMEDATA* game);

@@ -65,7 +65,7 @@ TEST_F(AiEntryTest, TableRowsAndTheirDefaults)
     EXPECT_EQ(AiGetSpecialRow(17)->searchKind, AI_SEARCH_ALWAYS);
     EXPECT_EQ(AiGetSpecialRow(18), nullptr);
     // A row without a brain of its own thinks with AiThink1; a row outside the table is row 0.
-    Unit* later = Brain(31);
+    Unit* later = Brain(42);
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(AiGeneralGetRecord(later)->think, AiThink1);
     Unit* outside = Brain(500, 16);
@@ -229,9 +229,9 @@ TEST_F(AiEntryTest, EachSearchKindWithAndWithoutATarget)
         {2, 1, 30, 20, false}, // one at 30, beyond aidist: distance - 10
         {2, 1, 20, 10, false}, // one at 20: below 25
         {2, 1, 5, -2, true},   // found: the think strikes or walks
-        {56, 2, 0, 200, true}, // think anyway (the row's brain idles)
+        {86, 2, 0, 200, true}, // think anyway (the row's brain idles)
         {15, 4, 0, 20, false}, // again in 20
-        {52, 5, 0, 200, true}, // again in 20, and think
+        {52, 5, 0, 12, true},  // again in 20, and think: on free ground it waits 12
         {1, 0, 0, 200, true},  // no search
     };
     for (const Case& c : cases)

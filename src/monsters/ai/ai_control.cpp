@@ -50,8 +50,8 @@ void AiGeneralFreeControlRecord(SGAMEDATA* game, AiControlRecord* record)
 {
     if (!record)
         return;
-    if (record->paramBlock)
-        PresetReleaseFile(&record->paramBlock);
+    PresetFreePath(0, static_cast<PresetPath*>(record->paramBlock));
+    record->paramBlock = nullptr;
     AiGeneralFreeUnitList(game, record->memberList);
     record->memberList = nullptr;
     while (AiCommandNode* node = record->currentCommand)
@@ -99,6 +99,18 @@ AiControlRecord* AiGeneralSetCommandParams(AiControlRecord* record, std::int32_t
         if (p[i] != AI_KEEP_PARAM)
             record->param[i] = p[i];
     return record;
+}
+
+void AiGeneralSetScriptPoints(Unit* unit, const PresetPath* path, std::int32_t dx, std::int32_t dy)
+{
+    AiControlRecord* r = AiGeneralGetRecord(unit);
+    if (!r)
+        return;
+    PresetFreePath(0, static_cast<PresetPath*>(r->paramBlock));
+    PresetPath* copy = PresetCopyPath(0, path);
+    for (std::int32_t k = 0; copy && k < copy->count; ++k)
+        copy->points[k].x += dx, copy->points[k].y += dy;
+    r->paramBlock = copy;
 }
 
 void** AiGeneralGetParamBlock(Unit* unit)

@@ -55,7 +55,7 @@ struct AiControlRecord
     std::uint32_t leaderId;
     std::uint32_t leaderType;
     AiMemberNode* memberList;
-    void* paramBlock; // a preset map the quest code hands over; freed with the record
+    void* paramBlock; // a PresetPath of script points (the unit's preset path); freed with the record
     std::uint32_t storedClass;
     // Set by a think that queues nothing on purpose; arming the AI again clears it.
     std::uint8_t dormant;
@@ -74,7 +74,10 @@ void AiGeneralSetParam(Unit* unit, int n, std::int32_t value);
 std::int32_t AiGeneralGetParam(Unit* unit, int n);
 AiControlRecord* AiGeneralSetCommandParams(AiControlRecord* record, std::int32_t p1, std::int32_t p2,
                                            std::int32_t p3);
-// The address of the record's preset-map word; null without a monster record.
+// Gives the monster a copy of the path as its script points, moved by (dx, dy); null clears.
+struct PresetPath;
+void AiGeneralSetScriptPoints(Unit* unit, const PresetPath* path, std::int32_t dx, std::int32_t dy);
+// The address of the record's param-block word; null without a monster record.
 void** AiGeneralGetParamBlock(Unit* unit);
 std::uint32_t AiGeneralGetStoredClass(Unit* unit);
 void AiGeneralSetLeader(Unit* unit, Unit* other);

@@ -201,12 +201,107 @@ AiThinkFn sBuiltThink(int row)
         return AiThink22;
     case 65:
         return AiThink65;
+    case 6:
+        return AiThink6;
+    case 8:
+        return AiThink8;
+    case 20:
+        return AiThink20;
+    case 71:
+        return AiThink71;
+    case 76:
+        return AiThink76;
+    case 77:
+        return AiThink77;
+    case 80:
+        return AiThink80;
+    case 82:
+        return AiThink82;
+    case 83:
+        return AiThink83;
+    case 84:
+        return AiThink84;
+    case 92:
+        return AiThink92;
+    case 121:
+        return AiThink121;
+    case 129:
+        return AiThink129;
+    case 31:
+        return AiThink31;
+    case 32:
+        return AiThink32;
+    case 41:
+        return AiThink41;
+    case 54:
+        return AiThink54;
+    case 58:
+        return AiThink58;
+    case 81:
+        return AiThink81;
+    case 100:
+        return AiThink100;
+    case 113:
+        return AiThink113;
+    case 115:
+        return AiThink115;
+    case 122:
+        return AiThink122;
+    case 59:
+        return AiThink59;
+    case 85:
+        return AiThink85;
+    case 94:
+        return AiThink94;
+    case 96:
+        return AiThink96;
+    case 118:
+        return AiThink118;
+    case 119:
+        return AiThink119;
+    case 120:
+        return AiThink120;
+    case 25:
+        return AiThink25;
+    case 56:
+        return AiThink56;
+    case 57:
+        return AiThink57;
+    case 66:
+        return AiThink66;
+    case 68:
+        return AiThink68;
+    case 23:
+        return AiThink23;
+    case 29:
+        return AiThink29;
+    case 52:
+        return AiThink52;
     default:
         return nullptr;
     }
 }
 
-AiThinkFn sBuiltInit(int row) { return row == 43 || row == 45 || row == 121 ? AiInit43 : nullptr; }
+AiThinkFn sBuiltInit(int row)
+{
+    switch (row)
+    {
+    case 43:
+    case 45:
+    case 121:
+        return AiInit43;
+    case 84:
+        return AiInit84;
+    case 129:
+        return AiInit129;
+    case 59:
+        return AiInit59;
+    case 122:
+        return AiInit122;
+    default:
+        return nullptr;
+    }
+}
 
 AiThinkFn sBuiltSwitch(int row)
 {
@@ -219,6 +314,10 @@ AiThinkFn sBuiltSwitch(int row)
         return AiSwitch61;
     case 65:
         return AiSwitch65;
+    case 29:
+        return AiSwitch29;
+    case 52:
+        return AiSwitch52;
     default:
         return nullptr;
     }
@@ -273,6 +372,7 @@ struct Tables
         special[12].thinkFunc = AiSpecialThink12;
         special[13].thinkFunc = AiSpecialThink13;
         special[14].thinkFunc = AiSpecialThink14;
+        special[16] = AiTableRow{kSpecialSearch[16], AiSpecialInit16, AiSpecialThink16, nullptr};
     }
 };
 

@@ -137,6 +137,72 @@ MX_AI_FN(AiThink13);
 MX_AI_FN(AiThink22);
 MX_AI_FN(AiThink65);
 
+// Packs and scavengers: flees a comrade's death (6), charges up (8), charges on its leader's
+// order (20), eats soft corpses (71).
+MX_AI_FN(AiThink6);
+MX_AI_FN(AiThink8);
+MX_AI_FN(AiThink20);
+MX_AI_FN(AiThink71);
+
+// Spawners, nests, monsters of a fixed number of actions or a fixed life, and summoners.
+MX_AI_FN(AiThink76);
+MX_AI_FN(AiThink77);
+MX_AI_FN(AiThink80);
+MX_AI_FN(AiThink82);
+MX_AI_FN(AiThink83);
+MX_AI_FN(AiInit84);
+MX_AI_FN(AiThink84);
+MX_AI_FN(AiThink92);
+MX_AI_FN(AiThink121);
+MX_AI_FN(AiInit129);
+MX_AI_FN(AiThink129);
+
+// The towns' people: a leaving NPC (31), the general one (32), a strolling one (41), one that
+// leaves when its quest is done (54), one that defends itself (58), a quest NPC (81) and one
+// that only stands (100).
+MX_AI_FN(AiThink31);
+MX_AI_FN(AiThink32);
+MX_AI_FN(AiThink41);
+MX_AI_FN(AiThink54);
+MX_AI_FN(AiThink58);
+MX_AI_FN(AiThink81);
+MX_AI_FN(AiThink100);
+
+// Burrowers: hops under ground and surfaces beside weak units (23), withdraws into its skill
+// modes (29), goes under with one skill and comes up with another (52).
+MX_AI_FN(AiThink23);
+MX_AI_FN(AiThink29);
+MX_AI_FN(AiSwitch29);
+MX_AI_FN(AiThink52);
+MX_AI_FN(AiSwitch52);
+
+// Minions and spawners: a leader's minion of two skills (56), the same alone (57), a spawner of
+// its fixed minion (66), a fighter that casts its kin around it (68); and the dancer (25).
+MX_AI_FN(AiThink56);
+MX_AI_FN(AiThink57);
+MX_AI_FN(AiThink66);
+MX_AI_FN(AiThink68);
+MX_AI_FN(AiThink25);
+
+// Casters and skirmishers of the second family.
+MX_AI_FN(AiInit59);
+MX_AI_FN(AiThink59);
+MX_AI_FN(AiThink85);
+MX_AI_FN(AiThink94);
+MX_AI_FN(AiThink96);
+MX_AI_FN(AiThink118);
+MX_AI_FN(AiThink119);
+MX_AI_FN(AiThink120);
+
+// Partnered monsters: riders that claim a partner (113, 115), the partner (122), and the
+// joined rider's special state 16.
+MX_AI_FN(AiThink113);
+MX_AI_FN(AiThink115);
+MX_AI_FN(AiInit122);
+MX_AI_FN(AiThink122);
+MX_AI_FN(AiSpecialInit16);
+MX_AI_FN(AiSpecialThink16);
+
 #undef MX_AI_FN
 
 // What the volley caster's search finds around it; distances are squared.
@@ -242,3 +308,72 @@ int AiPetFollowOwner(SGAMEDATA* game, Unit* leader, Unit* pet, std::int32_t kind
 // pet should fight instead (or, with flag set, when it would only idle near the leader).
 int AiPetChooseFollowKind(SGAMEDATA* game, Unit* pet, Unit* enemy, Unit* leader, int enemyInMelee, int flag,
                           std::int32_t distance);
+
+// Row 8's search for company and row 71's for a soft corpse, over an AiNearestSearch whose
+// distance is the squared limit, lowered to each find.
+int AiSearchCbNearestMonster(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+int AiSearchCbSoftCorpse(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 121's count (an int32) of the living kin of base class 453 or 461 around it.
+int AiSearchCbCountKin(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 129's class to summon: a generic-spawn class of the spawn level's region, else 496.
+int AiChooseSpawnClass(SGAMEDATA* game, Unit* monster, std::int32_t* cls);
+
+// The town NPCs' steps, each 1 when it started an action or queued a wait (the think is over).
+int AiNpcEnsureHome(SGAMEDATA* game, Unit* npc, AiThinkContext* context);
+int AiNpcReturnHome(SGAMEDATA* game, Unit* npc, AiThinkContext* context, std::int32_t maximum);
+int AiNpcGreetPlayers(SGAMEDATA* game, Unit* npc, AiThinkContext* context);
+int AiNpcRunCommands(SGAMEDATA* game, Unit* npc, AiThinkContext* context);
+int AiNpcRunScriptPoint(SGAMEDATA* game, Unit* npc, AiThinkContext* context);
+int AiNpcVanishIfAlone(SGAMEDATA* game, Unit* npc, AiThinkContext* context);
+int AiNpcSetupLeaving(SGAMEDATA* game, Unit* npc, AiThinkContext* context);
+
+// Takes the monster out of play (under ground) and brings it back; AiEmerge is 1 when it came up.
+void AiSubmerge(SGAMEDATA* game, Unit* monster);
+int AiEmerge(SGAMEDATA* game, Unit* monster);
+// Row 23's search: the nearest unit within the squared limit whose life is at most percent of
+// its maximum.
+struct AiWeakUnitSearch
+{
+    Unit* found;
+    std::int32_t limit;
+    std::int32_t percent;
+};
+int AiSearchCbWeakUnit(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+
+// Row 68 casts its Skill1 at the first of four points 3 around it where a class-298 monster
+// would fit, tried in an order set by the direction to the unit; 1 when it cast.
+int AiCastAtFreeSpot(SGAMEDATA* game, Unit* monster, Unit* unit, const MonStatsRecord* row);
+// A living monster of base class 118.
+bool AiIsDancerMonster(Unit* unit);
+// The dance bonus lists a player keeps at most (one four-dancer dance's worth).
+inline constexpr int AI_DANCE_BONUS_LISTS = 28;
+
+// Row 85's search for the least living ally (itself too) within the squared limit, at most 75.
+struct AiWoundedAllySearch
+{
+    Unit* best;
+    std::int32_t bestLife;
+    std::int32_t limit;
+};
+int AiSearchCbWoundedAlly(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 120's count of its kin of base class 453, and the first wounded and near ones.
+struct AiSupportSearch
+{
+    std::int32_t woundedLimit;
+    std::int32_t nearLimit;
+    std::int32_t lifeLimit;
+    Unit* wounded;
+    Unit* near;
+    std::int32_t count;
+};
+int AiSearchCbSupportTargets(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+
+// A rider's search for a free partner of base class 492 on its side within the squared limit.
+struct AiPartnerSearch
+{
+    std::int32_t limit;
+    Unit* found;
+};
+int AiSearchCbFreePartner(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// The partner stays with the claimant nearer to it; a null claimant frees it.
+void AiClaimPartner(SGAMEDATA* game, Unit* partner, Unit* claimant);
