@@ -48,7 +48,8 @@ struct CSkill
     std::int32_t charges = 0;
     std::uint32_t flags = 0; // 0x1 a moving skill, 0x2 its start ran, 0x8 added by the start
     std::int32_t itemBonus = 0;
-    std::int32_t step = 0; // a dual wielder's alternation of the plain attack
+    std::int32_t step = 0;  // a dual wielder's alternation of the plain attack
+    std::int32_t count = 0; // the effects' count word: strikes, shots or calls still to come
 };
 // A value of a state's modifier list (the server's state stats, the skills' charges).
 struct CStateStat
