@@ -551,8 +551,9 @@ TEST_F(ClientSkillTables, SizesCountsAndTheFilledNumbers)
         if (ClientSkillsGetDoFn(n))
             doing.push_back(n);
     }
-    EXPECT_EQ(start, (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(doing, (std::vector<int>{1, 2, 85}));
+    EXPECT_EQ(start, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17}));
+    EXPECT_EQ(doing, (std::vector<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                       15, 23, 24, 25, 26, 27, 28, 29, 83, 84, 85, 87, 96}));
 }
 
 TEST_F(ClientSkillTables, EmptyAndOutOfRangeNumbers)
@@ -570,7 +571,7 @@ TEST_F(ClientSkillTables, EmptyAndOutOfRangeNumbers)
         EXPECT_EQ(ClientMissileCount(), 0u) << "nothing made before the refusal";
         EXPECT_FALSE(player_->flags1 & CUNIT_F1_DO_DONE);
     }
-    for (std::int32_t fn : {0, 1, 2, 7})
+    for (std::int32_t fn : {0, 2, 7}) // entry 1 is the return fire
         EXPECT_EQ(ClientSkillsAddStateEvent(player_, 3, 0, 0, fn, 1, 9), nullptr) << fn;
     EXPECT_EQ(CUnitEventCount(player_), 0u);
     EXPECT_EQ(ClientSkillsStartSkill(player_, -1, -1, 1), 0);

@@ -358,7 +358,7 @@ void sCapPath(CUnit* m, std::uint32_t argument)
         missile_kit::SetLife(m, kPathFrames);
     SeedInitLow(missile_kit::SeedOf(m), argument);
     PathSetType(missile_kit::Path(m), kPathType);
-    PathSetStepLimit(missile_kit::Path(m), ClientMissileGetLifetime(m));
+    PathSetStepLimits(missile_kit::Path(m), ClientMissileGetLifetime(m));
 }
 } // namespace
 
@@ -394,7 +394,7 @@ void ClientSkillsSeededPath(CUnit* missile, std::uint32_t argument)
     if (!missile || !MissileGetData(missile))
         return;
     sCapPath(missile, argument);
-    PathCompute(missile_kit::Path(missile), missile_kit::Body(missile), 0);
+    missile_kit::ComputePath(missile);
 }
 
 void ClientSkillsZigZagPath(CUnit* missile, std::uint32_t argument)
