@@ -64,6 +64,8 @@ int TableCheckClientSkills(bool archive)
                 report("names a client missile without art:", m);
         }
     }
-    std::printf("client skills\t%d refused\t%d noted\n", refused, noted);
+    // On the error stream: the table listing stays the same with and without an archive.
+    if (refused || noted)
+        std::fprintf(stderr, "mxtool table: client skills: %d refused, %d noted\n", refused, noted);
     return refused;
 }
