@@ -573,7 +573,7 @@ TEST_F(ClientSkillTables, EmptyAndOutOfRangeNumbers)
         EXPECT_EQ(ClientMissileCount(), 0u) << "nothing made before the refusal";
         EXPECT_FALSE(player_->flags1 & CUNIT_F1_DO_DONE);
     }
-    for (std::int32_t fn : {0, 1, 2, 7})
+    for (std::int32_t fn : {0, 2, 7}) // entry 1 is the return fire
         EXPECT_EQ(ClientSkillsAddStateEvent(player_, 3, 0, 0, fn, 1, 9), nullptr) << fn;
     EXPECT_EQ(CUnitEventCount(player_), 0u);
     EXPECT_EQ(ClientSkillsStartSkill(player_, -1, -1, 1), 0);

@@ -21,6 +21,7 @@
 #include "host_path.h"
 #include "lang/string_table.h"
 #include "platform/path.h"
+#include "table_check_skills.h"
 #include "table_gen.h"
 #include "tables/skills.h"
 #include "tables/data_tbls.h"
@@ -377,12 +378,13 @@ int sCheck(int argc, char** argv)
         }
     const int badMissiles = loaded ? sCheckClientMissiles() : 0;
     const int badArt = loaded && archive ? sCheckPlayerArt() : 0;
+    const int badSkills = loaded ? TableCheckClientSkills(archive != nullptr) : 0;
     DataTblsFreeAllTables();
     if (archive)
         ZFileCloseArchive(archive);
     if (!loaded)
         return std::fprintf(stderr, "mxtool table: %s\n", DataTblsGetLastError()), 1;
-    return outOfRange || badArt || badMissiles ? 1 : 0;
+    return outOfRange || badArt || badMissiles || badSkills ? 1 : 0;
 }
 
 int sRun(int argc, char** argv)

@@ -60,6 +60,8 @@ std::int32_t Circle64Y(std::int32_t k);
 // Frames left of a child that must end at once: set lifetime and counter.
 void SetLife(CUnit* m, std::int32_t frames);
 void SetAnimSpeed(CUnit* m, std::int32_t speed);
+// The path method's points for m's path, drawing from m's own seed as the server's walk does.
+void ComputePath(CUnit* m);
 
 // The scripted sequences fill their slots of the do table.
 void InstallScripts(ClientMissileDoFn* slots);

@@ -174,6 +174,16 @@ void SetLife(CUnit* m, std::int32_t frames)
 }
 
 void SetAnimSpeed(CUnit* m, std::int32_t speed) { MissileSetAnimSpeed(Body(m), speed); }
+
+void ComputePath(CUnit* m)
+{
+    // The client's paths hold no unit (they stay out of the rooms' lists); the walk reads
+    // its seed through it, so it holds the body for the computation only.
+    DynamicPath* path = Path(m);
+    path->unit = Body(m);
+    PathCompute(path, Body(m), 0);
+    path->unit = nullptr;
+}
 } // namespace missile_kit
 
 // ---------------------------------------------------------------- creation routines
@@ -518,8 +528,9 @@ void ClientSkillsSeededPathCallback(CUnit* c, std::uint32_t argument)
     SetLife(c, frames);
     DynamicPath* path = Path(c);
     PathSetType(path, 10);
-    PathSetStepLimit(path, frames);
-    PathCompute(path, Body(c), 0);
+    // The walk's length is the base limit, as the server's callback sets it.
+    PathSetStepLimits(path, frames);
+    ComputePath(c);
 }
 
 void ClientMissileWanderInit(CUnit* c, std::uint32_t)

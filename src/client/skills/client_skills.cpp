@@ -1,4 +1,5 @@
 #include "client/skills/client_skills.h"
+#include "client/skills/wall_ring_effects.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -791,8 +792,8 @@ CUnitEvent* ClientSkillsAddStateEvent(CUnit* unit, std::uint32_t eventId, std::u
                                       std::uint32_t value2, std::int32_t function, std::uint32_t kind,
                                       std::uint32_t state)
 {
-    // Entry 1 (the return fire) comes with the class effects; entry 0 is always empty.
-    static constexpr CUnitEventFn kStateEvents[CLIENT_SKILL_STATE_EVENT_FUNCS] = {nullptr, nullptr};
+    // Entry 0 is always empty.
+    static constexpr CUnitEventFn kStateEvents[CLIENT_SKILL_STATE_EVENT_FUNCS] = {nullptr, ClientSkillsReturnFire};
     if (!unit || function < 0 || function >= CLIENT_SKILL_STATE_EVENT_FUNCS || !kStateEvents[function])
         return nullptr;
     CUnitEvent* event = CUnitAddEvent(unit, eventId, value1, value2, kStateEvents[function], kind, state);

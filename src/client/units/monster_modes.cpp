@@ -9,6 +9,7 @@
 #include "client/game/game_act.h"
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
+#include "client/skills/skill_unit_hooks.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
@@ -726,6 +727,7 @@ void CMonsterDoFrame(CUnit* unit)
     if (CUnitHasState(unit, 1) && !(unit->flags1 & CUNIT_F1_INACTIVE))
         return;
     ClientSkillsRunActiveStateFunctions(unit);
+    ClientSkillsBeforeMove(unit);
     const CMonsterStepRow row = CMonsterGetStepRow(unit);
     bool arrived = false;
     if (row.move == 1)

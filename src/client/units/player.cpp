@@ -9,6 +9,7 @@
 #include "client/draw/light_map.h"
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
+#include "client/skills/skill_unit_hooks.h"
 #include "client/units/client_effects.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
@@ -387,6 +388,7 @@ bool CUnitMoveStep(CUnit* unit)
     if (sx != unit->x || sy != unit->y)
     {
         CUnitPlaceUnit(unit, sx, sy, 0);
+        p.crossed = unit->x == sx && unit->y == sy;
         if (unit->x != sx || unit->y != sy)
         {
             // A point in no room stops the walk where it stands.
@@ -565,6 +567,7 @@ void PlayerUpdate(CUnit* unit)
     if (!d)
         return;
     ClientSkillsRunActiveStateFunctions(unit);
+    ClientSkillsBeforeMove(unit);
     const std::int32_t mode = unit->mode;
     bool ended = false;
     if (sMoving(mode))

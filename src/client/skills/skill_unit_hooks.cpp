@@ -1,0 +1,18 @@
+#include "client/skills/skill_unit_hooks.h"
+
+#include "client/skills/skill_held_state.h"
+#include "client/skills/wall_ring_effects.h"
+#include "client/units/player.h"
+#include "client/units/unit_data.h"
+
+void ClientSkillsBeforeMove(CUnit* unit)
+{
+    ClientSkillsEndExpiredHeldLists(unit);
+    CPlayerPath* path = CUnitGetPath(unit);
+    if (!path || !path->crossed)
+        return;
+    // Each trail reads the crossing; it is spent once they all have.
+    if (CUnitHasState(unit, 13))
+        ClientSkillsCreateStateTrailMissile(unit);
+    path->crossed = false;
+}
