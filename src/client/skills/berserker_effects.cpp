@@ -295,7 +295,9 @@ int sStartLeap(CUnit* unit, std::int32_t skill, std::int32_t level)
             return 0;
         }
     }
-    if (!CUnitReserveSpot(unit, landing.x, landing.y, CUnitGetFootprintPattern(unit), 0x80))
+    // Monsters hold their spot under their own mask, the one their landing gives back.
+    if (!CUnitReserveSpot(unit, landing.x, landing.y, CUnitGetFootprintPattern(unit),
+                          CUnitNormalFootprintMask(unit)))
         return 0;
     rec->moveX = landing.x, rec->moveY = landing.y;
     if (unit->type == CUNIT_MONSTER && target)
@@ -350,7 +352,7 @@ int sStartLeapAttack(CUnit* unit, std::int32_t skill, std::int32_t)
     CUnit* target = sTarget(unit);
     CollisnPoint spot{};
     if (sFindTargetSpot(unit, target, &spot) &&
-        CUnitReserveSpot(unit, spot.x, spot.y, CUnitGetFootprintPattern(unit), 0x80))
+        CUnitReserveSpot(unit, spot.x, spot.y, CUnitGetFootprintPattern(unit), CUnitNormalFootprintMask(unit)))
     {
         rec->moveX = spot.x, rec->moveY = spot.y;
         rec->secondType = target ? target->type : kNoType;
@@ -713,7 +715,7 @@ void ClientSkillsRestoreCollision(CUnit* unit, std::int32_t x, std::int32_t y)
     if (!path)
         return;
     if (x != 0 && y != 0)
-        CUnitReleaseSpot(unit, x, y, 0x80);
+        CUnitReleaseSpot(unit, x, y, CUnitNormalFootprintMask(unit));
     CUnitSetFootprintMask(unit, CUnitNormalFootprintMask(unit));
     CUnitSetBlockMask(unit, CUnitNormalBlockMask(unit));
     path->type = unit->type == CUNIT_MONSTER ? 2 : 7;
@@ -728,12 +730,14 @@ void ClientSkillsLeapEnd(CUnit* unit)
     // A leap the server ends before its flight holds a spot with the normal masks still on.
     if (CUnitGetFootprintMask(unit) == CUnitNormalFootprintMask(unit))
     {
-        if (used && used->moveX != 0 && CUnitReleaseSpot(unit, used->moveX, used->moveY, 0x80))
+        if (used && used->moveX != 0 &&
+            CUnitReleaseSpot(unit, used->moveX, used->moveY, CUnitNormalFootprintMask(unit)))
             sSetFlags(used, 0);
         return;
     }
-    const std::int32_t x = used ? used->moveX : unit->x, y = used ? used->moveY : unit->y;
-    CUnitReleaseSpot(unit, x, y, 0x80);
+    const bool landing = used && used->moveX != 0 && used->moveY != 0;
+    const std::int32_t x = landing ? used->moveX : unit->x, y = landing ? used->moveY : unit->y;
+    CUnitReleaseSpot(unit, x, y, CUnitNormalFootprintMask(unit));
     CUnitPlaceUnit(unit, x, y, 0);
     ClientSkillsRestoreCollision(unit, x, y);
     ParticleMotionSetOffset(unit, 0, 0, 0);
