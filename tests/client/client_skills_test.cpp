@@ -551,8 +551,14 @@ TEST_F(ClientSkillTables, SizesCountsAndTheFilledNumbers)
         if (ClientSkillsGetDoFn(n))
             doing.push_back(n);
     }
-    EXPECT_EQ(start, (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(doing, (std::vector<int>{1, 2, 85}));
+    // The framework's own numbers; the class and monster effects fill more.
+    for (int n : {1, 2, 3, 4})
+        EXPECT_TRUE(std::count(start.begin(), start.end(), n)) << n;
+    for (int n : {1, 2, 85})
+        EXPECT_TRUE(std::count(doing.begin(), doing.end(), n)) << n;
+    EXPECT_EQ(start.front(), 1) << "number 0 stays empty";
+    EXPECT_LT(start.back(), 70);
+    EXPECT_LT(doing.back(), 130);
 }
 
 TEST_F(ClientSkillTables, EmptyAndOutOfRangeNumbers)
