@@ -37,6 +37,21 @@ TEST(BerserkerSkillFxTool, NoMoveLeavesASpotHeldHoweverItEnds)
             EXPECT_NE(run.out.find("\nreservations 0\n"), std::string::npos) << args << run.out;
             EXPECT_EQ(sLineStarting(run.out, "reserve "), "") << args << run.out;
         }
+    // A monster's moves: its client animation does not carry it, so the server ends them.
+    for (const char* move : {"--target point 6 3 Rush", "--target player -4 0 Leap"})
+    {
+        const ToolRun held = RunMxtool(dir, std::string("skill fx --monster 0 --reservations ") + move);
+        ASSERT_EQ(held.status, 0) << move << held.err;
+        EXPECT_NE(sLineStarting(held.out, "reserve "), "") << move << held.out;
+        EXPECT_NE(sLineStarting(held.out, "reserve ").find(" 0x100 monster:"), std::string::npos) << held.out;
+        for (const char* end : {"--end a5 3", "--end death 3", "--end remove 3"})
+        {
+            const std::string args = std::string("skill fx --monster 0 --reservations ") + end + " " + move;
+            const ToolRun run = RunMxtool(dir, args);
+            ASSERT_EQ(run.status, 0) << args << run.err;
+            EXPECT_NE(run.out.find("\nreservations 0\n"), std::string::npos) << args << run.out;
+        }
+    }
 }
 
 // Without an end the spot is held while the leap flies, and the leap lands on the point; one
