@@ -957,7 +957,8 @@ TEST_F(ClientSkillStart, MovingSkillsEndBySrvdofuncAndStatesRunTheirFunctions)
         WriteLe32(end + 2, 1);
         WriteLe16(end + 6, 1);
         SCmdSkillEvent(end, 8);
-        EXPECT_EQ((CSkillsGetUsedSkill(player_)->flags & 0x2) != 0, fn != 1) << fn;
+        // A leap whose collision is normal has nothing left to end.
+        EXPECT_EQ((CSkillsGetUsedSkill(player_)->flags & 0x2) != 0, fn == 67 || fn == 76) << fn;
         EXPECT_EQ(CUnitHasState(player_, 54), fn != 67) << fn;
         EXPECT_FALSE(CUnitHasState(player_, 18));
     }

@@ -23,6 +23,7 @@
 #include "client/units/unit_data.h"
 #include "client/draw/unit_gfx_info.h"
 #include "client/units/unit_modes.h"
+#include "client/units/unit_reservations.h"
 #include "client/units/unit_store.h"
 #include "command.h"
 #include "game_bot.h"
@@ -60,7 +61,8 @@ namespace
 constexpr const char* kUsage =
     "usage: mxtool skill fx [--data DATA] [--class CODE] [--clevel N] [--monster CLASS] [--level L]\n"
     "                       [--item CODE] [--seed S] [--frames F]\n"
-    "                       [--target none|self|point DX DY|monster CLASS DX DY|player DX DY] SKILL\n"
+    "                       [--target none|self|point DX DY|monster CLASS DX DY|player DX DY]\n"
+    "                       [--end a5|death|remove FRAME] [--reservations] SKILL\n"
     "starts SKILL (a number or a skills row name) on the client, as its units start it for the\n"
     "server's mode event, by a player of class CODE (default the row's class, else ran) at\n"
     "character level N (default 1) with its starting kit, or by a monster of class CLASS, holding\n"
@@ -68,7 +70,9 @@ constexpr const char* kUsage =
     "it fits, else carried), in a field level of the first act (seed S, default 1), and steps F\n"
     "frames (default 50). Prints, each with its frame, the start and do calls, missiles,\n"
     "lights, overlays, sounds, state events and the skill-delay frame, then \"digest SHA1\" of\n"
-    "those lines.\n";
+    "those lines. --end ends the caster's move at FRAME: by the server's 0xA5, by its death or\n"
+    "by its removal. --reservations then lists every collision spot the skill code still\n"
+    "holds (\"reserve X Y MASK UNIT\", then \"reservations N\").\n";
 constexpr std::int32_t kFieldLevel = 3;
 constexpr std::uint32_t kTargetId = 900;
 
@@ -95,6 +99,9 @@ struct Options
     } target = NONE;
     long targetClass = 0, dx = 0, dy = 0;
     std::string skill;
+    std::string end;
+    long endFrame = 0;
+    bool reservations = false;
 };
 
 bool sParse(int argc, char** argv, Options* o)
@@ -108,6 +115,22 @@ bool sParse(int argc, char** argv, Options* o)
             if (!o->skill.empty())
                 return false;
             o->skill = opt;
+            continue;
+        }
+        if (opt == "--reservations")
+        {
+            o->reservations = true;
+            continue;
+        }
+        if (opt == "--end")
+        {
+            if (i + 2 >= argc)
+                return false;
+            o->end = argv[++i];
+            if (o->end != "a5" && o->end != "death" && o->end != "remove")
+                return false;
+            if (!MxNumberArg(argv[++i], 1, 2000, &o->endFrame))
+                return false;
             continue;
         }
         if (opt == "--target")
@@ -241,6 +264,26 @@ Unit* sGrantingItem(SGAMEDATA* game, Unit* player, const char* code, std::int32_
     }
     SUnitRemoveUnit(game, item);
     return nullptr;
+}
+
+// The end of the caster's move as the server brings it: its 0xA5, its death, its removal.
+void sEndMove(const std::string& how, std::uint32_t type, std::uint32_t id, std::int32_t skill)
+{
+    CUnit* unit = FindUnit(id, type);
+    if (!unit)
+        return;
+    if (how == "a5")
+    {
+        std::uint8_t m[8] = {0xA5, static_cast<std::uint8_t>(type)};
+        for (int b = 0; b < 4; ++b)
+            m[2 + b] = static_cast<std::uint8_t>(id >> (8 * b));
+        m[6] = static_cast<std::uint8_t>(skill), m[7] = static_cast<std::uint8_t>(skill >> 8);
+        DispatchServerMessages(m, 8);
+    }
+    else if (how == "death")
+        CUnitSetMode(unit, type == CUNIT_MONSTER ? 12 : 17);
+    else
+        RemoveUnit(id, type);
 }
 
 // A monster as the server's arrival message makes one, so that its modes animate.
@@ -389,12 +432,28 @@ int SkillFxRun(int argc, char** argv)
     sLines.clear();
     ClientSkillsSetTrace(sTrace);
     DispatchUnitModeEvent(event, caster, p, caster == GetPlayerUnit() ? 0 : 1);
+    const std::uint32_t casterType = caster->type, casterId = caster->id;
     for (sFrame = 1; sFrame <= static_cast<std::uint32_t>(o.frames); ++sFrame)
+    {
+        if (sFrame == static_cast<std::uint32_t>(o.endFrame))
+            sEndMove(o.end, casterType, casterId, skill);
         CUnitUpdateAll();
+    }
     ClientSkillsSetTrace(nullptr);
     for (const std::string& line : sLines)
         std::printf("%s\n", line.c_str());
     std::printf("digest %s\n", sDigest().c_str());
+    if (o.reservations)
+    {
+        for (std::int32_t i = 0; i < CUnitReservationCount(); ++i)
+        {
+            const CUnitReservation* r = CUnitReservationAt(i);
+            std::printf("reserve %d %d 0x%X %s:%u\n", r->x, r->y, r->mask, CUnitTypeName(r->unitType), r->unitId);
+        }
+        std::printf("reservations %d\n", CUnitReservationCount());
+        if (const CUnit* still = FindUnit(casterId, casterType))
+            std::printf("caster from %d %d at %d %d\n", x, y, still->x, still->y);
+    }
 
     return end(0);
 }

@@ -331,6 +331,12 @@ void GfxUnitScreenPosition(const GameView* view, const CUnit* u, std::int32_t* x
     *y = (u->x + u->y) * 8 - view->originY + view->rect.top;
 }
 
+namespace
+{
+GfxPlayerSkillDrawHook sPlayerSkillHook = nullptr;
+}
+void GfxSetPlayerSkillDrawHook(GfxPlayerSkillDrawHook hook) { sPlayerSkillHook = hook; }
+
 bool GfxDrawWorldUnit(GameView* view, CUnit* unit, std::uint32_t light)
 {
     // The sample set has no pictures of every unit yet: those stand as plain figures.
@@ -340,5 +346,11 @@ bool GfxDrawWorldUnit(GameView* view, CUnit* unit, std::uint32_t light)
     GfxUnitScreenPosition(view, unit, &x, &y);
     if (sShadowAt(unit, x, y))
         ++DrawFrameStatsForPass().shadows;
-    return sDrawAt(unit, light, x, y, false);
+    const bool hooked = sPlayerSkillHook && unit->type == CUNIT_PLAYER;
+    if (hooked)
+        sPlayerSkillHook(unit, light, 1);
+    const bool drawn = sDrawAt(unit, light, x, y, false);
+    if (hooked)
+        sPlayerSkillHook(unit, light, 0);
+    return drawn;
 }

@@ -19,6 +19,7 @@
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
+#include "client/units/unit_reservations.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
@@ -216,6 +217,8 @@ void SCmdUnitSetPosition(const std::uint8_t* m, int length)
     CUnit* unit = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr;
     if (!unit)
         return;
+    // The server's place wins over a spot the unit's own move holds.
+    CUnitReleaseSpots(unit);
     CUnitPlaceUnit(unit, f.x, f.y, f.flag);
     if (unit == GetPlayerUnit())
         ExtendNoDataTimeout(kPlacementGraceMs);

@@ -1,5 +1,6 @@
 #include "client/skills/client_skills.h"
 #include "client/skills/wall_ring_effects.h"
+#include "client/skills/berserker_effects.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -752,10 +753,11 @@ bool ClientSkillsEndMoveSkillBy(CUnit* unit, std::int32_t skill)
         CUnitSetStateBit(unit, 54, false);
         return true;
     case 76:
+        ClientSkillsEndRushSkill(unit, skill);
+        return true;
     case 77:
-    case 78: // the rush and the leaps: the move is over
-        if (used)
-            used->flags |= 0x2;
+    case 78:
+        ClientSkillsLeapEnd(unit);
         return true;
     default:
         return false;

@@ -48,11 +48,14 @@ struct CSkill
     std::int32_t charges = 0;
     std::uint32_t flags = 0; // 0x1 a moving skill, 0x2 its start ran, 0x8 added by the start
     std::int32_t itemBonus = 0;
-    std::int32_t step = 0;  // a dual wielder's alternation of the plain attack
+    std::int32_t step = 0;  // a dual wielder's alternation of the plain attack; a move's struck unit id
     std::int32_t count = 0; // the effects' count word: strikes, shots or calls still to come
     // Scratch of one use that its start and do functions share: a unit (id and type), a point
     // or a class, a second unit.
     std::int32_t targetId = 0, targetType = 0, secondId = 0;
+    // A moving skill's landing point and the type of the unit it strikes (6 none).
+    std::int32_t moveX = 0, moveY = 0;
+    std::uint32_t secondType = 6;
 };
 // A value of a state's modifier list (the server's state stats, the skills' charges).
 struct CStateStat

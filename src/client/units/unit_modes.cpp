@@ -10,6 +10,7 @@
 #include "client/units/monster.h"
 #include "client/units/object.h"
 #include "client/units/player.h"
+#include "client/units/unit_reservations.h"
 #include "client/units/unit_store.h"
 #include "proto/client_commands.h"
 #include "tables/monsters/monster_looks.h"
@@ -86,6 +87,7 @@ void ResyncUnitPosition(CUnit* unit, std::int32_t x, std::int32_t y, int toleran
                       CCMD_RESYNC_POSITION);
         return;
     }
+    CUnitReleaseSpots(unit);
     if (unit->type == CUNIT_PLAYER)
         PlayerPlaceOther(unit, x, y);
     else

@@ -20,6 +20,7 @@
 #include "client/units/unit_mirror.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
+#include "client/units/unit_reservations.h"
 #include "levels/dungeon.h"
 #include "levels/drlg/drlg_types.h"
 #include "levels/environment.h"
@@ -395,6 +396,8 @@ void CUnitFreeUnit(CUnit* unit)
     ParticleMotionFree(unit);
     GfxFreeUnitGfx(unit);
     CItemsFreeUnit(unit);
+    CUnitReleaseSpots(unit);
+    CUnitForgetMasks(unit);
     if (unit == sStore.player)
     {
         sStore.player = nullptr;
@@ -415,6 +418,7 @@ void CUnitClearTables()
     sStore.lastDayPeriod = 0xFFFFFFFFu;
     CritterPlayersClear();
     CritterForgetRooms();
+    CUnitForgetReservations();
 }
 
 void CUnitFreeAllUnits()
@@ -520,6 +524,9 @@ void CUnitSetMode(CUnit* unit, std::int32_t mode)
     if (!unit)
         return;
     unit->mode = mode;
+    // A dead unit stands nowhere it moved to.
+    if (mode == 0 || mode == (unit->type == CUNIT_MONSTER ? 12 : 17))
+        CUnitReleaseSpots(unit);
     if (unit->type == CUNIT_MONSTER)
         CMonsterStartMode(unit);
 }
