@@ -9,6 +9,7 @@
 #include "client/draw/unit_overlay.h"
 #include "client/draw/view.h"
 #include "client/game/select.h"
+#include "client/units/client_states.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
@@ -340,5 +341,8 @@ bool GfxDrawWorldUnit(GameView* view, CUnit* unit, std::uint32_t light)
     GfxUnitScreenPosition(view, unit, &x, &y);
     if (sShadowAt(unit, x, y))
         ++DrawFrameStatsForPass().shadows;
-    return sDrawAt(unit, light, x, y, false);
+    ClientSkillDrawHookBefore(unit, static_cast<std::int32_t>(light));
+    const bool drawn = sDrawAt(unit, light, x, y, false);
+    ClientSkillDrawHookAfter(unit, static_cast<std::int32_t>(light));
+    return drawn;
 }

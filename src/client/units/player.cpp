@@ -9,6 +9,7 @@
 #include "client/draw/light_map.h"
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
+#include "client/skills/skill_unit_hooks.h"
 #include "client/units/client_effects.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
@@ -352,7 +353,9 @@ bool CUnitMoveStep(CUnit* unit)
     CPlayerPath* path = CUnitGetPath(unit);
     if (!path || !path->active)
         return true;
+    ClientSkillsRunMoveEffects(unit);
     CPlayerPath& p = *path;
+    p.crossed = false;
     if (p.toUnit)
     {
         const CUnit* t = FindUnit(p.targetUnitId, p.targetUnitType);
@@ -394,6 +397,7 @@ bool CUnitMoveStep(CUnit* unit)
             p.active = false;
             return true;
         }
+        p.crossed = true;
         if (p.stepLimit > 0 && --p.stepLimit == 0)
             ended = true;
     }

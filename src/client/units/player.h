@@ -30,6 +30,7 @@ struct CPlayerPath
     std::int32_t type = 0, savedType = 0;
     std::int32_t stepLimit = 0; // 0 none
     std::uint8_t direction = 0, newDirection = 0;
+    bool crossed = false; // the last step entered another subtile
 };
 
 struct LightSource;

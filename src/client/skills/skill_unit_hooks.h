@@ -1,0 +1,21 @@
+// The skill effects the client units call from their own steps: the movement step's trails,
+// the player drawing's afterimages and the end of a charge the server signals.
+#pragma once
+
+#include <cstdint>
+
+struct CUnit;
+
+// Every frame before a path moves the unit: the trails of its states.
+void ClientSkillsRunMoveEffects(CUnit* unit);
+// State 22's trail: a flame left beside a unit that entered another subtile; the missile or null.
+CUnit* ClientSkillsCreateTrailMissile(CUnit* unit);
+
+// The charge's copies of the running unit: front 1 from the pass before the unit is drawn
+// (the copies behind it on screen), 0 from the pass after it.
+void ClientSkillsDrawAfterimages(CUnit* unit, std::uint32_t arg, int front);
+// A running charge at its hit frame loops its run frames and counts its copies (the movement
+// step calls it: the client plays no frame events during a run).
+void ClientSkillsStepRunningCharge(CUnit* unit);
+// The server ended the run: the record of that skill gets the ended bit; state 54 is cleared.
+void ClientSkillsEndCharge(CUnit* unit, std::int32_t skill);
