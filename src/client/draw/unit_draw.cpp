@@ -9,6 +9,7 @@
 #include "client/draw/unit_overlay.h"
 #include "client/draw/view.h"
 #include "client/game/select.h"
+#include "client/units/client_states.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
@@ -331,12 +332,6 @@ void GfxUnitScreenPosition(const GameView* view, const CUnit* u, std::int32_t* x
     *y = (u->x + u->y) * 8 - view->originY + view->rect.top;
 }
 
-namespace
-{
-GfxPlayerSkillDrawHook sPlayerSkillHook = nullptr;
-}
-void GfxSetPlayerSkillDrawHook(GfxPlayerSkillDrawHook hook) { sPlayerSkillHook = hook; }
-
 bool GfxDrawWorldUnit(GameView* view, CUnit* unit, std::uint32_t light)
 {
     // The sample set has no pictures of every unit yet: those stand as plain figures.
@@ -346,11 +341,8 @@ bool GfxDrawWorldUnit(GameView* view, CUnit* unit, std::uint32_t light)
     GfxUnitScreenPosition(view, unit, &x, &y);
     if (sShadowAt(unit, x, y))
         ++DrawFrameStatsForPass().shadows;
-    const bool hooked = sPlayerSkillHook && unit->type == CUNIT_PLAYER;
-    if (hooked)
-        sPlayerSkillHook(unit, light, 1);
+    ClientSkillDrawHookBefore(unit, static_cast<std::int32_t>(light));
     const bool drawn = sDrawAt(unit, light, x, y, false);
-    if (hooked)
-        sPlayerSkillHook(unit, light, 0);
+    ClientSkillDrawHookAfter(unit, static_cast<std::int32_t>(light));
     return drawn;
 }

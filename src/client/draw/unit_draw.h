@@ -69,8 +69,5 @@ void GfxSetHoverSource(CUnit* (*source)());
 // The world's unit drawer (installed at game start): the layered figure at the unit's place,
 // its shadow first.
 bool GfxDrawWorldUnit(GameView* view, CUnit* unit, std::uint32_t light);
-// Called before (1) and after (0) a player's figure in the world, for what its skill draws.
-using GfxPlayerSkillDrawHook = void (*)(CUnit* unit, std::uint32_t light, int before);
-void GfxSetPlayerSkillDrawHook(GfxPlayerSkillDrawHook hook);
 // The screen position of a unit's foot in the view.
 void GfxUnitScreenPosition(const GameView* view, const CUnit* unit, std::int32_t* x, std::int32_t* y);

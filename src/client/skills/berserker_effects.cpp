@@ -683,16 +683,6 @@ int sDoRush(CUnit* unit, std::int32_t skill, std::int32_t)
     return 1;
 }
 
-// The rush's figure is drawn twice more, turned.
-void sDrawHook(CUnit* unit, std::uint32_t light, int before)
-{
-    if (!unit || unit->type != CUNIT_PLAYER)
-        return;
-    const CSkill* used = CSkillsGetUsedSkill(unit);
-    const SkillsRecord* row = used ? DataTblsGetSkillsRecord(used->id) : nullptr;
-    if (row && row->wSrvdofunc == 76 && (used->flags & kMoving))
-        ClientSkillsDrawTurnedUnit(unit, light, before);
-}
 } // namespace
 
 ClientLeapArc ClientSkillsLeapArcFor(std::int32_t distance, std::int32_t velocity)
@@ -784,5 +774,4 @@ void ClientSkillsFillBerserkerEffects(ClientSkillFnSlots start, ClientSkillFnSlo
     dos[43] = sDoLeap;
     dos[44] = sDoLeapAttack;
     dos[45] = sDoRush;
-    GfxSetPlayerSkillDrawHook(sDrawHook);
 }

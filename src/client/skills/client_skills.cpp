@@ -1,6 +1,7 @@
 #include "client/skills/client_skills.h"
 #include "client/skills/wall_ring_effects.h"
 #include "client/skills/berserker_effects.h"
+#include "client/skills/skill_unit_hooks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -747,10 +748,8 @@ bool ClientSkillsEndMoveSkillBy(CUnit* unit, std::int32_t skill)
     CSkill* used = CSkillsGetUsedSkill(unit);
     switch (row->wSrvdofunc)
     {
-    case 67: // the charge: its start ran, its state ends
-        if (used && (used->flags & 0x1))
-            used->flags |= 0x2;
-        CUnitSetStateBit(unit, 54, false);
+    case 67: // the charge: its run ends, its state ends
+        ClientSkillsEndCharge(unit, skill);
         return true;
     case 76:
         ClientSkillsEndRushSkill(unit, skill);

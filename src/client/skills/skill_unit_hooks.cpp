@@ -8,11 +8,14 @@
 void ClientSkillsBeforeMove(CUnit* unit)
 {
     ClientSkillsEndExpiredHeldLists(unit);
+    ClientSkillsStepRunningCharge(unit);
     CPlayerPath* path = CUnitGetPath(unit);
     if (!path || !path->crossed)
         return;
     // Each trail reads the crossing; it is spent once they all have.
     if (CUnitHasState(unit, 13))
         ClientSkillsCreateStateTrailMissile(unit);
+    if (CUnitHasState(unit, 22))
+        ClientSkillsCreateTrailMissile(unit);
     path->crossed = false;
 }

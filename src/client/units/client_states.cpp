@@ -9,6 +9,8 @@
 #include "client/draw/unit_overlay.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
+#include "client/skills/berserker_effects.h"
+#include "client/skills/skill_unit_hooks.h"
 #include "client/units/client_effects.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
@@ -443,6 +445,10 @@ void sDrawHook(CUnit* u, std::int32_t value, int before)
         return;
     if (row->wSrvdofunc == 76 || (row->wSrvdofunc == 67 && (used->flags & 0x1)))
         sAsk(before ? "drawbefore" : "drawafter", u, row->wSrvdofunc, value);
+    if (row->wSrvdofunc == 67 && (used->flags & 0x1))
+        ClientSkillsDrawAfterimages(u, static_cast<std::uint32_t>(value), before);
+    if (row->wSrvdofunc == 76)
+        ClientSkillsDrawTurnedUnit(u, static_cast<std::uint32_t>(value), before);
 }
 } // namespace
 
