@@ -53,9 +53,9 @@ TEST_F(RangerSkillFx, Start13CountsTheUnitsInRangeBetweenItsTwoCalcs)
         Aim(player_, c.target ? FindUnit(20, CUNIT_MONSTER) : nullptr);
         CSkill* used = Use();
         EXPECT_EQ(Start(13, player_), 1) << c.what;
-        EXPECT_EQ(used->targetUnitId, c.count) << c.what;
-        EXPECT_EQ(used->targetUnitType, c.type) << c.what;
-        EXPECT_EQ(used->secondUnitId, c.id) << c.what;
+        EXPECT_EQ(used->targetId, c.count) << c.what;
+        EXPECT_EQ(used->targetType, c.type) << c.what;
+        EXPECT_EQ(used->secondId, c.id) << c.what;
     }
 }
 
@@ -63,14 +63,14 @@ TEST_F(RangerSkillFx, Starts14And53StoreTheStrikesOnUnitsInMeleeRange)
 {
     SkillsRecord* r = Bare();
     CSkill* used = Use();
-    used->targetUnitId = 9;
+    used->targetId = 9;
     EXPECT_EQ(Start(12, player_), 1);
-    EXPECT_EQ(used->targetUnitId, 0) << "start 12 clears the count";
+    EXPECT_EQ(used->targetId, 0) << "start 12 clears the count";
 
     r->nCalc[0] = Calc("5");
-    used->targetUnitId = 9;
+    used->targetId = 9;
     EXPECT_EQ(Start(14, player_), 1) << "nobody in melee range";
-    EXPECT_EQ(used->targetUnitId, 0);
+    EXPECT_EQ(used->targetId, 0);
 
     Monster(31, 51, 50);
     Monster(32, 50, 52);
@@ -86,9 +86,9 @@ TEST_F(RangerSkillFx, Starts14And53StoreTheStrikesOnUnitsInMeleeRange)
     {
         r->nCalc[0] = Calc(c.calc1);
         EXPECT_EQ(Start(c.start, player_), 1);
-        EXPECT_EQ(used->targetUnitId, c.count) << c.start << " " << c.calc1;
-        EXPECT_EQ(used->secondUnitId, 31);
-        EXPECT_EQ(used->targetUnitType, static_cast<std::int32_t>(CUNIT_MONSTER));
+        EXPECT_EQ(used->targetId, c.count) << c.start << " " << c.calc1;
+        EXPECT_EQ(used->secondId, 31);
+        EXPECT_EQ(used->targetType, static_cast<std::int32_t>(CUNIT_MONSTER));
     }
 }
 
@@ -213,18 +213,18 @@ TEST_F(RangerSkillFx, Do20ChainsOneMissileAUnitAndPlaysTheAttackAgainTowardTheNe
     for (const Case& c : cases)
     {
         seen().clear();
-        used->targetUnitId = c.count;
-        used->targetUnitType = CUNIT_MONSTER, used->secondUnitId = c.first;
+        used->targetId = c.count;
+        used->targetType = CUNIT_MONSTER, used->secondId = c.first;
         player_->player->animPos = 6 << 8;
         EXPECT_EQ(Do(20, player_), c.result) << c.what;
         ASSERT_EQ(seen().size(), 1u) << c.what;
         EXPECT_EQ(To(seen()[0]), c.to) << c.what;
-        EXPECT_EQ(used->targetUnitId, c.countAfter) << c.what;
-        EXPECT_EQ(used->secondUnitId, c.next) << c.what;
+        EXPECT_EQ(used->targetId, c.countAfter) << c.what;
+        EXPECT_EQ(used->secondId, c.next) << c.what;
         EXPECT_EQ(player_->player->animPos >> 8, c.frame) << c.what;
     }
     seen().clear();
-    used->targetUnitId = 0;
+    used->targetId = 0;
     EXPECT_EQ(Do(20, player_), 0) << "no shots left";
     EXPECT_TRUE(seen().empty());
 }
@@ -236,12 +236,12 @@ TEST_F(RangerSkillFx, Do21StrikesInTurnAndFailsWithoutANextUnit)
     CUnit* a = Monster(11, 51, 50);
     Monster(12, 50, 51);
     CSkill* used = Use();
-    used->targetUnitId = 2, used->targetUnitType = CUNIT_MONSTER, used->secondUnitId = 11;
+    used->targetId = 2, used->targetType = CUNIT_MONSTER, used->secondId = 11;
     player_->player->animPos = 8 << 8;
     Sounds();
     EXPECT_EQ(Do(21, player_), 1);
-    EXPECT_EQ(used->targetUnitId, 1);
-    EXPECT_EQ(used->secondUnitId, 12);
+    EXPECT_EQ(used->targetId, 1);
+    EXPECT_EQ(used->secondId, 12);
     EXPECT_EQ(player_->player->animPos >> 8, 6);
     const std::int32_t swing = UnitSndGetModeEntry(ClientSkillsGetHitClass(player_));
     if (swing > 0)
@@ -252,14 +252,14 @@ TEST_F(RangerSkillFx, Do21StrikesInTurnAndFailsWithoutANextUnit)
     }
 
     EXPECT_EQ(Do(21, player_), 1) << "the last strike";
-    EXPECT_EQ(used->targetUnitId, 0);
+    EXPECT_EQ(used->targetId, 0);
 
     // The struck unit is still in reach but no longer one the search takes: no next unit.
     a->flags1 &= ~CUNIT_F1_ATTACKABLE;
     FindUnit(12, CUNIT_MONSTER)->mode = 12;
-    used->targetUnitId = 3, used->secondUnitId = 11;
+    used->targetId = 3, used->secondId = 11;
     EXPECT_EQ(Do(21, player_), 0);
-    EXPECT_EQ(used->targetUnitId, 2) << "the count was lowered all the same";
+    EXPECT_EQ(used->targetId, 2) << "the count was lowered all the same";
 }
 
 TEST_F(RangerSkillFx, Do22PassesAShotFromTheTargetToTheNextUnitAroundIt)

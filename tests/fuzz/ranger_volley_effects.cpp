@@ -109,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             monster->mode = r.byte() & 1 ? 12 : 1;
         if (used && r.byte() & 1)
         {
-            used->targetUnitId = static_cast<std::int16_t>(r.word());
-            used->targetUnitType = r.byte() % 9 - 1;
-            used->secondUnitId = static_cast<std::int16_t>(r.word());
+            used->targetId = static_cast<std::int16_t>(r.word());
+            used->targetType = r.byte() % 9 - 1;
+            used->secondId = static_cast<std::int16_t>(r.word());
         }
         const ClientSkillFn fn = kind & 1 ? ClientSkillsGetStartFn(kStarts[(kind >> 1) % std::size(kStarts)])
                                           : ClientSkillsGetDoFn(kDos[(kind >> 1) % std::size(kDos)]);

@@ -4,7 +4,7 @@
 // struck last between the start and each do.
 #include "client/draw/unit_gfx_info.h"
 #include "client/missiles/missile_kit.h"
-#include "client/skills/charged_missile.h"
+#include "client/skills/skill_charges.h"
 #include "client/skills/skill_effects.h"
 #include "client/skills/skill_fx_kit.h"
 #include "client/units/monster.h"
@@ -25,16 +25,16 @@ const SkillsRecord* sRow(std::int32_t skill) { return skill >= 0 ? DataTblsGetSk
 // The unit struck last or next, kept in the record's type and id words.
 CUnit* sStruck(const CSkill* used)
 {
-    if (used->targetUnitType < 0 || used->targetUnitType > static_cast<std::int32_t>(CUNIT_WARP) ||
-        used->secondUnitId == -1)
+    if (used->targetType < 0 || used->targetType > static_cast<std::int32_t>(CUNIT_WARP) ||
+        used->secondId == -1)
         return nullptr;
-    return FindUnit(static_cast<std::uint32_t>(used->secondUnitId),
-                    static_cast<std::uint32_t>(used->targetUnitType));
+    return FindUnit(static_cast<std::uint32_t>(used->secondId),
+                    static_cast<std::uint32_t>(used->targetType));
 }
 void sKeep(CSkill* used, const CUnit* u)
 {
-    used->targetUnitType = static_cast<std::int32_t>(u->type);
-    used->secondUnitId = static_cast<std::int32_t>(u->id);
+    used->targetType = static_cast<std::int32_t>(u->type);
+    used->secondId = static_cast<std::int32_t>(u->id);
 }
 std::int32_t sIdOf(const CUnit* u) { return u ? static_cast<std::int32_t>(u->id) : -1; }
 
@@ -75,7 +75,7 @@ int sStartClearCount(CUnit* unit, std::int32_t, std::int32_t)
     CSkill* used = CSkillsGetUsedSkill(unit);
     if (!used)
         return 0;
-    used->targetUnitId = 0;
+    used->targetId = 0;
     return 1;
 }
 
@@ -95,14 +95,14 @@ int sStartCountTargets(CUnit* unit, std::int32_t skill, std::int32_t level)
         target = SkillsFindNextUnitInRadius(unit, 0, 0, radius, kUnits, -1, &count);
     const std::int32_t most = Calc(row->nCalc[0], skill, level);
     const std::int32_t least = std::min(Calc(row->nCalc[2], skill, level), most);
-    used->targetUnitId = std::clamp(count, least, most);
+    used->targetId = std::clamp(count, least, most);
     if (target)
     {
         sKeep(used, target);
         FaceTowards(unit, target);
     }
     else
-        used->targetUnitType = 1, used->secondUnitId = -1;
+        used->targetType = 1, used->secondId = -1;
     return 1;
 }
 
@@ -119,11 +119,11 @@ int sStartStrikes(CUnit* unit, std::int32_t skill, std::int32_t level, bool coun
         target = SkillsFindNextUnitInRadius(unit, 0, 0, radius, kUnitsInMelee, -1, nullptr);
     if (!target)
     {
-        used->targetUnitId = 0;
+        used->targetId = 0;
         return 1;
     }
     const std::int32_t most = Calc(row->nCalc[0], skill, level);
-    used->targetUnitId =
+    used->targetId =
         counted ? std::min(ClientSkillsCountUnitsInRadius(unit, 0, 0, radius, kUnitsInMelee), most) : most;
     sKeep(used, target);
     FaceTowards(unit, target);
@@ -241,16 +241,16 @@ int sDoChain(CUnit* unit, std::int32_t skill, std::int32_t level)
 {
     const SkillsRecord* row = sRow(skill);
     CSkill* used = CSkillsGetUsedSkill(unit);
-    if (!row || !used || used->targetUnitId < 1)
+    if (!row || !used || used->targetId < 1)
         return 0;
     const std::int32_t radius = Calc(row->nAurarangecalc, skill, level);
     CUnit* at = sStruck(used);
     if (!at)
-        at = SkillsFindNextUnitInRadius(unit, 0, 0, radius, kUnits, used->secondUnitId, nullptr);
+        at = SkillsFindNextUnitInRadius(unit, 0, 0, radius, kUnits, used->secondId, nullptr);
     if (at)
         SetTarget(unit, at);
     ClientSkillsCreateDoMissile(sShotMissile(unit, row), unit, skill, level, 0, 0, 0, 0);
-    if (--used->targetUnitId <= 0)
+    if (--used->targetId <= 0)
         return 1;
     CUnit* next = SkillsFindNextUnitInRadius(unit, 0, 0, radius, kUnits, sIdOf(at), nullptr);
     if (!next)
@@ -271,10 +271,10 @@ int sDoStrikeEach(CUnit* unit, std::int32_t skill, std::int32_t)
     const std::int32_t radius = ClientSkillsGetMeleeSearchRadius(unit);
     CUnit* struck = sStruck(used);
     if (!struck || !ClientSkillsTestUnitKind(unit, struck, kUnitsInMelee))
-        struck = SkillsFindNextUnitInRadius(unit, 0, 0, radius, kUnitsInMelee, used->secondUnitId, nullptr);
+        struck = SkillsFindNextUnitInRadius(unit, 0, 0, radius, kUnitsInMelee, used->secondId, nullptr);
     if (!struck)
         return 0;
-    if (--used->targetUnitId < 1)
+    if (--used->targetId < 1)
         return 1;
     CUnit* next = SkillsFindNextUnitInRadius(unit, 0, 0, radius, kUnitsInMelee, sIdOf(struck), nullptr);
     if (!next)

@@ -2,7 +2,7 @@
 // the sky onto the target point, and a state overlay at the start.
 #include "client/draw/unit_overlay.h"
 #include "client/missiles/missile_kit.h"
-#include "client/skills/charged_missile.h"
+#include "client/skills/skill_charges.h"
 #include "client/skills/skill_effects.h"
 #include "client/skills/skill_fx_kit.h"
 #include "client/skills/volley_effects.h"
