@@ -1,4 +1,5 @@
 #include "client/skills/client_skills.h"
+#include "client/skills/monster_skill_kit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -266,6 +267,7 @@ void ClientSkillsReset()
     s = State{};
     s.trace = trace, s.frames = frames;
     ClientSkillsResetBloodMark();
+    ClientSkillsForgetSpawnPoints();
 }
 std::uint32_t ClientSkillsInvalidTargetLines() { return s.invalidLines; }
 namespace

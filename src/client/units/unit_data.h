@@ -49,6 +49,8 @@ struct CSkill
     std::uint32_t flags = 0; // 0x1 a moving skill, 0x2 its start ran, 0x8 added by the start
     std::int32_t itemBonus = 0;
     std::int32_t step = 0; // a dual wielder's alternation of the plain attack
+    // Scratch words the start and do functions of one use keep: counts, points, frames.
+    std::int32_t targetId = 0, targetType = 0, secondId = 0;
 };
 // A value of a state's modifier list (the server's state stats, the skills' charges).
 struct CStateStat
