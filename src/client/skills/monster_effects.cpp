@@ -42,12 +42,6 @@ constexpr std::int32_t kStoneBurst = 191;
 
 std::int32_t sSign(std::int32_t v) { return (v > 0) - (v < 0); }
 
-DungeonRoom* sRoomAt(CUnit* unit, std::int32_t x, std::int32_t y)
-{
-    DungeonRoom* room = CUnitFindRoomForUnit(x, y);
-    return room ? room : unit->room;
-}
-
 const MonStats2Record* sLooks(const CUnit* unit)
 {
     if (unit->type != CUNIT_MONSTER)
@@ -88,7 +82,7 @@ int sStart32(CUnit* unit, std::int32_t skill, std::int32_t level)
     CUnitPlaceUnit(unit, spot.x, spot.y, 0);
     if (unit->x != spot.x || unit->y != spot.y)
         return 0;
-    CollisnSetMaskForPattern(sRoomAt(unit, unit->x, unit->y), unit->x, unit->y, 1, kFootprintBit);
+    CollisnSetMaskForPattern(room, unit->x, unit->y, 1, kFootprintBit);
     return 1;
 }
 
@@ -97,7 +91,7 @@ int sStart33(CUnit* unit, std::int32_t skill, std::int32_t)
     if (!Row(skill))
         return 0;
     unit->flags1 &= ~kFlagsAll;
-    if (DungeonRoom* room = sRoomAt(unit, unit->x, unit->y))
+    if (DungeonRoom* room = RoomHolding(unit, unit->x, unit->y))
         CollisnClearMaskForPattern(room, unit->x, unit->y, 5, kFootprintBit);
     return 1;
 }
@@ -115,7 +109,7 @@ int sStart34(CUnit* unit, std::int32_t skill, std::int32_t)
 int sStart35(CUnit* unit, std::int32_t skill, std::int32_t)
 {
     CUnit* target = TargetUnit(unit);
-    CPlayerPath* path = CUnitGetPath(unit);
+    CPlayerPath* path = PathOf(unit);
     if (!Row(skill) || !target || !path)
         return 0;
     path->stepLimit = 5;
@@ -250,8 +244,8 @@ int sDo47(CUnit* unit, std::int32_t skill, std::int32_t)
 {
     if (!Row(skill))
         return 0;
-    if (unit->monster)
-        unit->monster->frameEvent = 0;
+    if (CMonsterData* d = CMonsterGetData(unit))
+        d->frameEvent = 0;
     return 1;
 }
 
@@ -444,7 +438,7 @@ int sDo57(CUnit* unit, std::int32_t skill, std::int32_t level)
         Face(unit, target->x, target->y);
         p.targetX = target->x - unit->x, p.targetY = target->y - unit->y;
     }
-    else if (const CPlayerPath* path = CUnitGetPath(unit))
+    else if (const CPlayerPath* path = PathOf(unit))
         p.targetX = path->targetX - unit->x, p.targetY = path->targetY - unit->y;
     if (CUnit* m = CreateClientMissile(p))
         ClientMissileSetValue40(m, static_cast<std::uint32_t>(level));
@@ -481,7 +475,7 @@ int sDo59(CUnit* unit, std::int32_t skill, std::int32_t level)
     const SkillsRecord* row = Row(skill);
     CSkill* used = Used(unit);
     std::int32_t* length = AnimLength(unit);
-    CPlayerPath* path = CUnitGetPath(unit);
+    CPlayerPath* path = PathOf(unit);
     if (!row || !used || !length || !path)
         return 0;
     const std::int32_t* mark = row->nParam;

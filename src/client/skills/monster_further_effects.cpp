@@ -218,7 +218,7 @@ int sDo71(CUnit* unit, std::int32_t skill, std::int32_t level)
         return 0;
     if (CUnit* target = TargetUnit(unit))
     {
-        if (CPlayerPath* path = CUnitGetPath(unit))
+        if (CPlayerPath* path = PathOf(unit))
             path->targetX = target->x, path->targetY = target->y;
     }
     Face(unit, tx, ty);
@@ -401,7 +401,7 @@ int sDo79(CUnit* unit, std::int32_t skill, std::int32_t level)
     std::int32_t x = 0, y = 0;
     if (!row || !sStoredPoint(unit, &x, &y))
         return 0;
-    if (CPlayerPath* path = CUnitGetPath(unit))
+    if (CPlayerPath* path = PathOf(unit))
         path->targetX = x, path->targetY = y;
     if (const std::int32_t a = Missile(row->wCltmissilea); a >= 0)
         CreateMissileAt(unit, a, x, y, skill, level);
@@ -501,8 +501,8 @@ int sDo88(CUnit* unit, std::int32_t, std::int32_t)
     CUnit* linked = FindLinkedUnit(unit);
     if (!linked)
         return 0;
-    CPlayerPath* path = CUnitGetPath(unit);
-    const CPlayerPath* theirs = CUnitGetPath(linked);
+    CPlayerPath* path = PathOf(unit);
+    const CPlayerPath* theirs = PathOf(linked);
     CUnitPlaceUnit(unit, linked->x, linked->y, 0);
     if (path && theirs && unit->x == linked->x && unit->y == linked->y)
         path->px = theirs->px, path->py = theirs->py;

@@ -43,10 +43,12 @@ struct SpawnPoint
 std::vector<SpawnPoint> sSpawnPoints;
 std::unordered_map<std::uint64_t, std::pair<std::int32_t, std::int32_t>> sTrailSpots;
 
-DungeonRoom* sRoomAt(CUnit* unit, std::int32_t x, std::int32_t y)
+bool sHolds(const DungeonRoom* room, std::int32_t x, std::int32_t y)
 {
-    DungeonRoom* room = CUnitFindRoomForUnit(x, y);
-    return room ? room : unit->room;
+    DungeonRoomCoords c{};
+    DungeonGetRoomCoords(room, &c);
+    return x >= c.subtileX && x < c.subtileX + c.subtileWidth && y >= c.subtileY &&
+           y < c.subtileY + c.subtileHeight;
 }
 } // namespace
 
@@ -87,6 +89,21 @@ bool TargetPoint(CUnit* unit, std::int32_t* x, std::int32_t* y)
     return *x != 0 && *y != 0;
 }
 
+DungeonRoom* RoomHolding(CUnit* unit, std::int32_t x, std::int32_t y)
+{
+    if (!unit || !unit->room)
+        return nullptr;
+    if (sHolds(unit->room, x, y))
+        return unit->room;
+    DungeonRoom** near = nullptr;
+    std::uint32_t n = 0;
+    DungeonGetNearRooms(unit->room, &near, &n);
+    for (std::uint32_t i = 0; near && i < n; ++i)
+        if (near[i] && sHolds(near[i], x, y))
+            return near[i];
+    return nullptr;
+}
+
 CSkill* Used(CUnit* unit) { return unit ? CSkillsGetUsedSkill(unit) : nullptr; }
 
 void SetRecordFlags(CSkill* used, std::uint32_t flags)
@@ -101,14 +118,15 @@ std::int32_t* AnimPos(CUnit* unit)
 {
     if (unit->player)
         return &unit->player->animPos;
-    return unit->monster ? &unit->animPos : nullptr;
+    return CMonsterGetData(unit) ? &unit->animPos : nullptr;
 }
 
 std::int32_t* AnimLength(CUnit* unit)
 {
     if (unit->player)
         return &unit->player->animLength;
-    return unit->monster ? &unit->monster->animLength : nullptr;
+    CMonsterData* d = CMonsterGetData(unit);
+    return d ? &d->animLength : nullptr;
 }
 
 std::int32_t CurrentFrame(CUnit* unit)
@@ -129,9 +147,16 @@ void SetSequenceFrame(CUnit* unit, std::int32_t frame)
         *pos = std::clamp(frame, 0, 0x7FFFFF) << 8;
 }
 
+CPlayerPath* PathOf(CUnit* unit)
+{
+    if (unit && unit->type == CUNIT_MONSTER)
+        CMonsterGetData(unit);
+    return CUnitGetPath(unit);
+}
+
 void FaceDirection(CUnit* unit, std::int32_t direction)
 {
-    if (CPlayerPath* path = CUnitGetPath(unit))
+    if (CPlayerPath* path = PathOf(unit))
         path->direction = path->newDirection = static_cast<std::uint8_t>(direction & 63);
 }
 
@@ -143,7 +168,7 @@ void Face(CUnit* unit, std::int32_t x, std::int32_t y)
 
 std::int32_t Direction(CUnit* unit)
 {
-    const CPlayerPath* path = CUnitGetPath(unit);
+    const CPlayerPath* path = PathOf(unit);
     return path ? path->direction & 63 : 0;
 }
 
@@ -266,7 +291,7 @@ void ClientSkillsScatterPathCallback(CUnit* missile, std::uint32_t index)
 CUnit* ClientSkillsCreateTrailMissile(CUnit* unit)
 {
     static constexpr std::int32_t kStep[8] = {10, 8, 22, 20, 18, 16, 14, 12};
-    CPlayerPath* path = unit ? CUnitGetPath(unit) : nullptr;
+    CPlayerPath* path = unit ? PathOf(unit) : nullptr;
     if (!path)
         return nullptr;
     const std::uint64_t key = (std::uint64_t{unit->type} << 32) | unit->id;
@@ -283,7 +308,7 @@ CUnit* ClientSkillsCreateTrailMissile(CUnit* unit)
     std::int32_t sx = 0, sy = 0;
     MonstersGetDirectionDelta(kStep[MonstersGetDirection8(path->direction)], &sx, &sy);
     const std::int32_t px = unit->x + sx, py = unit->y + sy;
-    if (DungeonRoom* room = CUnitFindRoomForUnit(px, py); room && DungeonIsTownRoom(room))
+    if (DungeonRoom* room = RoomHolding(unit, px, py); room && DungeonIsTownRoom(room))
         return nullptr;
     const CSkill* trail = CSkillsGetSkill(unit, kTrailSkill);
     MissileCreateParams p;
@@ -320,7 +345,7 @@ CUnit* ClientSkillsCreateMissileAtUnit(CUnit* unit, std::int32_t classId, std::i
 void ClientSkillsHoldSpawnPoint(CUnit* unit, std::int32_t x, std::int32_t y)
 {
     ClientSkillsReleaseSpawnPoint(unit);
-    DungeonRoom* room = sRoomAt(unit, x, y);
+    DungeonRoom* room = RoomHolding(unit, x, y);
     if (!room)
         return;
     CollisnSetMaskForPattern(room, x, y, kSpawnPattern, kSpawnMask);

@@ -11,6 +11,7 @@
 
 struct SkillsRecord;
 struct CPlayerPath;
+struct DungeonRoom;
 
 // ---- shared with other groups ----
 // One missile toward (x, y): flags 37 (no light on three of four draws), the class's Vel plus
@@ -47,6 +48,8 @@ CUnit* TargetUnit(CUnit* unit);
 // The target position; false when there is none (either coordinate 0).
 bool TargetPoint(CUnit* unit, std::int32_t* x, std::int32_t* y);
 CSkill* Used(CUnit* unit);
+// The unit's room or a near room that holds the point; null when none does.
+DungeonRoom* RoomHolding(CUnit* unit, std::int32_t x, std::int32_t y);
 // The record's flags word keeps the start's own mark of a locally added record.
 void SetRecordFlags(CSkill* used, std::uint32_t flags);
 void MarkDoDone(CUnit* unit);
@@ -58,6 +61,8 @@ std::int32_t CurrentFrame(CUnit* unit);
 bool InSequence(const CUnit* unit);
 // The client plays a sequence by the animation position: its frame is the whole frame.
 void SetSequenceFrame(CUnit* unit, std::int32_t frame);
+// A player's or monster's mover (a monster's data made on first use), or null.
+CPlayerPath* PathOf(CUnit* unit);
 void Face(CUnit* unit, std::int32_t x, std::int32_t y);
 void FaceDirection(CUnit* unit, std::int32_t direction);
 std::int32_t Direction(CUnit* unit);
