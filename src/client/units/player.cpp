@@ -9,6 +9,7 @@
 #include "client/draw/light_map.h"
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
+#include "client/skills/monster_skill_kit.h"
 #include "client/units/client_effects.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
@@ -352,6 +353,8 @@ bool CUnitMoveStep(CUnit* unit)
     CPlayerPath* path = CUnitGetPath(unit);
     if (!path || !path->active)
         return true;
+    // A unit in state 22 leaves its trail where its last step took it, before this one.
+    ClientSkillsCreateTrailMissile(unit);
     CPlayerPath& p = *path;
     if (p.toUnit)
     {
