@@ -27,6 +27,7 @@
 #include "platform/byte_order.h"
 #include "proto/message_lengths.h"
 #include "tables/seed.h"
+#include "tables/skills.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's runtime count of the bytes its allocator has given out and not taken back.
@@ -58,8 +59,12 @@ struct Relay
     std::atomic<std::uint32_t> heroId{0}, heroX{0}, heroY{0};
     std::atomic<std::uint32_t> near[kNear] = {};
     std::atomic<std::uint64_t> injected{0}, forwarded{0};
+    // Skills are named in turn, so every row of the table comes up.
+    std::atomic<std::uint32_t> skillCount{400}, nextSkill{0};
     Seed seed{};
 } sRelay;
+
+std::uint16_t sNextSkill() { return static_cast<std::uint16_t>(sRelay.nextSkill++ % sRelay.skillCount); }
 
 std::uint32_t sDraw(std::uint32_t n)
 {
@@ -109,7 +114,7 @@ Bytes sHostilePacket()
         if (sDraw(2))
         {
             // A skill of the table and points beside the hero, so the deeper steps run too.
-            const auto skill = static_cast<std::uint16_t>(sDraw(400));
+            const auto skill = sNextSkill();
             if (id == 0x99 || id == 0x9A || id == 0xA5)
                 WriteLe16(&m[6], skill);
             if (id == 0xA3)
@@ -130,7 +135,7 @@ Bytes sHostilePacket()
         Bytes cast(onUnit ? 16 : 17, 0);
         cast[0] = onUnit ? 0x4C : 0x4D, cast[1] = static_cast<std::uint8_t>(sDraw(2));
         WriteLe32(&cast[2], sNearId());
-        const auto skill = static_cast<std::uint16_t>(sDraw(4) ? sDraw(400) : sDraw(65536));
+        const auto skill = sDraw(4) ? sNextSkill() : static_cast<std::uint16_t>(sDraw(65536));
         if (onUnit)
         {
             WriteLe16(&cast[6], skill), cast[8] = static_cast<std::uint8_t>(sDraw(256));
@@ -271,7 +276,7 @@ void sRelayPump()
         CUnitForEachMain(type, sNote, &n);
     const DWORD now = GetTickCount();
     if (!sWatch.injectAt)
-        sWatch.injectAt = now + 1000;
+        sWatch.injectAt = now + 1000, sRelay.skillCount = std::max(DataTblsGetSkillsCount(), 1);
     if (now < sWatch.injectAt)
         return;
     if (!sRelay.inject)
@@ -314,6 +319,7 @@ TEST_F(SkillRelayJoin, InjectedSkillMessagesAfterARealJoinNeitherStopNorSwellThe
 
     sRelay.stop = false, sRelay.inject = false, sRelay.clientClosed = false;
     sRelay.injected = 0, sRelay.forwarded = 0, sRelay.heroId = 0;
+    sRelay.skillCount = 400, sRelay.nextSkill = 0;
     SeedInitLow(&sRelay.seed, 78);
     sWatch = Watch{};
     HuffmanInit();
@@ -347,6 +353,7 @@ TEST_F(SkillRelayJoin, InjectedSkillMessagesAfterARealJoinNeitherStopNorSwellThe
     EXPECT_GT(sRelay.injected.load(), 200u) << "frames of ours reached the client";
     EXPECT_GT(sWatch.starts, 50) << "casts of ours reached the client's skill code";
     EXPECT_TRUE(sWatch.missilesBounded);
+    EXPECT_GE(sRelay.nextSkill.load(), sRelay.skillCount.load()) << "every skill of the table was named";
     EXPECT_GT(sWatch.memoryEarly, 0u);
     // Flat: what fifteen seconds more of the same added stays small beside the game's own.
     const std::int64_t grew =

@@ -2,6 +2,7 @@
 #include "client/skills/wall_ring_effects.h"
 #include "client/skills/berserker_effects.h"
 #include "client/skills/skill_unit_hooks.h"
+#include "client/skills/monster_skill_kit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -275,6 +276,7 @@ void ClientSkillsReset()
     s = State{};
     s.trace = trace, s.frames = frames;
     ClientSkillsResetBloodMark();
+    ClientSkillsForgetSpawnPoints();
 }
 std::uint32_t ClientSkillsInvalidTargetLines() { return s.invalidLines; }
 namespace

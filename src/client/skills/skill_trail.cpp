@@ -11,6 +11,7 @@
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "levels/drlg/drlg_types.h"
+#include "tables/missiles.h"
 #include "model/monster_class.h"
 
 namespace
@@ -66,8 +67,12 @@ CUnit* ClientSkillsCreateTrailMissile(CUnit* unit)
     p.x = px, p.y = py;
     p.targetX = px + 2 * sx, p.targetY = py + 2 * sy;
     p.velocity = 3;
+    p.source = unit;
+    p.skill = kTrailSkill;
     p.level = level;
-    CUnit* made = CreateClientMissile(p);
-    UnitSndPlay(kTrailSound, unit, 0);
+    // A data set without the flame's row makes no trail.
+    CUnit* made = DataTblsGetMissilesRecord(kTrailMissile) ? CreateClientMissile(p) : nullptr;
+    if (made)
+        UnitSndPlay(kTrailSound, unit, 0);
     return made;
 }
