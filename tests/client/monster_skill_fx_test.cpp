@@ -122,27 +122,6 @@ TEST_F(MonsterSkillFx, RangedMissileLifetimeAndClamp)
     }
 }
 
-// The trail of a unit in state 22: a missile only when it crossed into another subtile, and
-// none where the spot beside it lies in town.
-TEST_F(MonsterSkillFx, TrailMissileNeitherInTownNorWithinOneSubtile)
-{
-    ASSERT_TRUE(monster_fx::Valid(143));
-    CUnit* u = Monster(50, 20, 20);
-    CPlayerPath* path = CUnitGetPath(u);
-    ASSERT_NE(path, nullptr);
-    EXPECT_EQ(ClientSkillsCreateTrailMissile(u), nullptr) << "no step crossed into another subtile";
-    path->crossed = true;
-    CUnit* m = ClientSkillsCreateTrailMissile(u);
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->classId, 143u);
-    EXPECT_EQ(std::max(std::abs(m->x - 20), std::abs(m->y - 20)), 2) << "a ring-2 step beside the unit";
-    // The same in a town room: nothing.
-    town_.levelId = 1;
-    townRoom_.level = &town_;
-    world_.rooms[0]->drlgRoom = &townRoom_;
-    EXPECT_EQ(ClientSkillsCreateTrailMissile(u), nullptr);
-}
-
 // Start 36 holds the minion's spawn point in the collision map until do 50 gives it back;
 // do 50 without a stored point gives 0 and touches nothing.
 TEST_F(MonsterSkillFx, Start36HoldsTheSpawnPointUntilDo50)

@@ -368,7 +368,10 @@ TEST_F(RangerSkillFx, TheShotsThroughTheTargetWanderAsTheServersDo)
         CUnit* twin = CreateClientMissile(p);
         ASSERT_NE(twin, nullptr);
         Unit* body = MissileGetData(twin)->body;
+        // On the server the missile's path holds its unit, and the walk draws from its seed.
+        UnitsGetPath(body)->unit = body;
         SkillsRandomPathCallback(body, i);
+        UnitsGetPath(body)->unit = nullptr;
         Unit* shot = MissileGetData(shots[i].unit)->body;
         std::int32_t n = 0, m = 0;
         const PathPoint* a = PathGetPoints(UnitsGetPath(shot), &n);

@@ -145,7 +145,7 @@ TEST_F(WallRingSkillFx, TheStateTrailPicksItsClassByTheDrawAndOnlyOnANewSubtile)
         SeedInitLow(ClientSkillsUnitSeed(player_), SeedGiving(c.modulus, c.remainder));
         gMadeIds.clear();
         path->crossed = true;
-        ClientSkillsBeforeMove(player_);
+        ClientSkillsRunMoveEffects(player_);
         EXPECT_FALSE(path->crossed) << "the crossing is spent";
         ASSERT_EQ(gMadeIds.size(), 1u) << c.remainder;
         EXPECT_EQ(All()[0].cls, c.cls) << c.modulus << " " << c.remainder;
@@ -159,18 +159,18 @@ TEST_F(WallRingSkillFx, TheStateTrailPicksItsClassByTheDrawAndOnlyOnANewSubtile)
     // Nothing without a new subtile, in town, or with a level or skill the table refuses.
     gMadeIds.clear();
     path->crossed = false;
-    ClientSkillsBeforeMove(player_);
+    ClientSkillsRunMoveEffects(player_);
     path->crossed = true;
     ClientSkillsSetStateStat(player_, 13, 351, 0);
-    ClientSkillsBeforeMove(player_);
+    ClientSkillsRunMoveEffects(player_);
     path->crossed = true;
     ClientSkillsSetStateStat(player_, 13, 351, 2);
     ClientSkillsSetStateStat(player_, 13, 350, DataTblsGetSkillsCount());
-    ClientSkillsBeforeMove(player_);
+    ClientSkillsRunMoveEffects(player_);
     path->crossed = true;
     ClientSkillsSetStateStat(player_, 13, 350, kSkill);
     MakeTown(0);
-    ClientSkillsBeforeMove(player_);
+    ClientSkillsRunMoveEffects(player_);
     EXPECT_TRUE(gMadeIds.empty());
 }
 

@@ -324,8 +324,4 @@ bool ClientSkillsReleaseSpawnPoint(CUnit* unit)
 }
 
 std::int32_t ClientSkillsSpawnPointCount() { return static_cast<std::int32_t>(sSpawnPoints.size()); }
-void ClientSkillsForgetSpawnPoints()
-{
-    sSpawnPoints.clear();
-    sTrailSpots.clear();
-}
+void ClientSkillsForgetSpawnPoints() { sSpawnPoints.clear(); }

@@ -81,4 +81,3 @@ void StepMotionOnce(CUnit* missile);
 // A creation loop stops at the live bound: a refusal there refuses every later one.
 bool AtBound(const CUnit* made);
 } // namespace monster_fx
-

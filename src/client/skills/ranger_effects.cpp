@@ -25,11 +25,9 @@ const SkillsRecord* sRow(std::int32_t skill) { return skill >= 0 ? DataTblsGetSk
 // The unit struck last or next, kept in the record's type and id words.
 CUnit* sStruck(const CSkill* used)
 {
-    if (used->targetType < 0 || used->targetType > static_cast<std::int32_t>(CUNIT_WARP) ||
-        used->secondId == -1)
+    if (used->targetType < 0 || used->targetType > static_cast<std::int32_t>(CUNIT_WARP) || used->secondId == -1)
         return nullptr;
-    return FindUnit(static_cast<std::uint32_t>(used->secondId),
-                    static_cast<std::uint32_t>(used->targetType));
+    return FindUnit(static_cast<std::uint32_t>(used->secondId), static_cast<std::uint32_t>(used->targetType));
 }
 void sKeep(CSkill* used, const CUnit* u)
 {

@@ -5,9 +5,10 @@
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 
-void ClientSkillsBeforeMove(CUnit* unit)
+void ClientSkillsBeforeMove(CUnit* unit) { ClientSkillsEndExpiredHeldLists(unit); }
+
+void ClientSkillsRunMoveEffects(CUnit* unit)
 {
-    ClientSkillsEndExpiredHeldLists(unit);
     ClientSkillsStepRunningCharge(unit);
     CPlayerPath* path = CUnitGetPath(unit);
     if (!path || !path->crossed)

@@ -8,8 +8,11 @@
 
 struct CUnit;
 
-// Called by the players' and monsters' frame step before they move.
+// Called by the players' and monsters' frame step before they move: the held lists' expiry.
 void ClientSkillsBeforeMove(CUnit* unit);
+// Called by the movement step before each move of a walking unit: a running charge and the
+// trails of states 13 and 22 on a step that entered another subtile.
+void ClientSkillsRunMoveEffects(CUnit* unit);
 // State 22's trail: a flame left beside a unit that entered another subtile; the missile or null.
 CUnit* ClientSkillsCreateTrailMissile(CUnit* unit);
 

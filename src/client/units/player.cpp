@@ -353,6 +353,7 @@ bool CUnitMoveStep(CUnit* unit)
     CPlayerPath* path = CUnitGetPath(unit);
     if (!path || !path->active)
         return true;
+    ClientSkillsRunMoveEffects(unit);
     CPlayerPath& p = *path;
     if (p.toUnit)
     {
