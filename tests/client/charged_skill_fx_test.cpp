@@ -8,6 +8,7 @@
 #include "client/skills/skill_unit_hooks.h"
 #include "model/stats/stat_ids.h"
 #include "skills/skills_missiles.h"
+#include "skills/skills_shadowblade_area.h"
 
 using namespace charged_fx;
 
@@ -471,4 +472,18 @@ TEST_F(ChargedSkillFx, TheSequenceStartHoldsState12AndItEndsAfterItsExpiry)
     CUnit* m = Monster(7, 60, 30);
     EXPECT_EQ(Start(8, m), 0);
     EXPECT_FALSE(CUnitHasState(m, 12));
+}
+
+// The server's nova and zig-zag nova give their missiles these paths from the same argument.
+TEST_F(ChargedSkillFx, ThePathCallbacksLayTheServersPointsFromTheSameArgument)
+{
+    for (std::uint32_t argument : {0u, 7u, 0xDEADBEEFu})
+    {
+        const auto wander = TwinPaths(player_, 1, ClientSkillsSeededPath, SkillsWanderPathCallback, argument);
+        EXPECT_GT(wander.first.size(), 1u);
+        EXPECT_EQ(wander.first, wander.second) << argument;
+        const auto zigzag = TwinPaths(player_, 1, ClientSkillsZigZagPath, SkillsZigzagPathCallback, argument);
+        EXPECT_GT(zigzag.first.size(), 1u);
+        EXPECT_EQ(zigzag.first, zigzag.second) << argument;
+    }
 }
