@@ -328,3 +328,18 @@ TEST_F(WallRingSkillFx, TheSeededPathLaysTheServersPointsFromTheSameIndex)
         EXPECT_EQ(paths.first, paths.second) << index;
     }
 }
+
+TEST_F(WallRingSkillFx, TheStreamStopsAtTheFirstCreationTheLiveBoundRefuses)
+{
+    SkillsRecord* r = Fx();
+    r->wCltmissilea = 1;
+    r->nCalc[0] = Compile("2500");
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY, p.owner = player_, p.classId = Still(2), p.level = 1, p.x = 20, p.y = 20;
+    while (ClientMissileCount() < CLIENT_MISSILE_MAX)
+        ASSERT_NE(CreateClientMissile(p), nullptr);
+    ClientMissileResetCounts();
+    Aim(nullptr, 40, 30);
+    EXPECT_EQ(Do(23, player_), 1);
+    EXPECT_EQ(ClientMissileRefusedCount(), 1u);
+}

@@ -1,6 +1,6 @@
 // Fuzz target: the charged, scattered, ring, wall and shower effects over random skill rows (a
 // sample row's client columns rewritten within their types: the start and do numbers of these
-// effects, missiles, calcs from a set that includes ones growing with the level, state and
+// effects, missiles, calcs from a set with huge ones and one growing with the level, state and
 // stat), levels 0 to 65535, targets present or not, the held and trail states on or off and
 // the hit events of return fire, stepped 64 frames. Nothing may stop the client and the live
 // missiles stay within their bound.
@@ -32,7 +32,7 @@ struct Reader
 constexpr std::uint16_t kStarts[] = {5, 6, 7, 8, 9, 10, 15, 16, 17};
 constexpr std::uint16_t kDos[] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                   15, 23, 24, 25, 26, 27, 28, 29, 83, 84, 87, 96};
-constexpr const char* kCalcs[] = {"0", "1", "2", "5", "16", "64", "-3", "lvl", "ln12", "lvl*lvl"};
+constexpr const char* kCalcs[] = {"0", "1", "2", "5", "16", "64", "-3", "ln12", "2500", "65535"};
 
 std::int32_t sCalc(Reader& r)
 {
