@@ -7,6 +7,7 @@
 // at 800 x 600 on the OpenGL renderer (on Mesa's rasteriser headless), beside an empty frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,9 @@
 #include "tables/monsters/monster_looks.h"
 #include "client/units/unit_store.h"
 #include "platform/byte_order.h"
+#include "client/missiles/client_missile.h"
+#include "client/skills/client_skills.h"
+#include "tables/skills.h"
 
 namespace
 {
@@ -386,4 +390,105 @@ void BM_EmptyFrame800x600Reference(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EmptyFrame800x600Reference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+} // namespace
+
+// The heaviest skill effects of the sample: 8 players in act 1's field each cast once a second
+// (25 frames), in turn: the elementalist's ring of 64, a scatter in a circle, a ring of 64
+// with wandering paths and a spray of 40, among 100 monsters. Timed: the casts of the frame
+// and the units' update stepping every missile they made (no renderer). The reference is the
+// same update without casts. The limit is 1 ms a frame.
+namespace
+{
+constexpr int kCasters = 8, kFramesASecond = 25;
+
+struct SkillFxRows
+{
+    std::int32_t ring = -1, circle = -1, paths = -1, spray = -1;
+    // The orbiting swarm and a volley join the rotation once their effects are on main.
+};
+
+std::int32_t sCompileCalc(const char* text)
+{
+    std::int32_t calc = -1;
+    DataTblsSkillCalcCompile(text, &calc, 0, 4, 0, 0);
+    return calc;
+}
+
+// The sample's ring row, and three copies of its bolt rows (not the first) made into the others.
+SkillFxRows sSkillFxRows()
+{
+    SkillFxRows rows;
+    std::vector<std::int32_t> spare;
+    for (std::int32_t id = 0; id < DataTblsGetSkillsCount(); ++id)
+        if (const SkillsRecord* r = DataTblsGetSkillsRecord(id); r && r->nCharclass == 1)
+        {
+            if (r->wCltdofunc == 25 && rows.ring < 0)
+                rows.ring = id;
+            else if (r->wCltdofunc == 27)
+                spare.push_back(id);
+        }
+    if (rows.ring < 0 || spare.size() < 4)
+        return SkillFxRows{};
+    const std::uint16_t missile = DataTblsGetSkillsRecord(rows.ring)->wCltmissilea;
+    auto make = [&](std::int32_t id, std::uint16_t fn, const char* calc)
+    {
+        auto* r = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(id));
+        r->wCltstfunc = 0, r->wCltdofunc = fn, r->wCltmissilea = missile;
+        r->nPrgcalc[0] = sCompileCalc(calc);
+        return id;
+    };
+    rows.circle = make(spare[1], 9, "9"); // 81 tries, about 64 inside the circle
+    rows.paths = make(spare[2], 11, "1"); // every circle point: 64 paths
+    rows.spray = make(spare[3], 15, "40");
+    return rows;
+}
+
+void sSkillFxFrame(const SkillFxRows& rows, std::uint32_t frame, bool cast)
+{
+    const std::int32_t order[4] = {rows.ring, rows.circle, rows.paths, rows.spray};
+    for (int i = 0; cast && i < kCasters; ++i)
+    {
+        if (frame % kFramesASecond != static_cast<std::uint32_t>(i * 3))
+            continue;
+        CUnit* p = FindUnit(static_cast<std::uint32_t>(i + 1), CUNIT_PLAYER);
+        CUnit* m = FindUnit(static_cast<std::uint32_t>(100 + (frame / kFramesASecond + i) % 100), CUNIT_MONSTER);
+        if (!p || !m)
+            continue;
+        p->targetType = CUNIT_MONSTER, p->targetId = m->id;
+        p->pointX = m->x, p->pointY = m->y;
+        ClientSkillsDoSkill(p, order[(frame / kFramesASecond + i) % 4], 20, 0);
+    }
+    CUnitUpdateAll();
+}
+
+void sSkillFxRun(benchmark::State& state, bool cast)
+{
+    if (!sTown().ready)
+        return state.SkipWithError("no sample town");
+    if (!sTown().Enter(2))
+        return state.SkipWithError("no field level");
+    // Made once: the benchmark's runs share the rows they patch.
+    static const SkillFxRows rows = sSkillFxRows();
+    if (rows.ring < 0)
+        return state.SkipWithError("the sample has no elementalist ring");
+    std::uint32_t frame = 0;
+    // A second of casts first, so the timed frames carry the missiles of earlier ones.
+    for (; frame < 2 * kFramesASecond; ++frame)
+        sSkillFxFrame(rows, frame, cast);
+    std::uint64_t peak = 0;
+    for (auto _ : state)
+    {
+        sSkillFxFrame(rows, frame++, cast);
+        peak = std::max<std::uint64_t>(peak, ClientMissileCount());
+    }
+    state.counters["missiles_peak"] = static_cast<double>(peak);
+    state.counters["limit_us"] = 1000;
+    GameSessionShutdown();
+}
+
+void BM_EightPlayersHeaviestSkillFx(benchmark::State& state) { sSkillFxRun(state, true); }
+BENCHMARK(BM_EightPlayersHeaviestSkillFx)->Unit(benchmark::kMicrosecond);
+
+void BM_EightPlayersNoCastsReference(benchmark::State& state) { sSkillFxRun(state, false); }
+BENCHMARK(BM_EightPlayersNoCastsReference)->Unit(benchmark::kMicrosecond);
 } // namespace

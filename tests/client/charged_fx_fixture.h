@@ -231,3 +231,37 @@ class ChargedFxTest : public ::testing::Test
     DrlgRoomRecord townRoom_{};
 };
 } // namespace charged_fx
+
+namespace charged_fx
+{
+// Two missiles made alike, one given the client's path callback and one the server's on its
+// body (the server's paths hold their unit, the client's only while computing): their points.
+inline std::pair<std::vector<std::pair<int, int>>, std::vector<std::pair<int, int>>>
+TwinPaths(CUnit* owner, std::int32_t cls, void (*client)(CUnit*, std::uint32_t),
+          void (*server)(Unit*, std::uint32_t), std::uint32_t argument)
+{
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
+    p.owner = owner, p.classId = cls, p.level = 1;
+    p.x = owner->x, p.y = owner->y, p.targetX = owner->x + 20, p.targetY = owner->y + 7;
+    CUnit* a = CreateClientMissile(p);
+    CUnit* b = CreateClientMissile(p);
+    std::pair<std::vector<std::pair<int, int>>, std::vector<std::pair<int, int>>> out;
+    if (!a || !b)
+        return out;
+    client(a, argument);
+    DynamicPath* path = UnitsGetPath(MissileGetData(b)->body);
+    path->unit = MissileGetData(b)->body;
+    server(MissileGetData(b)->body, argument);
+    path->unit = nullptr;
+    for (auto [m, v] : {std::pair{a, &out.first}, std::pair{b, &out.second}})
+    {
+        DynamicPath* q = UnitsGetPath(MissileGetData(m)->body);
+        std::int32_t n = 0;
+        PathPoint* points = PathGetPoints(q, &n);
+        for (std::int32_t k = 0; points && k < PathGetPointCount(q) && k < n; ++k)
+            v->emplace_back(points[k].x, points[k].y);
+    }
+    return out;
+}
+} // namespace charged_fx

@@ -3,11 +3,14 @@
 #include <set>
 
 #include "charged_fx_fixture.h"
+#include "client/handlers/player_handlers.h"
+#include "proto/skill_fields.h"
 #include "client/skills/charged_effects.h"
 #include "client/skills/skill_charges.h"
 #include "client/skills/skill_unit_hooks.h"
 #include "model/stats/stat_ids.h"
 #include "skills/skills_missiles.h"
+#include "skills/skills_shadowblade_area.h"
 
 using namespace charged_fx;
 
@@ -276,8 +279,8 @@ TEST_F(ChargedSkillFx, RingsWithPathsStepTheCircleAndSeedTheirPathsFromTheParame
     EXPECT_EQ(Do(11, player_), 0) << "no target unit";
 }
 
-// The server sends the parameter; two clients given the same one draw the same paths, and
-// another parameter draws others.
+// The server sends the parameter in 0xA3; two clients given the same message draw the same
+// paths, and another parameter draws others.
 TEST_F(ChargedSkillFx, TheSameParameterGivesTheSamePathsOnTwoClients)
 {
     SkillsRecord* r = Fx();
@@ -290,7 +293,12 @@ TEST_F(ChargedSkillFx, TheSameParameterGivesTheSamePathsOnTwoClients)
         {
             Fresh();
             CUnit* m = Monster(7, 150, 50);
-            ClientSkillsDoProgressEvent(player_, m, kSkill, 3, 0, 0, param);
+            ProtoSkillMissileEffect f;
+            f.value = param, f.skill = kSkill, f.level = 3;
+            f.sourceType = CUNIT_PLAYER, f.sourceId = player_->id;
+            f.targetType = CUNIT_MONSTER, f.targetId = m->id;
+            const auto bytes = ProtoEncode(f);
+            SCmdSkillMissileEffect(bytes.data(), static_cast<int>(bytes.size()));
             std::vector<std::vector<std::pair<int, int>>> paths;
             for (const Made& x : All())
                 paths.push_back(x.path);
@@ -298,7 +306,7 @@ TEST_F(ChargedSkillFx, TheSameParameterGivesTheSamePathsOnTwoClients)
         };
         const auto first = run(0x5A), second = run(0x5A), other = run(0x5B);
         ASSERT_EQ(first.size(), 8u) << fn;
-        EXPECT_FALSE(first[0].empty()) << fn;
+        EXPECT_GT(first[0].size(), 1u) << fn;
         EXPECT_EQ(first, second) << fn;
         EXPECT_NE(first, other) << fn;
     }
@@ -471,4 +479,39 @@ TEST_F(ChargedSkillFx, TheSequenceStartHoldsState12AndItEndsAfterItsExpiry)
     CUnit* m = Monster(7, 60, 30);
     EXPECT_EQ(Start(8, m), 0);
     EXPECT_FALSE(CUnitHasState(m, 12));
+}
+
+// The server's nova and zig-zag nova give their missiles these paths from the same argument.
+TEST_F(ChargedSkillFx, ThePathCallbacksLayTheServersPointsFromTheSameArgument)
+{
+    for (std::uint32_t argument : {0u, 7u, 0xDEADBEEFu})
+    {
+        const auto wander = TwinPaths(player_, 1, ClientSkillsSeededPath, SkillsWanderPathCallback, argument);
+        EXPECT_GT(wander.first.size(), 1u);
+        EXPECT_EQ(wander.first, wander.second) << argument;
+        const auto zigzag = TwinPaths(player_, 1, ClientSkillsZigZagPath, SkillsZigzagPathCallback, argument);
+        EXPECT_GT(zigzag.first.size(), 1u);
+        EXPECT_EQ(zigzag.first, zigzag.second) << argument;
+    }
+}
+
+// A host's level makes counts huge: at the live bound each loop stops at its first refusal.
+TEST_F(ChargedSkillFx, LoopsStopAtTheFirstCreationTheLiveBoundRefuses)
+{
+    SkillsRecord* r = Fx();
+    r->wCltmissilea = static_cast<std::uint16_t>(Still(1));
+    CUnit* m = Monster(7, 150, 50);
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY, p.owner = player_, p.classId = 1, p.level = 1, p.x = 20, p.y = 20;
+    while (ClientMissileCount() < CLIENT_MISSILE_MAX)
+        ASSERT_NE(CreateClientMissile(p), nullptr);
+    // The circle's radius 60 keeps its points in the rooms; the spray would make 2,500.
+    for (auto [fn, calc] : {std::pair{9, "60"}, {11, "1"}, {15, "2500"}, {83, "1"}})
+    {
+        ClientMissileResetCounts();
+        r->nPrgcalc[0] = Compile(calc);
+        Aim(m);
+        EXPECT_EQ(Do(fn, player_), 1) << fn;
+        EXPECT_EQ(ClientMissileRefusedCount(), 1u) << fn;
+    }
 }

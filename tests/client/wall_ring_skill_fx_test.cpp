@@ -5,6 +5,7 @@
 #include "client/skills/skill_unit_hooks.h"
 #include "client/skills/wall_ring_effects.h"
 #include "client/units/unit_events.h"
+#include "skills/skills_elementalist.h"
 
 using namespace charged_fx;
 
@@ -315,4 +316,30 @@ TEST_F(WallRingSkillFx, EachEntryMakesItsMissilesAndReturns)
     r->wCltmissilea = r->wCltmissileb = kNone;
     for (int fn : {23, 24, 25, 27, 28, 29, 84, 87, 96})
         EXPECT_EQ(Do(fn, player_), 0) << fn;
+}
+
+// The server's stream of wandering missiles (do 17 there) gives its missiles this path.
+TEST_F(WallRingSkillFx, TheSeededPathLaysTheServersPointsFromTheSameIndex)
+{
+    for (std::uint32_t index : {0u, 1u, 4u})
+    {
+        const auto paths = TwinPaths(player_, 1, ClientSkillsSeededPathCallback, SkillsRandomPathCallback, index);
+        EXPECT_GT(paths.first.size(), 1u) << index;
+        EXPECT_EQ(paths.first, paths.second) << index;
+    }
+}
+
+TEST_F(WallRingSkillFx, TheStreamStopsAtTheFirstCreationTheLiveBoundRefuses)
+{
+    SkillsRecord* r = Fx();
+    r->wCltmissilea = 1;
+    r->nCalc[0] = Compile("2500");
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY, p.owner = player_, p.classId = Still(2), p.level = 1, p.x = 20, p.y = 20;
+    while (ClientMissileCount() < CLIENT_MISSILE_MAX)
+        ASSERT_NE(CreateClientMissile(p), nullptr);
+    ClientMissileResetCounts();
+    Aim(nullptr, 40, 30);
+    EXPECT_EQ(Do(23, player_), 1);
+    EXPECT_EQ(ClientMissileRefusedCount(), 1u);
 }

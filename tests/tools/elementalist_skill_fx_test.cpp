@@ -3,11 +3,15 @@
 // the class's client columns to filled entries and missiles with art.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
+#include "tables/skills.h"
 
 namespace
 {
@@ -74,3 +78,35 @@ TEST(ElementalistSkillFx, TheTableCheckFindsTheClassesClientColumnsFilled)
             EXPECT_NE(line.find("(noted)"), std::string::npos) << line;
 }
 } // namespace
+
+// A compiled skills row of the class naming an empty client entry is refused; a classless
+// row's is noted only (its effects come with another group's work).
+TEST(ElementalistSkillFx, TheTableCheckRefusesTheClassesRowsNamingAnEmptyEntry)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const fs::path global = fs::path(ToolBinDir()).parent_path() / "sample" / "game_data" / "data" / "global";
+    fs::create_directories(dir.path() / "bin");
+    for (const fs::directory_entry& entry : fs::directory_iterator(global / "excel"))
+        if (entry.path().extension() == ".bin")
+            fs::copy_file(entry.path(), dir.path() / "bin" / entry.path().filename());
+    for (const char* name : {"AnimData.vr", "expfield.vr"})
+        fs::copy_file(global / name, dir.path() / "bin" / name);
+    const fs::path skills = dir.path() / "bin" / "skills.bin";
+    std::string bytes = SlurpFile(skills.string());
+    constexpr std::size_t kHead = 4, kFlameBolt = 345, kPlainAttack = 0;
+    ASSERT_GE(bytes.size(), kHead + (kFlameBolt + 1) * sizeof(SkillsRecord));
+    auto put = [&](std::size_t row, std::size_t offset, std::uint16_t v)
+    {
+        bytes[kHead + row * sizeof(SkillsRecord) + offset] = static_cast<char>(v & 0xFF);
+        bytes[kHead + row * sizeof(SkillsRecord) + offset + 1] = static_cast<char>(v >> 8);
+    };
+    put(kFlameBolt, offsetof(SkillsRecord, wCltdofunc), 99);
+    put(kPlainAttack, offsetof(SkillsRecord, wCltstfunc), 60);
+    std::ofstream(skills, std::ios::binary | std::ios::trunc) << bytes;
+    const ToolRun run = RunMxtool(dir, "table check " + dir.file("bin"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mxtool table: skills row 0 names client start function 60 (noted)\n"
+                       "mxtool table: skills row 345 names client do function 99\n"
+                       "mxtool table: client skills: 1 refused, 1 noted\n");
+}

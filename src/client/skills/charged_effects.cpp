@@ -45,14 +45,6 @@ std::int32_t sBelow(Seed* seed, std::int64_t n)
     return static_cast<std::int32_t>((un & (un - 1)) == 0 ? v & (un - 1) : v % un);
 }
 
-// Creates and says whether the live bound refused it: a loop stops there.
-CUnit* sCreate(const MissileCreateParams& p, bool* full)
-{
-    const std::uint32_t before = ClientMissileRefusedCount();
-    CUnit* m = CreateClientMissile(p);
-    *full = ClientMissileRefusedCount() != before;
-    return m;
-}
 
 bool sCanStrike(CUnit* unit)
 {
@@ -61,11 +53,6 @@ bool sCanStrike(CUnit* unit)
            CanUnitAttackUnit(unit, target);
 }
 
-bool sTargetPoint(CUnit* unit, std::int32_t* x, std::int32_t* y)
-{
-    SkillsGetTargetPosition(unit, x, y);
-    return unit && *x != 0 && *y != 0;
-}
 
 // The charged calc, or aurarangecalc when that is below 1.
 std::int32_t sChargeOrRange(CUnit* unit, const SkillsRecord* row, std::int32_t skill, std::int32_t level)
@@ -185,7 +172,7 @@ int Do6(CUnit* unit, std::int32_t skill, std::int32_t level)
     {
         MissileCreateParams p = Record(unit, MISSILE_F_TARGET_XY, missile, skill, level);
         p.source = unit;
-        if (sTargetPoint(unit, &p.targetX, &p.targetY))
+        if (TargetPoint(unit, &p.targetX, &p.targetY))
             if (CUnit* m = CreateClientMissile(p))
             {
                 CMissileMotion& mo = MissileGetData(m)->motion;
@@ -215,7 +202,7 @@ int Do8(CUnit* unit, std::int32_t skill, std::int32_t level)
     const SkillsRecord* row = Row(skill);
     std::int32_t x = 0, y = 0;
     const std::int32_t a = row ? Field(row->wCltmissilea) : -1, b = row ? Field(row->wCltmissileb) : -1;
-    if (a < 0 || b < 0 || !sTargetPoint(unit, &x, &y))
+    if (a < 0 || b < 0 || !TargetPoint(unit, &x, &y))
         return 0;
     MissileCreateParams p = Record(unit, MISSILE_F_AT_XY, a, skill, level);
     p.x = x, p.y = y;
@@ -272,7 +259,7 @@ int sRingWithPaths(CUnit* unit, std::int32_t skill, std::int32_t level, void (*p
         ClientSkillsRingOffset(i, &p.targetX, &p.targetY);
         p.callbackArgument = SeedStep(&local);
         bool full = false;
-        if (CUnit* m = sCreate(p, &full))
+        if (CUnit* m = Create(p, &full))
             ClientMissileSetValue40(m, static_cast<std::uint32_t>(row->nParam[1] + 1));
         if (full)
             break;
@@ -311,7 +298,7 @@ int Do14(CUnit* unit, std::int32_t skill, std::int32_t level)
 {
     std::int32_t x = 0, y = 0;
     const std::int32_t missile = ClientSkillsGetChargedMissile(unit, skill);
-    if (missile < 0 || !sTargetPoint(unit, &x, &y))
+    if (missile < 0 || !TargetPoint(unit, &x, &y))
         return 0;
     ClientSkillsCreateMissileInRange(unit, missile, skill, level);
     return 1;
@@ -321,7 +308,7 @@ int Do15(CUnit* unit, std::int32_t skill, std::int32_t level)
 {
     std::int32_t x = 0, y = 0;
     const std::int32_t missile = ClientSkillsGetChargedMissile(unit, skill);
-    if (missile < 0 || !sTargetPoint(unit, &x, &y))
+    if (missile < 0 || !TargetPoint(unit, &x, &y))
         return 0;
     const std::int32_t n =
         std::min<std::int32_t>(ClientSkillsGetChargedCalc(unit, skill, level), CLIENT_MISSILE_MAX);
@@ -340,7 +327,7 @@ int Do15(CUnit* unit, std::int32_t skill, std::int32_t level)
             ox = kSprayHalf;
         p.targetX = ox, p.targetY = oy;
         bool full = false;
-        if (CUnit* m = sCreate(p, &full))
+        if (CUnit* m = Create(p, &full))
         {
             ClientMissileSetValue40(m, SeedGetLow(&local));
             ClientMissileSetValue44(m, static_cast<std::uint32_t>(oy) << 16 |
@@ -383,7 +370,7 @@ void ClientSkillsScatterMissilesInCircle(CUnit* unit, std::uint32_t seedValue, s
         if (!RoomAt(unit, p.x, p.y))
             continue;
         bool full = false;
-        sCreate(p, &full);
+        Create(p, &full);
         if (full)
             break;
     }

@@ -101,6 +101,20 @@ void SetAnimLength(CUnit* unit, std::int32_t length)
         d->animLength = length;
 }
 
+bool TargetPoint(CUnit* unit, std::int32_t* x, std::int32_t* y)
+{
+    SkillsGetTargetPosition(unit, x, y);
+    return unit && *x != 0 && *y != 0;
+}
+
+CUnit* Create(const MissileCreateParams& p, bool* full)
+{
+    const std::uint32_t before = ClientMissileRefusedCount();
+    CUnit* m = CreateClientMissile(p);
+    *full = ClientMissileRefusedCount() != before;
+    return m;
+}
+
 MissileCreateParams Record(CUnit* unit, std::uint32_t flags, std::int32_t classId, std::int32_t skill,
                            std::int32_t level)
 {

@@ -34,6 +34,10 @@ void SetSequenceFrame(CUnit* unit, std::int32_t frame);
 void SetAnimLength(CUnit* unit, std::int32_t length);
 std::int32_t GetAnimPos(CUnit* unit);
 void SetAnimPos(CUnit* unit, std::int32_t pos);
+// The skill's target point (the point in front for none); false when it has a 0 coordinate.
+bool TargetPoint(CUnit* unit, std::int32_t* x, std::int32_t* y);
+// Creates the missile; full says whether the live bound refused it, where a loop stops.
+CUnit* Create(const MissileCreateParams& p, bool* full);
 MissileCreateParams Record(CUnit* unit, std::uint32_t flags, std::int32_t classId, std::int32_t skill,
                            std::int32_t level);
 } // namespace charged_kit

@@ -37,11 +37,6 @@ constexpr std::uint32_t kLine = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
 
 bool sValidMissile(std::int32_t m) { return m >= 0 && DataTblsGetMissilesRecord(m) != nullptr; }
 
-bool sTargetPoint(CUnit* unit, std::int32_t* x, std::int32_t* y)
-{
-    SkillsGetTargetPosition(unit, x, y);
-    return unit && *x != 0 && *y != 0;
-}
 
 bool sInSequence(const CUnit* u)
 {
@@ -65,13 +60,6 @@ std::int32_t sChargedDo(CUnit* unit, std::int32_t skill)
     return m;
 }
 
-CUnit* sCreate(const MissileCreateParams& p, bool* full)
-{
-    const std::uint32_t before = ClientMissileRefusedCount();
-    CUnit* m = CreateClientMissile(p);
-    *full = ClientMissileRefusedCount() != before;
-    return m;
-}
 
 int Start15(CUnit* unit, std::int32_t skill, std::int32_t)
 {
@@ -114,7 +102,7 @@ int Start17(CUnit* unit, std::int32_t skill, std::int32_t)
 {
     const SkillsRecord* row = Row(skill);
     std::int32_t x = 0, y = 0;
-    if (!row || !sTargetPoint(unit, &x, &y))
+    if (!row || !TargetPoint(unit, &x, &y))
         return 0;
     const DungeonRoom* room = RoomAt(unit, x, y);
     if (!room)
@@ -129,7 +117,7 @@ int Do23(CUnit* unit, std::int32_t skill, std::int32_t level)
         return 0;
     MissileCreateParams p = Record(unit, kLine, missile, skill, level);
     p.x = unit->x, p.y = unit->y;
-    if (!sTargetPoint(unit, &p.targetX, &p.targetY))
+    if (!TargetPoint(unit, &p.targetX, &p.targetY))
         return 0;
     p.callback = ClientSkillsSeededPathCallback;
     const std::int32_t n = missile_kit::Cap(Calc(Row(skill)->nCalc[0], skill, level));
@@ -137,7 +125,7 @@ int Do23(CUnit* unit, std::int32_t skill, std::int32_t level)
     {
         p.callbackArgument = static_cast<std::uint32_t>(i);
         bool full = false;
-        sCreate(p, &full);
+        Create(p, &full);
         if (full)
             break;
     }
@@ -167,7 +155,7 @@ int Do26(CUnit* unit, std::int32_t skill, std::int32_t level)
     const MissilesRecord* wall = sValidMissile(a) ? DataTblsGetMissilesRecord(a) : nullptr;
     const std::int32_t s = wall ? Field(wall->wSubMissile[0]) : -1;
     std::int32_t tx = 0, ty = 0;
-    if (!sValidMissile(s) || !sTargetPoint(unit, &tx, &ty) || !ClientSkillsIsTargetSpotClear(unit, a))
+    if (!sValidMissile(s) || !TargetPoint(unit, &tx, &ty) || !ClientSkillsIsTargetSpotClear(unit, a))
         return 0;
     if (!DataTblsSkillHasFlag(row, SKILLS_FLAG_IN_TOWN) && sTownAt(unit, tx, ty))
         return 0;
@@ -264,7 +252,7 @@ int Do96(CUnit* unit, std::int32_t skill, std::int32_t level)
     const CUnit* from = TargetUnit(unit);
     from = from ? from : unit;
     p.x = from->x, p.y = from->y;
-    if (!sTargetPoint(unit, &p.targetX, &p.targetY))
+    if (!TargetPoint(unit, &p.targetX, &p.targetY))
         return 0;
     CUnit* m = CreateClientMissile(p);
     if (!m)
@@ -286,7 +274,7 @@ CUnit* ClientSkillsFireTimedMissile(CUnit* unit, std::int32_t skill, std::int32_
     const SkillsRecord* row = Row(skill);
     const std::int32_t a = row ? Field(row->wCltmissilea) : -1, b = row ? Field(row->wCltmissileb) : -1;
     std::int32_t tx = 0, ty = 0;
-    if (a < 0 || !sTargetPoint(unit, &tx, &ty))
+    if (a < 0 || !TargetPoint(unit, &tx, &ty))
         return nullptr;
     std::int32_t cls = a;
     if (sValidMissile(b) && (SeedStep(ClientSkillsUnitSeed(unit)) & 1))
