@@ -506,3 +506,38 @@ TEST_F(BerserkerSkillFx, TheFrenzyTurnsToTheNextUnitAfterItsFifthFrame)
     EXPECT_EQ(player_->targetId, 90u) << "round again";
 }
 } // namespace
+
+namespace
+{
+// The blow bleeds any target, the potion search only a soft one; the rampage's start raises the
+// attack rate by its cltcalc1.
+TEST_F(BerserkerSkillFx, BloodFollowsItsTargetAndTheRampageSpeedsUp)
+{
+    CUnit* m = Monster(85, 52, 50);
+    const MonStatsRecord* ms = DataTblsGetMonStatsRecord(0);
+    auto* looks = const_cast<MonStats2Record*>(DataTblsGetMonStats2Record(ms->wMonStatsEx));
+    looks->nBleed = 1;
+    struct Case
+    {
+        int number;
+        bool target, soft;
+        int result;
+    };
+    for (const Case c : {Case{38, false, false, 0}, Case{38, true, false, 1}, Case{40, true, false, 0},
+                         Case{40, true, true, 1}, Case{40, false, true, 0}})
+    {
+        looks->dwFlags = c.soft ? 1u << 12 : 0;
+        player_->targetType = c.target ? CUNIT_MONSTER : 6, player_->targetId = c.target ? 85 : 0;
+        player_->flags1 &= ~CUNIT_F1_DO_DONE;
+        const std::uint32_t before = m->monster->bleedGates;
+        EXPECT_EQ(Do(player_, c.number, kFrenzy), c.result) << c.number << c.target << c.soft;
+        EXPECT_EQ(m->monster->bleedGates - before, static_cast<std::uint32_t>(c.result)) << c.number;
+        EXPECT_EQ((player_->flags1 & CUNIT_F1_DO_DONE) != 0, c.result == 1) << c.number;
+    }
+    constexpr std::int32_t kRampage = 539;
+    ASSERT_EQ(DataTblsGetSkillsRecord(kRampage)->wCltstfunc, 27);
+    const std::int32_t rate = CStatsGetUnitStat(player_, 68);
+    EXPECT_EQ(ClientSkillsGetStartFn(27)(player_, kRampage, 1), 1);
+    EXPECT_EQ(CStatsGetUnitStat(player_, 68), rate + 20);
+}
+} // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
@@ -89,17 +90,27 @@ TEST(BerserkerSkillFxTool, TheLeapLandsWhereItAimed)
 TEST(BerserkerSkillFxTool, EachSkillGivesTheSameDigestInANewProcess)
 {
     TempDir dir;
+    std::vector<std::string> runs;
+    // The five ranks of the class's first skills, then the rest of its rows and the moves.
+    for (const char* skill : {"Cleave", "HurlAxe", "IronSkin", "SpiritWolf", "WarCry"})
+        for (const char* rank : {"", "2", "3", "4", "5"})
+            runs.push_back(std::string(skill) + rank + " --target monster 0 2 0");
     for (const char* args :
-         {"Cleave --target monster 0 1 0", "HurlAxe --target point 6 0", "Frenzy --target monster 0 1 0",
-          "Rampage --target monster 0 1 0", "FindPotion --target monster 0 2 0", "FindItem --target monster 0 2 0",
-          "CorpseBurst --target monster 0 2 0", "HurlWeapon --target point 6 0", "WarCry", "BattleRoar",
+         {"Frenzy --target monster 0 1 0", "Rampage --target monster 0 1 0", "BattleRoar",
+          "FindPotion --target monster 0 2 0", "FindItem --target monster 0 2 0",
+          "CorpseBurst --target monster 0 2 0", "HurlWeapon --target point 6 0", "HurlAxe --target point 6 0",
           "Leap --target point 6 0", "LeapAttack --target monster 0 6 0", "Rush --target point 6 3"})
+        runs.emplace_back(args);
+    for (const std::string& args : runs)
     {
-        const std::string command = std::string("skill fx --class brs ") + args;
+        const std::string command = "skill fx --class brs " + args;
         const ToolRun first = RunMxtool(dir, command);
         ASSERT_EQ(first.status, 0) << args << first.err;
         EXPECT_NE(sLineStarting(first.out, "digest "), "") << args;
         EXPECT_EQ(RunMxtool(dir, command).out, first.out) << args;
     }
+    // The hurled axe shows its own missile.
+    EXPECT_NE(RunMxtool(dir, "skill fx --class brs HurlAxe --target point 6 0").out.find(" missile 8 "),
+              std::string::npos);
 }
 } // namespace

@@ -184,8 +184,8 @@ DungeonRoom* sRoomAt(CUnit* unit, std::int32_t x, std::int32_t y)
     return room ? room : CUnitFindRoomForUnit(x, y);
 }
 
-// The move's speed as the Part reckons it (whole units << 8) and as the client's path steps
-// (16.16 a frame).
+// A move's speed in whole units of the class rows; the client's path steps it << 12 (16.16 a
+// frame), the arc reckons with it as it is.
 std::int32_t sRunVelocity(const CUnit* unit)
 {
     if (const MonStatsRecord* m = sMon(unit))
