@@ -708,6 +708,34 @@ TEST_F(GravecallerWardenSkillFx, TheServerEndsTheRunAndTheHitFrameIsTheFirstEven
     ADD_FAILURE() << "no player sequence with a later event";
 }
 
+// The whole run through the client's own frame step: started as the server's mode event starts
+// it, the run loops its frames and counts copies while it moves, and at the target its step
+// turns into the attack.
+TEST_F(GravecallerWardenSkillFx, AChargeRunsLoopsAndStrikesThroughTheFrameStep)
+{
+    row_->wSrvdofunc = 67, row_->wCltstfunc = 25, row_->wCltdofunc = 37;
+    row_->nAnim = 18;
+    row_->flags[SKILLS_FLAG_IN_TOWN / 8] |= 1u << (SKILLS_FLAG_IN_TOWN % 8);
+    row_->nParam[0] = 100;
+    CUnit* foe = Monster(20, 62, 50);
+    Use(hero_, foe);
+    ASSERT_EQ(ClientSkillsStartSkill(hero_, kSkill, -1, 1), 1);
+    CSkill* rec = CSkillsGetUsedSkill(hero_);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_TRUE(rec->flags & 0x1);
+    int most = 0, frames = 0;
+    for (; frames < 200 && (rec->flags & 0x1); ++frames)
+    {
+        PlayerUpdate(hero_);
+        hero_->room = world_.rooms[0].get();
+        most = std::max(most, rec->secondId);
+    }
+    EXPECT_FALSE(rec->flags & 0x1) << "the run ends";
+    EXPECT_LT(frames, 200);
+    EXPECT_GE(most, 1) << "copies counted on the way";
+    EXPECT_LE(std::max(std::abs(hero_->x - foe->x), std::abs(hero_->y - foe->y)), 1) << "at the target";
+}
+
 // State 22's flame: on a step that entered another subtile, beside the path, never in town.
 TEST_F(GravecallerWardenSkillFx, TheTrailNeitherInTownNorWithinOneSubtile)
 {

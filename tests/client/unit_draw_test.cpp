@@ -14,17 +14,20 @@
 #include "client/draw/draw_request.h"
 #include "client/draw/unit_draw.h"
 #include "client/draw/unit_gfx_info.h"
+#include "client/draw/view.h"
 #include "client/game/select.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "model/paths/dynamic_path.h"
 #include "model/stats/stat_ids.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
 #include "tables/composit.h"
 #include "tables/items/items.h"
 #include "tables/monsters/monsters.h"
+#include "tables/skills.h"
 
 namespace
 {
@@ -616,5 +619,64 @@ TEST_F(UnitDrawTest, LayersShadowsHoverAndTheScreenEdge)
     sDraws.clear(), sDrawRequests.clear();
     ASSERT_TRUE(GfxDrawUnit(m, 100, 400, 300, false, false)); // one draw only
     EXPECT_EQ(sDraws.size(), 3u);
+}
+
+// The warden's charge through the world's unit drawer: running down the screen its two copies go
+// before the figure, farthest first; running up they follow it, nearest first. Each copy drawn
+// is one frame further back than the one before and 15 pixels apart along the run.
+class GravecallerWardenSkillFxDraw : public UnitDrawTest
+{
+};
+TEST_F(GravecallerWardenSkillFxDraw, TheChargeDrawsItsAfterimagesBehindTheRunner)
+{
+    PlayerFile("GH", "HTH", {{1, 0, 1, 0, 5}}); // the file the sequence mode's figure reads
+    CUnit* p = Unit(CUNIT_PLAYER, 0, 18);
+    SetPlayerUnit(p);
+    p->x = 20, p->y = 10;
+    ASSERT_TRUE(GfxRefreshUnitComponents(p));
+    auto* row = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(6));
+    row->wSrvdofunc = 67;
+    CSkill* rec = CSkillsSetBaseLevel(p, 6, 1, 0);
+    CSkillsSetUsedSkill(p, rec);
+    rec = CSkillsGetUsedSkill(p);
+    rec->flags = 0x1, rec->secondId = 2;
+    GameView view{};
+    view.originX = SelectGetViewOffsetX(), view.originY = SelectGetViewOffsetY();
+    CPlayerPath& path = p->player->path;
+    struct Case
+    {
+        int tx, ty;
+        std::vector<int> dy; // screen y of each draw from the figure's, in draw order
+        std::vector<int> frame;
+    };
+    for (const Case& c : std::vector<Case>{{30, 20, {-30, -15, 0}, {0, 7, 1}}, {10, 0, {0, 15, 30}, {1, 0, 7}}})
+    {
+        path.px = PathCentre(20), path.py = PathCentre(10);
+        path.targetX = c.tx, path.targetY = c.ty;
+        path.active = true, path.velocity = 1 << 14;
+        p->player->animPos = 1 << 8;
+        sDraws.clear(), sDrawRequests.clear();
+        ASSERT_TRUE(GfxDrawWorldUnit(&view, p, 200));
+        ASSERT_EQ(sDraws.size(), 3u) << c.tx;
+        const std::size_t self = c.dy.front() == 0 ? 0 : 2;
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(sDraws[i].x, sDraws[self].x) << c.tx << " " << i; // straight down or up
+            EXPECT_EQ(sDraws[i].y - sDraws[self].y, c.dy[i]) << c.tx << " " << i;
+            EXPECT_EQ(static_cast<int>(sDrawRequests[i].frame), c.frame[i]) << c.tx << " " << i;
+            EXPECT_EQ(sDraws[i].drawMode, i == self ? 5 : 1) << c.tx << " " << i; // copies see-through
+        }
+        EXPECT_EQ(p->player->animPos, 1 << 8); // the frame put back
+    }
+    // No copies counted yet, or the run over: the figure alone.
+    rec->secondId = 0;
+    sDraws.clear();
+    ASSERT_TRUE(GfxDrawWorldUnit(&view, p, 200));
+    EXPECT_EQ(sDraws.size(), 1u);
+    rec->secondId = 2, rec->flags = 0;
+    sDraws.clear();
+    ASSERT_TRUE(GfxDrawWorldUnit(&view, p, 200));
+    EXPECT_EQ(sDraws.size(), 1u);
+    CSkillsFree(p);
 }
 } // namespace

@@ -61,7 +61,7 @@ namespace
 constexpr const char* kUsage =
     "usage: mxtool skill fx [--data DATA] [--class CODE] [--clevel N] [--monster CLASS] [--level L]\n"
     "                       [--item CODE] [--seed S] [--frames F]\n"
-    "                       [--target none|self|point DX DY|monster CLASS DX DY|player DX DY]\n"
+    "                       [--target none|self|point DX DY|monster CLASS DX DY|corpse CLASS DX DY|player DX DY]\n"
     "                       [--end a5|death|remove FRAME] [--reservations] SKILL\n"
     "starts SKILL (a number or a skills row name) on the client, as its units start it for the\n"
     "server's mode event, by a player of class CODE (default the row's class, else ran) at\n"
@@ -70,9 +70,10 @@ constexpr const char* kUsage =
     "it fits, else carried), in a field level of the first act (seed S, default 1), and steps F\n"
     "frames (default 50). Prints, each with its frame, the start and do calls, missiles,\n"
     "lights, overlays, sounds, state events and the skill-delay frame, then \"digest SHA1\" of\n"
-    "those lines. --end ends the caster's move at FRAME: by the server's 0xA5, by its death or\n"
-    "by its removal. --reservations then lists every collision spot the skill code still\n"
-    "holds (\"reserve X Y MASK UNIT\", then \"reservations N\").\n";
+    "those lines. A corpse target is a monster of CLASS lying dead. --end ends the caster's move\n"
+    "at FRAME: by the server's 0xA5, by its death or by its removal. --reservations then lists\n"
+    "every collision spot the skill code still holds (\"reserve X Y MASK UNIT\", then\n"
+    "\"reservations N\").\n";
 constexpr std::int32_t kFieldLevel = 3;
 constexpr std::uint32_t kTargetId = 900;
 
@@ -95,7 +96,8 @@ struct Options
         SELF,
         POINT,
         MONSTER,
-        PLAYER
+        PLAYER,
+        CORPSE
     } target = NONE;
     long targetClass = 0, dx = 0, dy = 0;
     std::string skill;
@@ -138,7 +140,9 @@ bool sParse(int argc, char** argv, Options* o)
             if (++i >= argc)
                 return false;
             const std::string kind = argv[i];
-            const int words = kind == "point" || kind == "player" ? 2 : kind == "monster" ? 3 : 0;
+            const int words = kind == "point" || kind == "player"     ? 2
+                              : kind == "monster" || kind == "corpse" ? 3
+                                                                      : 0;
             if (kind != "none" && kind != "self" && words == 0)
                 return false;
             if (i + words >= argc)
@@ -147,6 +151,7 @@ bool sParse(int argc, char** argv, Options* o)
                         : kind == "self"   ? Options::SELF
                         : kind == "point"  ? Options::POINT
                         : kind == "player" ? Options::PLAYER
+                        : kind == "corpse" ? Options::CORPSE
                                            : Options::MONSTER;
             if (words == 3 && !MxNumberArg(argv[++i], 0, 0xFFFF, &o->targetClass))
                 return false;
@@ -287,10 +292,10 @@ void sEndMove(const std::string& how, std::uint32_t type, std::uint32_t id, std:
 }
 
 // A monster as the server's arrival message makes one, so that its modes animate.
-CUnit* sMonster(std::uint32_t id, std::uint32_t cls, std::int32_t x, std::int32_t y)
+CUnit* sMonster(std::uint32_t id, std::uint32_t cls, std::int32_t x, std::int32_t y, std::int32_t mode = 1)
 {
     CMonsterCreateRecord record;
-    record.id = id, record.classId = cls, record.x = x, record.y = y, record.mode = 1;
+    record.id = id, record.classId = cls, record.x = x, record.y = y, record.mode = mode;
     CUnit* m = CUnitCreateMonster(record, nullptr, nullptr, 0, 0, false);
     if (m)
         m->flags1 |= CUNIT_F1_ATTACKABLE | 0x8;
@@ -312,7 +317,8 @@ int SkillFxRun(int argc, char** argv)
         return std::fprintf(stderr, "refused: no skill %s\n", o.skill.c_str()), 1;
     const SkillsRecord* row = DataTblsGetSkillsRecord(skill);
     if (o.monster >= DataTblsGetMonStatsCount() || (o.monster >= 0 && !DataTblsGetMonStatsRecord(o.monster)) ||
-        (o.target == Options::MONSTER && !DataTblsGetMonStatsRecord(static_cast<std::int32_t>(o.targetClass))))
+        ((o.target == Options::MONSTER || o.target == Options::CORPSE) &&
+         !DataTblsGetMonStatsRecord(static_cast<std::int32_t>(o.targetClass))))
         return std::fprintf(stderr, "refused: no such monster class\n"), 1;
     if (o.playerClass < 0)
         o.playerClass = row->nCharclass < SKILLS_CLASS_COUNT ? row->nCharclass : 0;
@@ -410,6 +416,8 @@ int SkillFxRun(int argc, char** argv)
     CUnit* target = nullptr;
     if (o.target == Options::MONSTER)
         target = sMonster(kTargetId, static_cast<std::uint32_t>(o.targetClass), x + o.dx, y + o.dy);
+    else if (o.target == Options::CORPSE)
+        target = sMonster(kTargetId, static_cast<std::uint32_t>(o.targetClass), x + o.dx, y + o.dy, 12);
     else if (o.target == Options::PLAYER)
         target = CUnitCreateSimple(kTargetId, 0, x + o.dx, y + o.dy, "Target");
     else if (o.target == Options::SELF)

@@ -89,28 +89,6 @@ std::int32_t sCalc(std::int32_t calc, std::int32_t skill, std::int32_t level)
     return SkillsEvaluateCalc(nullptr, calc, skill, level);
 }
 
-bool sHolds(const DungeonRoom* room, std::int32_t x, std::int32_t y)
-{
-    DungeonRoomCoords c{};
-    DungeonGetRoomCoords(room, &c);
-    return x >= c.subtileX && y >= c.subtileY && x < c.subtileX + c.subtileWidth &&
-           y < c.subtileY + c.subtileHeight;
-}
-DungeonRoom* sRoomHolding(CUnit* unit, std::int32_t x, std::int32_t y)
-{
-    if (!unit->room)
-        return nullptr;
-    if (sHolds(unit->room, x, y))
-        return unit->room;
-    DungeonRoom** near = nullptr;
-    std::uint32_t n = 0;
-    DungeonGetNearRooms(unit->room, &near, &n);
-    for (std::uint32_t i = 0; near && i < n; ++i)
-        if (near[i] && sHolds(near[i], x, y))
-            return near[i];
-    return nullptr;
-}
-
 void sFace(CUnit* missile, std::int32_t x, std::int32_t y)
 {
     if (MissileGetData(missile))
@@ -184,7 +162,7 @@ int sStartNearPoint(CUnit* unit, std::int32_t skill, std::int32_t)
 {
     std::int32_t tx = 0, ty = 0;
     SkillsGetTargetPosition(unit, &tx, &ty);
-    const DungeonRoom* room = sRoomHolding(unit, tx, ty);
+    const DungeonRoom* room = ClientSkillsRoomHolding(unit, tx, ty);
     if (!room)
         return 0;
     const SkillsRecord* row = DataTblsGetSkillsRecord(skill);

@@ -4,6 +4,7 @@
 
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
+#include "client/skills/gravewarden_effects.h"
 #include "client/skills/skill_unit_hooks.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
@@ -30,9 +31,9 @@ bool sHolds(const DungeonRoom* room, std::int32_t x, std::int32_t y)
     return x >= c.subtileX && y >= c.subtileY && x < c.subtileX + c.subtileWidth &&
            y < c.subtileY + c.subtileHeight;
 }
+} // namespace
 
-// The unit's room or a near room holding the point; null when none does.
-DungeonRoom* sRoomHolding(CUnit* unit, std::int32_t x, std::int32_t y)
+DungeonRoom* ClientSkillsRoomHolding(CUnit* unit, std::int32_t x, std::int32_t y)
 {
     if (!unit->room)
         return nullptr;
@@ -46,7 +47,6 @@ DungeonRoom* sRoomHolding(CUnit* unit, std::int32_t x, std::int32_t y)
             return near[i];
     return nullptr;
 }
-} // namespace
 
 CUnit* ClientSkillsCreateTrailMissile(CUnit* unit)
 {
@@ -58,7 +58,7 @@ CUnit* ClientSkillsCreateTrailMissile(CUnit* unit)
     MonstersGetDirectionDelta(kTrailStep[(path->direction & 63) >> 3], &sx, &sy);
     const std::int32_t px = unit->x + sx, py = unit->y + sy;
     // A point outside every near room still gets its flame; only town refuses one.
-    if (const DungeonRoom* room = sRoomHolding(unit, px, py); room && DungeonIsTownRoom(room))
+    if (const DungeonRoom* room = ClientSkillsRoomHolding(unit, px, py); room && DungeonIsTownRoom(room))
         return nullptr;
     MissileCreateParams p;
     p.flags = MISSILE_F_AT_XY | MISSILE_F_VELOCITY | MISSILE_F_TARGET_XY;
