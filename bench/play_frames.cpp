@@ -7,8 +7,9 @@
 // with nothing of a game in them.
 //
 // Counters: p50 and p99 of the process's CPU time a frame (ms: the main thread, Mesa's threads
-// and the network's) and of the main thread's; resident and peak memory (MB); monsters and
-// players the client knew; the p99's ratio to the title's p99.
+// and the network's) and of the main thread's, and of the wall and CPU time of the frames that
+// were drawn; resident and peak memory (MB); monsters and players the client knew; the p99's
+// ratio to the title's p99.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -89,8 +90,9 @@ constexpr const char* kTitle = "screen title 300\nwait 25\nframestats 250\nquit\
 
 void sReport(benchmark::State& state, const std::map<std::string, double>& got, double reference)
 {
-    for (const char* key : {"process-cpu p50", "process-cpu p99", "main-cpu p50", "main-cpu p99", "wall p99",
-                            "rss", "peak", "units", "players"})
+    for (const char* key :
+         {"process-cpu p50", "process-cpu p99", "main-cpu p50", "main-cpu p99", "wall p99", "drawn-wall p50",
+          "drawn-wall p99", "drawn-process-cpu p50", "drawn-process-cpu p99", "rss", "peak", "units", "players"})
         if (got.count(key))
             state.counters[key] = got.at(key);
     if (got.count("process-cpu p99") && reference > 0)
