@@ -145,7 +145,7 @@ void sJoinedFrames(benchmark::State& state, bool mesa, int bots, const std::stri
         }
         const std::string out = sPlay(
             dir, "client",
-            "screen play 750\npanel control 500\nwait 100\nroster\nunits monster\nframestats " +
+            "screen play 750\npanel control 500\nwait 250\nroster\nunits monster\nframestats " +
                 std::to_string(kFrames) + "\nleave\nquit\n",
             mesa,
             "client -w -gametype 9 -s 127.0.0.1:" + std::to_string(port) + " -joinid 1 -name Bencher -war -ns");
@@ -175,9 +175,10 @@ void BM_TownFrame8PlayersMesa800x600(benchmark::State& state)
 // more of its kind called up beside the first player.
 std::string sCallUp()
 {
-    std::string script;
+    // Once the client stands there too, so that they come into its view.
+    std::string script = "see Bencher 1500\n";
     for (int i = 0; i < 40; ++i)
-        script += "hosttest monster 8\nwait 2\n";
+        script += "hosttest monster 8\nwait 4\n";
     return script;
 }
 void BM_FieldFrameMonstersNullRenderer(benchmark::State& state)
