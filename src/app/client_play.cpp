@@ -411,6 +411,15 @@ void sDebugText(int x, int y, const std::uint16_t* text)
     VrWinFontDrawText(text, x, y, 0, 0);
     VrWinFontSetCurrent(previous);
 }
+
+int sDebugTextWidth(const std::uint16_t* text)
+{
+    const int previous = VrWinFontGetCurrent();
+    VrWinFontSetCurrent(FONT_6);
+    const int width = VrWinFontGetTextWidth(text);
+    VrWinFontSetCurrent(previous);
+    return width;
+}
 } // namespace
 
 ModuleTableRow AppClientModuleRow() { return {sCreate, ClientModuleDestroy}; }
@@ -449,7 +458,11 @@ void AppRegisterClientPlayVerbs()
     AppRegisterFightPlayVerbs();
 }
 
-void AppInstallDebugTextDrawer() { OpenGLSetDebugTextDrawer(sDebugText); }
+void AppInstallDebugTextDrawer()
+{
+    OpenGLSetDebugTextDrawer(sDebugText);
+    OpenGLSetDebugTextMeasurer(sDebugTextWidth);
+}
 
 bool AppParsePlayUnitType(PlayStep* step, std::string* reason, std::int64_t none)
 {

@@ -21,8 +21,9 @@ constexpr std::int64_t kFramesMax = 100000;
 struct FrameStats
 {
     std::vector<double> wall, mainCpu, processCpu; // milliseconds a pump
+    std::vector<double> drawnWall, drawnCpu;       // the pumps that drew a frame
     double lastWall = 0, lastMain = 0, lastProcess = 0;
-    std::uint32_t firstUpdate = 0;
+    std::uint32_t firstUpdate = 0, lastDrawn = 0;
 };
 FrameStats sStats;
 
@@ -77,23 +78,36 @@ PlayStepResult sPump(PlayStep* step, std::string*)
     FrameStats& s = sStats;
     const double wall = sWallMs(), main = sClockMs(CLOCK_THREAD_CPUTIME_ID),
                  process = sClockMs(CLOCK_PROCESS_CPUTIME_ID);
+    // The clock's count of drawn frames (of its current window) moves when a frame was drawn.
+    const std::uint32_t drawn = GameGetFrameClock().drawn;
     if (step->frame == 0)
-        s = FrameStats{{}, {}, {}, wall, main, process, GetGameFrameCount()};
+        s = FrameStats{{}, {}, {}, {}, {}, wall, main, process, GetGameFrameCount(), drawn};
     else
     {
         s.wall.push_back(wall - s.lastWall);
         s.mainCpu.push_back(main - s.lastMain);
         s.processCpu.push_back(process - s.lastProcess);
-        s.lastWall = wall, s.lastMain = main, s.lastProcess = process;
+        if (drawn != s.lastDrawn)
+        {
+            s.drawnWall.push_back(s.wall.back());
+            s.drawnCpu.push_back(s.processCpu.back());
+        }
+        s.lastWall = wall, s.lastMain = main, s.lastProcess = process, s.lastDrawn = drawn;
     }
     if (step->frame + 1 < static_cast<std::uint64_t>(step->value[0]))
         return PLAY_STEP_AGAIN;
     PlayPrint(("framestats pumps " + std::to_string(s.wall.size()) + " updates " +
-               std::to_string(GetGameFrameCount() - s.firstUpdate))
+               std::to_string(GetGameFrameCount() - s.firstUpdate) + " drawn " +
+               std::to_string(s.drawnWall.size()))
                   .c_str());
     PlayPrint(("framestats wall " + sPercentiles(s.wall)).c_str());
     PlayPrint(("framestats main-cpu " + sPercentiles(s.mainCpu)).c_str());
     PlayPrint(("framestats process-cpu " + sPercentiles(s.processCpu)).c_str());
+    if (!s.drawnWall.empty())
+    {
+        PlayPrint(("framestats drawn-wall " + sPercentiles(s.drawnWall)).c_str());
+        PlayPrint(("framestats drawn-process-cpu " + sPercentiles(s.drawnCpu)).c_str());
+    }
     PlayPrint(("framestats memory rss " + std::to_string(sStatusKb("VmRSS:")) + " peak " +
                std::to_string(sStatusKb("VmHWM:")) + " kB")
                   .c_str());

@@ -420,8 +420,13 @@ void OpenGLMacCloseWindow()
 
 void OpenGLMacSwapBuffers()
 {
-    if (sGl.window)
-        SDL_GL_SwapWindow(sGl.window);
+    if (!sGl.window)
+        return;
+    SDL_GL_SwapWindow(sGl.window);
+    // A swap that shows nothing (an offscreen surface, a software rasteriser's) never waits for
+    // the frame: queued frames, each holding its copies of the textures drawn, then pile up
+    // faster than they are rasterised (hundreds of MB a minute on Mesa). One frame at a time.
+    glFinish();
 }
 
 std::int32_t OpenGLMacGetTextureMemory()

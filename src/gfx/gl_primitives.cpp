@@ -15,6 +15,7 @@ namespace
 {
 constexpr int kOpaque = 255;
 GfxDebugTextDrawer sDebugTextDrawer = nullptr;
+GfxDebugTextMeasurer sDebugTextMeasurer = nullptr;
 
 int sClamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -140,6 +141,16 @@ int OpenGLClearScreen(int)
 }
 
 void OpenGLSetDebugTextDrawer(GfxDebugTextDrawer drawer) { sDebugTextDrawer = drawer; }
+void OpenGLSetDebugTextMeasurer(GfxDebugTextMeasurer measurer) { sDebugTextMeasurer = measurer; }
+
+int OpenGLMeasureDebugText(const char* text)
+{
+    if (!text || !sDebugTextMeasurer)
+        return -1;
+    UChar wide[kDebugTextBytes] = {};
+    UnicodeFromUtf8(wide, text, kDebugTextBytes);
+    return sDebugTextMeasurer(wide);
+}
 
 int OpenGLDrawDebugText(int x, int y, const char* format, va_list args)
 {

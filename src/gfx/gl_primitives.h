@@ -23,3 +23,7 @@ int OpenGLDrawDebugText(int x, int y, const char* format, va_list args);
 inline constexpr int kDebugTextBytes = 512;
 using GfxDebugTextDrawer = void (*)(int x, int y, const std::uint16_t* text);
 void OpenGLSetDebugTextDrawer(GfxDebugTextDrawer drawer);
+// Its measure, installed beside it: the width in pixels the drawer gives the text; -1 without one.
+using GfxDebugTextMeasurer = int (*)(const std::uint16_t* text);
+void OpenGLSetDebugTextMeasurer(GfxDebugTextMeasurer measurer);
+int OpenGLMeasureDebugText(const char* text);

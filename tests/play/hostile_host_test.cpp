@@ -5,6 +5,7 @@
 // outside its own folders, does not crash and does not hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -105,8 +106,17 @@ TEST_F(HostileHost, TheClientLeavesWithItsExitMessageAndWritesOnlyItsOwnFolders)
     ASSERT_TRUE(PictureLoad(shots + "/menu.png", &menu, &why)) << why;
     EXPECT_GT(PictureColours(town), 16);
     EXPECT_GT(PictureColours(menu), 16);
-    // The exit message: a line of text on an empty frame.
+    // The exit message: a line of text on an empty frame, in the middle of its width.
     EXPECT_GT(PictureColours(message, {0, 190, 800, 30}), 1);
     EXPECT_EQ(PictureColours(message, {0, 300, 800, 300}), 1);
+    int left = message.width, right = -1;
+    for (int y = 190; y < 220; ++y)
+        for (int x = 0; x < message.width; ++x)
+        {
+            const std::uint8_t* p = &message.rgb[(static_cast<std::size_t>(y) * message.width + x) * 3];
+            if (p[0] != message.rgb[0] || p[1] != message.rgb[1] || p[2] != message.rgb[2])
+                left = std::min(left, x), right = std::max(right, x);
+        }
+    EXPECT_NEAR((left + right) / 2, message.width / 2, 40) << left << " to " << right;
 }
 } // namespace

@@ -35,6 +35,7 @@
 #include "net/net_client.h"
 #include "net/net_core.h"
 #include "gfx/gfx_front.h"
+#include "gfx/gl_primitives.h"
 #include "lang/string_table.h"
 #include "lang/unicode_text.h"
 #include "platform/clock.h"
@@ -148,10 +149,14 @@ std::uint32_t DrawExitScreen(std::uint32_t)
     std::snprintf(sGame.exitText, sizeof sGame.exitText, "%s", line);
     if (scene)
     {
-        // Centred at y 200 in the overlay's font; the drawer measures nothing, so the text
-        // is placed by its length at the font's average width.
-        const int width = static_cast<int>(std::strlen(line)) * kExitTextCharWidth;
-        VrGfxDrawDebugText(std::max(0, (kExitScreenWidth - width) / 2), kExitTextY, "%s", line);
+        // Centred at y 200 in the overlay's font, on the drawing area of the mode in use, as
+        // wide as the drawer measures it (by the font's average width without a measure).
+        int screenWidth = kExitScreenWidth, screenHeight = 0;
+        if (!VrGfxResolutionSize(VrGfxGetResolutionMode(), &screenWidth, &screenHeight))
+            screenWidth = kExitScreenWidth;
+        const int measured = OpenGLMeasureDebugText(line);
+        const int width = measured >= 0 ? measured : static_cast<int>(std::strlen(line)) * kExitTextCharWidth;
+        VrGfxDrawDebugText(std::max(0, (screenWidth - width) / 2), kExitTextY, "%s", line);
         VrGfxEndScene();
     }
     return 0;
