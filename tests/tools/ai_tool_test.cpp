@@ -86,8 +86,9 @@ TEST(AiTool, TheCharacterRowsRunCleanAtEveryDifficulty)
 
 // The brains that work with others or change the field, and the town's people, each on its
 // sample class, with special state 16. The townsfolk find no player a quest wants, row 56 dies
-// without its leader (a kill, no mode the AI starts), row 83's class never fits beside itself
-// and rows 41, 100 and 113 only wait.
+// without its leader (a kill, no mode the AI starts), row 83's class never fits beside itself,
+// row 76 works in modes the sample's looks do not have, row 121 summons only while few of its
+// kin are near (the sweep places many), and rows 41, 100 and 113 only wait.
 TEST(AiTool, ThePackSpawnerBurrowerAndTownRowsRunCleanAtEveryDifficulty)
 {
     constexpr const char* kRows = "6,8,20,23,25,29,31,32,41,52,54,56-59,66,68,71,76,77,80-85,92,94,96,100,113,115,"
@@ -101,7 +102,7 @@ TEST(AiTool, ThePackSpawnerBurrowerAndTownRowsRunCleanAtEveryDifficulty)
             ASSERT_EQ(run.status, 0) << seed << run.out << run.err;
             EXPECT_NE(run.out.find("ai sweep: 38 rows, "), std::string::npos) << run.out;
             EXPECT_NE(run.out.find("special 16 classes 1 "), std::string::npos) << run.out;
-            EXPECT_EQ(sCheckRowLines(run.out, {32, 41, 54, 56, 81, 83, 100, 113}), 38)
+            EXPECT_EQ(sCheckRowLines(run.out, {32, 41, 54, 56, 58, 76, 81, 83, 100, 113, 121}), 38)
                 << seed << " " << difficulty;
         }
 }
