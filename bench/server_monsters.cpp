@@ -151,8 +151,9 @@ static void BM_Game8Players300Monsters(benchmark::State& state)
     if (!SampleTablesBesideProgram())
         return state.SkipWithError("no sample tables beside the program");
     constexpr int kRooms = 24;
-    // An outdoor level whose lists hold the later kinds of brain.
-    PopulatedLevel w(kRooms, 4);
+    // An outdoor level whose lists hold the later kinds of brain: Stoneridge (4), or Thornwood
+    // (3) with the packs, chargers, scavengers, nests and spawners.
+    PopulatedLevel w(kRooms, static_cast<int>(state.range(0)));
     // Populate room after room, denser each pass, until the level holds 300.
     for (std::uint32_t pass = 0; w.Monsters() < 300 && pass < 40; ++pass)
         for (int i = 0; i < kRooms && w.Monsters() < 300; ++i)
@@ -196,4 +197,4 @@ static void BM_Game8Players300Monsters(benchmark::State& state)
     state.counters["p99_us"] = sPercentile(us, 0.99);
     state.counters["monsters"] = w.Monsters();
 }
-BENCHMARK(BM_Game8Players300Monsters)->Unit(benchmark::kMicrosecond)->Iterations(10);
+BENCHMARK(BM_Game8Players300Monsters)->Arg(4)->Arg(3)->Unit(benchmark::kMicrosecond)->Iterations(10);

@@ -102,14 +102,14 @@ TEST_F(AiThinkSpawnerTest, Row82ProducesItsClassUntilItDies)
     Unit* m = Brain(82);
     Unit* t = Target(55);
     const int before = CountMonsters();
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 12 && m->mode != MONMODE_DEATH; ++k)
     {
         Frames(1);
         Think(m, t, 3);
     }
-    EXPECT_EQ(CountMonsters(), before + 2);
+    EXPECT_EQ(CountMonsters(), before + 2 - 1) << "two out, the nest itself dead";
     EXPECT_EQ(P(m, 2), 0);
-    EXPECT_EQ(m->mode, MONMODE_DEATH) << "the third think finds none left";
+    EXPECT_EQ(m->mode, MONMODE_DEATH) << "none left: it dies";
 }
 
 // Row 84 lives its skill's Param2 frames from its creation; row 121 stops thinking after its

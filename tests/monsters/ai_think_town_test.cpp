@@ -164,4 +164,34 @@ TEST_F(AiThinkTownTest, QuestHooksDecideAndTheGuardDefendsItself)
     Think(guard, nullptr, 0);
     EXPECT_EQ(FramesTo(guard, MONSTER_EVENT_AI), 50) << "no player and no enemy near";
 }
+// Row 32's class-201 NPC by its quest's word: not idle waits 40, idle for the move 20, a move
+// without a go still waits 20 (else it would think no more), a go with the home shift moves the
+// home 9 east and waits 50.
+TEST_F(AiThinkTownTest, TheShiftingQuestNpcWaitsOnEveryAnswerOfItsQuest)
+{
+    static int idleForQuest, idleMove, go;
+    AiNpcQuestHooks hooks{};
+    hooks.isQuestNpcIdle = [](SGAMEDATA*, Unit*) { return idleForQuest; };
+    hooks.moveQuestNpc = [](SGAMEDATA*, Unit*, int* idle, int* g) { *idle = idleMove, *g = go; };
+    hooks.takeHomeShift = [](SGAMEDATA*, Unit*) { return 1; };
+    AiSetNpcQuestHooks(&hooks);
+    // The sample's class 201 only holds its id: it takes the test class's row.
+    const std::uint16_t id = Row(201)->wId;
+    *Row(201) = *Row(0);
+    Row(201)->wId = id;
+    Unit* npc = Brain(32, 50, 20, 201);
+    ASSERT_NE(npc, nullptr);
+    Think(npc, nullptr, 0); // the home
+    const struct
+    {
+        int questIdle, moveIdle, go, wait;
+    } answers[] = {{0, 0, 0, 40}, {1, 1, 0, 20}, {1, 0, 0, 20}, {1, 0, 1, 50}};
+    for (const auto& a : answers)
+    {
+        idleForQuest = a.questIdle, idleMove = a.moveIdle, go = a.go;
+        Think(npc, nullptr, 0);
+        EXPECT_EQ(FramesTo(npc, MONSTER_EVENT_AI), a.wait) << a.questIdle << a.moveIdle << a.go;
+    }
+    EXPECT_EQ(Home(npc)->param[0], 59);
+}
 } // namespace

@@ -3,6 +3,7 @@
 // summon of three, on a server with rooms.
 #include <gtest/gtest.h>
 
+#include "server/pets/pets.h"
 #include "skill_fixture.h"
 #include "model/items/inventory.h"
 #include "model/paths/dynamic_path.h"
@@ -339,5 +340,7 @@ TEST_F(SkillElementalistStatesTest, TheSummonOfThreeIsRefusedInTownAndSkipsClass
             monsters += u->unitType == UNIT_MONSTER;
     EXPECT_LE(monsters, 1);
     EXPECT_EQ(r, monsters > 0 ? 1 : 0);
+    // The fixture's players are made without the player code, which would free a summon's lists.
+    PlayerPetsFreeLists(Game(), p);
 }
 } // namespace

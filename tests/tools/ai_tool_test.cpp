@@ -84,12 +84,35 @@ TEST(AiTool, TheCharacterRowsRunCleanAtEveryDifficulty)
         }
 }
 
+// The brains that work with others or change the field, and the town's people, each on its
+// sample class, with special state 16. The townsfolk find no player a quest wants, row 56 dies
+// without its leader (a kill, no mode the AI starts), row 83's class never fits beside itself,
+// row 76 works in modes the sample's looks do not have, row 121 summons only while few of its
+// kin are near (the sweep places many), and rows 41, 100 and 113 only wait.
+TEST(AiTool, ThePackSpawnerBurrowerAndTownRowsRunCleanAtEveryDifficulty)
+{
+    constexpr const char* kRows = "6,8,20,23,25,29,31,32,41,52,54,56-59,66,68,71,76,77,80-85,92,94,96,100,113,115,"
+                                  "118-122,129";
+    TempDir dir;
+    for (const char* seed : {"1", "4"})
+        for (const char* difficulty : {"0", "1", "2"})
+        {
+            const ToolRun run = RunMxtool(dir, sArgs(std::string("ai sweep --seed ") + seed + " --difficulty " +
+                                                     difficulty + " --frames 600 --rows " + kRows + " {DATA}"));
+            ASSERT_EQ(run.status, 0) << seed << run.out << run.err;
+            EXPECT_NE(run.out.find("ai sweep: 38 rows, "), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("special 16 classes 1 "), std::string::npos) << run.out;
+            EXPECT_EQ(sCheckRowLines(run.out, {32, 41, 54, 56, 58, 76, 81, 83, 100, 113, 121}), 38)
+                << seed << " " << difficulty;
+        }
+}
+
 TEST(AiTool, RowsWithoutAClassAndBadListsAreRefused)
 {
     TempDir dir;
-    const ToolRun none = RunMxtool(dir, sArgs("ai sweep --frames 20 --rows 6 {DATA}"));
+    const ToolRun none = RunMxtool(dir, sArgs("ai sweep --frames 20 --rows 42 {DATA}"));
     EXPECT_EQ(none.status, 1);
-    EXPECT_NE(none.out.find("row 6 classes 0 "), std::string::npos) << none.out;
+    EXPECT_NE(none.out.find("row 42 classes 0 "), std::string::npos) << none.out;
     EXPECT_NE(none.out.find("ai sweep: 1 rows, 0 classes"), std::string::npos) << none.out;
     for (const char* args : {"ai sweep --rows 5-3 {DATA}", "ai sweep --rows 148 {DATA}",
                              "ai sweep --rows , {DATA}", "ai sweep --frames 0 {DATA}", "ai sweep"})

@@ -9,9 +9,14 @@ struct Unit;
 
 struct AiNpcQuestHooks
 {
-    // Row 32's quest NPCs by class (201, 254, 255, 265, 512): 1 when the quest took the think
-    // over (it queued what comes next); without: 0.
+    // Row 32's quest NPCs by class (254, 255, 265, 512): 1 when the quest took the think over
+    // (it queued what comes next); without: 0.
     int (*townNpcThink)(SGAMEDATA* game, Unit* npc);
+    // Row 32's class 201: idle for its quest (without: the hooks are not asked), where the
+    // quest moves it (idle, go), and whether its home shifts east.
+    int (*isQuestNpcIdle)(SGAMEDATA* game, Unit* npc);
+    void (*moveQuestNpc)(SGAMEDATA* game, Unit* npc, int* idle, int* go);
+    int (*takeHomeShift)(SGAMEDATA* game, Unit* npc);
     // Row 31's leaving NPC: still wanted (without: yes); told when it is removed; held back
     // (without: no); may start leaving (without: no); its exit point (without: none).
     int (*isLeavingNpcWanted)(SGAMEDATA* game, Unit* npc);

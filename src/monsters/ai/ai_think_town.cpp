@@ -28,6 +28,7 @@ namespace
 constexpr std::int32_t kLeave = 3, kWalk = 4, kLoiter = 5, kPose = 7, kHome = 10;
 constexpr std::uint16_t kGreetSound = 18;
 constexpr std::int32_t kGreetThinks = 60;
+constexpr std::uint32_t kShiftingNpc = 201;
 
 AiNpcQuestHooks sHooks{};
 
@@ -386,7 +387,26 @@ std::int32_t AiThink32(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
     const Npc n{{game, unit, context}};
     if (AiNpcEnsureHome(game, unit, context))
         return 0;
-    if (sHooks.townNpcThink && sHooks.townNpcThink(game, unit))
+    if (unit->classId == kShiftingNpc && sHooks.isQuestNpcIdle)
+    {
+        if (!sHooks.isQuestNpcIdle(game, unit))
+            return n.Wait(40), 0;
+        int idle = 0, go = 0;
+        if (sHooks.moveQuestNpc)
+            sHooks.moveQuestNpc(game, unit, &idle, &go);
+        if (idle)
+            return n.Wait(20), 0;
+        // No go from its quest: it must still think again.
+        if (!go)
+            return n.Wait(20), 0;
+        if (AiCommandNode* home = n.Find(kHome);
+            home && sHooks.takeHomeShift && sHooks.takeHomeShift(game, unit) == 1)
+        {
+            home->param[0] += 9;
+            return n.Wait(50), 0;
+        }
+    }
+    else if (sHooks.townNpcThink && sHooks.townNpcThink(game, unit))
         return 0;
     if (AiNpcGreetPlayers(game, unit, context) || AiNpcRunCommands(game, unit, context) ||
         AiNpcRunScriptPoint(game, unit, context))
