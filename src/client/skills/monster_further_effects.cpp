@@ -289,10 +289,8 @@ int sDo74(CUnit* unit, std::int32_t skill, std::int32_t)
     CUnit* m = ClientSkillsCreateMissileInRange(unit, b, skill, 1);
     if (!m)
         return 0;
-    // The target's layer offsets are the unit drawing's: until it tells them, the missile
-    // starts at the target's feet.
-    if (TargetUnit(unit))
-        Lift(m, 0, 0);
+    // With a target unit the missile would start at the target's layer offset; the unit
+    // drawing tells no such offset yet, so it starts at the target's feet.
     return 1;
 }
 
