@@ -365,7 +365,9 @@ int sDo77(CUnit* unit, std::int32_t skill, std::int32_t level)
     }
     if (CUnit* m = ClientSkillsFireTimedMissile(unit, skill, level))
     {
-        Lift(m, Calc(unit, row->nCltcalc[0], skill, level), MissileGetData(m)->motion.velZ);
+        // Lifted, it comes down over its life and stops on the ground.
+        const std::int32_t h = Calc(unit, row->nCltcalc[0], skill, level);
+        Lift(m, h, -(h / std::max(Life(m), 1)));
         CMissileMotion& mo = MissileGetData(m)->motion;
         mo.stopOn = true, mo.stopAbove = false, mo.stopHeight = 0;
     }
