@@ -289,10 +289,8 @@ int sDo74(CUnit* unit, std::int32_t skill, std::int32_t)
     CUnit* m = ClientSkillsCreateMissileInRange(unit, b, skill, 1);
     if (!m)
         return 0;
-    // The target's layer offsets are the unit drawing's: until it tells them, the missile
-    // starts at the target's feet.
-    if (TargetUnit(unit))
-        Lift(m, 0, 0);
+    // With a target unit the missile would start at the target's layer offset; the unit
+    // drawing tells no such offset yet, so it starts at the target's feet.
     return 1;
 }
 
@@ -367,7 +365,9 @@ int sDo77(CUnit* unit, std::int32_t skill, std::int32_t level)
     }
     if (CUnit* m = ClientSkillsFireTimedMissile(unit, skill, level))
     {
-        Lift(m, Calc(unit, row->nCltcalc[0], skill, level), MissileGetData(m)->motion.velZ);
+        // Lifted, it comes down over its life and stops on the ground.
+        const std::int32_t h = Calc(unit, row->nCltcalc[0], skill, level);
+        Lift(m, h, -(h / std::max(Life(m), 1)));
         CMissileMotion& mo = MissileGetData(m)->motion;
         mo.stopOn = true, mo.stopAbove = false, mo.stopHeight = 0;
     }
