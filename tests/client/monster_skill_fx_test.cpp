@@ -151,6 +151,13 @@ TEST_F(MonsterSkillFx, Start36HoldsTheSpawnPointUntilDo50)
     mon->nSpawn = -1;
     EXPECT_EQ(Start(36, u), 0);
     EXPECT_EQ(ClientSkillsSpawnPointCount(), 0);
+    // The summoner's death before do 50 gives the point back: nobody will stand there.
+    mon->nSpawn = 1;
+    ASSERT_EQ(Start(36, u), 1);
+    EXPECT_NE(CollisnGetMaskForPattern(room, 53, 38, 1, 0x100), 0);
+    CUnitSetMode(u, 0);
+    EXPECT_EQ(ClientSkillsSpawnPointCount(), 0);
+    EXPECT_EQ(CollisnGetMaskForPattern(room, 53, 38, 1, 0x100), 0);
 }
 
 // Every loop that creates missiles ends at the first creation the live bound refuses, however

@@ -71,16 +71,11 @@ TEST(ElementalistSkillFx, TheTableCheckFindsTheClassesClientColumnsFilled)
     TempDir dir;
     const ToolRun run = RunMxtool(dir, "table check '" + ToolBinDir() + "/Morvex II Game Data'");
     EXPECT_EQ(run.status, 0) << run.err;
-    // Rows of classes not yet held to it may be noted, none refused.
-    std::istringstream err(run.err);
-    for (std::string line; std::getline(err, line);)
-        if (line.find("skills row") != std::string::npos)
-            EXPECT_NE(line.find("(noted)"), std::string::npos) << line;
+    EXPECT_EQ(run.err.find("skills row"), std::string::npos) << run.err;
 }
 } // namespace
 
-// A compiled skills row of the class naming an empty client entry is refused; a classless
-// row's is noted only (its effects come with another group's work).
+// A compiled skills row naming an empty client entry is refused, a class's or a classless one.
 TEST(ElementalistSkillFx, TheTableCheckRefusesTheClassesRowsNamingAnEmptyEntry)
 {
     namespace fs = std::filesystem;
@@ -106,7 +101,7 @@ TEST(ElementalistSkillFx, TheTableCheckRefusesTheClassesRowsNamingAnEmptyEntry)
     std::ofstream(skills, std::ios::binary | std::ios::trunc) << bytes;
     const ToolRun run = RunMxtool(dir, "table check " + dir.file("bin"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "mxtool table: skills row 0 names client start function 60 (noted)\n"
+    EXPECT_EQ(run.err, "mxtool table: skills row 0 names client start function 60\n"
                        "mxtool table: skills row 345 names client do function 99\n"
-                       "mxtool table: client skills: 1 refused, 1 noted\n");
+                       "mxtool table: client skills: 2 refused\n");
 }

@@ -14,7 +14,6 @@ namespace
 constexpr std::uint16_t kNone = 0xFFFF;
 // The classes whose rows are refused (bit per class index); rows of the others and of no class
 // are noted while their effects are still being filled in.
-constexpr std::uint32_t kRefusedClasses = 1u << 1; // the elementalist
 
 bool sHasArt(const MissilesRecord* m)
 {
@@ -37,17 +36,16 @@ bool sHasArt(const MissilesRecord* m)
 
 int TableCheckClientSkills(bool archive)
 {
-    int refused = 0, noted = 0;
+    int refused = 0;
     for (std::int32_t id = 0; id < DataTblsGetSkillsCount(); ++id)
     {
         const SkillsRecord* r = DataTblsGetSkillsRecord(id);
         if (!r)
             continue;
-        const bool ours = r->nCharclass < 32 && (kRefusedClasses >> r->nCharclass & 1u);
         auto report = [&](const char* what, int value)
         {
-            std::fprintf(stderr, "mxtool table: skills row %d %s %d%s\n", id, what, value, ours ? "" : " (noted)");
-            ++(ours ? refused : noted);
+            std::fprintf(stderr, "mxtool table: skills row %d %s %d\n", id, what, value);
+            ++refused;
         };
         if (r->wCltstfunc != 0 && !ClientSkillsGetStartFn(r->wCltstfunc))
             report("names client start function", r->wCltstfunc);
@@ -65,7 +63,7 @@ int TableCheckClientSkills(bool archive)
         }
     }
     // On the error stream: the table listing stays the same with and without an archive.
-    if (refused || noted)
-        std::fprintf(stderr, "mxtool table: client skills: %d refused, %d noted\n", refused, noted);
+    if (refused)
+        std::fprintf(stderr, "mxtool table: client skills: %d refused\n", refused);
     return refused;
 }

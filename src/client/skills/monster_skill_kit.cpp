@@ -2,6 +2,7 @@
 // the skill record's scratch words, the animation the skill code steers, the missile tweaks,
 // and the shared routines of the monsters' effects.
 #include "client/skills/monster_skill_kit.h"
+#include "client/units/unit_reservations.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -32,14 +33,6 @@ constexpr std::uint32_t kScatterSeedHigh = 666;
 constexpr std::uint32_t kSpawnMask = 0x100;
 constexpr std::int32_t kSpawnPattern = 1;
 constexpr std::uint8_t kSequenceMode = 14;
-
-struct SpawnPoint
-{
-    std::uint32_t type, id;
-    DungeonRoom* room;
-    std::int32_t x, y;
-};
-std::vector<SpawnPoint> sSpawnPoints;
 
 bool sHolds(const DungeonRoom* room, std::int32_t x, std::int32_t y)
 {
@@ -302,26 +295,42 @@ CUnit* ClientSkillsCreateMissileAtUnit(CUnit* unit, std::int32_t classId, std::i
     return m;
 }
 
+// The spawn point is a spot of the unit's own in the shared record, so the unit's removal,
+// death or placement by the server gives it back too.
 void ClientSkillsHoldSpawnPoint(CUnit* unit, std::int32_t x, std::int32_t y)
 {
     ClientSkillsReleaseSpawnPoint(unit);
-    DungeonRoom* room = RoomHolding(unit, x, y);
-    if (!room)
-        return;
-    CollisnSetMaskForPattern(room, x, y, kSpawnPattern, kSpawnMask);
-    sSpawnPoints.push_back(SpawnPoint{unit->type, unit->id, room, x, y});
+    if (RoomHolding(unit, x, y))
+        CUnitReserveSpot(unit, x, y, kSpawnPattern, kSpawnMask);
 }
+
+namespace
+{
+const CUnitReservation* sSpawnPointOf(const CUnit* unit)
+{
+    for (std::int32_t i = 0; i < CUnitReservationCount(); ++i)
+    {
+        const CUnitReservation* r = CUnitReservationAt(i);
+        if (r && r->unitType == unit->type && r->unitId == unit->id && r->mask == kSpawnMask &&
+            r->pattern == kSpawnPattern)
+            return r;
+    }
+    return nullptr;
+}
+} // namespace
 
 bool ClientSkillsReleaseSpawnPoint(CUnit* unit)
 {
-    const auto at = std::find_if(sSpawnPoints.begin(), sSpawnPoints.end(),
-                                 [unit](const SpawnPoint& s) { return s.type == unit->type && s.id == unit->id; });
-    if (at == sSpawnPoints.end())
-        return false;
-    CollisnClearMaskForPattern(at->room, at->x, at->y, kSpawnPattern, kSpawnMask);
-    sSpawnPoints.erase(at);
-    return true;
+    const CUnitReservation* r = unit ? sSpawnPointOf(unit) : nullptr;
+    return r && CUnitReleaseSpot(unit, r->x, r->y, kSpawnMask);
 }
 
-std::int32_t ClientSkillsSpawnPointCount() { return static_cast<std::int32_t>(sSpawnPoints.size()); }
-void ClientSkillsForgetSpawnPoints() { sSpawnPoints.clear(); }
+std::int32_t ClientSkillsSpawnPointCount()
+{
+    std::int32_t n = 0;
+    for (std::int32_t i = 0; i < CUnitReservationCount(); ++i)
+        if (const CUnitReservation* r = CUnitReservationAt(i); r && r->mask == kSpawnMask && r->pattern == kSpawnPattern)
+            ++n;
+    return n;
+}
+void ClientSkillsForgetSpawnPoints() {}
