@@ -225,7 +225,9 @@ PlayStepResult sEnterPump(PlayStep* step, std::string* reason)
         return PLAY_STEP_DONE;
     }
     if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
-        return *reason = "still on level " + std::to_string(sEnter.level), PLAY_STEP_FAILED;
+        return *reason = "still on level " + std::to_string(sEnter.level) +
+                         (SelectIsHoverLocked() ? " (the hover is locked)" : ""),
+               PLAY_STEP_FAILED;
     CUnit* u = sNearestObject(static_cast<std::uint32_t>(step->value[0]));
     if (!u || (sEnter.clicking.phase == 0 && step->frame % kEnterEvery != 0))
         return PLAY_STEP_AGAIN;

@@ -197,6 +197,16 @@ TEST_F(GameMenu, EscapeOpensTheMainPageAndCloses)
     EXPECT_EQ(SelectedName(), "ReturnToGame");
     EXPECT_TRUE(Press(27));
     EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_MINI}));
+    // Every opening starts on the last entry again: Down wraps to Options, Up reaches Exit.
+    Release(27);
+    EXPECT_TRUE(Press(27));
+    Release(27);
+    EXPECT_EQ(SelectedName(), "ReturnToGame");
+    Press(40);
+    EXPECT_EQ(SelectedName(), "Options");
+    Press(38);
+    Press(38);
+    EXPECT_EQ(SelectedName(), "Exit");
 }
 
 TEST_F(GameMenu, WithoutSoundTheSoundPagesEntriesAreDimAndSkipped)

@@ -225,6 +225,7 @@ struct Bot
     std::uint32_t attackId = 0; // the monster an attack step fights
     int attackSentAt = -1000;   // when it last sent the skill on it
     int ownStoodAt = -1;        // when the server last told the player stands
+    Bytes castCommand;          // the skill command of a cast step, sent again until it starts
     int act = 0;                // the act the server loaded last
     struct SeenPet
     {
@@ -1843,7 +1844,7 @@ bool sStepUse(Bot& bot, const ScriptLine& line)
 // mana fell; a neutral mode without one, or nothing, is a refusal.
 bool sStepCast(Bot& bot, const ScriptLine& line)
 {
-    constexpr int kCastFrames = 50;
+    constexpr int kCastFrames = 50, kCastResendFrames = 8;
     const auto& a = line.args;
     const std::string& name = a[0];
     const bool left = a.back() == "left";
@@ -1901,6 +1902,7 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
         bot.statNewsAtStep = bot.castNews;
         bot.interactAt = bot.neutralNews;
         bot.castManaAtStep = bot.packedMana;
+        bot.castCommand = m;
         sSend(m);
         bot.stepCount = 2;
         bot.stepDeadline = bot.frame + kCastFrames;
@@ -1911,6 +1913,10 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
         return sStepEnd(bot, true, "cast " + name + " started"), true;
     if (bot.neutralNews != bot.interactAt || bot.frame >= bot.stepDeadline)
         return sStepEnd(bot, false, "cast " + name + " refused"), true;
+    // A command sent during the last swing is refused without a word: as a player clicks again,
+    // the command goes again until the skill starts.
+    if ((bot.stepDeadline - bot.frame) % kCastResendFrames == 0)
+        sSend(bot.castCommand);
     return false;
 }
 
