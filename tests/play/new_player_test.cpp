@@ -160,7 +160,11 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     const std::vector<std::string> before = grid(field.out.substr(0, restart)),
                                    after = grid(field.out.substr(restart));
     EXPECT_EQ(after, before);
-    EXPECT_NE(std::find(after.begin(), after.end(), "mp1 0 0 9 1 0"), after.end()) << "the kill's drop";
+    // What the kill drops follows every roll of the fight; that it left the ground for the
+    // player is what the road shows.
+    const std::vector<std::string> picked = sStarting(field.out, "pickup ");
+    ASSERT_FALSE(picked.empty()) << field.out;
+    EXPECT_NE(picked[0].find(" gone"), std::string::npos) << "the kill's drop picked up: " << picked[0];
     EXPECT_EQ(std::find(after.begin(), after.end(), "tsc 0 0 9 3 0"), after.end()) << "the scroll read";
     EXPECT_EQ(
         std::find_if(after.begin(), after.end(), [](const std::string& s) { return s.rfind("buc ", 0) == 0; }),

@@ -329,7 +329,8 @@ std::int32_t ClientSkillsSpawnPointCount()
 {
     std::int32_t n = 0;
     for (std::int32_t i = 0; i < CUnitReservationCount(); ++i)
-        if (const CUnitReservation* r = CUnitReservationAt(i); r && r->mask == kSpawnMask && r->pattern == kSpawnPattern)
+        if (const CUnitReservation* r = CUnitReservationAt(i);
+            r && r->mask == kSpawnMask && r->pattern == kSpawnPattern)
             ++n;
     return n;
 }
