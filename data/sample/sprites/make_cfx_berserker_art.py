@@ -13,13 +13,7 @@ import make_missile_art as art  # noqa: E402
 
 
 def write(name, parts):
-    art.draw(name, parts)
-    # The description names its own maker.
-    path = os.path.join(HERE, name + ".txt")
-    with open(path) as f:
-        text = f.read().replace("make_missile_art.py", "make_cfx_berserker_art.py")
-    with open(path, "w") as f:
-        f.write(text)
+    art.draw(name, parts, maker="make_cfx_berserker_art.py")
 
 
 def main():

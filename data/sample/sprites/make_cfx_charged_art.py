@@ -5,45 +5,20 @@ flame, a frost patch, an orb) in one. Writes <name>.ppm (the frames side by side
 each) and <name>.txt (the description mxtool sprite build reads) beside this script.
 Usage: make_cfx_charged_art.py. At most two palette colours a picture."""
 import math
-import os
 
-from make_missile_art import file_order, nearest, palette, screen_vector
+from make_missile_art import draw, nearest, palette
+from make_missile_art import write as art_write
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 SIZE = 24
 
 
 def write(name, image, directions):
-    width = SIZE * directions
-    with open(os.path.join(HERE, name + ".ppm"), "wb") as f:
-        f.write(b"P6\n%d %d\n255\n" % (width, SIZE))
-        for row in image:
-            f.write(bytes(c for pixel in row for c in pixel))
-    lines = ["# Our own art: %s.txt, drawn by make_cfx_charged_art.py." % name, "format dcc",
-             "directions %d" % directions, "frames 1", "palette palette.ppm"]
-    for d in range(directions):
-        lines.append("frame %d 0 %s.ppm -%d %d %d 0 %d %d" % (d, name, SIZE // 2, SIZE // 2, d * SIZE, SIZE, SIZE))
-    with open(os.path.join(HERE, name + ".txt"), "w") as f:
-        f.write("\n".join(lines) + "\n")
+    art_write(name, image, directions, "make_cfx_charged_art.py")
 
 
 def flying(name, parts):
     """parts: (from, to, thickness, colour) along the line, -1 the tail and 1 the head."""
-    image = [[(0, 0, 0)] * (SIZE * 16) for _ in range(SIZE)]
-    for sector in range(16):
-        column = file_order(sector, 16)
-        ux, uy = screen_vector(sector * 4)
-        half = SIZE / 2 - 2
-        for start, end, thick, colour in parts:
-            for k in range(41):
-                t = start + (end - start) * k / 40
-                cx, cy = SIZE / 2 + ux * t * half, SIZE / 2 + uy * t * half
-                for ox in range(-thick // 2, thick - thick // 2):
-                    for oy in range(-thick // 2, thick - thick // 2):
-                        px, py = int(round(cx + ox)), int(round(cy + oy))
-                        if 0 <= px < SIZE and 0 <= py < SIZE:
-                            image[py][column * SIZE + px] = colour
-    write(name, image, 16)
+    draw(name, parts, maker="make_cfx_charged_art.py")
 
 
 def standing(name, inner, outer, shape):

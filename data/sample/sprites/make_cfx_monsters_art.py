@@ -33,24 +33,11 @@ def still(name, rings):
                 d = math.hypot(x - c, (y - c) * 2)
                 if radius - thick <= d <= radius:
                     image[y][x] = colour
-    with open(os.path.join(HERE, name + ".ppm"), "wb") as f:
-        f.write(b"P6\n%d %d\n255\n" % (SIZE, SIZE))
-        for row in image:
-            f.write(bytes(v for pixel in row for v in pixel))
-    lines = ["# Our own art: %s.txt, drawn by make_cfx_monsters_art.py." % name, "format dcc", "directions 1",
-             "frames 1", "palette palette.ppm", "frame 0 0 %s.ppm -%d %d 0 0 %d %d" % (name, c, c, SIZE, SIZE)]
-    with open(os.path.join(HERE, name + ".txt"), "w") as f:
-        f.write("\n".join(lines) + "\n")
+    shots.write(name, image, 1, "make_cfx_monsters_art.py")
 
 
 def fly(name, parts):
-    shots.draw(name, parts)
-    path = os.path.join(HERE, name + ".txt")
-    with open(path) as f:
-        lines = f.read().split("\n")
-    lines[0] = "# Our own art: %s.txt, drawn by make_cfx_monsters_art.py." % name
-    with open(path, "w") as f:
-        f.write("\n".join(lines))
+    shots.draw(name, parts, maker="make_cfx_monsters_art.py")
 
 
 def main():

@@ -12,13 +12,7 @@ import make_missile_art as art  # noqa: E402
 
 
 def draw(name, parts):
-    art.draw(name, parts)
-    path = os.path.join(art.HERE, name + ".txt")
-    with open(path) as f:
-        lines = f.read().split("\n")
-    lines[0] = "# Our own art: %s.txt, drawn by make_cfx_ranger_art.py." % name
-    with open(path, "w") as f:
-        f.write("\n".join(lines))
+    art.draw(name, parts, maker="make_cfx_ranger_art.py")
 
 
 def main():

@@ -54,14 +54,36 @@ def screen_vector(direction64):
     return sx / length, sy / length
 
 
-def draw(name, parts):
-    """parts: (from, to, thickness, colour) along the line, -1 the tail and 1 the head."""
+def write(name, image, directions, maker="make_missile_art.py"):
+    """The picture (directions frames of SIZE x SIZE side by side) and its description."""
+    width = SIZE * directions
+    with open(os.path.join(HERE, name + ".ppm"), "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (width, SIZE))
+        for row in image:
+            f.write(bytes(c for pixel in row for c in pixel))
+    lines = ["# Our own art: %s.txt, drawn by %s." % (name, maker), "format dcc",
+             "directions %d" % directions, "frames 1", "palette palette.ppm"]
+    for d in range(directions):
+        lines.append("frame %d 0 %s.ppm -%d %d %d 0 %d %d" % (d, name, SIZE // 2, SIZE // 2, d * SIZE, SIZE, SIZE))
+    with open(os.path.join(HERE, name + ".txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def draw(name, parts, maker="make_missile_art.py", blot=None):
+    """parts: (from, to, thickness, colour) along the line, -1 the tail and 1 the head; blot
+    (radius, colour) a round spot at the centre under them."""
     width = SIZE * DIRECTIONS
     image = [[(0, 0, 0)] * width for _ in range(SIZE)]
     for sector in range(DIRECTIONS):
         column = file_order(sector, DIRECTIONS)
         ux, uy = screen_vector(sector * 4)
         half = SIZE / 2 - 2
+        if blot:
+            radius, colour = blot
+            for py in range(SIZE):
+                for px in range(SIZE):
+                    if (px - SIZE / 2) ** 2 + ((py - SIZE / 2) * 2) ** 2 <= radius * radius:
+                        image[py][column * SIZE + px] = colour
         for start, end, thick, colour in parts:
             steps = 40
             for k in range(steps + 1):
@@ -72,16 +94,7 @@ def draw(name, parts):
                         px, py = int(round(cx + ox)), int(round(cy + oy))
                         if 0 <= px < SIZE and 0 <= py < SIZE:
                             image[py][column * SIZE + px] = colour
-    with open(os.path.join(HERE, name + ".ppm"), "wb") as f:
-        f.write(b"P6\n%d %d\n255\n" % (width, SIZE))
-        for row in image:
-            f.write(bytes(c for pixel in row for c in pixel))
-    lines = ["# Our own art: %s.txt, drawn by make_missile_art.py." % name, "format dcc",
-             "directions %d" % DIRECTIONS, "frames 1", "palette palette.ppm"]
-    for d in range(DIRECTIONS):
-        lines.append("frame %d 0 %s.ppm -%d %d %d 0 %d %d" % (d, name, SIZE // 2, SIZE // 2, d * SIZE, SIZE, SIZE))
-    with open(os.path.join(HERE, name + ".txt"), "w") as f:
-        f.write("\n".join(lines) + "\n")
+    write(name, image, DIRECTIONS, maker)
 
 
 def main():

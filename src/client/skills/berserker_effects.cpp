@@ -115,22 +115,9 @@ bool sLocalRefuses(CUnit* unit, std::int32_t skill)
 
 void sSetFlags(CSkill* rec, std::uint32_t flags) { rec->flags = (rec->flags & kKeep) | flags; }
 
-std::uint32_t sHitClass(CUnit* unit)
-{
-    if (unit->player)
-    {
-        const Unit* weapon = ClientSkillsGetWeaponInUse(unit);
-        const ItemsRecord* base = weapon ? ItemsGetBaseRecord(weapon) : nullptr;
-        if (base)
-            return base->nHitClass;
-        return unit->player->hitClass > 0 ? static_cast<std::uint32_t>(unit->player->hitClass) : 1u;
-    }
-    const CMonsterData* d = CMonsterGetData(unit);
-    return d ? d->hitClass : 0;
-}
 void sPlayModeSound(CUnit* unit, std::uint32_t delay)
 {
-    if (const std::int32_t id = UnitSndGetModeEntry(sHitClass(unit)); id > 0)
+    if (const std::int32_t id = UnitSndGetModeEntry(ClientSkillsGetHitClass(unit)); id > 0)
         UnitSndPlay(id, unit, delay);
 }
 

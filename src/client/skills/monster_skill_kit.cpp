@@ -2,6 +2,7 @@
 // the skill record's scratch words, the animation the skill code steers, the missile tweaks,
 // and the shared routines of the monsters' effects.
 #include "client/skills/monster_skill_kit.h"
+#include "client/skills/gravewarden_effects.h"
 #include "client/units/unit_reservations.h"
 
 #include <algorithm>
@@ -34,13 +35,6 @@ constexpr std::uint32_t kSpawnMask = 0x100;
 constexpr std::int32_t kSpawnPattern = 1;
 constexpr std::uint8_t kSequenceMode = 14;
 
-bool sHolds(const DungeonRoom* room, std::int32_t x, std::int32_t y)
-{
-    DungeonRoomCoords c{};
-    DungeonGetRoomCoords(room, &c);
-    return x >= c.subtileX && x < c.subtileX + c.subtileWidth && y >= c.subtileY &&
-           y < c.subtileY + c.subtileHeight;
-}
 } // namespace
 
 namespace monster_fx
@@ -82,17 +76,7 @@ bool TargetPoint(CUnit* unit, std::int32_t* x, std::int32_t* y)
 
 DungeonRoom* RoomHolding(CUnit* unit, std::int32_t x, std::int32_t y)
 {
-    if (!unit || !unit->room)
-        return nullptr;
-    if (sHolds(unit->room, x, y))
-        return unit->room;
-    DungeonRoom** near = nullptr;
-    std::uint32_t n = 0;
-    DungeonGetNearRooms(unit->room, &near, &n);
-    for (std::uint32_t i = 0; near && i < n; ++i)
-        if (near[i] && sHolds(near[i], x, y))
-            return near[i];
-    return nullptr;
+    return unit ? ClientSkillsRoomHolding(unit, x, y) : nullptr;
 }
 
 CSkill* Used(CUnit* unit) { return unit ? CSkillsGetUsedSkill(unit) : nullptr; }
