@@ -210,6 +210,10 @@ void sPump()
     case 3: // the answer and the item's arrival end the wait
         if (StoreWaitDialog() || StoreIsPending() || now - sRun.stageAt < 500)
             return;
+        // The gold comes in its own message after the answer: a loaded machine may take longer.
+        if (static_cast<std::uint32_t>(CStatsGetUnitStat(p, kStatGold)) != ReadLe32(sRun.lastResult + 11) &&
+            now - sRun.stageAt < 5000)
+            return;
         sRun.goldAfterBuy = CStatsGetUnitStat(p, kStatGold);
         sRun.serverGoldAfterBuy = ReadLe32(sRun.lastResult + 11);
         if (sRun.lastResult[2] != 0)
@@ -233,6 +237,9 @@ void sPump()
         return;
     case 4:
         if (StoreWaitDialog() || StoreIsPending() || now - sRun.stageAt < 500)
+            return;
+        if (static_cast<std::uint32_t>(CStatsGetUnitStat(p, kStatGold)) != ReadLe32(sRun.lastResult + 11) &&
+            now - sRun.stageAt < 5000)
             return;
         sRun.goldAfterSale = CStatsGetUnitStat(p, kStatGold);
         sRun.serverGoldAfterSale = ReadLe32(sRun.lastResult + 11);
