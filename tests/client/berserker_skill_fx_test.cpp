@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "skill_state_reset.h"
 #include "client/draw/particle_motion.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
@@ -70,12 +71,7 @@ class BerserkerSkillFx : public ::testing::Test
         GameSessionInit();
         LevelInstallRoomHooks();
         PresetInitLock();
-        CUnitClearTables();
-        ClientMissileResetCounts();
-        ClientResetEffectCounts();
-        ClientSkillsSetFrameSource(Frame);
-        ClientSkillsReset();
-        UnitSndReset();
+        ClientSkillStateReset(Frame);
         gTrace.clear();
         // A field of the first act, its start room and those near it, the ground cleared so
         // that only what a test puts there blocks.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "skill_state_reset.h"
 #include "client/draw/light_map.h"
 #include "client/draw/unit_overlay.h"
 #include "client/game/game_session.h"
@@ -120,12 +121,7 @@ class ChargedFxTest : public ::testing::Test
         ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
         SetGameType(3);
         LevelInstallRoomHooks();
-        CUnitClearTables();
-        ClientMissileResetCounts();
-        ClientResetEffectCounts();
-        ClientSkillsSetFrameSource(Frame);
-        ClientSkillsReset();
-        UnitSndReset();
+        ClientSkillStateReset(Frame);
         gFrame = 100;
         gMadeIds.clear();
         ClientMissileSetCreatedSink(Collect);

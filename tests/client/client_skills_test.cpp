@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "skill_state_reset.h"
 #include "client/core/dispatch.h"
 #include "client/draw/light_map.h"
 #include "client/draw/unit_gfx_info.h"
@@ -100,12 +101,7 @@ class ClientSkillsTest : public ::testing::Test
         ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
         SetGameType(3);
         LevelInstallRoomHooks();
-        CUnitClearTables();
-        ClientMissileResetCounts();
-        ClientResetEffectCounts();
-        ClientSkillsSetFrameSource(Frame);
-        ClientSkillsReset();
-        UnitSndReset();
+        ClientSkillStateReset(Frame);
         SetLightQualityOption(true);
         gFrame = 100;
         gCalls.clear();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "skill_state_reset.h"
 #include "client/game/game_session.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
@@ -55,12 +56,7 @@ class MonsterFxTest : public ::testing::Test
         ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
         SetGameType(3);
         LevelInstallRoomHooks();
-        CUnitClearTables();
-        ClientMissileResetCounts();
-        ClientResetEffectCounts();
-        ClientSkillsSetFrameSource(Frame);
-        ClientSkillsReset();
-        UnitSndReset();
+        ClientSkillStateReset(Frame);
         gFrame = 100;
         gMade.clear();
         ClientMissileSetCreatedSink(Made);

@@ -96,16 +96,6 @@ int sStart33(CUnit* unit, std::int32_t skill, std::int32_t)
     return 1;
 }
 
-int sStart34(CUnit* unit, std::int32_t skill, std::int32_t)
-{
-    CUnit* target = TargetUnit(unit);
-    CSkill* used = Used(unit);
-    if (!Row(skill) || !target || !used)
-        return 0;
-    used->targetId = target->x, used->targetType = target->y;
-    return 1;
-}
-
 int sStart35(CUnit* unit, std::int32_t skill, std::int32_t)
 {
     CUnit* target = TargetUnit(unit);
@@ -704,8 +694,11 @@ int sDo95(CUnit* unit, std::int32_t skill, std::int32_t level) { return sCompone
 
 void ClientSkillsFillMonsterEffects(ClientSkillFnSlots start, ClientSkillFnSlots dos)
 {
-    const ClientSkillFn starts[] = {sStart32, sStart33, sStart34, sStart35, sStart36, sStart37, sStart38,
-                                    sStart39, sStart40, sStart41, sStart42, sStart43, sStart44};
+    const ClientSkillFn starts[] = {sStart32, sStart33, StartKeepTargetPoint,
+                                    sStart35, sStart36, sStart37,
+                                    sStart38, sStart39, sStart40,
+                                    sStart41, sStart42, sStart43,
+                                    sStart44};
     for (int i = 0; i < 13; ++i)
         start[32 + i] = starts[i];
     const ClientSkillFn does[] = {sDo46, sDo47, sDo48, sDo49, sDo50, sDo51, sDo47, sDo53, sDo54, sDo55, sDo56,

@@ -149,16 +149,6 @@ int sStart49(CUnit* unit, std::int32_t skill, std::int32_t level)
     return 1;
 }
 
-int sStart50(CUnit* unit, std::int32_t skill, std::int32_t)
-{
-    CSkill* used = Used(unit);
-    CUnit* target = TargetUnit(unit);
-    if (!Row(skill) || !used || !target)
-        return 0;
-    used->targetId = target->x, used->targetType = target->y;
-    return 1;
-}
-
 int sStart51(CUnit* unit, std::int32_t skill, std::int32_t)
 {
     CSkill* used = Used(unit);
@@ -588,7 +578,8 @@ int sDo93(CUnit* unit, std::int32_t skill, std::int32_t level)
 
 void ClientSkillsFillMonsterEffectsFurther(ClientSkillFnSlots start, ClientSkillFnSlots dos)
 {
-    const ClientSkillFn starts[] = {sStart46, sStart47, sStart48, sStart49, sStart50, sStart51, sStart52};
+    const ClientSkillFn starts[] = {sStart46, sStart47, sStart48, sStart49, StartKeepTargetPoint,
+                                    sStart51, sStart52};
     for (int i = 0; i < 7; ++i)
         start[46 + i] = starts[i];
     const ClientSkillFn does[] = {sDo70, sDo71, sDo72, sDo73, sDo74, sDo75, sDo76,

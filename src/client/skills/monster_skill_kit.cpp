@@ -184,6 +184,16 @@ void StepMotionOnce(CUnit* missile)
     mo.height = missile_kit::Clamp32(std::int64_t{mo.height} + mo.velZ);
 }
 bool AtBound(const CUnit* made) { return !made && ClientMissileCount() >= CLIENT_MISSILE_MAX; }
+
+int StartKeepTargetPoint(CUnit* unit, std::int32_t skill, std::int32_t)
+{
+    CUnit* target = TargetUnit(unit);
+    CSkill* used = Used(unit);
+    if (!Row(skill) || !target || !used)
+        return 0;
+    used->targetId = target->x, used->targetType = target->y;
+    return 1;
+}
 } // namespace monster_fx
 
 using namespace monster_fx;

@@ -80,4 +80,6 @@ void Lift(CUnit* missile, std::int32_t height, std::int32_t verticalSpeed);
 void StepMotionOnce(CUnit* missile);
 // A creation loop stops at the live bound: a refusal there refuses every later one.
 bool AtBound(const CUnit* made);
+// A start that keeps the target unit's point in the record in use (start 34 and start 50).
+int StartKeepTargetPoint(CUnit* unit, std::int32_t skill, std::int32_t level);
 } // namespace monster_fx
