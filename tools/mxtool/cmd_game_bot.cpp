@@ -221,12 +221,13 @@ struct Bot
     Seed noiseSeed{};
     int noiseLeft = 0;
     std::uint32_t noiseSent = 0;
-    int frameScale = 1;         // frames of the bot's clock to one 40 ms frame
-    std::uint32_t attackId = 0; // the monster an attack step fights
-    int attackSentAt = -1000;   // when it last sent the skill on it
-    int ownStoodAt = -1;        // when the server last told the player stands
-    Bytes castCommand;          // the skill command of a cast step, sent again until it starts
-    int act = 0;                // the act the server loaded last
+    int frameScale = 1;           // frames of the bot's clock to one 40 ms frame
+    std::uint32_t attackId = 0;   // the monster an attack step fights
+    int attackSentAt = -1000;     // when it last sent the skill on it
+    int ownStoodAt = -1;          // when the server last told the player stands
+    Bytes castCommand;            // the skill command of a cast step, sent again until it starts
+    std::uint32_t castTarget = 0; // the monster of a cast on a unit, run up to first when far
+    int act = 0;                  // the act the server loaded last
     struct SeenPet
     {
         std::uint16_t cls;
@@ -1838,13 +1839,23 @@ bool sStepUse(Bot& bot, const ScriptLine& line)
     return sStepEnd(bot, false, "use " + code + " refused"), true;
 }
 
+// A cast's monster beyond a strike's reach, still in sight.
+bool sCastTargetFar(const Bot& bot)
+{
+    constexpr int kReach = 3;
+    const auto it = bot.castTarget ? bot.monsters.find(bot.castTarget) : bot.monsters.end();
+    return it != bot.monsters.end() && it->second.mode != 0 && it->second.mode != 12 &&
+           std::max(std::abs(it->second.x - bot.x), std::abs(it->second.y - bot.y)) > kReach;
+}
+
 // A skill used as a client uses it: the hand's skill set with 0x3C (the answer is the server's
 // 0x23), then the hand's skill command at a point relative to the player or on a unit. It
 // started when the player's cast, skill mode or missile is told of within the frames, or its
 // mana fell; a neutral mode without one, or nothing, is a refusal.
 bool sStepCast(Bot& bot, const ScriptLine& line)
 {
-    constexpr int kCastFrames = 50, kCastResendFrames = 8;
+    // A skill on a unit has the time to run up to the unit first.
+    constexpr int kCastFrames = 50, kCastOnUnitFrames = 300, kCastResendFrames = 8;
     const auto& a = line.args;
     const std::string& name = a[0];
     const bool left = a.back() == "left";
@@ -1895,17 +1906,22 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
                     return sStepEnd(bot, false, "cast " + name + ": no monster near"), true;
             }
             m = ProtoBuildUnitCommand(ProtoSkillCommandId(left, true), UNIT_MONSTER, target);
+            bot.castTarget = target;
         }
         else
+        {
             m = ProtoBuildPointCommand(ProtoSkillCommandId(left, false), bot.x + std::atoi(a[1].c_str()),
                                        bot.y + std::atoi(a[2].c_str()));
+            bot.castTarget = 0;
+        }
         bot.statNewsAtStep = bot.castNews;
         bot.interactAt = bot.neutralNews;
         bot.castManaAtStep = bot.packedMana;
         bot.castCommand = m;
-        sSend(m);
+        if (!sCastTargetFar(bot))
+            sSend(m);
         bot.stepCount = 2;
-        bot.stepDeadline = bot.frame + kCastFrames;
+        bot.stepDeadline = bot.frame + (a[1] == "nearest" || a[1] == "unit" ? kCastOnUnitFrames : kCastFrames);
     }
     // The own client is not told of its own skill modes; what the skill paid shows it ran.
     const bool paid = bot.castManaAtStep >= 0 && bot.packedMana >= 0 && bot.packedMana < bot.castManaAtStep;
@@ -1913,6 +1929,18 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
         return sStepEnd(bot, true, "cast " + name + " started"), true;
     if (bot.neutralNews != bot.interactAt || bot.frame >= bot.stepDeadline)
         return sStepEnd(bot, false, "cast " + name + " refused"), true;
+    // The server does not walk the player to a far unit: the bot runs up to it first, as a
+    // player would, and a stop on the way is no refusal.
+    if (sCastTargetFar(bot))
+    {
+        bot.interactAt = bot.neutralNews;
+        if ((bot.stepDeadline - bot.frame) % kCastResendFrames == 0)
+        {
+            const auto it = bot.monsters.find(bot.castTarget);
+            sSendMove(CCMD_RUN_TO_XY, it->second.x, it->second.y);
+        }
+        return false;
+    }
     // A command sent during the last swing is refused without a word: as a player clicks again,
     // the command goes again until the skill starts.
     if ((bot.stepDeadline - bot.frame) % kCastResendFrames == 0)
