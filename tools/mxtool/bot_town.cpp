@@ -36,7 +36,8 @@ constexpr int kDefaultFrames = 900; // under the stuck bound of a line without a
 constexpr int kSight = 200;         // subtiles: NPCs further off are not tried
 constexpr int kTalkNear = 5;        // within the server's talk distance
 constexpr int kInteractNear = 20;   // the server runs the player the rest of the way to an object
-constexpr int kRetryFrames = 10, kTalkFrames = 100, kStockQuietFrames = 10, kStockFrames = 50;
+// Talk waits long enough for a townsman walking his rounds to be caught up with.
+constexpr int kRetryFrames = 10, kTalkFrames = 200, kStockQuietFrames = 10, kStockFrames = 50;
 constexpr int kItemNewsFrames = 10; // after a result, for the item messages that follow it
 constexpr int kShrineRetryFrames = 50;
 constexpr int kArriveFrames = 50; // for the townsfolk near the player to come into view
