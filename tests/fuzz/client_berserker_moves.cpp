@@ -86,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1:
         {
             CUnit* target = r.byte() & 1 ? player : monster;
+            // Through the client's own mode change, which gives back a dying unit's spots.
             if (target && (r.byte() & 1))
-                target->mode = r.byte() & 1 ? 12 : 1;
+                CUnitSetMode(target, r.byte() & 1 ? 12 : 1);
             q.a = target ? target->type : 6, q.b = target ? target->id : 0;
             SkillsStartSkillAtUnit(unit, q);
             break;
