@@ -6,6 +6,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/message_lines.h"
+#include "gameui/overhead_text.h"
 #include "gameui/ui_parts.h"
 #include "lang/text_format.h"
 #include "platform/byte_order.h"
@@ -199,7 +200,8 @@ void ChatShowServerMessage(const ServerChatRecord& r)
         TextAddMessage(text, r.colour);
         return;
     case CHAT_KIND_OVERHEAD:
-        // Placeholder: the line is the overhead texts', which do not exist yet.
+        if (CUnit* unit = FindUnit(r.unitId, r.senderType))
+            TextSetUnitOverhead(unit, r.text, r.language);
         return;
     case CHAT_KIND_WHISPER_SENT:
     {

@@ -9,6 +9,7 @@
 #include "gameui/hover_label.h"
 #include "gameui/key_commands.h"
 #include "gameui/loading_screen.h"
+#include "gameui/overhead_text.h"
 #include "gameui/panel_manager.h"
 #include "gameui/chat_line.h"
 #include "gameui/chat_messages.h"
@@ -85,6 +86,8 @@ void GameUiInstall()
     e.chatText = ChatOnServerMessage;
     e.gameEventText = TextOnGameEventMessage;
     e.npcText = TextOnNpcTextMessage;
+    e.overheadClear = TextOnOverheadClearMessage;
+    e.speechSubtitle = TextShowSpeechSubtitle;
     e.characterTitle = VrCompGetCharacterTitle;
     e.openGameMenu = [](int page)
     {

@@ -1,10 +1,13 @@
 #include "gameui/text_block.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "client/game/select.h"
 #include "client/units/select_rules.h"
+#include "client/units/unit_store.h"
+#include "gameui/overhead_text.h"
 #include "gameui/color_codes.h"
 #include "gameui/ui_frame.h"
 #include "gfx/gfx_front.h"
@@ -198,6 +201,13 @@ void TextOnNpcTextMessage(const std::uint8_t* m, int length)
     const std::uint8_t kind = m[1], sub = m[8];
     if (kind == 2 && sub == 3)
         TextShowTimedText(ReadLe16(m + 10));
-    // Placeholder: the other kinds are for the scrolling text, the NPCs' overhead texts and
-    // the dialogue lists, which do not exist yet.
+    if (kind == 1 && m[6] == 1 && sub == 3)
+        if (CUnit* unit = FindUnit(ReadLe32(m + 2), CUNIT_MONSTER))
+        {
+            char text[8];
+            std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(ReadLe16(m + 10)));
+            TextSetUnitOverhead(unit, text, 0);
+        }
+    // Placeholder: the other kinds are for the scrolling text and the dialogue lists, which do
+    // not exist yet.
 }

@@ -5,6 +5,7 @@
 #include "gameui/list_box.h"
 #include "gameui/message_lines.h"
 #include "gameui/message_log.h"
+#include "gameui/overhead_text.h"
 #include "gameui/text_block.h"
 #include "gameui/ui_parts.h"
 #include "gamesound/sound_instances.h"
@@ -37,6 +38,8 @@ void sReset() { TextFreeAllMessages(); }
 void TextDraw(std::uint32_t)
 {
     // While the log is open its dialog stands in for the message lines.
+    TextOverheadBeginFrame();
+    TextDrawOverheads();
     TextDrawLog();
     TextDrawTimed();
     TextDrawMessages();

@@ -72,6 +72,12 @@ void sNpcText(const std::uint8_t* m, int length)
     if (auto f = ClientGetUiEntries().npcText)
         f(m, length);
 }
+void sClearOverhead(const std::uint8_t* m, int length)
+{
+    SCmdCopyToUi(m, length);
+    if (auto f = ClientGetUiEntries().overheadClear)
+        f(m, length);
+}
 void sPlayerEvent(const std::uint8_t* m, int length)
 {
     SCmdCopyToUi(m, length);
@@ -200,7 +206,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdAddMissile", SCmdAddMissile, 32, nullptr},                     // 0x73
     {"SCmdLinkUnits", SCmdLinkUnits, 10, nullptr},                       // 0x74
     {"SCmdRosterPlayerInfo", SCmdRosterPlayerInfo, 13, nullptr},         // 0x75
-    {"SCmdClearOverheadText", SCmdCopyToUi, 6, nullptr},                 // 0x76
+    {"SCmdClearOverheadText", sClearOverhead, 6, nullptr},               // 0x76
     {"SCmdTradeAction", SCmdCopyToUi, 2, nullptr},                       // 0x77
     {"SCmdTradeRequest", SCmdCopyToUi, 21, nullptr},                     // 0x78
     {"SCmdTradeGold", SCmdTradeGold, 6, nullptr},                        // 0x79

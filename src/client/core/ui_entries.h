@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct CUnit;
 struct DungeonRoom;
 
 struct ClientUiEntries
@@ -31,7 +32,10 @@ struct ClientUiEntries
     // notices (0x5A).
     void (*chatText)(const std::uint8_t* message, int length);
     void (*gameEventText)(const std::uint8_t* message, int length);
-    void (*npcText)(const std::uint8_t* message, int length); // 0x27
+    void (*npcText)(const std::uint8_t* message, int length);       // 0x27
+    void (*overheadClear)(const std::uint8_t* message, int length); // 0x76
+    // A unit's voice started: its subtitle, in the languages that show them.
+    void (*speechSubtitle)(CUnit* unit, std::int32_t speechId);
     const char* (*characterTitle)(int charClass, int rank, int hardcore, int expansion);
     void (*openGameMenu)(int page); // the window's close asks first (page 5)
     // The automap: the act-load message's map seed and object key (before the act is built),

@@ -1,5 +1,6 @@
 #include "client/units/client_effects.h"
 
+#include "client/core/ui_entries.h"
 #include "client/game/game_session.h"
 #include "client/skills/client_skills.h"
 #include "client/units/unit_data.h"
@@ -21,7 +22,9 @@ void PlayUnitVoiceEvent(CUnit* unit, std::int32_t event)
 {
     ++sCounts.voice;
     sCounts.lastVoice = event;
-    UnitSndPlayVoiceEvent(unit, event, GetGameFrameCount());
+    const std::int32_t sound = UnitSndPlayVoiceEvent(unit, event, GetGameFrameCount());
+    if (auto f = ClientGetUiEntries().speechSubtitle; f && sound > 0)
+        f(unit, sound);
 }
 
 void ClientRefreshSkillPanel() { ++sCounts.panelRefresh; }

@@ -180,20 +180,21 @@ void UnitSndPlaySwing(CUnit* unit, std::uint32_t hitClass, std::int32_t animSpee
     sPlay(sound, unit, withDelay ? UnitSndScaleDelay(UnitSndGetSwingDelay(hitClass), animSpeed) : 0);
 }
 
-void UnitSndPlayVoiceEvent(CUnit* unit, std::int32_t event, std::uint32_t frame)
+std::int32_t UnitSndPlayVoiceEvent(CUnit* unit, std::int32_t event, std::uint32_t frame)
 {
     if (!unit || unit->type != CUNIT_PLAYER || unit->classId >= kClasses)
-        return;
+        return 0;
     const int column = sVoiceColumn(event);
     if (column < 0)
-        return;
+        return 0;
     const std::int32_t sound = kVoices[unit->classId][column];
     // The same line is not said again within three seconds.
     if (sound == s.lastVoice && frame - s.lastVoiceFrame < kRepeatFrames)
-        return;
+        return 0;
     s.lastVoice = sound;
     s.lastVoiceFrame = frame;
     sPlay(sound, unit, 0);
+    return sound;
 }
 
 bool UnitSndFootstepDue(std::uint32_t framesSinceLast, std::int32_t frameCount, std::int32_t steps,

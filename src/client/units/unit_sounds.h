@@ -23,7 +23,8 @@ void UnitSndGetHitSounds(std::uint32_t hitClass, bool bodily, std::int32_t mode,
 // A player's swing with its delay, and its block.
 void UnitSndPlaySwing(CUnit* unit, std::uint32_t hitClass, std::int32_t animSpeed, bool withDelay);
 // A player character's voice line of a voice event; the frame is the game's frame count.
-void UnitSndPlayVoiceEvent(CUnit* unit, std::int32_t event, std::uint32_t frame);
+// The sound played, 0 when none.
+std::int32_t UnitSndPlayVoiceEvent(CUnit* unit, std::int32_t event, std::uint32_t frame);
 // Whether a footstep is due: at most once in two thirds of a step period.
 bool UnitSndFootstepDue(std::uint32_t framesSinceLast, std::int32_t frameCount, std::int32_t steps,
                         std::int32_t animSpeed);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "client/draw/unit_gfx_info.h"
+#include "tables/chat_text.h"
 #include "client/draw/particle_motion.h"
 #include "client/draw/unit_overlay.h"
 #include "client/game/game_act.h"
@@ -386,6 +387,8 @@ void CUnitFreeUnit(CUnit* unit)
         sStore.sinks.removed(unit);
     delete unit->held;
     unit->held = nullptr;
+    ChatFreeText(0, unit->chatText);
+    unit->chatText = nullptr;
     PlayerFree(unit);
     CMonsterFree(unit);
     ClientMissileUnitFree(unit);

@@ -17,6 +17,7 @@ struct CMonsterData;
 struct CMissileData;
 struct UnitGfxInfo;
 struct Unit;
+struct ChatText;
 
 enum ClientUnitType : std::uint32_t
 {
@@ -77,6 +78,7 @@ struct CUnit
     std::uint8_t paletteShift = 0;   // from its states: 1-based, 0 none
     UnitGfxInfo* gfx = nullptr;      // made on its first draw
     Unit* model = nullptr;           // an item's record, or a holder's with its inventory
+    ChatText* chatText = nullptr;    // what it says overhead, null when nothing
     CUnit* next = nullptr;           // its bucket's chain
 };
 
