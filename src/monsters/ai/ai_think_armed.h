@@ -1,0 +1,12 @@
+// The last brains' shared step: an action that did not start leaves its monster without a next
+// think, so the think waits instead; a think that means to stop says so with the dormant mark.
+#pragma once
+
+#include "monsters/ai/ai_invariant.h"
+#include "monsters/ai/ai_tactics.h"
+
+inline void AiKeepArmed(SGAMEDATA* game, Unit* unit, std::int32_t frames)
+{
+    if (AiIsFrozenMonster(game, unit))
+        AiTaticsStopAndIdle(game, unit, frames);
+}
