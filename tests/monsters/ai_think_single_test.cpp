@@ -51,8 +51,8 @@ TEST_F(AiThinkSingleTest, Row99SideBlowByWhereTheTargetStands)
     {
         int dx, dy;
         std::int32_t mode;
-    } cases[] = {{-2, 2, MONMODE_ATTACK1}, {0, 0, MONMODE_ATTACK1}, {2, -2, MONMODE_ATTACK2},
-                 {2, 2, MONMODE_SKILL1}};
+    } cases[] = {
+        {-2, 2, MONMODE_ATTACK1}, {0, 0, MONMODE_ATTACK1}, {2, -2, MONMODE_ATTACK2}, {2, 2, MONMODE_SKILL1}};
     for (const auto& c : cases)
     {
         Unit* m = Brain(99);

@@ -125,8 +125,8 @@ void s105(const AiThinkView& t)
         target = nullptr;
     if (AiPetChooseFollowKind(t.game, t.unit, target, leader, t.Melee(), 0, 6))
         return;
-    Skill* right = SkillsListGetRight(leader->skills);
-    Skill* left = SkillsListGetLeft(leader->skills);
+    Skill* right = AiRightSkillOf(leader);
+    Skill* left = AiLeftSkillOf(leader);
     if (!target || !right || !left)
         return t.Wait(25);
     const std::int32_t rightId = SkillsGetSkillId(right), leftId = SkillsGetSkillId(left);
@@ -238,7 +238,7 @@ bool sScore(Scoring& s, Skill* skill, std::int32_t id, AiSkillCandidate* out)
                      (r->nAitype == 11 ? 3 * s.counts.enemyCount : 0);
         return true;
     case 6:
-        if (SkillsListGetLeft(self->skills) ? sRoll(self) <= 5 : sRoll(self) < 20)
+        if (AiLeftSkillOf(self) ? sRoll(self) <= 5 : sRoll(self) < 20)
             SkillsSetLeftSkill(self, id, SKILLS_OWN);
         return false;
     case 7:
@@ -328,7 +328,7 @@ void s106(const AiThinkView& t)
             const SkillsRecord* r = DataTblsGetSkillsRecord(id);
             if (!r)
                 continue;
-            if (r->nAitype == 6 && !SkillsListGetLeft(t.unit->skills))
+            if (r->nAitype == 6 && !AiLeftSkillOf(t.unit))
             {
                 if (sRoll(t.unit) < 20)
                     SkillsSetLeftSkill(t.unit, id, SKILLS_OWN);

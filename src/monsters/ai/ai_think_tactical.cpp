@@ -211,8 +211,8 @@ std::int32_t AiScoreTarget(Unit* monster, Unit* candidate, const AiCommandNode* 
                            8 * sStat(candidate, 37) + (m ? sStat(candidate, 43) : 0);
     const std::int32_t d = (sStat(candidate, 58) >> 8) + sStat(candidate, 22) + sStat(candidate, 49) +
                            sStat(candidate, 51) + sStat(candidate, 53) + sStat(candidate, 55);
-    const std::int32_t k = sSkillScore(candidate, SkillsListGetLeft(candidate->skills)) +
-                           sSkillScore(candidate, SkillsListGetRight(candidate->skills));
+    const std::int32_t k =
+        sSkillScore(candidate, AiLeftSkillOf(candidate)) + sSkillScore(candidate, AiRightSkillOf(candidate));
     const std::int32_t f = m ? 100 : (AiHasLineToUnit(monster, candidate) ? 75 : 0);
     const std::int32_t total = (StatesHasState(candidate, kStateMarked) ? 400 : 0) + r / 15 +
                                (UnitsGetHitpointPercent(candidate) < 20 ? 300 : 0) + (k / 4 + d / 2) * 2 +
@@ -274,8 +274,7 @@ std::int32_t AiChooseTactic(SGAMEDATA* game, AiControlRecord* record, Unit* mons
     const bool p = portal && UnitsGetRoom(portal) &&
                    DungeonGetLevelIdOfRoom(UnitsGetRoom(portal)) == kPortalLevel && home &&
                    UnitsGetDistanceToPoint(portal, home->param[0], home->param[1]) < kHomeReach;
-    const bool g = sGuardSkillOf(target, SkillsListGetLeft(target->skills)) ||
-                   sGuardSkillOf(target, SkillsListGetRight(target->skills));
+    const bool g = sGuardSkillOf(target, AiLeftSkillOf(target)) || sGuardSkillOf(target, AiRightSkillOf(target));
     const bool f85 = home && AiGetEdgeDistanceToXY(target, home->param[0], home->param[1]) > kHomeReach;
     const bool f105 = home && AiGetEdgeDistanceToXY(target, home->param[0], home->param[1]) > kFarFromHome;
     const bool melee = UnitsIsInMeleeRange(monster, target, 0) != 0;

@@ -91,7 +91,12 @@ void sSplit(SGAMEDATA* game, Unit* boss, AiControlRecord* record)
     if (living > 0 || (served && !SUnitIsDead(served)))
         return;
     std::int32_t cls = kCopyClass < DataTblsGetMonStatsCount() ? kCopyClass : -1, mode = 1, x = 0, y = 0;
-    MonstersGetSpawnedMinion(boss, &cls, &x, &y, &mode, static_cast<std::int32_t>(game->difficulty), nullptr);
+    std::int32_t fixedClass = cls, fixedMode = mode;
+    MonstersGetSpawnedMinion(boss, &fixedClass, &x, &y, &fixedMode, static_cast<std::int32_t>(game->difficulty),
+                             nullptr);
+    // Only a boss with a fixed minion (which the call places by it) splits into another class.
+    if (x != 0 || y != 0)
+        cls = fixedClass, mode = fixedMode;
     Unit* centre = SUnitGetActionTarget(game, boss);
     if (!centre)
         centre = boss;
@@ -143,8 +148,7 @@ int AiVathekIsGuardSkill(Unit* unit, Skill* skill)
 
 int AiVathekUsesGuardSkill(Unit* unit)
 {
-    return AiVathekIsGuardSkill(unit, SkillsListGetRight(unit->skills)) ||
-           AiVathekIsGuardSkill(unit, SkillsListGetLeft(unit->skills));
+    return AiVathekIsGuardSkill(unit, AiRightSkillOf(unit)) || AiVathekIsGuardSkill(unit, AiLeftSkillOf(unit));
 }
 
 std::int32_t AiVathekGetThreat(Unit* boss, Unit* unit)
@@ -160,8 +164,7 @@ std::int32_t AiVathekGetThreat(Unit* boss, Unit* unit)
         sStat(unit, 39) + 4 * sStat(unit, 36) + sStat(unit, 41) + 8 * sStat(unit, 37) + sStat(unit, 43);
     const std::int32_t a = (sStat(unit, 58) >> 8) + sStat(unit, 22) + sStat(unit, 49) + sStat(unit, 51) +
                            sStat(unit, 53) + sStat(unit, 55);
-    const std::int32_t k =
-        sSkillScore(unit, SkillsListGetRight(unit->skills)) + sSkillScore(unit, SkillsListGetLeft(unit->skills));
+    const std::int32_t k = sSkillScore(unit, AiRightSkillOf(unit)) + sSkillScore(unit, AiLeftSkillOf(unit));
     const std::int32_t total = r / 15 + (StatesHasState(unit, kStateMarked) ? 400 : 0) +
                                (UnitsGetHitpointPercent(unit) < 20 ? 300 : 0) + (a / 2 + k / 4) * 2 + base;
     return AiScoreFromTotal(total);
