@@ -324,7 +324,8 @@ void s134(const AiThinkView& t)
     }
     if (kFinalClass < DataTblsGetMonStatsCount() && MonsterChangeClass(t.game, t.unit, kFinalClass, 1))
     {
-        AiSetSpecialState(t.game, t.unit, t.context->controlRecord, 0);
+        // The new class comes with a record of its own: the context's is gone.
+        AiSetSpecialState(t.game, t.unit, AiGeneralGetRecord(t.unit), 0);
         StatesSetUnitState(t.unit, kStateFinalForm, 1);
         if (StatList* list = StatsAllocList(t.unit->pool, 2, 0, t.unit->unitType, t.unit->unitId))
         {
