@@ -3,6 +3,9 @@
 // states, and the target lists whose head is not a player.
 #include "ai_think_memory.h"
 
+#include <tuple>
+#include <vector>
+
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
 #include "model/units/unit_states.h"
@@ -102,6 +105,43 @@ TEST_F(AiThinkWeighingTest, TargetListsAndTheHome)
     EXPECT_EQ(Home(boss)->param[0], 50);
     EXPECT_EQ(Home(boss)->param[1], 20);
     EXPECT_GT(FramesTo(boss, MONSTER_EVENT_AI) + CountEvents(boss, MONSTER_EVENT_END), 0);
+}
+
+// The choice skips the line trace of a candidate that could not win with a free line; it must
+// pick what scoring every candidate in full picks.
+TEST_F(AiThinkWeighingTest, TargetChoiceMatchesAFullScoring)
+{
+    Unit* m = Brain(51);
+    std::vector<Unit*> players;
+    for (const auto& [x, y, life] : {std::tuple{58, 20, 100}, {90, 24, 10}, {20, 30, 100}, {110, 10, 15}})
+    {
+        Unit* p = Listed(x, y);
+        StatsSetUnitStat(p, 7, 100 << 8, 0);
+        StatsSetUnitStat(p, 6, life << 8, 0);
+        players.push_back(p);
+    }
+    for (int y = 5; y < 35; ++y)
+        CollisnSetMaskAt(RoomAt(70), 70, y, 0x4);
+    for (int round = 0; round < 2; ++round)
+    {
+        Unit* full = nullptr;
+        std::int32_t fullScore = 0, fullThreat = 0;
+        Unit* fullBoss = nullptr;
+        for (int list = 0; list < 8; ++list)
+            if (TargetNode* head = Game()->targetLists[list])
+            {
+                if (const std::int32_t s = AiScoreTarget(m, head->unit, nullptr); s > fullScore)
+                    full = head->unit, fullScore = s;
+                if (const std::int32_t s = AiVathekGetThreat(m, head->unit); s > fullThreat)
+                    fullBoss = head->unit, fullThreat = s;
+            }
+        std::int32_t score = 0, count = 0;
+        EXPECT_EQ(AiChooseTacticalTarget(Game(), m, &score, &count, nullptr, AiFilterSameActNear), full);
+        EXPECT_EQ(score, fullScore);
+        EXPECT_EQ(AiVathekChooseTarget(Game(), m, &score, &count), fullBoss);
+        EXPECT_EQ(score, fullThreat);
+        StatesSetUnitState(players[3], 11, 1);
+    }
 }
 
 // Row 51 takes its home at its first think and keeps it across a special state.

@@ -1,6 +1,8 @@
 // The fighter that reads the battle as a player would (row 51): it scores every unit around by
 // its resistances, damage, skills and state, picks one of seventeen tactics by weight, and
 // guards the home point it took at its first think. Row 147 shares its switch and does nothing.
+#include <cstdint>
+
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
 #include "model/paths/dynamic_path.h"
@@ -194,7 +196,11 @@ bool AiFilterSameLevel(Unit* monster, Unit* candidate)
 
 std::int32_t AiScoreFromTotal(std::int32_t total) { return total >= -21 && total <= 21 ? 1 : total / 22; }
 
-std::int32_t AiScoreTarget(Unit* monster, Unit* candidate, const AiCommandNode* home)
+namespace
+{
+// The score of a candidate, or, when even a free line could not lift it above floor, a score no
+// higher than floor without tracing the line (the trace is the costly part of a think).
+std::int32_t sScoreAbove(Unit* monster, Unit* candidate, const AiCommandNode* home, std::int32_t floor)
 {
     if (candidate->unitType == UNIT_MONSTER)
     {
@@ -213,11 +219,19 @@ std::int32_t AiScoreTarget(Unit* monster, Unit* candidate, const AiCommandNode* 
                            sStat(candidate, 51) + sStat(candidate, 53) + sStat(candidate, 55);
     const std::int32_t k =
         sSkillScore(candidate, AiLeftSkillOf(candidate)) + sSkillScore(candidate, AiRightSkillOf(candidate));
-    const std::int32_t f = m ? 100 : (AiHasLineToUnit(monster, candidate) ? 75 : 0);
-    const std::int32_t total = (StatesHasState(candidate, kStateMarked) ? 400 : 0) + r / 15 +
-                               (UnitsGetHitpointPercent(candidate) < 20 ? 300 : 0) + (k / 4 + d / 2) * 2 +
-                               (f + h) * 5;
-    return AiScoreFromTotal(total);
+    const std::int32_t rest = (StatesHasState(candidate, kStateMarked) ? 400 : 0) + r / 15 +
+                              (UnitsGetHitpointPercent(candidate) < 20 ? 300 : 0) + (k / 4 + d / 2) * 2 + h * 5;
+    if (m)
+        return AiScoreFromTotal(rest + 100 * 5);
+    if (AiScoreFromTotal(rest + 75 * 5) <= floor)
+        return AiScoreFromTotal(rest);
+    return AiScoreFromTotal(rest + (AiHasLineToUnit(monster, candidate) ? 75 * 5 : 0));
+}
+} // namespace
+
+std::int32_t AiScoreTarget(Unit* monster, Unit* candidate, const AiCommandNode* home)
+{
+    return sScoreAbove(monster, candidate, home, INT32_MIN);
 }
 
 Unit* AiChooseTacticalTarget(SGAMEDATA* game, Unit* monster, std::int32_t* score, std::int32_t* count,
@@ -237,19 +251,19 @@ Unit* AiChooseTacticalTarget(SGAMEDATA* game, Unit* monster, std::int32_t* score
         // A list is headed by its player; any other head is not a list to weigh.
         if (!head || !head->unit || head->unit->unitType != UNIT_PLAYER || !filter(monster, head->unit))
             continue;
-        weigh(head->unit, sDead(head->unit) ? 0 : AiScoreTarget(monster, head->unit, home));
+        weigh(head->unit, sDead(head->unit) ? 0 : sScoreAbove(monster, head->unit, home, bestScore));
         for (TargetNode* node = head->next; node; node = node->next)
             if (node->unit)
-                weigh(node->unit, AiScoreTarget(monster, node->unit, home));
+                weigh(node->unit, sScoreAbove(monster, node->unit, home, bestScore));
     }
     for (TargetNode* node = game->targetLists[8]; node; node = node->next)
         if (node->unit && node->unit->actNo == monster->actNo)
-            weigh(node->unit, AiScoreTarget(monster, node->unit, home));
+            weigh(node->unit, sScoreAbove(monster, node->unit, home, bestScore));
     Unit* far = nullptr;
     std::int32_t farScore = 0;
     for (TargetNode* node = game->targetLists[9]; node; node = node->next)
         if (node->unit && node->unit->actNo == monster->actNo)
-            if (const std::int32_t s = AiScoreTarget(monster, node->unit, home); s > farScore)
+            if (const std::int32_t s = sScoreAbove(monster, node->unit, home, farScore); s > farScore)
                 far = node->unit, farScore = s;
     if (far && AiGetDistanceToXY(far, UnitsGetX(monster), UnitsGetY(monster)) < 5 &&
         (!best || !UnitsIsInMeleeRange(monster, best, 0)) && AiIsUnreachable(monster, best))

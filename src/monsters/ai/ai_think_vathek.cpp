@@ -3,6 +3,7 @@
 // one by weight and carries it out; one action splits off a copy (row 140) that lives while its
 // leader and the unit it serves live. Row 145 does nothing.
 #include <algorithm>
+#include <cstdint>
 
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
@@ -151,7 +152,11 @@ int AiVathekUsesGuardSkill(Unit* unit)
     return AiVathekIsGuardSkill(unit, AiRightSkillOf(unit)) || AiVathekIsGuardSkill(unit, AiLeftSkillOf(unit));
 }
 
-std::int32_t AiVathekGetThreat(Unit* boss, Unit* unit)
+namespace
+{
+// The threat of a unit, or, when even a free line could not lift it above floor, a threat no
+// higher than floor without tracing the line (the trace is the costly part of a think).
+std::int32_t sThreatAbove(Unit* boss, Unit* unit, std::int32_t floor)
 {
     if (unit->unitType == UNIT_MONSTER)
     {
@@ -159,16 +164,22 @@ std::int32_t AiVathekGetThreat(Unit* boss, Unit* unit)
         if (!row || row->nThreat < 2)
             return 0;
     }
-    const std::int32_t base = UnitsIsInMeleeRange(boss, unit, 0) ? 500 : (AiHasLineToUnit(boss, unit) ? 375 : 0);
     const std::int32_t r =
         sStat(unit, 39) + 4 * sStat(unit, 36) + sStat(unit, 41) + 8 * sStat(unit, 37) + sStat(unit, 43);
     const std::int32_t a = (sStat(unit, 58) >> 8) + sStat(unit, 22) + sStat(unit, 49) + sStat(unit, 51) +
                            sStat(unit, 53) + sStat(unit, 55);
     const std::int32_t k = sSkillScore(unit, AiRightSkillOf(unit)) + sSkillScore(unit, AiLeftSkillOf(unit));
-    const std::int32_t total = r / 15 + (StatesHasState(unit, kStateMarked) ? 400 : 0) +
-                               (UnitsGetHitpointPercent(unit) < 20 ? 300 : 0) + (a / 2 + k / 4) * 2 + base;
-    return AiScoreFromTotal(total);
+    const std::int32_t rest = r / 15 + (StatesHasState(unit, kStateMarked) ? 400 : 0) +
+                              (UnitsGetHitpointPercent(unit) < 20 ? 300 : 0) + (a / 2 + k / 4) * 2;
+    if (UnitsIsInMeleeRange(boss, unit, 0))
+        return AiScoreFromTotal(rest + 500);
+    if (AiScoreFromTotal(rest + 375) <= floor)
+        return AiScoreFromTotal(rest);
+    return AiScoreFromTotal(rest + (AiHasLineToUnit(boss, unit) ? 375 : 0));
 }
+} // namespace
+
+std::int32_t AiVathekGetThreat(Unit* boss, Unit* unit) { return sThreatAbove(boss, unit, INT32_MIN); }
 
 Unit* AiVathekChooseTarget(SGAMEDATA* game, Unit* boss, std::int32_t* threat, std::int32_t* count)
 {
@@ -182,7 +193,8 @@ Unit* AiVathekChooseTarget(SGAMEDATA* game, Unit* boss, std::int32_t* threat, st
             Unit* u = node->unit;
             if (!u)
                 continue;
-            const std::int32_t t = firstMayBeDead && node == head && sDeadMode(u) ? 0 : AiVathekGetThreat(boss, u);
+            const std::int32_t t =
+                firstMayBeDead && node == head && sDeadMode(u) ? 0 : sThreatAbove(boss, u, bestThreat);
             ++n;
             if (t > bestThreat)
                 best = u, bestThreat = t;
@@ -200,7 +212,7 @@ Unit* AiVathekChooseTarget(SGAMEDATA* game, Unit* boss, std::int32_t* threat, st
     for (TargetNode* node = game->targetLists[8]; node; node = node->next)
         if (Unit* u = node->unit; u && u->actNo == boss->actNo)
         {
-            const std::int32_t t = AiVathekGetThreat(boss, u);
+            const std::int32_t t = sThreatAbove(boss, u, bestThreat);
             ++n;
             if (t > bestThreat)
                 best = u, bestThreat = t;
@@ -209,7 +221,7 @@ Unit* AiVathekChooseTarget(SGAMEDATA* game, Unit* boss, std::int32_t* threat, st
     std::int32_t monsterThreat = 0;
     for (TargetNode* node = game->targetLists[9]; node; node = node->next)
         if (Unit* u = node->unit; u && u->actNo == boss->actNo)
-            if (const std::int32_t t = AiVathekGetThreat(boss, u); t > monsterThreat)
+            if (const std::int32_t t = sThreatAbove(boss, u, monsterThreat); t > monsterThreat)
                 monster = u, monsterThreat = t;
     if (monster && AiGetDistanceToXY(monster, bx, by) < 5 && (!best || !UnitsIsInMeleeRange(boss, best, 0)) &&
         AiIsUnreachable(boss, best))
