@@ -1,7 +1,8 @@
 // Monsters in the world. BM_PopulateRoom: the first population of one room of a level of
 // act 1 (its density capped high so that every cell tries), beside the reference of the same
 // room's cells drawn without placing. BM_Game8Players300Monsters: one frame of a game whose
-// level of 24 rooms was populated to 300 monsters, 8 players walking among them. Counters:
+// level of 24 rooms was populated to 300 monsters, 8 players walking among them, with a boss that
+// splits and two companions of the first player. Counters:
 // the median and 99th percentile in microseconds. Players step by teleports of one subtile, so
 // the frame holds the monsters' events and the moves' room news, not the players' own modes.
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "bench_game.h"
@@ -16,6 +18,9 @@
 #include "model/collision_map.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
+#include "monsters/ai/ai_control.h"
+#include "monsters/monster_data.h"
+#include "monsters/monster_modes.h"
 #include "monsters/monster_populate.h"
 #include "monsters/monster_region.h"
 #include "monsters/monsters_install.h"
@@ -30,6 +35,7 @@
 #include "server/pets/pets.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {
@@ -169,6 +175,22 @@ static void BM_Game8Players300Monsters(benchmark::State& state)
                                       w.rooms.rooms[static_cast<std::size_t>(x / kRoomSize)].get(),
                                       SUNIT_CREATE_PLACE, 1, 0))
             players.push_back(u);
+    }
+    // A boss that splits and a player's two companions that copy its skills and keep by it.
+    if (!players.empty())
+    {
+        Unit* leader = players.front();
+        const int x = UnitsGetX(leader);
+        DungeonRoom* room = w.rooms.rooms[static_cast<std::size_t>(x / kRoomSize)].get();
+        for (const auto& [cls, dx, led] : {std::tuple{709, 8, false}, {410, 2, true}, {420, -2, true}})
+            if (cls < DataTblsGetMonStatsCount())
+                if (Unit* m = SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(cls), x + dx, 22, w.game,
+                                              room, SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0))
+                {
+                    MonsterStartSpawnMode(w.game, m, x + dx, 22);
+                    if (led)
+                        AiGeneralSetTarget(w.game, m, leader->unitId, leader->unitType, 1, 0);
+                }
     }
     std::vector<double> us;
     int step = 1;

@@ -64,15 +64,13 @@ TEST_F(AiEntryTest, TableRowsAndTheirDefaults)
     EXPECT_EQ(AiGetSpecialRow(2)->thinkFunc, AiSpecialThink2);
     EXPECT_EQ(AiGetSpecialRow(17)->searchKind, AI_SEARCH_ALWAYS);
     EXPECT_EQ(AiGetSpecialRow(18), nullptr);
-    // A row without a brain of its own thinks with AiThink1; a row outside the table is row 0.
-    Unit* later = Brain(42);
-    ASSERT_NE(later, nullptr);
-    EXPECT_EQ(AiGeneralGetRecord(later)->think, AiThink1);
+    // Every row has a brain of its own; a row outside the table is row 0.
+    for (int row = 0; row < AI_TABLE_ROWS; ++row)
+        EXPECT_NE(AiGetMainRow(row)->thinkFunc, nullptr) << "row " << row;
+    EXPECT_EQ(AiGetMainRow(143)->thinkFunc, AiGetMainRow(106)->thinkFunc);
     Unit* outside = Brain(500, 16);
     ASSERT_NE(outside, nullptr);
     EXPECT_EQ(AiGeneralGetRecord(outside)->think, AiThink0);
-    Think(later);
-    EXPECT_EQ(FramesTo(later, MONSTER_EVENT_AI), 200) << "the idle think, in a room";
     Think(outside);
     EXPECT_EQ(FramesTo(outside, MONSTER_EVENT_AI), -1);
     EXPECT_TRUE(AiIsDormant(outside));
@@ -229,7 +227,7 @@ TEST_F(AiEntryTest, EachSearchKindWithAndWithoutATarget)
         {2, 1, 30, 20, false}, // one at 30, beyond aidist: distance - 10
         {2, 1, 20, 10, false}, // one at 20: below 25
         {2, 1, 5, -2, true},   // found: the think strikes or walks
-        {86, 2, 0, 200, true}, // think anyway (the row's brain idles)
+        {86, 2, 0, 10, true},  // think anyway: within its life and without a target it waits 10
         {15, 4, 0, 20, false}, // again in 20
         {52, 5, 0, 12, true},  // again in 20, and think: on free ground it waits 12
         {1, 0, 0, 200, true},  // no search

@@ -48,7 +48,7 @@ AiStats sStats{};
 int sCurrentSlot = -1;
 constexpr int kSpecialSlot = 1000;
 
-// Rows whose think function is built; the rest idle (AiThink1) until theirs land.
+// The think function of each row.
 AiThinkFn sBuiltThink(int row)
 {
     switch (row)
@@ -277,6 +277,76 @@ AiThinkFn sBuiltThink(int row)
         return AiThink29;
     case 52:
         return AiThink52;
+    case 135:
+        return AiThink135;
+    case 140:
+        return AiThink140;
+    case 145:
+        return AiThink145;
+    case 51:
+        return AiThink51;
+    case 147:
+        return AiThink147;
+    case 101:
+        return AiThink101;
+    case 102:
+        return AiThink102;
+    case 103:
+        return AiThink103;
+    case 104:
+        return AiThink104;
+    case 107:
+        return AiThink107;
+    case 128:
+        return AiThink128;
+    case 131:
+        return AiThink131;
+    case 132:
+        return AiThink132;
+    case 133:
+        return AiThink133;
+    case 134:
+        return AiThink134;
+    case 138:
+        return AiThink138;
+    case 42:
+        return AiThink42;
+    case 86:
+        return AiThink86;
+    case 88:
+        return AiThink88;
+    case 91:
+        return AiThink91;
+    case 99:
+        return AiThink99;
+    case 108:
+        return AiThink108;
+    case 109:
+        return AiThink109;
+    case 110:
+        return AiThink110;
+    case 111:
+        return AiThink111;
+    case 112:
+        return AiThink112;
+    case 126:
+        return AiThink126;
+    case 127:
+        return AiThink127;
+    case 130:
+        return AiThink130;
+    case 136:
+        return AiThink136;
+    case 137:
+        return AiThink137;
+    case 139:
+        return AiThink139;
+    case 141:
+        return AiThink141;
+    case 105:
+        return AiThink105;
+    case 106:
+        return AiThink106;
     default:
         return nullptr;
     }
@@ -298,6 +368,28 @@ AiThinkFn sBuiltInit(int row)
         return AiInit59;
     case 122:
         return AiInit122;
+    case 101:
+        return AiInit101;
+    case 104:
+        return AiInit101;
+    case 102:
+        return AiInit102;
+    case 107:
+        return AiInit107;
+    case 128:
+        return AiInit128;
+    case 134:
+        return AiInit134;
+    case 110:
+        return AiInit110;
+    case 111:
+        return AiInit110;
+    case 105:
+        return AiInit105;
+    case 106:
+        return AiInit106;
+    case 143:
+        return AiInit143;
     default:
         return nullptr;
     }
@@ -318,6 +410,13 @@ AiThinkFn sBuiltSwitch(int row)
         return AiSwitch29;
     case 52:
         return AiSwitch52;
+    case 135:
+    case 140:
+    case 145:
+        return AiSwitch135;
+    case 51:
+    case 147:
+        return AiSwitch51;
     default:
         return nullptr;
     }

@@ -203,6 +203,61 @@ MX_AI_FN(AiThink122);
 MX_AI_FN(AiSpecialInit16);
 MX_AI_FN(AiSpecialThink16);
 
+// The boss that splits (135, its copy 140, and 145 that does nothing), the tactical fighter
+// with a home (51, and 147 that does nothing).
+MX_AI_FN(AiSwitch135);
+MX_AI_FN(AiThink135);
+MX_AI_FN(AiThink140);
+MX_AI_FN(AiThink145);
+MX_AI_FN(AiSwitch51);
+MX_AI_FN(AiThink51);
+MX_AI_FN(AiThink147);
+// Summoned casters and timed minions of a leader.
+MX_AI_FN(AiInit101);
+MX_AI_FN(AiThink101);
+MX_AI_FN(AiInit102);
+MX_AI_FN(AiThink102);
+MX_AI_FN(AiThink103);
+MX_AI_FN(AiThink104);
+MX_AI_FN(AiInit107);
+MX_AI_FN(AiThink107);
+// Quest-bound monsters and the wave-calling boss.
+MX_AI_FN(AiInit128);
+MX_AI_FN(AiThink128);
+MX_AI_FN(AiThink131);
+MX_AI_FN(AiThink132);
+MX_AI_FN(AiThink133);
+MX_AI_FN(AiInit134);
+MX_AI_FN(AiThink134);
+MX_AI_FN(AiThink138);
+// Single-purpose monsters.
+MX_AI_FN(AiThink42);
+MX_AI_FN(AiThink86);
+MX_AI_FN(AiThink88);
+MX_AI_FN(AiThink91);
+MX_AI_FN(AiThink99);
+// Companion pets of a leader.
+MX_AI_FN(AiThink108);
+MX_AI_FN(AiThink109);
+MX_AI_FN(AiInit110);
+MX_AI_FN(AiThink110);
+MX_AI_FN(AiThink111);
+MX_AI_FN(AiThink112);
+// Fighters with one habit each.
+MX_AI_FN(AiThink126);
+MX_AI_FN(AiThink127);
+MX_AI_FN(AiThink130);
+MX_AI_FN(AiThink136);
+MX_AI_FN(AiThink137);
+MX_AI_FN(AiThink139);
+MX_AI_FN(AiThink141);
+// Companions that copy their player's skills (106's think serves 143 too).
+MX_AI_FN(AiInit105);
+MX_AI_FN(AiThink105);
+MX_AI_FN(AiInit106);
+MX_AI_FN(AiThink106);
+MX_AI_FN(AiInit143);
+
 #undef MX_AI_FN
 
 // What the volley caster's search finds around it; distances are squared.
@@ -291,6 +346,7 @@ int AiRunScriptedShots(SGAMEDATA* game, Unit* unit, AiThinkContext* context);
 std::int32_t AiGetLevelAttackStyle(SGAMEDATA* game, Unit* unit);
 
 struct Seed;
+struct Skill;
 // A hireling's moves after its owner by kind: 0 ahead of it, 1 after it, 2 idle near it,
 // 3 jump beside it, 4 step off a pet it stands on, 5 stay near. 1 when the hireling acted.
 int AiHirelingFollowOwner(SGAMEDATA* game, Unit* owner, Unit* hireling, std::int32_t kind, int run,
@@ -377,3 +433,75 @@ struct AiPartnerSearch
 int AiSearchCbFreePartner(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
 // The partner stays with the claimant nearer to it; a null claimant frees it.
 void AiClaimPartner(SGAMEDATA* game, Unit* partner, Unit* claimant);
+
+struct AiCommandNode;
+struct AiControlRecord;
+// The boss's target among the players and monsters of its act, with the best threat and the
+// number weighed; its threat score of a unit; its action 0-15 and the weighted pick.
+Unit* AiVathekChooseTarget(SGAMEDATA* game, Unit* boss, std::int32_t* threat, std::int32_t* count);
+std::int32_t AiVathekGetThreat(Unit* boss, Unit* unit);
+std::int32_t AiVathekChooseAction(SGAMEDATA* game, Unit* boss, AiControlRecord* record, Unit* target,
+                                  std::int32_t threat, std::int32_t count, const AiCommandNode* home);
+std::int32_t AiVathekPickWeighted(const std::int32_t weights[16], Unit* boss);
+void AiVathekDoAction(SGAMEDATA* game, Unit* boss, AiControlRecord* record, Unit* target, std::int32_t action,
+                      const AiCommandNode* home);
+int AiVathekIsGuardSkill(Unit* unit, Skill* skill);
+int AiVathekUsesGuardSkill(Unit* unit);
+
+// Row 51's target by score among the candidates the filter lets through, its score of one
+// unit (T / 22, 1 within -21..21) and its tactic 0-16.
+using AiTargetFilter = bool (*)(Unit* monster, Unit* candidate);
+bool AiFilterSameActNear(Unit* monster, Unit* candidate);
+bool AiFilterSameLevel(Unit* monster, Unit* candidate);
+Unit* AiChooseTacticalTarget(SGAMEDATA* game, Unit* monster, std::int32_t* score, std::int32_t* count,
+                             const AiCommandNode* home, AiTargetFilter filter);
+std::int32_t AiScoreTarget(Unit* monster, Unit* candidate, const AiCommandNode* home);
+std::int32_t AiScoreFromTotal(std::int32_t total);
+// No path leads the monster to the unit (none to no unit); its own path aim is kept.
+bool AiIsUnreachable(Unit* monster, Unit* unit);
+std::int32_t AiChooseTactic(SGAMEDATA* game, AiControlRecord* record, Unit* monster, Unit* target,
+                            std::int32_t score, std::int32_t count, const AiCommandNode* home);
+
+// Rows 101 and 104: counts the minion's uses at its first think and takes one when take is
+// set; 1 when it made the monster die.
+int AiMinionCheckUses(SGAMEDATA* game, Unit* unit, AiThinkContext* context, int take);
+// Row 134 calls the wave of the monster index.
+void AiSummonWave(SGAMEDATA* game, Unit* unit, std::int32_t monsterIndex, AiThinkContext* context);
+// Row 126: a partner of the monster's chain lies dead in the rooms beside its own.
+int AiIsChainPartnerDead(SGAMEDATA* game, Unit* monster);
+
+// The copying companions' rules.
+bool AiCopySummonAllowed(Unit* leader, Unit* monster, std::int32_t skillId);
+bool AiCopySkillSuitsSituation(Unit* leader, Unit* monster, std::int32_t skillId, AiThinkContext* context);
+bool AiCopyCanUseSkill(SGAMEDATA* game, Unit* monster, Unit* leader, Skill* skill, std::int32_t skillId,
+                       AiThinkContext* context);
+std::int32_t AiCopyGetMirrorLevel(Unit* leader, Skill* skill, AiThinkContext* context);
+std::int32_t AiCopyGetClassSkillLevel(Unit* leader, std::int32_t level, std::int32_t skillId);
+bool AiIsBossLikeTarget(Unit* monster, Unit* unit);
+bool AiHasOtherStateOfGroup(Unit* unit, std::int32_t state);
+// What row 106 counts around itself and its leader; distances squared.
+struct AiTacticalCounts
+{
+    Unit* leader;
+    Unit* nearestEnemy;
+    std::int32_t nearestDistance;
+    std::int32_t closeCount;
+    Unit* leaderNearestEnemy;
+    std::int32_t leaderNearestDistance;
+    std::int32_t leaderCloseCount;
+    std::int32_t enemyCount;
+    std::int32_t kinCount;
+    Unit* bossLikeEnemy;
+};
+int AiSearchCbTacticalCounts(SGAMEDATA* game, Unit* monster, Unit* unit, void* data);
+// The most entries row 106's candidate table holds; a skill that would come after is not added.
+inline constexpr int AI_SKILL_CANDIDATES = 48;
+struct AiSkillCandidate
+{
+    Unit* target;
+    std::int32_t skillId;
+    std::int32_t score;
+    std::int32_t x, y;
+};
+int AiUseSkillOnTarget(SGAMEDATA* game, Unit* leader, Unit* monster, std::int32_t skillId, int inMelee,
+                       Unit* target, std::int32_t x, std::int32_t y);

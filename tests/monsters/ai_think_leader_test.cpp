@@ -1,0 +1,215 @@
+// The brains of a leader's monsters and of the quests: minions that count their uses, pets
+// that keep by their leader, companions that copy its skills, and the quest-bound bosses with
+// fake quest hooks; each left with its next think.
+#include "ai_think_memory.h"
+
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_states.h"
+#include "monsters/ai/ai_late_hooks.h"
+#include "server/game_tasks.h"
+#include "tables/skills.h"
+
+namespace
+{
+class AiThinkLeaderTest : public AiThinkMemoryTest
+{
+  protected:
+    void TearDown() override
+    {
+        AiSetLateHooks(nullptr);
+        AiThinkMemoryTest::TearDown();
+    }
+    Unit* Led(std::uint16_t row, Unit* leader, int x = 50, int y = 20, std::uint32_t cls = 0)
+    {
+        Unit* m = Brain(row, x, y, cls);
+        AiGeneralSetTarget(Game(), m, leader->unitId, leader->unitType, 1, 0);
+        return m;
+    }
+};
+
+TEST_F(AiThinkLeaderTest, MinionsDieWhenTheirUsesOrLeaderAreGoneAndWaitOtherwise)
+{
+    SetAip(2, 13);
+    Unit* lone = Brain(101);
+    Think(lone, nullptr, 0);
+    EXPECT_EQ(lone->mode, MONMODE_DEATH) << "101 without a leader";
+
+    Unit* leader = Target(60);
+    Unit* spent = Led(104, leader, 50, 24);
+    P(spent, 2) = 3;
+    Think(spent, nullptr, 0);
+    EXPECT_EQ(FramesTo(spent, MONSTER_EVENT_AI), 13) << "104 without a usable skill waits aip2";
+
+    Unit* shower = Brain(103, 50, 28);
+    P(shower, 1) = -100;
+    Think(shower, nullptr, 0);
+    EXPECT_EQ(FramesTo(shower, MONSTER_EVENT_AI), 13) << "103 without a leader waits aip2";
+
+    Row(0)->nSkill[0] = 1;
+    Unit* guard = Led(107, leader, 56, 20);
+    P(guard, 1) = -1;
+    Think(guard, nullptr, 0);
+    EXPECT_EQ(P(guard, 1), 0) << "a leader without Skill1 gives no uses";
+    Think(guard, nullptr, 0);
+    EXPECT_TRUE(SUnitIsDead(guard)) << "and the guard kills itself";
+    Unit* orphan = Brain(107, 50, 32);
+    Think(orphan, nullptr, 0);
+    EXPECT_EQ(FramesTo(orphan, MONSTER_EVENT_AI), 10);
+}
+
+TEST_F(AiThinkLeaderTest, PetsWithoutTheirLeaderWait)
+{
+    Unit* helper = Brain(111);
+    Think(helper, nullptr, 0);
+    EXPECT_EQ(FramesTo(helper, MONSTER_EVENT_AI), 25) << "111 without a leader, as 110";
+    Unit* jumper = Brain(112, 50, 26);
+    P(jumper, 3) = 0;
+    Think(jumper, nullptr, 0);
+    EXPECT_EQ(FramesTo(jumper, MONSTER_EVENT_AI), 10) << "112 with nobody to jump to";
+    Unit* p = Target(80);
+    P(jumper, 3) = static_cast<std::int32_t>(p->unitId);
+    Think(jumper, nullptr, 0);
+    EXPECT_GE(FramesTo(jumper, MONSTER_EVENT_AI) + CountEvents(jumper, MONSTER_EVENT_END), 0);
+}
+
+// A row 108 pet far from its leader casts its Skill1 at the leader's place first.
+TEST_F(AiThinkLeaderTest, Row108FarPetCastsTowardItsLeader)
+{
+    if (!Row(420))
+        GTEST_SKIP() << "no class 420";
+    Unit* leader = Target(12);
+    Row(420)->nSkill[0] = 1;
+    Row(420)->nSkillMode[0] = MONMODE_SKILL1;
+    auto* looks = const_cast<MonStats2Record*>(DataTblsGetMonStats2Record(Row(420)->wMonStatsEx));
+    looks->dwModeFlags |= 1u << MONMODE_SKILL1;
+    Unit* pet = Led(108, leader, 70, 20, 420);
+    Think(pet, nullptr, 0);
+    EXPECT_EQ(pet->mode, MONMODE_SKILL1);
+    EXPECT_EQ(FramesTo(pet, MONSTER_EVENT_FRAME) >= 0, true);
+    EXPECT_EQ(P(pet, 3), static_cast<std::int32_t>(leader->unitId)) << "it keeps its player's id";
+}
+
+TEST_F(AiThinkLeaderTest, CopyingCompanionsRules)
+{
+    const std::pair<std::int32_t, std::int32_t> levels[] = {{0, 1}, {2, 1}, {10, 5}, {60, 24}};
+    Unit* leader = Target(56);
+    for (auto [level, expected] : levels)
+        EXPECT_EQ(AiCopyGetClassSkillLevel(leader, level, 1), expected) << level;
+
+    SetAip(2, 50);
+    Unit* m = Brain(106, 50, 20, 1);
+    auto* skill = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(1));
+    ASSERT_NE(skill, nullptr);
+    skill->wSummon = static_cast<std::uint16_t>(m->classId);
+    EXPECT_FALSE(AiCopySummonAllowed(leader, m, 1)) << "a summon of its own class";
+    skill->wSummon = static_cast<std::uint16_t>(m->classId + 1);
+    skill->nPettype = 0xFF;
+    EXPECT_TRUE(AiCopySummonAllowed(leader, m, 1)) << "no valid pet type";
+    skill->wSummon = 0;
+    EXPECT_TRUE(AiCopySummonAllowed(leader, m, 1));
+
+    // A channel whose unit is gone ends its repetition.
+    AiGeneralSetTarget(Game(), m, leader->unitId, leader->unitType, 1, 0);
+    P(m, 1) = 3, P(m, 2) = 1;
+    Think(m, nullptr, 0);
+    EXPECT_EQ(P(m, 1), 0);
+    EXPECT_EQ(P(m, 2), 0);
+}
+
+// Row 105's fatigue meter falls by aip4 + 1 a think and to 0 above its cap, 64 x aip8(H)
+// (64 for aip8(H) of 1); its leader without skill hands makes it wait 25.
+TEST_F(AiThinkLeaderTest, Row105FatigueMeterAndEmptyHands)
+{
+    SetAip(1, 50);
+    SetAip(2, 50);
+    SetAip(4, 0);
+    Unit* leader = Target(56);
+    for (const auto& [h, before, after] : {std::tuple{1, 100, 0}, {1, 60, 59}, {10, 600, 599}, {10, 700, 0}})
+    {
+        Row(0)->nAiParam[7][2] = static_cast<std::int16_t>(h);
+        Unit* m = Led(105, leader, 53, 22);
+        P(m, 2) = before;
+        Think(m, leader == nullptr ? nullptr : Target(54, 22), 1, true);
+        EXPECT_EQ(P(m, 2), after) << h << " " << before;
+        EXPECT_EQ(FramesTo(m, MONSTER_EVENT_AI), 25) << "a leader without hands";
+        SUnitRemoveUnit(Game(), m);
+    }
+}
+
+TEST_F(AiThinkLeaderTest, GuardiansOnlyWhileTheirQuestRuns)
+{
+    Unit* other = Brain(133);
+    Think(other, nullptr, 0);
+    EXPECT_EQ(CountEvents(other, MONSTER_EVENT_AI), 0) << "a class outside 540-542 does nothing";
+    EXPECT_TRUE(AiIsDormant(other));
+    if (!Row(540))
+        GTEST_SKIP() << "no class 540";
+    AiLateHooks hooks{};
+    hooks.isQuest35Open = [](SGAMEDATA*) { return 1; };
+    AiSetLateHooks(&hooks);
+    Unit* g = Brain(133, 50, 30, 540);
+    Unit* t = Target(52, 30);
+    Think(g, t, 2, true);
+    EXPECT_EQ(FramesTo(g, MONSTER_EVENT_AI), 25) << "the quest is open: it waits";
+}
+
+TEST_F(AiThinkLeaderTest, Row134WavesAndItsLastForm)
+{
+    Unit* m = Brain(134);
+    Think(m, nullptr, 0);
+    EXPECT_EQ(P(m, 2) & 1, 1) << "prepared";
+    EXPECT_EQ(P(m, 3), static_cast<std::int32_t>(Now()) + 250);
+    Think(m, nullptr, 0);
+    EXPECT_EQ(P(m, 1), 0) << "it waits out its pause";
+    P(m, 3) = 0;
+    Think(m, nullptr, 0);
+    EXPECT_EQ(P(m, 1), 1) << "the first wave";
+    EXPECT_EQ(P(m, 2), 2);
+    EXPECT_EQ(P(m, 3), static_cast<std::int32_t>(Now()) + 100);
+
+    Unit* ally = Brain(2, 54, 20, 1);
+    ASSERT_NE(ally, nullptr);
+    P(m, 3) = 0;
+    Think(m, nullptr, 0);
+    EXPECT_EQ(P(m, 1), 1) << "with an ally near the waves stand still";
+    EXPECT_EQ(FramesTo(m, MONSTER_EVENT_AI), 10);
+    SUnitRemoveUnit(Game(), ally);
+
+    if (!Row(559))
+        GTEST_SKIP() << "no class 559";
+    P(m, 1) = 5, P(m, 2) = 1, P(m, 3) = 0;
+    Think(m, nullptr, 0);
+    EXPECT_EQ(m->classId, 559u);
+    EXPECT_TRUE(StatesHasState(m, 142));
+    EXPECT_EQ(StatsGetUnitStat(m, 355, 0), 559);
+}
+
+TEST_F(AiThinkLeaderTest, QuestBoundRowsByTheirHooks)
+{
+    static int thinks = 0, freed = 0;
+    thinks = freed = 0;
+    AiLateHooks hooks{};
+    hooks.record34OnThink = [](SGAMEDATA*, Unit*) { ++thinks; };
+    hooks.isClass434DeadNear = [](SGAMEDATA*, Unit*) { return 1; };
+    hooks.record32FreeCaptive = [](SGAMEDATA*, Unit*) { ++freed; };
+    AiSetLateHooks(&hooks);
+    const Case raiser = Sk(
+        {"128 without Skill5 walks at random", 128, false, {{4, 0, true}}, {}, MONMODE_WALK, 0, 8}, false, true);
+    RunCase(raiser);
+    EXPECT_EQ(thinks, 1);
+
+    Unit* captive = Brain(131);
+    Unit* p = Target(55);
+    Think(captive, nullptr, 0);
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(captive->targetList, 8u) << "freed: it heads target list 8";
+    EXPECT_EQ(FramesTo(captive, MONSTER_EVENT_AI), 25);
+    (void)p;
+
+    Unit* seeker = Brain(138, 50, 30);
+    Think(seeker, nullptr, 0);
+    EXPECT_EQ(FramesTo(seeker, MONSTER_EVENT_AI), 25) << "no object 563 near";
+}
+} // namespace
