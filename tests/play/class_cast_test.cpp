@@ -101,7 +101,8 @@ TEST_P(ClassCastPlay, TheFirstFlyingSkillIsDrawnWhereItFlies)
     ASSERT_EQ(std::sscanf(where[0].c_str(), "where %d %d", &px, &py), 2);
     ASSERT_EQ(std::sscanf(missile[0].c_str(), "missile %u %u %d %d", &cls, &id, &mx, &my), 4);
     const int dx = ((mx - px) - (my - py)) * 16, dy = ((mx - px) + (my - py)) * 8;
-    ASSERT_GE(std::abs(dx) + 2 * std::abs(dy), 2 * kBoxWidth) << "the missile is still at the hero: " << missile[0];
+    ASSERT_GE(std::abs(dx) + 2 * std::abs(dy), 2 * kBoxWidth)
+        << "the missile is still at the hero: " << missile[0];
 
     const Picture before = Shot("before"), flying = Shot("flying");
     ASSERT_EQ(before.width, flying.width);
@@ -116,5 +117,6 @@ INSTANTIATE_TEST_SUITE_P(Classes, ClassCastPlay,
                                          ClassCast{"grv", "BoneSpike"}, ClassCast{"wrd", "HallowedBolt"},
                                          ClassCast{"ber", "HurlAxe"}, ClassCast{"shp", "ThornBurst"},
                                          ClassCast{"shd", "ShadowDagger"}),
-                         [](const testing::TestParamInfo<ClassCast>& info) { return std::string(info.param.code); });
+                         [](const testing::TestParamInfo<ClassCast>& info)
+                         { return std::string(info.param.code); });
 } // namespace

@@ -197,7 +197,8 @@ int sSkill(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool 
     if (mode >= PLRMODE_COUNT)
         return CCMD_DONE;
     if (onUnit)
-        return PlrModeStartTable[mode].toUnit ? sSkillOnUnit(game, player, skill, mode, target, approach) : CCMD_DONE;
+        return PlrModeStartTable[mode].toUnit ? sSkillOnUnit(game, player, skill, mode, target, approach)
+                                              : CCMD_DONE;
     if (PlrModeStartTable[mode].toXY)
         PlrModesStartModeXY(game, player, skill, mode, x, y, 0);
     return CCMD_DONE;

@@ -344,7 +344,8 @@ TEST_F(CharSave, MxtoolNewCharacterLearnsSkillsForItsPoints)
     EXPECT_EQ(RunMxtool(dir_, "char check '" + file + "'").status, 0);
     // The row's number names it as well; a level's point is left over.
     ASSERT_EQ(RunMxtool(dir_, "char new --level 3 --skill " + id + " Sela ele '" + file + "'").status, 0);
-    EXPECT_NE(RunMxtool(dir_, "char dump '" + file + "'").out.find("  stat 5 layer 0 value 1\n"), std::string::npos);
+    EXPECT_NE(RunMxtool(dir_, "char dump '" + file + "'").out.find("  stat 5 layer 0 value 1\n"),
+              std::string::npos);
 
     const struct
     {

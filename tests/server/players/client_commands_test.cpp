@@ -323,10 +323,10 @@ TEST_F(CommandTest, AMeleeSkillOnAFarUnitRunsThereFirst)
             teleport = id;
     ASSERT_GE(teleport, 0);
     const Case cases[] = {
-        {0x06, kAttack, true, true},   {0x09, kAttack, true, true},   {0x0D, kAttack, true, true},
-        {0x10, kAttack, true, true},   {0x07, kAttack, true, false},  {0x0A, kAttack, true, false},
-        {0x0E, kAttack, true, false},  {0x11, kAttack, true, false},  {0x06, kAttack, false, false},
-        {0x06, kThrow, true, false},   {0x06, teleport, false, true}, // a skill that always closes in
+        {0x06, kAttack, true, true},  {0x09, kAttack, true, true},   {0x0D, kAttack, true, true},
+        {0x10, kAttack, true, true},  {0x07, kAttack, true, false},  {0x0A, kAttack, true, false},
+        {0x0E, kAttack, true, false}, {0x11, kAttack, true, false},  {0x06, kAttack, false, false},
+        {0x06, kThrow, true, false},  {0x06, teleport, false, true}, // a skill that always closes in
     };
     for (const Case& c : cases)
     {
@@ -337,7 +337,8 @@ TEST_F(CommandTest, AMeleeSkillOnAFarUnitRunsThereFirst)
         ASSERT_NE(SkillsAddSkillRecord(p, c.skill), nullptr);
         SkillsSetLeftSkill(p, c.skill, 0xFFFFFFFF);
         SkillsSetRightSkill(p, c.skill, 0xFFFFFFFF);
-        Unit* m = SUnitCreateUnit(UNIT_MONSTER, 0, c.far ? 25 : 6, 10, Game(), RoomAt(25), SUNIT_CREATE_PLACE, 1, 0);
+        Unit* m =
+            SUnitCreateUnit(UNIT_MONSTER, 0, c.far ? 25 : 6, 10, Game(), RoomAt(25), SUNIT_CREATE_PLACE, 1, 0);
         ASSERT_NE(m, nullptr);
         ASSERT_EQ(Run(p, Target(c.command, UNIT_MONSTER, m->unitId)), 0);
         const PlayerData* data = UnitsGetTypeData(p);
