@@ -550,6 +550,20 @@ void sSendActiveSkill(GameClient* client, Unit* player, std::uint8_t side, Skill
                            skill ? SkillsGetOwnerIdChecked(skill) : UNIT_NO_ID);
 }
 
+// The player's own skills with their base levels: its client starts with the basic attack
+// alone and learns the rest here. Skills an item grants reach it with the item's stats.
+void sSendOwnSkills(GameClient* client, Unit* player)
+{
+    BaseSkillEntry entries[BASE_SKILL_LIST_MAX];
+    std::uint32_t count = 0;
+    for (Skill* s = UnitsGetFirstSkill(player); s && count < BASE_SKILL_LIST_MAX; s = SkillsGetNextSkill(s))
+        if (SkillsGetOwnerIdChecked(s) == SKILLS_OWN)
+            entries[count++] = {static_cast<std::uint16_t>(SkillsGetSkillId(s)),
+                                static_cast<std::uint8_t>(std::clamp(SkillsGetSkillLevel(player, s, 0), 0, 255))};
+    if (count)
+        SCmdSendBaseSkillList(client, player->unitId, entries, count);
+}
+
 // What a client needs of its own player before its act and rooms: the unit itself (the
 // client makes its player of this alone, still unplaced), that it is the client's own, what it
 // knows and carries, the skill in each hand and its status.
@@ -573,6 +587,7 @@ void sSendJoiningPlayer(SGAMEDATA* game, GameClient* client, Unit* player)
     sSendSentStats(player);
     if (player->inventory)
         PlayerSendItemsToClient(player, client);
+    sSendOwnSkills(client, player);
     SCmdSendSkillHotkeys(client);
     sSendActiveSkill(client, player, 1, UnitsGetLeftSkill(player));
     sSendActiveSkill(client, player, 0, UnitsGetRightSkill(player));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -13,6 +14,8 @@
 #include "base/archive/archive.h"
 #include "base/atomic_file.h"
 #include "model/stats/stat_ids.h"
+#include "model/skills/skill_list.h"
+#include "model/skills/skill_usable.h"
 #include "model/stats/stat_list.h"
 #include "command.h"
 #include "game_data_tables.h"
@@ -28,6 +31,7 @@
 #include "server/players/player_units.h"
 #include "tables/general_tables.h"
 #include "server/server_units.h"
+#include "skills/skills_learning.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "tables/skills.h"
@@ -40,8 +44,8 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: mxtool char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D] NAME CLASS\n"
-    "                       OUT.vrs\n"
+    "usage: mxtool char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D]\n"
+    "                       [--skill NAME[=LEVEL]]... NAME CLASS OUT.vrs\n"
     "       mxtool char dump [--data DATA] FILE.vrs\n"
     "       mxtool char check [--data DATA] FILE.vrs\n"
     "CLASS is one of ran ele gra war ber shp shd (shp and shd exist in the expansion only).\n"
@@ -53,7 +57,10 @@ constexpr const char* kUsage =
     "exits 0 when the game takes the character and 1 with the reason when it refuses it.\n"
     "--level L makes the character of level L (default 1): the experience at which L begins and\n"
     "the free stat and skill points earned on the way. --gold G gives it G gold (default 0, at\n"
-    "most 10000 a level). --reached D (0-2) lets it play difficulty D: its progress is the start of D.\n";
+    "most 10000 a level). --reached D (0-2) lets it play difficulty D: its progress is the start of D.\n"
+    "--skill NAME[=LEVEL] (repeatable, in order) has it learn the class's skill NAME (a skills row\n"
+    "name or number) to LEVEL (default 1), paying its earned skill points as the skill tree does:\n"
+    "the skill's level, required skills and points must be there.\n";
 
 const char* const kClassCodes[CHAR_CLASSES][2] = {{"ran", "rng"}, {"ele", "ele"}, {"gra", "grv"}, {"war", "wrd"},
                                                   {"ber", "brs"}, {"shp", "shp"}, {"shd", "shd"}};
@@ -94,6 +101,7 @@ class Tables
         }
     }
     bool Load(const char* data, std::string* error);
+    HZARCHIVE archive() const { return archive_; }
     bool expansionData = false; // the expansion's data lies beside DATA, or DATA is the default
 
   private:
@@ -152,8 +160,87 @@ std::uint32_t sWithProgress(std::uint32_t status, long difficulty, bool expansio
     return (status & ~0x1F00u) | (progress << 8);
 }
 
+// A skill the new character learns, to a base level.
+struct SkillAsk
+{
+    std::string name;
+    std::int32_t id = -1;
+    std::int32_t level = 1;
+};
+
+// "NAME[=LEVEL]": NAME a skills row's name or number, LEVEL 1-255.
+bool sParseSkill(const char* text, SkillAsk* out)
+{
+    const std::string arg = text;
+    const std::size_t eq = arg.find('=');
+    out->name = arg.substr(0, eq);
+    if (eq != std::string::npos)
+    {
+        char* end = nullptr;
+        const long level = std::strtol(arg.c_str() + eq + 1, &end, 10);
+        if (eq + 1 == arg.size() || !end || *end || level < 1 || level > 255)
+            return false;
+        out->level = static_cast<std::int32_t>(level);
+    }
+    return !out->name.empty();
+}
+
+// The skills row of a name or number, after the tables are loaded; -1 when none. Tables loaded
+// compiled keep no name index, so the names come from the archive's text as well.
+std::int32_t sSkillRow(const std::string& name, HZARCHIVE archive)
+{
+    char* end = nullptr;
+    const long row = std::strtol(name.c_str(), &end, 10);
+    if (end && !*end)
+        return row >= 0 && row < DataTblsGetSkillsCount() ? static_cast<std::int32_t>(row) : -1;
+    if (const std::int32_t found = DataTblsFindSkill(name.c_str()); found >= 0)
+        return found;
+    const std::vector<std::string> names = MxReadSkillNames(archive);
+    for (std::size_t i = 0; i < names.size() && i < std::size_t(DataTblsGetSkillsCount()); ++i)
+        if (strcasecmp(names[i].c_str(), name.c_str()) == 0)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+// Raises each asked skill one level at a time as the skill tree's command does, so the points
+// paid and the rules kept are the game's; the first refusal says why.
+bool sLearnSkills(Unit* player, const std::vector<SkillAsk>& skills, std::string* why)
+{
+    for (const SkillAsk& ask : skills)
+    {
+        if (!SkillsIsLearnableSkill(player, ask.id))
+            return (*why = ask.name + " is not a skill of the class"), false;
+        for (std::int32_t step = 0; step < ask.level; ++step)
+        {
+            Skill* own = SkillsGetSkillByIdAndOwner(player, ask.id, SKILLS_OWN_SKILL);
+            const std::int32_t base = own ? SkillsGetSkillLevel(player, own, 0) : 0;
+            const std::string at = ask.name + " level " + std::to_string(base + 1);
+            if (base >= SkillsGetMaxLevel(ask.id))
+                return (*why = ask.name + " goes no higher than level " + std::to_string(base)), false;
+            if (SkillsGetNextReqLevel(player, ask.id) > StatsGetUnitStat(player, kStatLevel, 0))
+                return (*why = at + " needs character level " +
+                               std::to_string(SkillsGetNextReqLevel(player, ask.id))),
+                       false;
+            if (!SkillsCanLearn(player, ask.id))
+                return (*why = at + " needs its required skills first"), false;
+            if (!SkillsCheckStatRequirements(player, ask.id))
+                return (*why = at + " needs more of the attributes it asks for"), false;
+            const std::int32_t cost = SkillsGetRaiseCost(player, ask.id, base);
+            const std::int32_t points = StatsGetUnitBaseStat(player, kStatSkillPoints, 0);
+            if (points < cost)
+                return (*why = at + " costs " + std::to_string(cost) + " skill point(s), " +
+                               std::to_string(points) + " left"),
+                       false;
+            if (!SkillsLearnSkill(player, ask.id))
+                return (*why = at + " was not learned"), false;
+        }
+    }
+    return true;
+}
+
 std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const char* name, bool expansion,
-                                  std::int32_t level, std::int32_t gold, long reached, std::string* why)
+                                  std::int32_t level, std::int32_t gold, long reached,
+                                  const std::vector<SkillAsk>& skills, std::string* why)
 {
     SGAMEDATA game{};
     game.gameType = GAME_TYPE_HOSTED;
@@ -173,6 +260,13 @@ std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const 
         if (level > 1)
             PlayerRaiseToLevel(&game, player, level);
         StatsSetUnitStat(player, kStatGold, gold, 0);
+        if (!sLearnSkills(player, skills, why))
+        {
+            client.playerUnit = nullptr;
+            SUnitRemoveAllUnits(&game);
+            ClientsFreeSaveData(&client);
+            return out;
+        }
         CharImage image;
         PlayerTakeImage(&game, &client, player, &image);
         image.status = sWithProgress(image.status & ~CHAR_STATUS_NEW, reached, expansion);
@@ -197,6 +291,7 @@ int sNew(int argc, char** argv)
     const char* data = nullptr;
     bool classic = false;
     long level = 1, gold = 0, reached = 0;
+    std::vector<SkillAsk> skills;
     int i = 2;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
     {
@@ -217,6 +312,13 @@ int sNew(int argc, char** argv)
             reached = std::strtol(argv[++i], &end, 10);
             if (!end || *end || reached < 0 || reached > 2)
                 return std::fprintf(stderr, "refused: --reached takes a difficulty from 0 to 2\n"), 1;
+        }
+        else if (!std::strcmp(argv[i], "--skill") && i + 1 < argc)
+        {
+            SkillAsk ask;
+            if (!sParseSkill(argv[++i], &ask))
+                return std::fprintf(stderr, "refused: --skill takes NAME or NAME=LEVEL, LEVEL from 1 to 255\n"), 1;
+            skills.push_back(ask);
         }
         else if (!std::strcmp(argv[i], "--gold") && i + 1 < argc)
         {
@@ -259,14 +361,17 @@ int sNew(int argc, char** argv)
         return std::fprintf(stderr, "refused: a character of level %ld carries at most %ld gold\n", level,
                             kGoldPerLevel * level),
                1;
-    if (level > 1 || gold > 0)
+    for (SkillAsk& ask : skills)
+        if ((ask.id = sSkillRow(ask.name, tables.archive())) < 0)
+            return std::fprintf(stderr, "refused: %s is not a skill of the data\n", ask.name.c_str()), 1;
+    if (level > 1 || gold > 0 || !skills.empty())
     {
         if (level > DataTblsGetMaxLevel(charClass))
             return std::fprintf(stderr, "refused: level %ld is above the class's highest level %u\n", level,
                                 DataTblsGetMaxLevel(charClass)),
                    1;
         bytes = sRaised(bytes, name, expansion, static_cast<std::int32_t>(level), static_cast<std::int32_t>(gold),
-                        reached, &why);
+                        reached, skills, &why);
         if (bytes.empty())
             return std::fprintf(stderr, "refused: %s\n", why.c_str()), 1;
     }
@@ -481,5 +586,6 @@ int sRun(int argc, char** argv)
 
 MX_COMMAND(
     character, "char",
-    "char new [--data DATA] [--classic] [--level L] [--gold G] NAME CLASS OUT.vrs | char dump|check [--data DATA] FILE.vrs",
+    "char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... NAME CLASS "
+    "OUT.vrs | char dump|check [--data DATA] FILE.vrs",
     sRun);

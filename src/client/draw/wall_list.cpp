@@ -314,10 +314,10 @@ void WallListBuild(GameView* view, bool skipUnits)
         WallDrawList* list;
         std::uint32_t* found;
     } gather{list, &found};
-    CUnitForEachMain(
-        CUNIT_TYPES,
-        [](CUnit* u, void* p)
-        {
+    // The client's own units (its missiles, critters and objects) stand in their rooms as the
+    // server's do: both tables are gathered.
+    const auto add = [](CUnit* u, void* p)
+    {
         auto* g = static_cast<Gather*>(p);
         if (!u->room)
             return;
@@ -336,8 +336,10 @@ void WallListBuild(GameView* view, bool skipUnits)
             g->list->unitCapacity = cap;
         }
         g->list->units[(*g->found)++] = u;
-        },
-        &gather);
+    };
+    CUnitForEachMain(CUNIT_TYPES, add, &gather);
+    for (std::uint32_t type = 0; type < CUNIT_TYPES; ++type)
+        CUnitForEachLocal(type, add, &gather);
     for (std::uint32_t r = 0; near && r < nearCount && found > 0; ++r)
     {
         DungeonRoom* room = near[r];

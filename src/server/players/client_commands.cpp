@@ -12,6 +12,7 @@
 #include "model/players/player_data.h"
 #include "model/room_hooks.h"
 #include "model/skills/skill_list.h"
+#include "model/skills/skill_usable.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_modes.h"
@@ -75,6 +76,8 @@ constexpr std::uint32_t kInteractLineMask =
     0x804; // what must not stand between a player and the object it operates
 constexpr std::uint32_t kObjectModeLast = 7;
 constexpr std::uint32_t kEventJumpEnd = 12;
+constexpr std::int32_t kStateInteractProxy = 143; // a unit whose interaction target takes its skills
+constexpr std::int32_t kSkillRangeMelee = 1, kSkillRangeApproach = 4;
 
 std::uint32_t sFrame(SGAMEDATA* game) { return game->frameCount; }
 
@@ -139,9 +142,42 @@ int sWalkUnit(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n)
 }
 int sRunUnit(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n) { return sUnitCommand(g, u, p, n, PLRMODE_RUN); }
 
+// A melee skill out of reach, or one that always closes in, runs the player to its unit first;
+// the path's end starts the pending skill. A missile target has no mode to ask about.
+bool sSkillNeedsApproach(Unit* player, Skill* skill, Unit* target)
+{
+    const std::int32_t kind = SkillsGetRangeKind(player, skill);
+    if (kind == kSkillRangeApproach)
+        return true;
+    const std::int32_t moving = target->unitType == UNIT_MISSILE ? 0 : UnitsIsInMovingModeBool(target);
+    return kind == kSkillRangeMelee && !UnitsIsInMeleeRange(player, target, moving);
+}
+
+// The skill on a unit: only a row marked for them acts on objects, items and tile units, and a
+// unit that stands in for another passes the skill on to it.
+int sSkillOnUnit(SGAMEDATA* game, Unit* player, Skill* skill, std::uint32_t mode, Unit* target, bool approach)
+{
+    const SkillsRecord* row = DataTblsGetSkillsRecord(SkillsGetSkillId(skill));
+    if (UnitsIsStaticType(target->unitType) && !(row && DataTblsSkillHasFlag(row, SKILLS_FLAG_TARGET_ITEM)))
+        return CCMD_DONE;
+    if (StatesHasState(target, kStateInteractProxy))
+        if (Unit* behind = SUnitGetInteractUnit(game, target))
+            target = behind;
+    if (approach && sSkillNeedsApproach(player, skill, target))
+    {
+        // The run's own start clears any pending request, so the skill is recorded after it.
+        if (StartModeID(game, player, nullptr, PLRMODE_RUN, target->unitType, target->unitId, 0))
+            UnitsSetPlayerPendingMode(player, static_cast<std::uint32_t>(SkillsGetSkillId(skill)),
+                                      target->unitType, target->unitId);
+        return CCMD_DONE;
+    }
+    StartModeID(game, player, skill, mode, target->unitType, target->unitId, 0);
+    return CCMD_DONE;
+}
+
 // Skill commands: the hand's skill is started at the point or on the unit. The equipment
-// check and the melee approach arrive with the skill functions.
-int sSkill(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool left, bool onUnit)
+// check arrives with the skill functions.
+int sSkill(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool left, bool onUnit, bool approach)
 {
     std::int32_t x = 0, y = 0;
     Unit* target = nullptr;
@@ -161,18 +197,16 @@ int sSkill(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool 
     if (mode >= PLRMODE_COUNT)
         return CCMD_DONE;
     if (onUnit)
-    {
-        if (PlrModeStartTable[mode].toUnit)
-            StartModeID(game, player, skill, mode, target->unitType, target->unitId, 0);
-    }
-    else if (PlrModeStartTable[mode].toXY)
+        return PlrModeStartTable[mode].toUnit ? sSkillOnUnit(game, player, skill, mode, target, approach)
+                                              : CCMD_DONE;
+    if (PlrModeStartTable[mode].toXY)
         PlrModesStartModeXY(game, player, skill, mode, x, y, 0);
     return CCMD_DONE;
 }
-template <bool Left, bool OnUnit>
+template <bool Left, bool OnUnit, bool Approach = false>
 int sSkillCmd(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n)
 {
-    return sSkill(g, u, p, n, Left, OnUnit);
+    return sSkill(g, u, p, n, Left, OnUnit, Approach);
 }
 
 int sClearState12(SGAMEDATA*, Unit* u, const std::uint8_t* p, int n)
@@ -721,17 +755,17 @@ constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
     t[CCMD_RUN_TO_XY] = sRow(sRunXY);
     t[CCMD_RUN_TO_UNIT] = sRow(sRunUnit);
     t[CCMD_LEFT_SKILL_AT_XY] = sRow(sSkillCmd<true, false>);
-    t[CCMD_LEFT_SKILL_ON_UNIT] = sRow(sSkillCmd<true, true>);
+    t[CCMD_LEFT_SKILL_ON_UNIT] = sRow(sSkillCmd<true, true, true>);
     t[CCMD_LEFT_SKILL_ON_UNIT_B] = sRow(sSkillCmd<true, true>);
     t[CCMD_LEFT_SKILL_AT_XY_HOLD] = sRow(sSkillCmd<true, false>);
-    t[CCMD_LEFT_SKILL_ON_UNIT_HOLD] = sRow(sSkillCmd<true, true>);
+    t[CCMD_LEFT_SKILL_ON_UNIT_HOLD] = sRow(sSkillCmd<true, true, true>);
     t[CCMD_LEFT_SKILL_ON_UNIT_B_HOLD] = sRow(sSkillCmd<true, true>);
     t[CCMD_NO_OP_0B] = sRow(sNothing);
     t[CCMD_RIGHT_SKILL_AT_XY] = sRow(sSkillCmd<false, false>);
-    t[CCMD_RIGHT_SKILL_ON_UNIT] = sRow(sSkillCmd<false, true>);
+    t[CCMD_RIGHT_SKILL_ON_UNIT] = sRow(sSkillCmd<false, true, true>);
     t[CCMD_RIGHT_SKILL_ON_UNIT_B] = sRow(sSkillCmd<false, true>);
     t[CCMD_RIGHT_SKILL_AT_XY_HOLD] = sRow(sSkillCmd<false, false>);
-    t[CCMD_RIGHT_SKILL_ON_UNIT_HOLD] = sRow(sSkillCmd<false, true>);
+    t[CCMD_RIGHT_SKILL_ON_UNIT_HOLD] = sRow(sSkillCmd<false, true, true>);
     t[CCMD_RIGHT_SKILL_ON_UNIT_B_HOLD] = sRow(sSkillCmd<false, true>);
     t[CCMD_CLEAR_STATE_12] = sRow(sClearState12);
     t[CCMD_INTERACT] = sRow(sInteractCommand);

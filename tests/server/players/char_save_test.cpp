@@ -324,3 +324,50 @@ TEST_F(CharSave, MxtoolMakesDumpsAndChecksCharacters)
             << refused.out;
     }
 }
+
+namespace
+{
+// A made character learns skills as the skill tree teaches them: its earned points paid, the
+// skill's level and required skills kept, and each refusal named.
+TEST_F(CharSave, MxtoolNewCharacterLearnsSkillsForItsPoints)
+{
+    const std::string file = dir_.file("Sela.vrs");
+    ToolRun made = RunMxtool(dir_, "char new --level 3 --skill FlameBolt=2 Sela ele '" + file + "'");
+    ASSERT_EQ(made.status, 0) << made.err;
+    ToolRun dumped = RunMxtool(dir_, "char dump '" + file + "'");
+    ASSERT_EQ(dumped.status, 0) << dumped.out;
+    const std::size_t at = dumped.out.find("\n  skill ");
+    ASSERT_NE(at, std::string::npos) << dumped.out;
+    const std::string id = dumped.out.substr(at + 9, dumped.out.find(' ', at + 9) - at - 9);
+    EXPECT_NE(dumped.out.find("  skill " + id + " level 2\n"), std::string::npos) << dumped.out;
+    EXPECT_EQ(dumped.out.find("  stat 5 "), std::string::npos) << "both earned points spent\n" << dumped.out;
+    EXPECT_EQ(RunMxtool(dir_, "char check '" + file + "'").status, 0);
+    // The row's number names it as well; a level's point is left over.
+    ASSERT_EQ(RunMxtool(dir_, "char new --level 3 --skill " + id + " Sela ele '" + file + "'").status, 0);
+    EXPECT_NE(RunMxtool(dir_, "char dump '" + file + "'").out.find("  stat 5 layer 0 value 1\n"),
+              std::string::npos);
+
+    const struct
+    {
+        const char* args;
+        const char* why;
+    } refused[] = {
+        {"--skill FlameBolt Sela ele", "FlameBolt level 1 costs 1 skill point(s), 0 left"},
+        {"--level 3 --skill FlameBolt=3 Sela ele", "FlameBolt level 3 costs 1 skill point(s), 0 left"},
+        {"--level 3 --skill PowerShot Sela ele", "PowerShot is not a skill of the class"},
+        {"--level 3 --skill FrostSpear Sela ele", "FrostSpear level 1 needs character level 18"},
+        {"--level 30 --skill FlameBolt2 Sela ele", "FlameBolt2 level 1 needs its required skills first"},
+        {"--level 3 --skill Nope Sela ele", "Nope is not a skill of the data"},
+        {"--level 3 --skill FlameBolt=0 Sela ele", "--skill takes NAME or NAME=LEVEL"},
+        {"--level 3 --skill =2 Sela ele", "--skill takes NAME or NAME=LEVEL"},
+    };
+    const std::string other = dir_.file("Other.vrs");
+    for (const auto& c : refused)
+    {
+        ToolRun run = RunMxtool(dir_, std::string("char new ") + c.args + " '" + other + "'");
+        EXPECT_EQ(run.status, 1) << c.args;
+        EXPECT_NE(run.err.find(c.why), std::string::npos) << c.args << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(other)) << c.args;
+    }
+}
+} // namespace

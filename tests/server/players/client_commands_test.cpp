@@ -7,6 +7,7 @@
 #include "server/move_messages.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_messages.h"
+#include "tables/skills.h"
 
 namespace
 {
@@ -297,6 +298,99 @@ TEST_F(CommandTest, SelectedSkillsAreCountedAndStarted)
     EXPECT_EQ(p->mode, SkillsGetSkillModeOfUnit(p, UnitsGetLeftSkill(p)));
     EXPECT_EQ(Run(p, Point(0x05, 70, 10)), CCMD_NOT_FOUND) << "the target is checked first";
     EXPECT_EQ(StatsGetUnitStat(p, 328, 0), 1);
+    SkillsFreeList(p);
+}
+} // namespace
+
+namespace
+{
+// A skill on a unit out of a strike's reach: the approaching commands run the player there and
+// strike on arrival; the others start the skill where the player stands.
+TEST_F(CommandTest, AMeleeSkillOnAFarUnitRunsThereFirst)
+{
+    constexpr std::int32_t kAttack = 0, kThrow = 2;
+    struct Case
+    {
+        std::uint8_t command;
+        std::int32_t skill;
+        bool far;
+        bool runs;
+    };
+    // A row whose range always closes in (as the elementalist's teleport).
+    std::int32_t teleport = -1;
+    for (std::int32_t id = 0; id < DataTblsGetSkillsCount() && teleport < 0; ++id)
+        if (DataTblsGetSkillsRecord(id)->nRange == 4)
+            teleport = id;
+    ASSERT_GE(teleport, 0);
+    const Case cases[] = {
+        {0x06, kAttack, true, true},  {0x09, kAttack, true, true},   {0x0D, kAttack, true, true},
+        {0x10, kAttack, true, true},  {0x07, kAttack, true, false},  {0x0A, kAttack, true, false},
+        {0x0E, kAttack, true, false}, {0x11, kAttack, true, false},  {0x06, kAttack, false, false},
+        {0x06, kThrow, true, false},  {0x06, teleport, false, true}, // a skill that always closes in
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << int(c.command) << std::dec << " skill "
+                                        << c.skill << (c.far ? " far" : " near"));
+        Unit* p = MakePlayer(5, 10, Client(1));
+        p->skills = SkillsAllocList(0);
+        ASSERT_NE(SkillsAddSkillRecord(p, c.skill), nullptr);
+        SkillsSetLeftSkill(p, c.skill, 0xFFFFFFFF);
+        SkillsSetRightSkill(p, c.skill, 0xFFFFFFFF);
+        Unit* m =
+            SUnitCreateUnit(UNIT_MONSTER, 0, c.far ? 25 : 6, 10, Game(), RoomAt(25), SUNIT_CREATE_PLACE, 1, 0);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(Run(p, Target(c.command, UNIT_MONSTER, m->unitId)), 0);
+        const PlayerData* data = UnitsGetTypeData(p);
+        if (c.runs)
+        {
+            EXPECT_EQ(p->mode, PLRMODE_RUN);
+            EXPECT_EQ(data->modePending, 1u);
+            EXPECT_EQ(data->pendingArg1, static_cast<std::uint32_t>(c.skill));
+            EXPECT_EQ(data->pendingArg2, UNIT_MONSTER);
+            EXPECT_EQ(data->pendingArg3, m->unitId);
+        }
+        else
+        {
+            EXPECT_NE(p->mode, PLRMODE_RUN);
+            EXPECT_EQ(data->modePending, 0u);
+            EXPECT_EQ(UnitsGetX(p), 5);
+        }
+        SkillsFreeList(p);
+        SUnitRemoveUnit(Game(), m);
+        SUnitRemoveUnit(Game(), p);
+    }
+}
+
+TEST_F(CommandTest, TheRunToAFarUnitEndsInTheSkill)
+{
+    Unit* p = MakePlayer(5, 10, Client(1));
+    p->skills = SkillsAllocList(0);
+    Skill* attack = SkillsAddSkillRecord(p, 0);
+    ASSERT_NE(attack, nullptr);
+    SkillsSetLeftSkill(p, 0, 0xFFFFFFFF);
+    Unit* m = SUnitCreateUnit(UNIT_MONSTER, 0, 25, 10, Game(), RoomAt(25), SUNIT_CREATE_PLACE, 1, 0);
+    ASSERT_EQ(Run(p, Target(0x06, UNIT_MONSTER, m->unitId)), 0);
+    ASSERT_EQ(p->mode, PLRMODE_RUN);
+    for (int i = 0; i < 500 && p->mode == PLRMODE_RUN; ++i)
+        Frames(1);
+    EXPECT_EQ(p->mode, SkillsGetSkillModeOfUnit(p, attack)) << "the strike starts on arrival";
+    EXPECT_TRUE(UnitsIsInMeleeRange(p, m, 0));
+    EXPECT_EQ(UnitsGetTypeData(p)->modePending, 0u);
+    SkillsFreeList(p);
+}
+
+TEST_F(CommandTest, ASkillOnAThingNeedsARowThatTargetsThem)
+{
+    Unit* p = MakePlayer(5, 10, Client(1));
+    p->skills = SkillsAllocList(0);
+    ASSERT_NE(SkillsAddSkillRecord(p, 0), nullptr);
+    SkillsSetLeftSkill(p, 0, 0xFFFFFFFF);
+    Unit* chest = SUnitCreateUnit(UNIT_OBJECT, 1, 6, 10, Game(), RoomAt(6), SUNIT_CREATE_PLACE, 0, 0);
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(Run(p, Target(0x06, UNIT_OBJECT, chest->unitId)), 0);
+    EXPECT_EQ(p->mode, PLRMODE_STAND) << "the plain attack is no skill for objects";
+    EXPECT_EQ(UnitsGetTypeData(p)->modePending, 0u);
     SkillsFreeList(p);
 }
 } // namespace
