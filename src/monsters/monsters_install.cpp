@@ -8,6 +8,7 @@
 #include "model/units/unit_position.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/ai/ai_table.h"
+#include "monsters/ai/ai_think.h"
 #include "monsters/monster_combat.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_events.h"
@@ -270,7 +271,7 @@ void MonstersInstall()
     ObjSetMonsterHooks(&objectHooks);
     NpcHireSetCreateHook(sCreateHireling);
     TestCommandsAdd("monster", sPlaceMonster);
-    static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder};
+    static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder, AiNpcStopForTalk};
     PlrMsgSetNpcHooks(&npcHooks);
     AiInstall();
 }

@@ -34,6 +34,8 @@ struct PlrMsgNpcHooks
     // 0x46 and 0x47 once checked: the hireling's AI command (12 on a unit, 13 to a point).
     void (*hirelingOrder)(SGAMEDATA* game, Unit* player, Unit* hireling, std::int32_t command, std::uint32_t first,
                           std::uint32_t second);
+    // 0x13 on a townsman, whatever the distance: he stops where he is for the talk.
+    void (*stopForTalk)(SGAMEDATA* game, Unit* npc);
 };
 void PlrMsgSetNpcHooks(const PlrMsgNpcHooks* hooks);
 const PlrMsgNpcHooks& PlrMsgGetNpcHooks();

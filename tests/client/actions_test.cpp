@@ -477,6 +477,39 @@ TEST_F(Actions, TheHoverFollowsTheUnitUnderThePoint)
     SelectSetScreenSizeOverride(0, 0);
 }
 
+// A right press on the half a side panel covers is the panel's, used by it or not: no world
+// click, so no hover locked on nothing (the inventory's empty cells left it so, when the frame's
+// click latch took the release). Elsewhere it is one.
+TEST_F(Actions, ARightPressOnAPanelsHalfIsNoWorldClick)
+{
+    SelectSetScreenSizeOverride(800, 600);
+    const struct
+    {
+        int mode;
+        std::int32_t x, y;
+        bool world;
+    } cases[] = {
+        {0, 600, 300, true},  {1, 600, 300, false}, {1, 401, 300, false}, {1, 400, 300, true},
+        {1, 600, 559, false}, {1, 600, 560, true},  {2, 200, 300, false}, {2, 399, 300, false},
+        {2, 400, 300, true},  {2, 200, 552, false}, {2, 200, 553, true},  {3, 600, 300, false},
+    };
+    for (const auto& c : cases)
+    {
+        SelectSetPanelMode(c.mode);
+        SelectClearHoverUnit();
+        PlayerClearClickLatch();
+        ClientResetRequestCounts();
+        GameOnButton(WM_RBUTTONDOWN, c.x, c.y, false);
+        EXPECT_EQ(ClientLastRequest() != 0, c.world) << "mode " << c.mode << " at " << c.x << " " << c.y;
+        GameOnButton(WM_RBUTTONUP, c.x, c.y, false); // in the same frame
+        EXPECT_FALSE(SelectIsHoverLocked() && !SelectGetHoverUnit())
+            << "mode " << c.mode << " at " << c.x << " " << c.y;
+        GameReleaseMouseButtons();
+    }
+    SelectSetPanelMode(0);
+    SelectSetScreenSizeOverride(0, 0);
+}
+
 // The middle and extra buttons and the wheel reach the key commands: the wheel counts its
 // delta to a notch of 120 and runs once whatever the count; extra buttons other than 1 and 2
 // are no one's.

@@ -13,6 +13,7 @@
 #include "model/items/equipment_rules.h"
 #include "model/items/inventory.h"
 #include "model/items/item_queries.h"
+#include "model/stats/stat_list.h"
 #include "tables/composit.h"
 #include "tables/items/items.h"
 
@@ -306,4 +307,40 @@ TEST_F(ClientItems, AnItemNeverGoesIntoItsOwnSockets)
     ItemMsgActionOwned(self.data(), static_cast<int>(self.size()));
     EXPECT_EQ(CItemsGetStats().refused - was.refused, 2u);
     EXPECT_NE(FindUnit(shield->unitId, CUNIT_ITEM)->mode, ITEM_MODE_SOCKETED);
+}
+
+// A re-check of the worn items after a change tells the owner of every item whose "requirements
+// unmet" mark it changed: a bow is usable once its quiver is worn and unusable once it is taken
+// off, and the item the client holds on its cursor meanwhile stays there.
+TEST_F(ClientItems, AReCheckThatChangesAnItemsUsableMarkTellsTheClient)
+{
+    StatsSetUnitStat(owner_, 0, 200, 0); // strength
+    StatsSetUnitStat(owner_, 2, 200, 0); // dexterity
+    auto clientUnmet = [&](Unit* item)
+    {
+        const CUnit* u = FindUnit(item->unitId, CUNIT_ITEM);
+        return u && u->model ? ItemsTestFlag(u->model, ITEMFLAG_REQS_UNMET) != 0 : false;
+    };
+    int reason = 0;
+    Unit* bow = OnCursor("sbw");
+    ASSERT_NE(bow, nullptr);
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, bow->unitId, 4, 1, &reason), 1) << reason;
+    Deliver();
+    ASSERT_TRUE(ItemsTestFlag(bow, ITEMFLAG_REQS_UNMET)) << "a bow without its quiver";
+    EXPECT_TRUE(clientUnmet(bow));
+
+    Unit* quiver = OnCursor("aqv");
+    ASSERT_NE(quiver, nullptr);
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, quiver->unitId, 5, 1, &reason), 1) << reason;
+    Deliver();
+    ASSERT_FALSE(ItemsTestFlag(bow, ITEMFLAG_REQS_UNMET));
+    EXPECT_FALSE(clientUnmet(bow)) << "the quiver worn makes the bow usable on the client too";
+    ExpectSameCopy("the quiver worn");
+
+    ASSERT_EQ(ItemModeUnequipToCursor(game_, owner_, 5, 0, &reason), 1) << reason;
+    Deliver();
+    ASSERT_TRUE(ItemsTestFlag(bow, ITEMFLAG_REQS_UNMET));
+    EXPECT_TRUE(clientUnmet(bow));
+    ExpectSameCopy("the quiver taken off to the cursor");
+    EXPECT_EQ(CItemsGetStats().refused, 0u) << CItemsGetStats().lastRefusal;
 }

@@ -1,7 +1,8 @@
 // The town's panels against the project's own server in process: a talk that opens the NPC's
-// menu, Trade that opens the store, a purchase and a sale made only through the store's
-// transaction, the client's gold and items following the server's answers, and the save the
-// server writes at the leave holding what was traded.
+// menu, Trade that opens the store, a purchase into the belt and sales made only through the
+// store's transaction (a worn buckler, and the bought potion taken from its belt box to the
+// cursor and dropped on the goods), the client's gold and items following the server's answers,
+// and the save the server writes at the leave holding what was traded.
 #include "client_fixture.h"
 
 #include <algorithm>
@@ -15,9 +16,11 @@
 #include "client/core/senders.h"
 #include "client/game/game_mouse.h"
 #include "client/handlers/ui_handlers.h"
+#include "client/game/cursor.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "gameui/belt_items.h"
 #include "gameui/dialog_box.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
@@ -25,6 +28,7 @@
 #include "gameui/ui_frame.h"
 #include "gameui/panels/town_panels.h"
 #include "gameui/panels/waypoint_panel.h"
+#include "model/items/inventory.h"
 #include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
@@ -62,8 +66,10 @@ struct StoreRun
     std::uint32_t npc = 0, npcClass = 0, bought = 0, sold = 0;
     std::string boughtCode;
     std::int32_t goldStart = -1, goldAfterBuy = -1, goldAfterSale = -1;
-    std::uint32_t serverGoldAfterBuy = 0, serverGoldAfterSale = 0;
+    std::int32_t goldBeforeBeltSale = -1, goldAfterBeltSale = -1;
+    std::uint32_t serverGoldAfterBuy = 0, serverGoldAfterSale = 0, boughtUnit = 0;
     bool menuOpened = false, storeOpened = false, boughtHeld = false, soldGone = false;
+    bool drank = false, boughtInBelt = false, beltSoldGone = false;
     std::string failure;
     std::uint8_t lastResult[15] = {};
     int results = 0;
@@ -193,6 +199,21 @@ void sPump()
     {
         if (now - sRun.stageAt < 1500 || !npc)
             return;
+        // The start's potions fill the belt: one is drunk first, so that the purchase goes there.
+        if (!sRun.drank)
+        {
+            BeltUseItem(0, false);
+            sRun.drank = true, sRun.stageAt = now;
+            return;
+        }
+        const std::vector<CItemView> mine = sItems(p);
+        if (std::count_if(mine.begin(), mine.end(), [](const CItemView& v) { return v.mode == ITEM_MODE_BELT; }) >=
+            4)
+        {
+            if (now - sRun.stageAt < 5000)
+                return;
+            return sFail("the potion drunk stays in the belt");
+        }
         const std::vector<CItemView> goods = sItems(npc);
         if (goods.empty())
             return sFail("no goods came");
@@ -219,7 +240,8 @@ void sPump()
         if (sRun.lastResult[2] != 0)
             return sFail("the purchase was refused with code " + std::to_string(sRun.lastResult[2]));
         // The server names the unit the player now holds.
-        sRun.boughtHeld = sHolds(p, ReadLe32(sRun.lastResult + 7));
+        sRun.boughtUnit = ReadLe32(sRun.lastResult + 7);
+        sRun.boughtHeld = sHolds(p, sRun.boughtUnit);
         // The worn buckler is sold.
         for (const CItemView& v : sItems(p))
             if (std::string(v.code) == "buc")
@@ -244,6 +266,49 @@ void sPump()
         sRun.goldAfterSale = CStatsGetUnitStat(p, kStatGold);
         sRun.serverGoldAfterSale = ReadLe32(sRun.lastResult + 11);
         sRun.soldGone = !sHolds(p, sRun.sold);
+        sRun.stage = 5, sRun.stageAt = now;
+        return;
+    case 5: // the bought potion, in its belt box, is clicked onto the cursor
+    {
+        for (const CItemView& v : sItems(p))
+            if (v.id == sRun.boughtUnit && v.mode == ITEM_MODE_BELT)
+            {
+                sRun.boughtInBelt = true;
+                BeltClickBox(v.x);
+                sRun.stage = 6, sRun.stageAt = now;
+                return;
+            }
+        return sFail("the bought " + sRun.boughtCode + " is not in the belt");
+    }
+    case 6: // and dropped on the goods, which sells it at once
+    {
+        CUnit* held = CursorGetItem();
+        if (!held || held->id != sRun.boughtUnit)
+        {
+            if (now - sRun.stageAt < 5000)
+                return;
+            return sFail("the belt's potion did not come to the cursor");
+        }
+        sRun.goldBeforeBeltSale = CStatsGetUnitStat(p, kStatGold);
+        if (!StoreBeginTransaction(held, true, 0, 0, false, true, false))
+        {
+            if (now - sRun.stageAt < 5000)
+                return;
+            return sFail("the belt potion's sale did not start");
+        }
+        sRun.stage = 7, sRun.stageAt = now;
+        return;
+    }
+    case 7:
+        if (StoreWaitDialog() || StoreIsPending() || now - sRun.stageAt < 500)
+            return;
+        if (static_cast<std::uint32_t>(CStatsGetUnitStat(p, kStatGold)) != ReadLe32(sRun.lastResult + 11) &&
+            now - sRun.stageAt < 5000)
+            return;
+        if (sRun.lastResult[2] != 1)
+            return sFail("the belt potion's sale was answered with code " + std::to_string(sRun.lastResult[2]));
+        sRun.goldAfterBeltSale = CStatsGetUnitStat(p, kStatGold);
+        sRun.beltSoldGone = !sHolds(p, sRun.boughtUnit) && !CursorGetItem();
         // Closing the store ends the talk.
         SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
         sRun.done = true;
@@ -413,11 +478,15 @@ TEST_F(TownStore, APurchaseAndASaleThroughTheStoreLeaveTheClientAsTheServerHasIt
     EXPECT_TRUE(sRun.soldGone);
     EXPECT_GT(sRun.goldAfterSale, sRun.goldAfterBuy) << "the sale paid";
     EXPECT_EQ(static_cast<std::uint32_t>(sRun.goldAfterSale), sRun.serverGoldAfterSale);
+    // The potion went to a free belt box, and from there by the cursor back to the store.
+    EXPECT_TRUE(sRun.boughtInBelt);
+    EXPECT_TRUE(sRun.beltSoldGone);
+    EXPECT_GT(sRun.goldAfterBeltSale, sRun.goldBeforeBeltSale) << "the belt potion's sale paid";
     EXPECT_FALSE(NpcIsInteracting());
-    // The server's own record of the character: the good bought is held, the buckler gone.
+    // The server's own record of the character: the potion bought and sold again, the buckler gone.
     const ToolRun dump = RunMxtool(dir_, "char dump " + std::string(save_));
     ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
-    EXPECT_EQ(sCount(dump.out, " " + sRun.boughtCode + " "), sCount(before.out, " " + sRun.boughtCode + " ") + 1)
+    EXPECT_EQ(sCount(dump.out, " " + sRun.boughtCode + " "), sCount(before.out, " " + sRun.boughtCode + " "))
         << before.out << dump.out;
     EXPECT_EQ(sCount(before.out, " buc "), 1) << before.out;
     EXPECT_EQ(sCount(dump.out, " buc "), 0) << dump.out;

@@ -8,6 +8,8 @@
 #include "monsters/ai/ai_npc_quests.h"
 #include "monsters/monster_region.h"
 #include "server/act_rooms.h"
+#include "server/players/client_commands.h"
+#include "model/paths/dynamic_path.h"
 
 namespace
 {
@@ -194,4 +196,43 @@ TEST_F(AiThinkTownTest, TheShiftingQuestNpcWaitsOnEveryAnswerOfItsQuest)
     }
     EXPECT_EQ(Home(npc)->param[0], 59);
 }
+// A player's interaction stops a townsman walking his rounds, from any distance: his path is
+// cleared, his next think comes on the next frame and he stands for 40 thinks. A point set from
+// outside with the countdown is walked to.
+TEST_F(AiThinkTownTest, AnInteractionStopsAWalkingTownsmanForTheTalk)
+{
+    Row(0)->dwFlags |= MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTERACT;
+    PresetPathPoint points[] = {{1, 80, 20}};
+    const PresetPath path{1, points};
+    Unit* npc = Brain(32);
+    AiGeneralSetScriptPoints(npc, &path, 0, 0);
+    Think(npc, nullptr, 0); // the home
+    bool walked = false;
+    for (int k = 0; k < 20 && !walked; ++k)
+    {
+        Think(npc, nullptr, 0);
+        walked = npc->mode == MONMODE_WALK;
+    }
+    ASSERT_TRUE(walked);
+
+    Unit* p = Player(70, 20);
+    ASSERT_EQ(PlrMsgInteractWithUnit(p, UNIT_MONSTER, npc->unitId, 0, Game()), CCMD_DONE);
+    EXPECT_EQ(P(npc, 1), 40);
+    EXPECT_EQ(FramesTo(npc, MONSTER_EVENT_AI), 1);
+    EXPECT_EQ(PathGetPointCount(UnitsGetPath(npc)), 0);
+    Think(npc, nullptr, 0, false, false);
+    EXPECT_EQ(npc->mode, MONMODE_NEUTRAL) << "stopped where he stood";
+    EXPECT_EQ(FramesTo(npc, MONSTER_EVENT_AI), 8);
+    for (int k = 1; k < 40; ++k)
+    {
+        Think(npc, nullptr, 0);
+        ASSERT_NE(npc->mode, MONMODE_WALK) << "think " << k << " of the stop";
+    }
+    EXPECT_LE(P(npc, 1), 0);
+
+    P(npc, 1) = 40, P(npc, 2) = 60, P(npc, 3) = 20;
+    Think(npc, nullptr, 0);
+    EXPECT_EQ(npc->mode, MONMODE_WALK) << "to the point set from outside";
+}
+
 } // namespace

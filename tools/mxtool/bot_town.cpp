@@ -434,11 +434,17 @@ BotTownResult sSell(const BotTownContext& c, const std::vector<std::string>& arg
     const std::string& code = args[0];
     if (s.stage < 10)
     {
-        // What the bag holds first, then what is worn.
+        // What the bag holds first, then what is worn, then what the belt holds.
+        auto rank = [](const BotTownItem& i)
+        {
+            return i.mode == ITEM_MODE_STORED ? (i.page == 0 ? 0 : 3)
+                   : i.mode == ITEM_MODE_WORN ? 1
+                   : i.mode == ITEM_MODE_BELT ? 2
+                                              : 3;
+        };
         const BotTownItem* item = nullptr;
         for (const BotTownItem& i : c.held)
-            if (i.code == code && (i.mode == ITEM_MODE_STORED ? i.page == 0 : i.mode == ITEM_MODE_WORN) &&
-                (!item || (item->mode == ITEM_MODE_WORN && i.mode == ITEM_MODE_STORED)))
+            if (i.code == code && rank(i) < 3 && (!item || rank(i) < rank(*item)))
                 item = &i;
         if (!item)
             return sEnd(c, false, "sell " + code + ": not held");
@@ -451,9 +457,26 @@ BotTownResult sSell(const BotTownContext& c, const std::vector<std::string>& arg
             return sNextCandidate(c), BotTownResult::Waiting;
         s.item = item->id;
         s.stage = 10;
-        s.sentAt = sTown.resultNews;
         s.since = c.frame;
-        sSendFields(c, ProtoCmdNpcSell{s.npc, s.item, item->mode, 0});
+        // A belt item is sold from the cursor, as a player drops it on the goods.
+        if (item->mode == ITEM_MODE_BELT)
+        {
+            sSendFields(c, ProtoCmdId{s.item}, CCMD_TAKE_FROM_BELT);
+            return BotTownResult::Waiting;
+        }
+    }
+    if (s.stage == 10)
+    {
+        const auto it =
+            std::find_if(c.held.begin(), c.held.end(), [&](const BotTownItem& i) { return i.id == s.item; });
+        if (it == c.held.end())
+            return sEnd(c, false, "sell " + code + ": not held");
+        if (it->mode == ITEM_MODE_BELT)
+            return c.frame < s.deadline ? BotTownResult::Waiting
+                                        : sEnd(c, false, "sell " + code + ": still in the belt");
+        s.stage = 11;
+        s.sentAt = sTown.resultNews;
+        sSendFields(c, ProtoCmdNpcSell{s.npc, s.item, it->mode, 0});
         return BotTownResult::Waiting;
     }
     const int result = sAnswer(c, s.sentAt);

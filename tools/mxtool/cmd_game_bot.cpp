@@ -731,6 +731,12 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         if (ProtoUnitRef f; sDecode(m, length, f) && f.unitType == UNIT_ITEM)
             bot.held.erase(f.unitId);
         return;
+    case SCMD_CLEAR_CURSOR_ITEM:
+        // The item on the bot's cursor is gone (sold from there, for one).
+        if (ProtoUnitRef f; sDecode(m, length, f) && f.unitType == UNIT_PLAYER && f.unitId == bot.ownId)
+            for (auto it = bot.held.begin(); it != bot.held.end();)
+                it = it->second.mode == ITEM_MODE_CURSOR ? bot.held.erase(it) : std::next(it);
+        return;
     case SCMD_ADD_MONSTER:
         return sAddMonster(bot, m, length);
     case SCMD_ADD_OBJECT:

@@ -49,6 +49,25 @@ void sCloseHandler(ZMsgParams* p)
 }
 
 constexpr UINT kMessages[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE};
+
+// A right press on the half a side panel covers is the panel's, whether or not the panel used it:
+// as a world click it would lock the hover on nothing.
+bool sRightPressIsPanels(std::int32_t x, std::int32_t y)
+{
+    int w = 0, h = 0;
+    SelectGetScreenSize(&w, &h);
+    switch (SelectGetPanelMode())
+    {
+    case 3:
+        return true;
+    case 2:
+        return x >= 1 && x <= w / 2 - 1 && y >= 1 && y <= h - 48;
+    case 1:
+        return y >= 1 && y <= h - 40 - 1 && x >= w / 2 + 1 && x <= w - 1;
+    default:
+        return false;
+    }
+}
 constexpr UINT kCommandMessages[] = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_XBUTTONDOWN, WM_XBUTTONUP, WM_MOUSEWHEEL};
 } // namespace
 
@@ -84,6 +103,8 @@ void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool sh
         sHeld.left = false;
         break;
     case WM_RBUTTONDOWN:
+        if (sRightPressIsPanels(x, y))
+            break;
         sHeld.right = true, sHeld.flags = flags;
         PlayerHandleWorldClick(3, x, y, flags);
         break;

@@ -382,6 +382,9 @@ int AiNpcRunCommands(SGAMEDATA* game, Unit* npc, AiThinkContext* context);
 int AiNpcRunScriptPoint(SGAMEDATA* game, Unit* npc, AiThinkContext* context);
 int AiNpcVanishIfAlone(SGAMEDATA* game, Unit* npc, AiThinkContext* context);
 int AiNpcSetupLeaving(SGAMEDATA* game, Unit* npc, AiThinkContext* context);
+// A player's interaction stops a townsman where he stands, at any distance, for 40 thinks: his
+// path is cleared and his next think comes on the next frame.
+void AiNpcStopForTalk(SGAMEDATA* game, Unit* npc);
 
 // Takes the monster out of play (under ground) and brings it back; AiEmerge is 1 when it came up.
 void AiSubmerge(SGAMEDATA* game, Unit* monster);

@@ -28,6 +28,7 @@ namespace
 constexpr std::int32_t kLeave = 3, kWalk = 4, kLoiter = 5, kPose = 7, kHome = 10;
 constexpr std::uint16_t kGreetSound = 18;
 constexpr std::int32_t kGreetThinks = 60;
+constexpr std::int32_t kTalkStopThinks = 40;
 constexpr std::uint32_t kShiftingNpc = 201;
 
 AiNpcQuestHooks sHooks{};
@@ -173,6 +174,17 @@ int AiNpcReturnHome(SGAMEDATA* game, Unit* npc, AiThinkContext* context, std::in
     n.SetWalk(home->param[0], home->param[1], 12);
     n.Wait(10);
     return 1;
+}
+
+void AiNpcStopForTalk(SGAMEDATA* game, Unit* npc)
+{
+    AiControlRecord* record = npc ? AiGeneralGetRecord(npc) : nullptr;
+    if (!game || !record)
+        return;
+    if (DynamicPath* path = UnitsGetPath(npc))
+        PathResetPoints(path);
+    record->param[0] = kTalkStopThinks;
+    AiTaticsIdle(game, npc, 1);
 }
 
 int AiNpcGreetPlayers(SGAMEDATA* game, Unit* npc, AiThinkContext* context)

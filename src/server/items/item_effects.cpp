@@ -32,6 +32,7 @@ constexpr std::int32_t kBodyLocFirst = 1, kBodyLocLast = 10;
 constexpr std::int32_t kRightHand = 4, kLeftHand = 5;
 constexpr std::uint32_t kWornMode = 1, kStoredMode = 0;
 constexpr std::int32_t kNoQuiver = 0xFFFF;
+constexpr std::uint32_t kAnyPending = 0xFFFFFFFFu;
 
 bool sIsCorpse(Unit* unit)
 {
@@ -64,6 +65,19 @@ int sEnableState(Unit* owner, Unit* item)
 bool sUsableCharm(Unit* unit, Unit* item)
 {
     return InventoryGetItemNodeKind(item) == INVNODE_PAGE && ItemsIsUsableType13(item, unit);
+}
+
+// A re-check that changes an item's "requirements unmet" mark sends the item to its owner again
+// (its flags with it). An item an operation moved this frame goes out with that move's message;
+// one that moved nowhere is refreshed, and the client keeps what its cursor holds.
+void sSetReqsUnmet(Unit* unit, Unit* item, bool unmet)
+{
+    if (sReqsUnmet(item) == unmet)
+        return;
+    ItemsSetFlag(item, ITEMFLAG_REQS_UNMET, unmet ? 1 : 0);
+    if (!ItemsTestActionFlag(item, kAnyPending))
+        ItemsSetFlag(item, ITEMFLAG_CHANGED | ITEMFLAG_STACKED_SWAP, 1);
+    InventoryAddChangedItem(unit->inventory, item);
 }
 } // namespace
 
@@ -208,7 +222,7 @@ void ItemModeRefreshItems(SGAMEDATA* game, Unit* unit, int notify)
     for (Unit* item = InventoryGetFirstItem(inventory); item; item = InventoryGetNextItem(item))
         if (sUsableCharm(unit, item) && !sLinked(item) && ItemModeMeetsRequirements(unit, item))
         {
-            ItemsSetFlag(item, ITEMFLAG_REQS_UNMET, 0);
+            sSetReqsUnmet(unit, item, false);
             ItemModeAttachItem(game, unit, item);
         }
 
@@ -218,7 +232,7 @@ void ItemModeRefreshItems(SGAMEDATA* game, Unit* unit, int notify)
         if (item && (!sDisabled(item) || sLinked(item)) && (!sReqsUnmet(item) || sLinked(item)) &&
             !ItemModeMeetsRequirements(unit, item))
         {
-            ItemsSetFlag(item, ITEMFLAG_REQS_UNMET, 1);
+            sSetReqsUnmet(unit, item, true);
             ItemModeDetachItem(game, unit, item);
         }
     }
@@ -235,7 +249,7 @@ void ItemModeRefreshItems(SGAMEDATA* game, Unit* unit, int notify)
             if (!item || (attached & (1u << loc)) || sDisabled(item) || !(sReqsUnmet(item) || !sLinked(item)) ||
                 !ItemModeMeetsRequirements(unit, item))
                 continue;
-            ItemsSetFlag(item, ITEMFLAG_REQS_UNMET, 0);
+            sSetReqsUnmet(unit, item, false);
             ItemModeAttachItem(game, unit, item);
             attached |= 1u << loc;
             changed = true;

@@ -923,6 +923,18 @@ int PlrMsgReadPositionTarget(SGAMEDATA* game, Unit* player, const std::uint8_t* 
     return CCMD_DONE;
 }
 
+namespace
+{
+bool sIsTownsman(Unit* monster)
+{
+    constexpr std::uint32_t kFlags = MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTERACT;
+    const MonStatsRecord* row = static_cast<std::int32_t>(monster->classId) < DataTblsGetMonStatsCount()
+                                    ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(monster->classId))
+                                    : nullptr;
+    return row && (row->dwFlags & kFlags) == kFlags;
+}
+} // namespace
+
 int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, int flag, SGAMEDATA* game)
 {
     Unit* target = type < UNIT_TYPE_COUNT ? SUnitFindUnit(game, type, id) : nullptr;
@@ -951,6 +963,9 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
         near = kInteractPlayer;
         break;
     case UNIT_MONSTER:
+        // A townsman walking his rounds stops first, so that the player can reach him.
+        if (PlrMsgGetNpcHooks().stopForTalk && sIsTownsman(target))
+            PlrMsgGetNpcHooks().stopForTalk(game, target);
         if (d > kInteractMonster + 1)
             return CCMD_DONE;
         near = kInteractMonster;

@@ -6,6 +6,7 @@
 
 #include "model/items/inventory.h"
 #include "model/stats/stat_ids.h"
+#include "server/items/belt.h"
 #include "server/items/equip.h"
 #include "server/items/item_events.h"
 #include "model/items/inventory_fit.h"
@@ -97,13 +98,20 @@ void sTakeSoldOut(SGAMEDATA* game, Unit* npc, Unit* item, Unit* player, std::uin
     ItemsRemoveItem(game, item);
 }
 
-// Puts a new item into the player's inventory page 0 through the cursor; 1 when placed.
-int sPlaceBought(SGAMEDATA* game, Unit* player, Unit* item)
+// Puts a new item through the cursor into a free belt slot when it is a belt item, else (on
+// the first pass of a purchase only) into the inventory page 0; 1 when placed.
+int sPlaceBought(SGAMEDATA* game, Unit* player, Unit* item, bool firstPass)
 {
     ItemsSetInvPage(item, 0);
     if (!ItemModePutOnCursor(game, player, item))
         return 0;
-    if (ItemModePlaceInInventory(__FILE__, __LINE__, game, player, item->unitId, 0, 0, 1, 1, nullptr))
+    if (ItemsIsBeltable(item))
+    {
+        InventorySetCursorItem(player->inventory, item);
+        if (ItemModePlaceInBelt(game, player, item->unitId, 0, 1, nullptr))
+            return 1;
+    }
+    if (firstPass && ItemModePlaceInInventory(__FILE__, __LINE__, game, player, item->unitId, 0, 0, 1, 1, nullptr))
         return 1;
     if (InventoryGetCursorItem(player->inventory) == item)
         InventorySetCursorItem(player->inventory, nullptr);
@@ -246,8 +254,8 @@ int NpcBuyRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint3
         return 3;
     }
     // Multi-buy repeats a permanent item until the gold or the room runs out; scrolls into
-    // tomes, belts and automatic equipping come with the item operations.
-    const bool multi = multiBuy && NpcIsPermanentItem(game, npc, item);
+    // tomes and automatic equipping come with the item operations.
+    bool multi = multiBuy && NpcIsPermanentItem(game, npc, item);
     std::int32_t quantity = 0; // of a stackable copy; 0 keeps the store item's
     std::int32_t unitPrice = price;
     if (multi && ItemsIsStackable(item) && ItemsIsAutoStack(item))
@@ -276,6 +284,8 @@ int NpcBuyRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint3
         }
         quantity = std::max(n, 1);
     }
+    // Only belt items are bought again and again: the repeats fill the belt, never the grid.
+    multi = multi && ItemsIsBeltable(item);
     for (int pass = 0;; ++pass)
     {
         const std::int32_t gold = StatsGetUnitStat(player, kStatGold, 0);
@@ -297,7 +307,7 @@ int NpcBuyRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint3
             return pass == 0 ? 3 : 0;
         }
         copy->mode = ITEM_MODE_CURSOR;
-        if (!sPlaceBought(game, player, copy))
+        if (!sPlaceBought(game, player, copy, pass == 0))
         {
             // The exact gold taken goes back; it was valid before the payment.
             StatsSetUnitStat(player, kStatGold, gold, 0);

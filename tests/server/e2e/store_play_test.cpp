@@ -80,6 +80,33 @@ TEST_F(StorePlayTest, ABoughtStackIsToppedUpAndAWornShieldIsSold)
     EXPECT_EQ(StopHost().status, 0);
 }
 
+// A potion bought goes to the belt box that a drunk one left free, and a belt potion is sold from
+// the cursor it is taken to, as a player drops it on the goods.
+TEST_F(StorePlayTest, ABoughtPotionGoesToTheBeltAndABeltPotionIsSold)
+{
+    const std::string file = dir_.file("Ebba.vrs");
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --gold 500 Ebba war " + file), 0);
+    StartHost();
+    auto bots = RunBots(
+        {{"Ebba", "war", "wait 25\nuse hp1\nwait 10\nbuy hp1\nitems\nsell hp1\nitems\n", "--char " + file}});
+    const std::string& a = bots[0].out;
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 0) << a;
+    const std::string bought = LineWith(a, "bought hp1");
+    unsigned unit = 0;
+    ASSERT_FALSE(bought.empty()) << a;
+    ASSERT_EQ(std::sscanf(bought.substr(bought.find(": unit ")).c_str(), ": unit %u", &unit), 1) << bought;
+    EXPECT_NE(a.find("\nholds " + std::to_string(unit) + " hp1 belt "), std::string::npos) << a;
+    const std::size_t sold = a.find("\nsold hp1 to ");
+    ASSERT_NE(sold, std::string::npos) << a;
+    // Three of the start's four and the one bought were in the belt; one of them was sold.
+    std::size_t belt = 0;
+    for (const std::string& line : OutLines(a.substr(sold)))
+        belt += line.rfind("holds ", 0) == 0 && line.find(" hp1 belt ") != std::string::npos;
+    EXPECT_EQ(belt, 3u) << a;
+    EXPECT_EQ(StopHost().status, 0);
+}
+
 // Every blow wears the weapon (the host's test switch). Back in town from the fight the
 // townsfolk stand there again, long after their rooms went idle, and the smith mends the weapon
 // for gold; a second player joining the game its first player left meets them too.

@@ -253,9 +253,29 @@ TEST_F(TownTest, RandomStoreSequencesNeitherMakeNorLoseGoldOrItems)
         if (action == 0 && !store.empty())
         {
             Unit* item = store[SeedRandom(&rng, static_cast<std::int32_t>(store.size()))];
+            const int multi = SeedRandom(&rng, 2);
+            // Many of a permanent stack are paid by the unit: the count bought is what the
+            // player's stacks of that code gained.
+            const bool byUnit =
+                multi && NpcIsPermanentItem(Game(), npc, item) && ItemsIsStackable(item) && ItemsIsAutoStack(item);
+            const std::uint32_t code = ItemsGetCode(item);
+            auto units = [&]
+            {
+                std::int64_t n = 0;
+                for (Unit* i : Items(p->inventory))
+                    n += ItemsGetCode(i) == code ? StatsGetUnitStat(i, 70, 0) : 0;
+                return n;
+            };
+            const std::int64_t unitsBefore = units();
+            const std::int32_t kept = StatsGetUnitStat(item, 70, 0);
+            if (byUnit)
+                StatsSetUnitStat(item, 70, 1, 0);
             const std::int32_t price = Price(p, item, npc, 0);
-            if (NpcBuyRequest(Game(), p, npc->unitId, item->unitId, 0, 0, 0, SeedRandom(&rng, 2)) == 0)
-                expected -= price * static_cast<std::int64_t>(Items(p->inventory).size() - mine.size());
+            if (byUnit)
+                StatsSetUnitStat(item, 70, kept, 0);
+            if (NpcBuyRequest(Game(), p, npc->unitId, item->unitId, 0, 0, 0, multi) == 0)
+                expected -= byUnit ? price * (units() - unitsBefore)
+                                   : price * static_cast<std::int64_t>(Items(p->inventory).size() - mine.size());
         }
         else if (action == 1 && !mine.empty())
         {

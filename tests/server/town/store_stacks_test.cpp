@@ -4,6 +4,7 @@
 
 #include "platform/byte_order.h"
 #include "model/items/item_sockets.h"
+#include "server/items/belt.h"
 #include "server/items/item_effects.h"
 #include "server/item_messages.h"
 #include "server/town/npc_services.h"
@@ -106,6 +107,47 @@ TEST_F(StoreTest, BoughtArrowsJoinTheStackThePlayerHolds)
     StatsSetUnitStat(held[0], 70, ItemsGetMaxStack(held[0]) - 7, 0);
     EXPECT_EQ(NpcFindStackFor(p, arrows, &room), held[0]);
     EXPECT_EQ(room, 7);
+}
+
+TEST_F(StoreTest, ABoughtPotionGoesToAFreeBeltSlotAndOnlyTheFirstPassFallsBackToTheGrid)
+{
+    Unit* npc = MakeNpc(148);
+    Unit* p = MakeShopper(npc, 90000);
+    NpcStoreOpen(Game(), p, npc, 1, 0);
+    Unit* potion = StockOf(npc, "hp1 ");
+    ASSERT_NE(potion, nullptr);
+    ASSERT_TRUE(NpcIsPermanentItem(Game(), npc, potion));
+    const std::int32_t price = Price(p, potion, npc, 0);
+    ASSERT_GT(price, 0);
+    auto placed = [&](std::int32_t mode)
+    {
+        std::size_t n = 0;
+        for (Unit* i : Items(p->inventory))
+            n += static_cast<std::int32_t>(i->mode) == mode;
+        return n;
+    };
+
+    ASSERT_EQ(NpcBuyRequest(Game(), p, npc->unitId, potion->unitId, 0, 0, 0, 0), 0);
+    ASSERT_EQ(placed(ITEM_MODE_BELT), 1u);
+    EXPECT_EQ(InventoryGetBeltItem(p->inventory, 0)->mode, ITEM_MODE_BELT);
+    EXPECT_EQ(placed(ITEM_MODE_STORED), 0u);
+    EXPECT_EQ(InventoryGetCursorItem(p->inventory), nullptr);
+
+    // Buying many fills the belt and stops there: the grid takes none, only the belt's are paid.
+    const std::size_t slots = static_cast<std::size_t>(ItemModeBeltSlotCount(nullptr));
+    ASSERT_GT(slots, 1u);
+    ASSERT_EQ(NpcBuyRequest(Game(), p, npc->unitId, potion->unitId, 0, 0, 0, 1), 0);
+    EXPECT_EQ(placed(ITEM_MODE_BELT), slots);
+    EXPECT_EQ(placed(ITEM_MODE_STORED), 0u);
+    EXPECT_EQ(Gold(p), 90000 - price * static_cast<std::int32_t>(slots));
+
+    // A full belt: one bought goes to the grid, and a multi-buy stops after that first one.
+    ASSERT_EQ(NpcBuyRequest(Game(), p, npc->unitId, potion->unitId, 0, 0, 0, 0), 0);
+    EXPECT_EQ(placed(ITEM_MODE_STORED), 1u);
+    ASSERT_EQ(NpcBuyRequest(Game(), p, npc->unitId, potion->unitId, 0, 0, 0, 1), 0);
+    EXPECT_EQ(placed(ITEM_MODE_STORED), 2u);
+    EXPECT_EQ(Gold(p), 90000 - price * static_cast<std::int32_t>(slots + 2));
+    EXPECT_EQ(InventoryGetCursorItem(p->inventory), nullptr);
 }
 
 TEST_F(StoreTest, AWornItemIsSoldFromItsBodyLocation)
