@@ -398,8 +398,10 @@ std::int32_t SkillsDoReviveMonster(SGAMEDATA* game, Unit* unit, std::int32_t ski
     const std::int32_t pattern = PathGetCollisionPattern(path);
     CollisnClearMaskForPattern(room, cx, cy, pattern, kCorpseFootprint);
     CollisnPoint spot{cx, cy};
-    DungeonRoom* at = CollisnFindFreeSpot(room, &spot, UnitsGetSizeX(corpse), kFreeSpotMask, 1);
-    if (!at)
+    bool found = false;
+    DungeonRoom* at =
+        CollisnFindFreeSpotEx(room, &spot, nullptr, UnitsGetSizeX(corpse), kFreeSpotMask, 0, 1, 50, 1, &found);
+    if (!at || !found)
     {
         // Nowhere to stand: the corpse stays as it was and nothing is paid.
         CollisnSetMaskForPattern(room, cx, cy, pattern, kCorpseFootprint);

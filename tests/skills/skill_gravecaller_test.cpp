@@ -8,7 +8,12 @@
 #include "model/units/unit_states.h"
 #include "monsters/ai/ai_table.h"
 #include "monsters/monster_hireling.h"
+#include "monsters/monster_region.h"
+#include "monsters/monster_data.h"
+#include "server/single_summon.h"
+#include "tables/monsters/monster_level.h"
 #include "server/game_tasks.h"
+#include "server/missiles/missile_services.h"
 #include "server/pets/pets.h"
 #include "server/unit_events.h"
 #include "skills/skills_curses.h"
@@ -27,6 +32,7 @@ constexpr std::int32_t kSkill = 319;
 constexpr std::int32_t kPlainCurse = 3; // sample curse states
 constexpr std::int32_t kFleeCurse = 23;
 constexpr std::uint32_t kModeWalk = 1u << 2;
+constexpr std::int32_t kThrallPet = 2;
 constexpr std::uint32_t kCorpseSel = 1u << 7, kRevive = 1u << 8;
 
 class SkillGravecallerTest : public SkillTest
@@ -59,7 +65,37 @@ class SkillGravecallerTest : public SkillTest
             const_cast<MonStats2Record*>(DataTblsGetMonStats2Record(DataTblsGetMonStatsRecord(0)->wMonStatsEx));
         looks_->dwModeFlags |= kModeWalk;
         looks_->dwFlags |= kCorpseSel | kRevive;
+        row_->wSummon = 0;
+        row_->nSummode = 1;
+        row_->nPettype = kThrallPet;
+        row_->nPetmax = Compile("20");
+        MonsterRegionCreateAll(Game());
     }
+    void TearDown() override
+    {
+        for (Unit* p : owners_)
+            PlayerPetsFreeLists(Game(), p);
+        SUnitForgetSingleSummons(Game());
+        MonsterRegionFreeAll(Game());
+        SkillTest::TearDown();
+    }
+    Unit* Owner(int x, std::int32_t level = 1)
+    {
+        Unit* p = Caster(x, 10, kSkill, level);
+        StatsSetUnitStat(p, kStatLevel, 10, 0);
+        PlayerPetsAllocLists(Game(), p);
+        owners_.push_back(p);
+        return p;
+    }
+    std::int32_t CountClass(std::uint32_t cls, int room = -1)
+    {
+        std::int32_t n = 0;
+        for (int i = 0; i < static_cast<int>(rooms_.size()); ++i)
+            for (Unit* u = rooms_[i]->units; u; u = u->nextInRoom)
+                n += u->unitType == UNIT_MONSTER && u->classId == cls && u->mode != 12 && (room < 0 || room == i);
+        return n;
+    }
+    std::vector<Unit*> owners_;
     Unit* Foe(int x, int y)
     {
         Unit* m = Spawn(0, x, y);
@@ -273,5 +309,205 @@ TEST_F(SkillGravecallerTest, TheItemCurseOfSkill71UsesItsOwnRowAsAnAiCurse)
     SkillsApplySkill71Curse(Game(), p, m, 1);
     EXPECT_EQ(Remaining(m, kFleeCurse), 50);
     EXPECT_EQ(AiState(m), 10u);
+}
+
+TEST_F(SkillGravecallerTest, ARaisingTakesTheCorpseAndAWardenPaysAnEighthOfItsLife)
+{
+    struct Case
+    {
+        std::uint32_t playerClass;
+        std::int32_t lifeLeft;
+    };
+    for (const Case& c : {Case{3, 700 << 8}, Case{2, 800 << 8}})
+    {
+        Unit* p = Owner(50);
+        p->classId = c.playerClass;
+        StatsSetUnitStat(p, kStatMaxLife, 800 << 8, 0);
+        StatsSetUnitStat(p, kStatLife, 800 << 8, 0);
+        Unit* corpse = Corpse(53, 10);
+        const std::uint32_t id = corpse->unitId;
+        Aim(p, corpse);
+        const std::int32_t before = CountClass(0);
+        ASSERT_EQ(SkillsDoRaiseFromCorpse(Game(), p, kSkill, 1), 1);
+        EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, id), nullptr) << "the corpse is used up";
+        EXPECT_EQ(CountClass(0), before + 1);
+        EXPECT_EQ(StatsGetUnitStat(p, kStatLife, 0), c.lifeLeft) << c.playerClass;
+    }
+}
+
+TEST_F(SkillGravecallerTest, ARaisingRefusesABadPetTypeAndAHirelingWaitingToBeRevived)
+{
+    Unit* p = Owner(50);
+    Unit* corpse = Corpse(53, 10);
+    Aim(p, corpse);
+    row_->nPettype = 0xFF;
+    EXPECT_EQ(SkillsDoRaiseFromCorpse(Game(), p, kSkill, 1), 0);
+    EXPECT_TRUE(SUnitFindUnit(Game(), UNIT_MONSTER, corpse->unitId)) << "the corpse stays";
+    row_->nPettype = kThrallPet;
+    // A dead hireling is its owner's, to be paid back to life with what it wears.
+    Unit* other = Owner(20);
+    const std::uint32_t data[PET_DATA_VALUES] = {1, 2, 3};
+    ASSERT_TRUE(PlayerPetsAddHireling(Game(), other, corpse, PET_TYPE_HIRELING, data));
+    EXPECT_EQ(SkillsDoRaiseFromCorpse(Game(), p, kSkill, 1), 0);
+    EXPECT_EQ(SkillsDoReviveMonster(Game(), p, kSkill, 1), 0);
+    EXPECT_TRUE(SUnitFindUnit(Game(), UNIT_MONSTER, corpse->unitId));
+    EXPECT_EQ(PlayerPetsGetPetType(other, corpse->unitId), PET_TYPE_HIRELING);
+}
+
+TEST_F(SkillGravecallerTest, ARevivedMonsterIsTheCastersPetAtItsLevelWithLifeByTheSameRatio)
+{
+    for (int d = 0; d < 3; ++d)
+        Row(0)->nMaxHP[d] = Row(0)->nMinHP[d];
+    Unit* p = Owner(50, 1);
+    StatsSetUnitStat(p, kStatLevel, 20, 0);
+    Unit* corpse = Corpse(53, 10);
+    StatsSetUnitStat(corpse, kStatLevel, 40, 0);
+    Aim(p, corpse);
+    ASSERT_TRUE(SkillsStartFunc21(Game(), p, kSkill, 1));
+    ASSERT_EQ(SkillsDoReviveMonster(Game(), p, kSkill, 1), 1);
+    std::int32_t v[MONSTER_STATS_VALUES] = {};
+    ASSERT_TRUE(DataTblsComputeMonsterStats(0, 0, 0, 40, MONSTER_STATS_HP, v));
+    const std::int64_t rolled = std::int64_t{v[MONSTER_STAT_MIN_HP]} * 256;
+    EXPECT_EQ(StatsGetUnitStat(corpse, kStatMaxLife, 0), rolled * 20 / 40);
+    EXPECT_EQ(StatsGetUnitStat(corpse, kStatLife, 0), rolled * 20 / 40);
+    EXPECT_EQ(StatsGetUnitStat(corpse, kStatLevel, 0), 20);
+    EXPECT_EQ(corpse->mode, static_cast<std::uint32_t>(MONMODE_NEUTRAL));
+    EXPECT_EQ(StatsGetUnitAlignment(corpse), 2);
+    EXPECT_TRUE(StatesHasState(corpse, SKILLS_STATE_REVIVED));
+    EXPECT_EQ(PlayerPetsGetPetType(p, corpse->unitId), kThrallPet);
+}
+
+TEST_F(SkillGravecallerTest, ARevivalWithoutAFreeSpotChangesNothingAndCostsNothing)
+{
+    Unit* p = Owner(50);
+    p->classId = 3;
+    StatsSetUnitStat(p, kStatMaxLife, 800 << 8, 0);
+    StatsSetUnitStat(p, kStatLife, 800 << 8, 0);
+    Unit* corpse = Corpse(53, 10);
+    Aim(p, corpse);
+    for (int x = 0; x < 3 * kRoomSize; ++x)
+        for (int y = 0; y < kRoomSize; ++y)
+            CollisnSetMaskAt(RoomAt(x), x, y, 0x1);
+    EXPECT_EQ(SkillsDoReviveMonster(Game(), p, kSkill, 1), 0);
+    EXPECT_EQ(corpse->mode, 12u);
+    EXPECT_EQ(StatsGetUnitAlignment(corpse), 0);
+    EXPECT_FALSE(StatesHasState(corpse, SKILLS_STATE_REVIVED));
+    EXPECT_EQ(PlayerPetsGetPetType(p, corpse->unitId), 0);
+    EXPECT_EQ(StatsGetUnitStat(p, kStatLife, 0), 800 << 8) << "no life paid";
+}
+
+TEST_F(SkillGravecallerTest, TheCorpseBlastReachesHalfItsRangeAndItsPhysicalPartOnlyTheInnerHalf)
+{
+    row_->nAurarangecalc = Compile("5");
+    row_->nCalc[0] = row_->nCalc[1] = Compile("100");
+    struct Case
+    {
+        std::uint8_t element;
+        const char* share;
+        bool innerHurt, outerHurt;
+    };
+    Unit* p = Owner(50);
+    for (const Case& c : {Case{0, "0", true, false}, Case{1, "150", true, true}, Case{0, "150", true, false},
+                          Case{1, "50", true, true}})
+    {
+        row_->nEType = c.element;
+        row_->nCalc[2] = Compile(c.share);
+        Unit* corpse = Corpse(60, 10);
+        Unit* inner = Foe(62, 10);
+        Unit* outer = Foe(63, 10);
+        Unit* away = Foe(64, 10);
+        for (Unit* m : {inner, outer, away})
+            StatsSetUnitStat(m, 39, 0, 0);
+        Aim(p, corpse);
+        ASSERT_EQ(SkillsDoCorpseBlast(Game(), p, kSkill, 1), 1);
+        EXPECT_EQ(StatsGetUnitStat(inner, kStatLife, 0) < (500 << 8), c.innerHurt) << int(c.element) << c.share;
+        EXPECT_EQ(StatsGetUnitStat(outer, kStatLife, 0) < (500 << 8), c.outerHurt) << int(c.element) << c.share;
+        EXPECT_EQ(StatsGetUnitStat(away, kStatLife, 0), 500 << 8) << "outside the radius";
+        EXPECT_EQ(SkillsCorpseBlast(Game(), p, kSkill, 1), 0) << "a corpse bursts once";
+        for (Unit* u : {corpse, inner, outer, away})
+            SUnitRemoveUnit(Game(), u);
+    }
+}
+
+TEST_F(SkillGravecallerTest, TheSummonWithMissilesFiresThemFromFourAndTheRingSkipsTown)
+{
+    row_->wSrvmissilea = static_cast<std::uint16_t>(AnyMissile());
+    struct Case
+    {
+        const char* n;
+        std::int32_t missiles;
+    };
+    for (const Case& c : {Case{"3", 0}, Case{"4", 2}})
+    {
+        row_->nCalc[1] = Compile(c.n);
+        Unit* p = Owner(50);
+        Unit* mark = Foe(58, 10);
+        Aim(p, mark);
+        const std::int32_t before = CountClass(0), shots = MissileCount();
+        ASSERT_EQ(SkillsDoFunc60(Game(), p, kSkill, 1), 1);
+        EXPECT_EQ(CountClass(0), before + 1);
+        EXPECT_EQ(MissileCount() - shots, c.missiles) << c.n;
+    }
+    // Ring points at x 37 and 38 lie in the town room.
+    Unit* p = Owner(50);
+    Unit* mark = Foe(41, 20);
+    Aim(p, mark);
+    const std::int32_t before = CountClass(0);
+    ASSERT_EQ(SkillsDoSummonRing(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(CountClass(0, 0), 0);
+    EXPECT_EQ(CountClass(0) - before, 8);
+}
+
+TEST_F(SkillGravecallerTest, TheSkeletonLookFollowsTheOwnersLevelAndTheShieldNeedsLevelThree)
+{
+    row_->nParam[0] = 100;
+    Unit* p = Owner(50);
+    StatList* looks = StatsAllocList(p->pool, 0, 0, p->unitType, p->unitId);
+    StatsSetState(looks, SKILLS_STATE_SKELETON_LOOK);
+    StatsSetStatInList(looks, 351, 4, 0);
+    StatsAddListToUnit(p, looks, 1);
+    struct Case
+    {
+        std::uint32_t cls;
+        std::int32_t level;
+        std::uint8_t shield, rightHand;
+    };
+    for (const Case& c : {Case{SKILLS_THRALL_CLASS, 2, 0, 2}, Case{SKILLS_THRALL_CLASS, 3, 1, 2},
+                          Case{SKILLS_THRALL_ARCHER_CLASS, 3, 0, 9}})
+    {
+        Unit* s = Spawn(c.cls, 55, 10);
+        ASSERT_TRUE(s) << c.cls;
+        std::uint8_t* parts = MonsterGetData(s)->base.components;
+        std::fill(parts, parts + MONSTER_COMPONENT_COUNT, 9);
+        parts[7] = 0;
+        SkillsSetSkeletonLook(p, s, kSkill, c.level);
+        EXPECT_EQ(parts[0], 1) << "the head of row 4";
+        EXPECT_EQ(parts[7], c.shield) << c.cls << " " << c.level;
+        EXPECT_EQ(parts[5], c.rightHand) << c.cls << " " << c.level;
+        if (c.cls == SKILLS_THRALL_ARCHER_CLASS)
+            EXPECT_LT(parts[11], 4);
+        SUnitRemoveUnit(Game(), s);
+    }
+}
+
+TEST_F(SkillGravecallerTest, FeedingOnACorpseHealsUpToTheMaximumAndSpendsTheCorpse)
+{
+    row_->nCalc[0] = Compile("0");
+    row_->nCalc[1] = Compile("10");
+    row_->nCalc[2] = Compile("5");
+    Unit* p = Owner(50);
+    StatsSetUnitStat(p, kStatMaxLife, 100 << 8, 0);
+    StatsSetUnitStat(p, kStatLife, 95 << 8, 0);
+    StatsSetUnitStat(p, SKILLS_STAT_MANA, 10 << 8, 0);
+    Unit* corpse = Corpse(53, 10);
+    EXPECT_EQ(SkillsHealFromCorpse(Game(), p, corpse, kSkill, 1, 0), 0) << "no chance at calc1 0";
+    EXPECT_EQ(StatsGetUnitStat(p, kStatLife, 0), 95 << 8);
+    ASSERT_EQ(SkillsHealFromCorpse(Game(), p, corpse, kSkill, 1, 1), 1);
+    EXPECT_EQ(StatsGetUnitStat(p, kStatLife, 0), 100 << 8);
+    EXPECT_EQ(Mana(p), 15 << 8);
+    EXPECT_TRUE(StatesHasState(corpse, SKILLS_STATE_CORPSE_EATEN));
+    EXPECT_EQ(SkillsHealFromCorpse(Game(), p, corpse, kSkill, 1, 1), 0) << "a corpse serves once";
+    // The missiles' hook runs skill 124 for the missile's owner.
+    EXPECT_TRUE(MissilesGetServiceHooks().skill124Effect);
 }
 } // namespace
