@@ -493,7 +493,8 @@ static void BM_Curse(benchmark::State& state)
     double search = 0, cast = 0;
     for (int i = 0; i < 200; ++i)
     {
-        search += sSecondsEach(1, [&] { SkillsForEachUnitAtTarget(g.game, 0x583, g.caster, radius, sNothing, nullptr); });
+        search += sSecondsEach(1, [&]
+                               { SkillsForEachUnitAtTarget(g.game, 0x583, g.caster, radius, sNothing, nullptr); });
         cast += sSecondsEach(1, [&] { SkillsDoCurse(g.game, g.caster, skill, 1); });
         sLiftCurse(g.rooms, row->wAuratargetstate);
     }

@@ -165,8 +165,8 @@ std::uint32_t SkillsGetCurseAiState(std::int32_t state)
 
 std::int32_t SkillsAdjustCurseResistValue(Unit* unit, std::int32_t stat, std::int32_t value)
 {
-    if (unit && sIsResist(stat) && value <= 0 && unit->unitType != UNIT_PLAYER && MonstersGetSpecialKind(unit) == 0 &&
-        StatsGetUnitBaseStat(unit, stat, 0) >= 100)
+    if (unit && sIsResist(stat) && value <= 0 && unit->unitType != UNIT_PLAYER &&
+        MonstersGetSpecialKind(unit) == 0 && StatsGetUnitBaseStat(unit, stat, 0) >= 100)
         return value / 5;
     return value;
 }
@@ -335,8 +335,8 @@ std::int32_t SkillsDoFunc59(SGAMEDATA* game, Unit* unit, std::int32_t skillId, s
     if (const std::int32_t d = sDivisor(game); d != 0)
         duration /= d;
     // The state that ends the side change comes first: without it the target stays as it is.
-    if (!SkillsApplyState({unit, target, skillId, level, duration, -1, 0, row->wAuratargetstate,
-                           SkillsEndSide1State}))
+    if (!SkillsApplyState(
+            {unit, target, skillId, level, duration, -1, 0, row->wAuratargetstate, SkillsEndSide1State}))
         return 0;
     SUnitSetAlignment(target, 1, 1);
     TargetsAddToHeadList(game, target, 0, SKILLS_TARGET_LIST_SIDE1);

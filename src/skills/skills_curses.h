@@ -23,7 +23,7 @@ struct SkillsCurseRequest
     std::uint32_t updateAnimRate; // non-zero: a stat of the curse changes the animation rate
     std::int32_t skillId;
     std::int32_t level;
-    std::int32_t duration; // frames
+    std::int32_t duration;                  // frames
     std::int32_t stats[SKILLS_CURSE_SLOTS]; // -1 ends the list
     std::int32_t values[SKILLS_CURSE_SLOTS];
     std::int32_t state;

@@ -96,19 +96,28 @@ constexpr std::uint8_t kSkeletonLooks[11][9] = {
     {1, 1, 1, 0, 0, 1, 1, 1, 3}, {2, 2, 1, 0, 0, 1, 1, 1, 3}, {2, 2, 1, 0, 0, 1, 1, 2, 4},
     {2, 3, 1, 0, 0, 1, 2, 2, 4}, {2, 3, 1, 0, 0, 1, 2, 2, 4}};
 
-constexpr std::int32_t kRing[12][2] = {{-1, -4}, {1, -4}, {3, -3}, {4, -1}, {4, 1},  {3, 3},
+constexpr std::int32_t kRing[12][2] = {{-1, -4}, {1, -4}, {3, -3}, {4, -1},  {4, 1},  {3, 3},
                                        {-1, 4},  {1, 4},  {-3, 3}, {-4, -1}, {-4, 1}, {-3, -3}};
 
-std::int32_t sClamp(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+std::int32_t sClamp(std::int64_t v)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 std::int32_t sCalc(Unit* unit, std::int32_t calc, std::int32_t skillId, std::int32_t level)
 {
     return SkillsEvaluateCalc(unit, calc, skillId, level);
 }
 bool sOutsideTown(Unit* unit) { return unit && !DungeonIsTownRoom(UnitsGetRoom(unit)); }
-Unit* sActionTarget(SGAMEDATA* game, Unit* unit) { return game && unit ? SUnitGetActionTarget(game, unit) : nullptr; }
+Unit* sActionTarget(SGAMEDATA* game, Unit* unit)
+{
+    return game && unit ? SUnitGetActionTarget(game, unit) : nullptr;
+}
 // Skill id 0 is no skill here.
 const SkillsRecord* sRow(std::int32_t skillId) { return skillId > 0 ? SkillsGetRow(skillId) : nullptr; }
-std::int32_t sPetType(const SkillsRecord* row) { return row->nPettype < DataTblsGetPetTypeCount() ? row->nPettype : 0; }
+std::int32_t sPetType(const SkillsRecord* row)
+{
+    return row->nPettype < DataTblsGetPetTypeCount() ? row->nPettype : 0;
+}
 bool sValidMissile(std::uint16_t missile)
 {
     return missile != kNone && missile < DataTblsGetMissilesCount() && DataTblsGetMissilesRecord(missile);
@@ -322,7 +331,8 @@ void SkillsSetSkeletonLook(Unit* owner, Unit* summon, std::int32_t skillId, std:
     else if (summon->classId == SKILLS_THRALL_CLASS)
     {
         const SkillsRecord* row = SkillsGetRow(skillId);
-        const int extra = level >= 3 && row && static_cast<std::int32_t>(SeedStep(&owner->seed) % 100) < row->nParam[0];
+        const int extra =
+            level >= 3 && row && static_cast<std::int32_t>(SeedStep(&owner->seed) % 100) < row->nParam[0];
         SkillsSetSummonComponents(owner, summon, looks, extra, 0);
     }
 }
@@ -453,10 +463,10 @@ std::int32_t SkillsDoReviveMonster(SGAMEDATA* game, Unit* unit, std::int32_t ski
     if (const std::int32_t d = sCalc(unit, row->nCalc[1], skillId, level); d > 0)
     {
         MonsterAddModifier(game, corpse, kModifierTimedLife, 0);
-        EventAddUnitEvent(game, corpse, MONSTER_EVENT_MODIFIER,
-                          static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t{game->frameCount} + d,
-                                                                             0x7FFFFFFF)),
-                          0, 0);
+        EventAddUnitEvent(
+            game, corpse, MONSTER_EVENT_MODIFIER,
+            static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t{game->frameCount} + d, 0x7FFFFFFF)), 0,
+            0);
     }
     if (unit->unitType == UNIT_PLAYER)
         PlayerPetsAddSummonedPet(game, unit, corpse, sPetType(row),
@@ -689,10 +699,13 @@ std::int32_t SkillsHealFromCorpse(SGAMEDATA* game, Unit* healer, Unit* corpse, s
     const SkillsRecord* row = SkillsGetRow(skillId);
     if (!game || !healer || !row || !SkillsIsCorpse(corpse))
         return 0;
-    if (!sure && static_cast<std::int32_t>(SeedStep(&healer->seed) % 100) >= sCalc(healer, row->nCalc[0], skillId, level))
+    if (!sure &&
+        static_cast<std::int32_t>(SeedStep(&healer->seed) % 100) >= sCalc(healer, row->nCalc[0], skillId, level))
         return 0;
-    const std::int64_t life = StatsGetUnitStat(healer, kStatLife, 0), maxLife = StatsGetUnitStat(healer, kStatMaxLife, 0);
-    const std::int64_t mana = StatsGetUnitStat(healer, kStatMana, 0), maxMana = StatsGetUnitStat(healer, kStatMaxMana, 0);
+    const std::int64_t life = StatsGetUnitStat(healer, kStatLife, 0),
+                       maxLife = StatsGetUnitStat(healer, kStatMaxLife, 0);
+    const std::int64_t mana = StatsGetUnitStat(healer, kStatMana, 0),
+                       maxMana = StatsGetUnitStat(healer, kStatMaxMana, 0);
     const std::int64_t addLife = std::int64_t{sCalc(healer, row->nCalc[1], skillId, level)} * 256;
     const std::int64_t addMana = std::int64_t{sCalc(healer, row->nCalc[2], skillId, level)} * 256;
     StatsSetUnitStat(healer, kStatLife, sClamp(std::min(maxLife, life + addLife)), 0);

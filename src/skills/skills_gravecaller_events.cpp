@@ -37,13 +37,19 @@ constexpr std::int32_t kSlowFrames = 750;
 constexpr std::uint32_t kTypeChampion = 0x4, kTypeUnique = 0x8;
 constexpr std::int32_t kOnePoint = 256;
 
-std::int32_t sClamp(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+std::int32_t sClamp(std::int64_t v)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 // value x percent / 100 in 64 bits: a large hit times a large share does not wrap.
 std::int32_t sShare(std::int64_t value, std::int64_t percent) { return sClamp(value * percent / 100); }
 
 bool sFighter(const Unit* u) { return u && (u->unitType == UNIT_PLAYER || u->unitType == UNIT_MONSTER); }
 bool sAlive(Unit* u) { return u && !SUnitIsDead(u); }
-std::int32_t sLevel(std::uint32_t level) { return static_cast<std::int32_t>(level) < 0 ? 1 : static_cast<std::int32_t>(level); }
+std::int32_t sLevel(std::uint32_t level)
+{
+    return static_cast<std::int32_t>(level) < 0 ? 1 : static_cast<std::int32_t>(level);
+}
 
 std::int32_t sDrain(SGAMEDATA* game, const Unit* monster)
 {
@@ -63,7 +69,8 @@ Unit* sListOwner(SGAMEDATA* game, StatList* list)
 
 // h is split: the target first its share, the holder the rest, and what the holder could
 // not take goes back to the target.
-void sFeedHolderAndTarget(Unit* holder, Unit* target, std::int32_t h, std::int32_t targetPercent, bool overlayTarget)
+void sFeedHolderAndTarget(Unit* holder, Unit* target, std::int32_t h, std::int32_t targetPercent,
+                          bool overlayTarget)
 {
     if (target && targetPercent >= 1)
         h -= SkillsHealUnit(target, sShare(h, targetPercent));
@@ -173,7 +180,9 @@ std::int32_t SkillsEventFunc4(SGAMEDATA* game, std::uint8_t, Unit* holder, Unit*
         return 0;
     Unit* caster = sListOwner(game, list);
     const bool special = holder->unitType == UNIT_PLAYER || MonstersGetSpecialKind(holder) != 0;
-    const std::int32_t calc = !special ? row->nCalc[0] : other->unitType == UNIT_PLAYER ? row->nCalc[1] : row->nCalc[2];
+    const std::int32_t calc = !special                         ? row->nCalc[0]
+                              : other->unitType == UNIT_PLAYER ? row->nCalc[1]
+                                                               : row->nCalc[2];
     const std::int32_t p = SkillsEvaluateCalc(caster, calc, id, sLevel(level));
     DamageRecord back{};
     back.physical = sShare(hit->physical, p);
@@ -183,7 +192,8 @@ std::int32_t SkillsEventFunc4(SGAMEDATA* game, std::uint8_t, Unit* holder, Unit*
     const std::int32_t dealt = back.physical;
     SUnitDmgApplyDamage(game, other, holder, 1, &back);
     SUnitDmgResolveHitOutcome(game, other, holder, &back);
-    if (other->unitType != UNIT_MONSTER || other->classId != SKILLS_DRAIN_PET_CLASS || StatsGetUnitAlignment(other) != 0)
+    if (other->unitType != UNIT_MONSTER || other->classId != SKILLS_DRAIN_PET_CLASS ||
+        StatsGetUnitAlignment(other) != 0)
         return 1;
     const std::int32_t drain = sDrain(game, other);
     if (drain == 0)
@@ -210,8 +220,8 @@ std::int32_t SkillsEventFunc5(SGAMEDATA* game, std::uint8_t, Unit* holder, Unit*
     StatList* list = sTargetStateList(row, holder);
     if (!list)
         return 0;
-    const std::int32_t heal = sShare(hit->physical, SkillsEvaluateCalc(sListOwner(game, list), row->nCalc[0], id,
-                                                                      sLevel(level)));
+    const std::int32_t heal =
+        sShare(hit->physical, SkillsEvaluateCalc(sListOwner(game, list), row->nCalc[0], id, sLevel(level)));
     const std::int64_t life = StatsGetUnitStat(other, kStatLife, 0);
     const std::int64_t max = StatsGetUnitStat(other, kStatMaxLife, 0);
     if (life >= 1 && max >= 1)
@@ -221,15 +231,15 @@ std::int32_t SkillsEventFunc5(SGAMEDATA* game, std::uint8_t, Unit* holder, Unit*
     return 1;
 }
 
-std::int32_t SkillsEventFunc22(SGAMEDATA* game, std::uint8_t, Unit* holder, Unit*, std::int32_t, std::uint32_t skillId,
-                               std::uint32_t)
+std::int32_t SkillsEventFunc22(SGAMEDATA* game, std::uint8_t, Unit* holder, Unit*, std::int32_t,
+                               std::uint32_t skillId, std::uint32_t)
 {
     SkillsGetRunRecord().event[22] = true;
     return sAbsorb(game, holder, skillId, false);
 }
 
-std::int32_t SkillsEventFunc25(SGAMEDATA* game, std::uint8_t, Unit* holder, Unit*, std::int32_t, std::uint32_t skillId,
-                               std::uint32_t)
+std::int32_t SkillsEventFunc25(SGAMEDATA* game, std::uint8_t, Unit* holder, Unit*, std::int32_t,
+                               std::uint32_t skillId, std::uint32_t)
 {
     SkillsGetRunRecord().event[25] = true;
     return sAbsorb(game, holder, skillId, true);
@@ -304,7 +314,8 @@ std::int32_t SkillsEventFunc27(SGAMEDATA*, std::uint8_t, Unit* holder, Unit* oth
     else
         return 0;
     v = std::min(v, cap);
-    StatList* list = SkillsApplyState({holder, other, 0, 1, kSlowFrames, kStatSlowVelocity, -v, kSlowState, nullptr});
+    StatList* list =
+        SkillsApplyState({holder, other, 0, 1, kSlowFrames, kStatSlowVelocity, -v, kSlowState, nullptr});
     if (!list)
         return 0;
     StatsSetStatInList(list, kStatSlowWalk, -v, 0);

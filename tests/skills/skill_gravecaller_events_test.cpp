@@ -15,12 +15,13 @@
 namespace
 {
 constexpr std::int32_t kSkill = 319;
-constexpr std::int32_t kCurse = 3;   // a sample curse state
-constexpr std::int32_t kPool = 12;   // a plain sample state
+constexpr std::int32_t kCurse = 3; // a sample curse state
+constexpr std::int32_t kPool = 12; // a plain sample state
 constexpr std::int32_t kPoolStat = 329, kPoolMax = 330, kShown = 84;
 constexpr std::int32_t kPoint = 256;
 
-using EventFn = std::int32_t (*)(SGAMEDATA*, std::uint8_t, Unit*, Unit*, std::int32_t, std::uint32_t, std::uint32_t);
+using EventFn = std::int32_t (*)(SGAMEDATA*, std::uint8_t, Unit*, Unit*, std::int32_t, std::uint32_t,
+                                 std::uint32_t);
 
 class SkillGravecallerEventsTest : public SkillTest
 {
@@ -81,7 +82,8 @@ TEST_F(SkillGravecallerEventsTest, HealingStopsAtTheMaximumAndNeedsAPositiveAmou
     {
         std::int32_t life, amount, added;
     };
-    for (const Case& c : {Case{100, 50, 50}, Case{100, 500, 400}, Case{100, 0, 0}, Case{100, -5, 0}, Case{500, 9, 0}})
+    for (const Case& c :
+         {Case{100, 50, 50}, Case{100, 500, 400}, Case{100, 0, 0}, Case{100, -5, 0}, Case{500, 9, 0}})
     {
         Unit* m = Foe(30);
         StatsSetUnitStat(m, kStatMaxLife, 500, 0);
@@ -215,7 +217,8 @@ TEST_F(SkillGravecallerEventsTest, TheLifeDrainTakesTheDrainShareOfAMonsterAndAl
     };
     // A player's blow counts whole but no more than its life: 50 points, half of it 25: the
     // target 40 percent (10), the holder 15.
-    for (const Case& c : {Case{true, 0, 50, 1, 15, 10}, Case{false, 0, 500, 0, 0, 0}, Case{false, 20, 500, 1, 6, 4}})
+    for (const Case& c :
+         {Case{true, 0, 50, 1, 15, 10}, Case{false, 0, 500, 0, 0, 0}, Case{false, 20, 500, 1, 6, 4}})
     {
         Unit* holder = Foe(52, 100);
         Unit* target = Foe(56, 100);
@@ -245,9 +248,10 @@ TEST_F(SkillGravecallerEventsTest, TheTargetsShareOfTheLifeDamageNeverTakesItBel
     {
         std::int32_t targetLife, total, result, lifeAfter, totalAfter;
     };
-    for (const Case& c : {Case{10 * kPoint, 10 * kPoint, 1, 5 * kPoint, 5 * kPoint},
-                          Case{2 * kPoint, 10 * kPoint, 1, kPoint, 5 * kPoint},
-                          Case{kPoint - 1, 10 * kPoint, 0, kPoint - 1, 10 * kPoint}, Case{10 * kPoint, 0, 0, 10 * kPoint, 0}})
+    for (const Case& c :
+         {Case{10 * kPoint, 10 * kPoint, 1, 5 * kPoint, 5 * kPoint},
+          Case{2 * kPoint, 10 * kPoint, 1, kPoint, 5 * kPoint},
+          Case{kPoint - 1, 10 * kPoint, 0, kPoint - 1, 10 * kPoint}, Case{10 * kPoint, 0, 0, 10 * kPoint, 0}})
     {
         Unit* holder = Foe(52);
         Unit* target = Foe(56);
@@ -296,8 +300,8 @@ TEST_F(SkillGravecallerEventsTest, TheDrainPetTakesItsShareOfTheDrinkersHealing)
     {
         std::int32_t petLife, amount, left, petAfter;
     };
-    for (const Case& c : {Case{100, 200, 100, 200}, Case{300, 200, 200, 300}, Case{250, 200, 150, 300},
-                          Case{100, 0, 0, 300}})
+    for (const Case& c :
+         {Case{100, 200, 100, 200}, Case{300, 200, 200, 300}, Case{250, 200, 150, 300}, Case{100, 0, 0, 300}})
     {
         Unit* p = Caster(50, 10, -1);
         PlayerPetsAllocLists(Game(), p);

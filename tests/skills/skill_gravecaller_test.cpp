@@ -126,7 +126,8 @@ class SkillGravecallerTest : public SkillTest
     std::uint32_t AiState(Unit* m) { return AiGetSpecialState(AiGeneralGetRecord(m)); }
     void SetDivisor(std::int32_t d)
     {
-        const_cast<DifficultyLevelsRecord*>(DataTblsGetDifficultyLevelRecord(Game()->difficulty))->nAiCurseDivisor = d;
+        const_cast<DifficultyLevelsRecord*>(DataTblsGetDifficultyLevelRecord(Game()->difficulty))
+            ->nAiCurseDivisor = d;
     }
     std::int32_t Remaining(Unit* u, std::int32_t state)
     {
@@ -144,9 +145,9 @@ TEST_F(SkillGravecallerTest, AnImmuneMonsterTakesAFifthOfALoweredResistance)
         bool player;
         std::int32_t base, stat, value, expected;
     };
-    for (const Case& c : {Case{false, 100, 39, -50, -10}, Case{false, 99, 39, -50, -50},
-                          Case{true, 100, 39, -50, -50}, Case{false, 100, 39, 20, 20},
-                          Case{false, 100, 20, -50, -50}, Case{false, 100, 45, -3, 0}})
+    for (const Case& c :
+         {Case{false, 100, 39, -50, -10}, Case{false, 99, 39, -50, -50}, Case{true, 100, 39, -50, -50},
+          Case{false, 100, 39, 20, 20}, Case{false, 100, 20, -50, -50}, Case{false, 100, 45, -3, 0}})
     {
         Unit* u = c.player ? Player(30, 10) : Foe(30, 10);
         StatsSetUnitStat(u, c.stat, c.base, 0);

@@ -1906,7 +1906,8 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
                         best = d, target = id;
                 }
                 if (best < 0)
-                    return sStepEnd(bot, false, "cast " + name + (corpse ? ": no corpse near" : ": no monster near")),
+                    return sStepEnd(bot, false,
+                                    "cast " + name + (corpse ? ": no corpse near" : ": no monster near")),
                            true;
             }
             m = ProtoBuildUnitCommand(ProtoSkillCommandId(left, true), UNIT_MONSTER, target);
