@@ -13,9 +13,14 @@
 //
 // One step of a strike sequence among the 300 monsters against the search for the next unit
 // in reach it makes.
+//
+// One area curse of the sample's resistance curse (three stats) on the 30 monsters nearest its
+// point among the 300, the curses taken off outside the timing; the reference is the same
+// area search with a callback that does nothing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <utility>
 
 #include "bench_game.h"
@@ -41,6 +46,7 @@
 #include "skills/skills_missiles.h"
 #include "skills/skills_ranger.h"
 #include "skills/skills_states.h"
+#include "skills/skills_curses.h"
 #include "model/skills/skill_list.h"
 #include "skills/skills_shadowblade.h"
 #include "skills/skills_targets.h"
@@ -422,3 +428,76 @@ static void BM_StrikeSequenceStep(benchmark::State& state)
     state.counters["in_reach"] = search();
 }
 BENCHMARK(BM_StrikeSequenceStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+namespace
+{
+// The sample's curse of do 30 that lowers three resistances.
+std::int32_t sCurseRow()
+{
+    for (std::int32_t id = 0; id < DataTblsGetSkillsCount(); ++id)
+        if (const SkillsRecord* row = DataTblsGetSkillsRecord(id);
+            row && row->wSrvdofunc == 30 && row->wAurastat[2] != 0xFFFF)
+            return id;
+    return -1;
+}
+
+std::int32_t sLiftCurse(ServerTestRooms& rooms, std::int32_t state)
+{
+    std::int32_t n = 0;
+    for (auto& r : rooms.rooms)
+        for (Unit* u = r->units; u; u = u->nextInRoom)
+            if (StatList* list = StatsGetModifierList(u, static_cast<std::uint32_t>(state)))
+            {
+                StatsUnlinkList(list);
+                StatsFreeList(list);
+                StatesSetUnitState(u, state, 0);
+                ++n;
+            }
+    return n;
+}
+
+void sNothing(Unit*, void*) {}
+} // namespace
+
+static void BM_Curse(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    Game g;
+    const std::int32_t skill = sCurseRow();
+    auto* row = skill >= 0 ? const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(skill)) : nullptr;
+    if (!g.caster || !row)
+    {
+        state.SkipWithError("no caster or no curse row");
+        return;
+    }
+    // The caster on the players' side aims at the point; the radius takes in 30 monsters.
+    SUnitSetAlignment(g.caster, 2, 0);
+    PathSetTarget(UnitsGetPath(g.caster), 60, 20);
+    std::int32_t radius = 1;
+    while (radius < 40 && SkillsCountUnitsInRadius(g.game, g.caster, 60, 20, radius, 0x583) < 30)
+        ++radius;
+    DataTblsSkillCalcCompile(std::to_string(radius).c_str(), &row->nAurarangecalc, 0, 4, 0, 0);
+    std::int32_t cursed = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(SkillsDoCurse(g.game, g.caster, skill, 1));
+        state.PauseTiming();
+        cursed = sLiftCurse(g.rooms, row->wAuratargetstate);
+        state.ResumeTiming();
+    }
+    state.counters["cursed"] = cursed;
+    double search = 0, cast = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        search += sSecondsEach(1, [&]
+                               { SkillsForEachUnitAtTarget(g.game, 0x583, g.caster, radius, sNothing, nullptr); });
+        cast += sSecondsEach(1, [&] { SkillsDoCurse(g.game, g.caster, skill, 1); });
+        sLiftCurse(g.rooms, row->wAuratargetstate);
+    }
+    state.counters["x_search"] = search > 0 ? cast / search : 0;
+}
+BENCHMARK(BM_Curse)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

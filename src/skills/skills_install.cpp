@@ -1,5 +1,7 @@
 #include "skills/skills_install.h"
 
+#include <algorithm>
+
 #include "model/missiles/missile_data.h"
 #include "model/skills/skill_calc.h"
 #include "model/skills/skill_list.h"
@@ -15,6 +17,7 @@
 #include "server/items/floor_items.h"
 #include "server/items/item_events.h"
 #include "server/missiles/missile_create.h"
+#include "server/missiles/missile_modes.h"
 #include "server/missiles/missile_services.h"
 #include "server/objects/object_placeholders.h"
 #include "server/players/client_commands.h"
@@ -25,6 +28,7 @@
 #include "skills/skills_dispatch.h"
 #include "skills/skills_elementalist.h"
 #include "skills/skills_events.h"
+#include "skills/skills_gravecaller.h"
 #include "skills/skills_input.h"
 #include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
@@ -255,6 +259,15 @@ void sAllyEffect(SGAMEDATA* game, Unit* owner, Unit* target, std::int32_t skill,
     SkillsRenewAuraState(game, target, owner, skill, level);
 }
 
+// A missile's corpse feeding: skill 124 for the missile's owner, with or without its chance.
+void sSkill124Effect(SGAMEDATA* game, Unit* missile, Unit* unit, int always)
+{
+    Unit* owner = missile ? MissModeGetOwner(game, missile) : nullptr;
+    if (owner)
+        SkillsHealFromCorpse(game, owner, unit, SKILLS_CORPSE_HEAL_SKILL, std::max(MissileGetLevel(missile), 1),
+                             always);
+}
+
 void sSetHooks(bool on)
 {
     MonsterSkillHooks monsters = MonstersGetSkillHooks();
@@ -300,6 +313,7 @@ void sSetHooks(bool on)
     missiles.openTownPortal = on ? sOpenTownPortal : nullptr;
     missiles.fireMultiMissile = on ? sFireNearTarget : nullptr;
     missiles.allyEffect = on ? sAllyEffect : nullptr;
+    missiles.skill124Effect = on ? sSkill124Effect : nullptr;
     ObjSetPortalPartnerHook(on ? sPortalPartner : nullptr);
     MissilesSetServiceHooks(&missiles);
 

@@ -3,6 +3,9 @@
 #include "skills/skills_berserker.h"
 #include "skills/skills_elementalist.h"
 #include "skills/skills_framework.h"
+#include "skills/skills_curses.h"
+#include "skills/skills_gravecaller.h"
+#include "skills/skills_gravecaller_events.h"
 #include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
 #include "skills/skills_monster_missiles.h"
@@ -176,6 +179,33 @@ constexpr SkillsFunctionTables sBuildTables()
     t.event[29] = SkillItemMarkEvent;
     t.event[30] = SkillItemCastEvent;
     t.event[31] = SkillItemReviveEvent;
+    // The gravecaller's curses, raising, summons, corpse skills and events.
+    t.start[15] = SkillsStartFunc15;
+    t.start[16] = SkillsStartFunc16;
+    t.start[17] = SkillsStartFunc17;
+    t.start[18] = SkillsStartFunc18;
+    t.start[19] = SkillsStartFunc19;
+    t.start[20] = SkillsStartFunc20;
+    t.start[21] = SkillsStartFunc21;
+    t.doFn[30] = SkillsDoCurse;
+    t.doFn[31] = SkillsDoRaiseFromCorpse;
+    t.doFn[32] = SkillsDoResolveHit;
+    t.doFn[55] = SkillsDoCorpseBlast;
+    t.doFn[56] = SkillsDoSummonOfSkill;
+    t.doFn[57] = SkillsDoSummonWithItem;
+    t.doFn[58] = SkillsDoReviveMonster;
+    t.doFn[59] = SkillsDoFunc59;
+    t.doFn[60] = SkillsDoFunc60;
+    t.doFn[61] = SkillsDoFunc61;
+    t.doFn[62] = SkillsDoSummonRing;
+    t.doFn[63] = SkillsDoCorpseMissileRing;
+    t.event[4] = SkillsEventFunc4;
+    t.event[5] = SkillsEventFunc5;
+    t.event[22] = SkillsEventFunc22;
+    t.event[23] = SkillsEventFunc23;
+    t.event[25] = SkillsEventFunc25;
+    t.event[26] = SkillsEventFunc26;
+    t.event[27] = SkillsEventFunc27;
     return t;
 }
 } // namespace

@@ -159,7 +159,7 @@ TEST_F(SkillItemEventsTest, TheItemCodeRunsRegisteredEventsThroughTheTable)
 {
     EXPECT_EQ(SkillsRunItemStatEvent(Game(), 1, nullptr, nullptr, 0, 28, kKey), 0);
     EXPECT_EQ(SkillsRunItemStatEvent(Game(), 1, Caster(10, 10, -1), nullptr, 0, 49, kKey), 0) << "an empty entry";
-    EXPECT_TRUE(SkillsGetEventFunc(6) && SkillsGetEventFunc(31) && !SkillsGetEventFunc(22));
+    EXPECT_TRUE(SkillsGetEventFunc(6) && SkillsGetEventFunc(31) && !SkillsGetEventFunc(45));
     for (std::int32_t e : {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 28, 29, 30, 31})
         EXPECT_TRUE(SkillsGetEventFunc(e)) << e;
 }

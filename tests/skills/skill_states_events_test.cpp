@@ -89,7 +89,7 @@ TEST_F(SkillStatesTest, AStateEndsAtItsExpiryWithItsUnitEventsUnlessItStaysOnDea
     ASSERT_TRUE(Apply(m, kPlainState, 1, 20));
     tables_.event[7] = sEventFn;
     ASSERT_TRUE(SkillsAddEventFunc(Game(), m, 2, 1, 2, 7, SKILLS_EVENT_KEEP_STATE, kPlainState));
-    EXPECT_EQ(SkillsAddEventFunc(Game(), m, 2, 1, 2, 22, 1, kPlainState), nullptr) << "an empty entry";
+    EXPECT_EQ(SkillsAddEventFunc(Game(), m, 2, 1, 2, 45, 1, kPlainState), nullptr) << "an empty entry";
     EXPECT_EQ(SkillsAddEventFunc(Game(), m, 2, 1, 2, 50, 1, kPlainState), nullptr) << "past the table";
     Frames(21);
     EXPECT_FALSE(StatesHasState(m, kPlainState));

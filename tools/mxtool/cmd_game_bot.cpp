@@ -1148,12 +1148,12 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n == 1 && !line.args[0].empty();
     if (line.verb == "cast")
     {
-        // cast SKILL DX DY|unit ID|nearest [left|right]
+        // cast SKILL DX DY|unit ID|nearest|corpse [left|right]
         const bool hand = n > 2 && (line.args[n - 1] == "left" || line.args[n - 1] == "right");
         const std::size_t m = hand ? n - 1 : n;
         if (m < 2 || line.args[0].empty())
             return false;
-        if (line.args[1] == "nearest")
+        if (line.args[1] == "nearest" || line.args[1] == "corpse")
             return m == 2;
         if (line.args[1] == "unit")
             return m == 3 && sNumber(line.args[2], &v, nullptr) && v >= 0;
@@ -1893,7 +1893,8 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
             return sStepEnd(bot, false, "cast " + name + ": not held"), true;
         }
         Bytes m;
-        if (a[1] == "nearest" || a[1] == "unit")
+        const bool corpse = a[1] == "corpse";
+        if (a[1] == "nearest" || a[1] == "unit" || corpse)
         {
             std::uint32_t target = 0;
             if (a[1] == "unit")
@@ -1905,11 +1906,15 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
                 {
                     const long d =
                         long{seen.x - bot.x} * (seen.x - bot.x) + long{seen.y - bot.y} * (seen.y - bot.y);
-                    if (seen.mode != 0 && seen.mode != 12 && (best < 0 || d < best))
+                    // A corpse skill takes the nearest dead one, any other the nearest living.
+                    const bool dead = seen.mode == 0 || seen.mode == 12;
+                    if (dead == corpse && (!corpse || seen.mode == 12) && (best < 0 || d < best))
                         best = d, target = id;
                 }
                 if (best < 0)
-                    return sStepEnd(bot, false, "cast " + name + ": no monster near"), true;
+                    return sStepEnd(bot, false,
+                                    "cast " + name + (corpse ? ": no corpse near" : ": no monster near")),
+                           true;
             }
             m = ProtoBuildUnitCommand(ProtoSkillCommandId(left, true), UNIT_MONSTER, target);
             bot.castTarget = target;
@@ -1927,7 +1932,8 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
         if (!sCastTargetFar(bot))
             sSend(m);
         bot.stepCount = 2;
-        bot.stepDeadline = bot.frame + (a[1] == "nearest" || a[1] == "unit" ? kCastOnUnitFrames : kCastFrames);
+        bot.stepDeadline =
+            bot.frame + (a[1] == "nearest" || a[1] == "unit" || corpse ? kCastOnUnitFrames : kCastFrames);
     }
     // The own client is not told of its own skill modes; what the skill paid shows it ran.
     const bool paid = bot.castManaAtStep >= 0 && bot.packedMana >= 0 && bot.packedMana < bot.castManaAtStep;

@@ -275,8 +275,8 @@ int sSweep(int argc, char** argv)
             corpse->mode = MONMODE_DEAD;
         Unit* other = s.PlayerOf(0, -3);
         // Things on the floor a skill may reach: an item beside the second player and an object.
-        if (other)
-            SkillsCreateItemByCode(&game, other, kFloorItemCode, 2);
+        Unit* floorItem = other ? SkillsCreateItemByCode(&game, other, kFloorItemCode, 2) : nullptr;
+        const std::uint32_t floorItemId = floorItem ? floorItem->unitId : 0;
         if (DungeonRoom* at = DungeonFindRoomInAct(s.room->act, s.x + 2, s.y - 5))
             ObjectsCreateObject(&game, at, kSweepObject, s.x + 2, s.y - 5, 0);
         const std::int32_t maxLevel = std::max<std::int32_t>(row->nMaxlvl, 1);
@@ -301,8 +301,20 @@ int sSweep(int argc, char** argv)
         SkillsResetRunRecord();
         long started = 0, acted = 0;
         std::string traced;
+        // A cast may take a unit of the scene away (a corpse raised or burst): each is looked
+        // up again by its id before every cast.
+        std::vector<std::uint32_t> aroundIds;
+        for (Unit* m : around)
+            aroundIds.push_back(m->unitId);
+        const std::uint32_t corpseId = corpse ? corpse->unitId : 0, otherId = other ? other->unitId : 0;
         for (long c = 0; caster && c < casts; ++c)
         {
+            around.clear();
+            for (std::uint32_t mid : aroundIds)
+                if (Unit* m = SUnitFindUnit(&game, UNIT_MONSTER, mid))
+                    around.push_back(m);
+            corpse = corpse ? SUnitFindUnit(&game, UNIT_MONSTER, corpseId) : nullptr;
+            other = other ? SUnitFindUnit(&game, UNIT_PLAYER, otherId) : nullptr;
             const std::int32_t level = 1 + s.Roll(maxLevel);
             SkillsSetBaseLevel(caster, id, level, 0);
             Skill* skill = SkillsGetSkillById(caster, id);
@@ -322,7 +334,10 @@ int sSweep(int argc, char** argv)
                 target = caster;
                 break;
             case 2:
-                target = corpse;
+                // A skill that takes an item from the floor aims at the one lying there.
+                target = row->flags[SKILLS_FLAG_TARGET_ITEM / 8] & (1u << (SKILLS_FLAG_TARGET_ITEM % 8))
+                             ? SUnitFindUnit(&game, UNIT_ITEM, floorItemId)
+                             : corpse;
                 break;
             case 4:
                 target = other;
