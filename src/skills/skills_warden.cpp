@@ -135,8 +135,8 @@ void sRequeueModeEnd(SGAMEDATA* game, Unit* unit)
 }
 Unit* sChargeSearch(SGAMEDATA* game, Unit* unit, std::uint32_t after)
 {
-    Unit* found = SkillsFindUnitInRadius(game, unit, UnitsGetX(unit), UnitsGetY(unit), kChargeRadius, kChargeFilter,
-                                         after, nullptr);
+    Unit* found = SkillsFindUnitInRadius(game, unit, UnitsGetX(unit), UnitsGetY(unit), kChargeRadius,
+                                         kChargeFilter, after, nullptr);
     return found == unit ? nullptr : found;
 }
 
@@ -219,8 +219,8 @@ std::int32_t SkillsStartWeaponStrike(SGAMEDATA* game, Unit* unit, std::int32_t s
     record.resultFlags = SUnitDmgRollHitResult(game, unit, target, SkillsGetToHit(unit, skillId, level), 0);
     if (record.resultFlags & HitResultFlags::Hit)
     {
-        record.physical = SUnitDmgGetWeaponDamage(unit, 1, nullptr, 0, 0, sCalc(unit, row->nCalc[0], skillId, level),
-                                                  0, row->nSrcDam);
+        record.physical = SUnitDmgGetWeaponDamage(unit, 1, nullptr, 0, 0,
+                                                  sCalc(unit, row->nCalc[0], skillId, level), 0, row->nSrcDam);
         sConversion(unit, &record, row, skillId, level);
         SkillsRollDamage(unit, &record, skillId, level);
         record.resultFlags |= row->wResultFlags;
@@ -294,8 +294,8 @@ std::int32_t SkillsDoShieldStrike(SGAMEDATA* game, Unit* unit, std::int32_t skil
                 lo = DmgClamp(std::int64_t{lo} + SkillsGetMinDamage(unit, s, l, 1));
                 hi = DmgClamp(std::int64_t{hi} + SkillsGetMaxDamage(unit, s, l, 1));
             }
-        record.physical = SUnitDmgGetWeaponDamage(unit, 0, shield, lo, hi, sCalc(unit, row->nCalc[0], skillId, level),
-                                                  0, kWholeShare);
+        record.physical = SUnitDmgGetWeaponDamage(unit, 0, shield, lo, hi,
+                                                  sCalc(unit, row->nCalc[0], skillId, level), 0, kWholeShare);
         sConversion(unit, &record, row, skillId, level);
         SkillsRollDamage(unit, &record, skillId, level);
         record.stunLength = sCalc(unit, row->nCalc[1], skillId, level);
@@ -366,7 +366,8 @@ std::int32_t SkillsStartChargeStrike(SGAMEDATA* game, Unit* unit, std::int32_t s
             PathSetStepLimits(path, kRunnerPathPoints);
         }
     }
-    const std::int64_t percent = std::int64_t{row->nParam[0]} + std::max(sStat(unit, kStatVelocityPercent), kMinSpeedPercent);
+    const std::int64_t percent =
+        std::int64_t{row->nParam[0]} + std::max(sStat(unit, kStatVelocityPercent), kMinSpeedPercent);
     PathSetVelocity(path, DmgClamp(std::int64_t{base} * percent / 100));
     PathCompute(path, unit, 0);
     SkillsSetFlags(used, kRunning | kStarted);
@@ -408,7 +409,8 @@ std::int32_t SkillsDoChargeStrike(SGAMEDATA* game, Unit* unit, std::int32_t skil
             sRequeueModeEnd(game, unit);
             return 0;
         }
-        const auto since = static_cast<std::int32_t>(sNow(game) - static_cast<std::uint32_t>(unit->animStartFrame / 256));
+        const auto since =
+            static_cast<std::int32_t>(sNow(game) - static_cast<std::uint32_t>(unit->animStartFrame / 256));
         if (since >= f)
         {
             SUnitRestartModeEvents(game, unit, 0);
@@ -447,9 +449,9 @@ std::int32_t SkillsDoChargeStrike(SGAMEDATA* game, Unit* unit, std::int32_t skil
     if (monster)
     {
         const auto cls = static_cast<std::int32_t>(unit->classId);
-        MonsterSetAttackStats(unit, cls == kHeavyChargerClass                            ? 8
+        MonsterSetAttackStats(unit, cls == kHeavyChargerClass                         ? 8
                                     : cls == kRunnerClass || cls == kLongChargerClass ? 5
-                                                                                        : 4);
+                                                                                      : 4);
     }
     record.hitClass = kChargeHitKind;
     sStrikeNow(game, unit, target, &record, row->nSrcDam);
@@ -488,10 +490,12 @@ std::int32_t SkillsStartElementCycleStrike(SGAMEDATA* game, Unit* unit, std::int
         const std::int64_t low = std::max<std::int64_t>(std::int64_t{lo} * 256, 256);
         const std::int64_t high = std::int64_t{hi} * 256;
         const std::int64_t span = high > low ? high - low : 256;
-        const std::int32_t base = DmgClamp(low + SeedRandom(&unit->seed, static_cast<std::int32_t>(std::min<std::int64_t>(span, INT32_MAX))));
+        const std::int32_t base = DmgClamp(
+            low + SeedRandom(&unit->seed, static_cast<std::int32_t>(std::min<std::int64_t>(span, INT32_MAX))));
         const std::int32_t c1 = sRaisedPercent(unit, sCalc(unit, row->nCalc[0], skillId, level), kStatFireBonus);
         const std::int32_t c2 = sRaisedPercent(unit, sCalc(unit, row->nCalc[1], skillId, level), kStatColdBonus);
-        const std::int32_t c3 = sRaisedPercent(unit, sCalc(unit, row->nCalc[2], skillId, level), kStatLightningBonus);
+        const std::int32_t c3 =
+            sRaisedPercent(unit, sCalc(unit, row->nCalc[2], skillId, level), kStatLightningBonus);
         record.fire = DmgClamp(std::int64_t{record.fire} + PercentOf(base, c1));
         record.cold = DmgClamp(std::int64_t{record.cold} + PercentOf(base, c2));
         record.lightning = DmgClamp(std::int64_t{record.lightning} + PercentOf(base, c3));
@@ -576,7 +580,8 @@ std::int32_t SkillsDoConvertOnHit(SGAMEDATA* game, Unit* unit, std::int32_t skil
     unit->flags |= SKILLS_MISSILE_FIRED;
     bool turned = false;
     if (SUnitDmgFindPendingHit(unit, target) && sConvertible(target))
-        turned = static_cast<std::int32_t>(SeedRandom(&unit->seed, 100)) < sCalc(unit, row->nCalc[0], skillId, level);
+        turned =
+            static_cast<std::int32_t>(SeedRandom(&unit->seed, 100)) < sCalc(unit, row->nCalc[0], skillId, level);
     const std::uint16_t state = row->wAuratargetstate;
     StatList* list = nullptr;
     std::uint32_t end = 0;
@@ -587,8 +592,8 @@ std::int32_t SkillsDoConvertOnHit(SGAMEDATA* game, Unit* unit, std::int32_t skil
             std::clamp<std::int64_t>(std::int64_t{sNow(game)} + std::max<std::int64_t>(length, 1), 1, INT32_MAX));
         list = StatsGetModifierList(target, state);
         if (!list && target->stats)
-            if ((list = StatsAllocList(target->pool, kConvertListFlags, static_cast<std::int32_t>(end), unit->unitType,
-                                       unit->unitId)))
+            if ((list = StatsAllocList(target->pool, kConvertListFlags, static_cast<std::int32_t>(end),
+                                       unit->unitType, unit->unitId)))
             {
                 StatsSetState(list, state);
                 StatsAddListToUnit(target, list, 1);

@@ -62,8 +62,8 @@ struct Payment
 {
     std::int32_t cost;
     bool player;
-    bool affords;  // mana at least the cost
-    bool exceeds;  // mana above the cost
+    bool affords; // mana at least the cost
+    bool exceeds; // mana above the cost
 };
 Payment sPayment(Unit* unit, std::int32_t skillId, std::int32_t level)
 {
@@ -126,7 +126,8 @@ void sShorten(SGAMEDATA* game, Unit* unit, StatList* list, std::int32_t percent)
 {
     const std::int64_t now = game->frameCount;
     const std::int64_t left = std::int64_t{StatsGetExpireFrame(list)} - now;
-    const auto end = static_cast<std::uint32_t>(std::clamp<std::int64_t>(now + left * percent / 100, 0, INT32_MAX));
+    const auto end =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(now + left * percent / 100, 0, INT32_MAX));
     StatsSetExpireFrame(list, static_cast<std::int32_t>(end));
     SkillsQueueStateExpiry(game, unit, end);
 }
@@ -145,8 +146,8 @@ bool sShortenStates(SGAMEDATA* game, Unit* unit, std::int32_t percent)
     for (std::uint16_t i = 0; curses && i < count; ++i)
     {
         const std::int32_t state = curses[i];
-        StatList* list = StatesHasState(unit, state) ? StatsGetModifierList(unit, static_cast<std::uint32_t>(state))
-                                                     : nullptr;
+        StatList* list =
+            StatesHasState(unit, state) ? StatsGetModifierList(unit, static_cast<std::uint32_t>(state)) : nullptr;
         if (!list)
             continue;
         any = true;
@@ -297,7 +298,8 @@ std::int32_t SkillsApplyAuraToUnit(SkillsSearchContext* context, Unit* unit)
         return 0;
     c->list = list;
     for (int i = 0; i < SKILLS_AURA_SLOTS; ++i)
-        if (sValidStat(c->stats[i]) && c->values[i] != 0 && sApplySlot(game, unit, c, list, c->stats[i], c->values[i]))
+        if (sValidStat(c->stats[i]) && c->values[i] != 0 &&
+            sApplySlot(game, unit, c, list, c->stats[i], c->values[i]))
             ++c->count;
     UnitsSetupAnimSpeed(unit);
     StatsSetStatInList(list, kStatAuraSkill, c->skill, 0);
@@ -332,7 +334,8 @@ std::int32_t SkillsDoStatAura(SGAMEDATA* game, Unit* unit, std::int32_t skillId,
             for (int i = 0; i < kPassiveSlots; ++i)
             {
                 const std::int32_t stat = sStatOrNone(row->wPassivestat[i]);
-                const std::int32_t value = sValidStat(stat) ? sCalc(unit, row->nPassivecalc[i], skillId, level) : 0;
+                const std::int32_t value =
+                    sValidStat(stat) ? sCalc(unit, row->nPassivecalc[i], skillId, level) : 0;
                 if (value != 0)
                     StatsSetStatInList(c.list, stat, value, 0);
             }
@@ -389,12 +392,14 @@ std::int32_t SkillsHealFromCorpse(SGAMEDATA* game, Unit* healer, Unit* corpse, s
     if (!sure && static_cast<std::int32_t>((SeedStep(&healer->seed) & 0xFFFF) % 100) >=
                      sCalc(healer, row->nCalc[0], skillId, level))
         return 0;
-    const std::int64_t life = StatsGetUnitStat(healer, kStatLife, 0) +
-                              std::int64_t{sCalc(healer, row->nCalc[1], skillId, level)} * 256;
-    const std::int64_t mana = StatsGetUnitStat(healer, kStatMana, 0) +
-                              std::int64_t{sCalc(healer, row->nCalc[2], skillId, level)} * 256;
-    StatsSetUnitStat(healer, kStatLife, DmgClamp(std::min<std::int64_t>(StatsGetUnitStat(healer, kStatMaxLife, 0), life)), 0);
-    StatsSetUnitStat(healer, kStatMana, DmgClamp(std::min<std::int64_t>(StatsGetUnitStat(healer, kStatMaxMana, 0), mana)), 0);
+    const std::int64_t life =
+        StatsGetUnitStat(healer, kStatLife, 0) + std::int64_t{sCalc(healer, row->nCalc[1], skillId, level)} * 256;
+    const std::int64_t mana =
+        StatsGetUnitStat(healer, kStatMana, 0) + std::int64_t{sCalc(healer, row->nCalc[2], skillId, level)} * 256;
+    StatsSetUnitStat(healer, kStatLife,
+                     DmgClamp(std::min<std::int64_t>(StatsGetUnitStat(healer, kStatMaxLife, 0), life)), 0);
+    StatsSetUnitStat(healer, kStatMana,
+                     DmgClamp(std::min<std::int64_t>(StatsGetUnitStat(healer, kStatMaxMana, 0), mana)), 0);
     StatesSetUnitState(corpse, SKILLS_STATE_CORPSE_FED, 1);
     corpse->flags &= ~kCorpsePickBits;
     UnitsMarkUpdated(corpse);

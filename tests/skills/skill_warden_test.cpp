@@ -120,8 +120,8 @@ TEST_F(SkillWardenTest, TheStrikerPaysItsShareOfThePendingHitBeforeTheHitLands)
         bool miss;
     };
     int x = 10;
-    for (const Case& c : {Case{"50", 5000, false}, Case{"100", 3, false}, Case{"30", 2, false},
-                          Case{"50", 5000, true}})
+    for (const Case& c :
+         {Case{"50", 5000, false}, Case{"100", 3, false}, Case{"30", 2, false}, Case{"50", 5000, true}})
     {
         row_->nCalc[1] = Compile(c.percent);
         auto [p, m] = Duel(x += 6);
