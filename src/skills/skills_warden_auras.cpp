@@ -226,6 +226,34 @@ std::int32_t sDamageAuraCallback81(SkillsSearchContext* context, Unit* unit)
     return sDamageAuraCallback(context, unit, true);
 }
 
+// Life and mana out of a usable corpse, which is marked fed on; unless sure, only at calc1 percent.
+std::int32_t sHealFromCorpse(SGAMEDATA* game, Unit* healer, Unit* corpse, std::int32_t skillId, std::int32_t level,
+                             int sure)
+{
+    const SkillsRecord* row = sRow(skillId);
+    if (!game || !healer || !row || !SkillsIsCorpse(corpse))
+        return 0;
+    // A corpse serves one skill.
+    for (std::int32_t used : {SKILLS_STATE_CORPSE_FED, SKILLS_STATE_CORPSE_GONE, SKILLS_STATE_CORPSE_USED})
+        if (StatesHasState(corpse, used))
+            return 0;
+    if (!sure && static_cast<std::int32_t>((SeedStep(&healer->seed) & 0xFFFF) % 100) >=
+                     sCalc(healer, row->nCalc[0], skillId, level))
+        return 0;
+    const std::int64_t life =
+        StatsGetUnitStat(healer, kStatLife, 0) + std::int64_t{sCalc(healer, row->nCalc[1], skillId, level)} * 256;
+    const std::int64_t mana =
+        StatsGetUnitStat(healer, kStatMana, 0) + std::int64_t{sCalc(healer, row->nCalc[2], skillId, level)} * 256;
+    StatsSetUnitStat(healer, kStatLife,
+                     DmgClamp(std::min<std::int64_t>(StatsGetUnitStat(healer, kStatMaxLife, 0), life)), 0);
+    StatsSetUnitStat(healer, kStatMana,
+                     DmgClamp(std::min<std::int64_t>(StatsGetUnitStat(healer, kStatMaxMana, 0), mana)), 0);
+    StatesSetUnitState(corpse, SKILLS_STATE_CORPSE_FED, 1);
+    corpse->flags &= ~kCorpsePickBits;
+    UnitsMarkUpdated(corpse);
+    return 1;
+}
+
 struct CorpseArgument
 {
     std::int32_t skill, level, count;
@@ -233,7 +261,7 @@ struct CorpseArgument
 std::int32_t sCorpseAuraCallback(SkillsSearchContext* context, Unit* unit)
 {
     auto* a = static_cast<CorpseArgument*>(context->argument);
-    if (SkillsHealFromCorpse(context->game, context->caster, unit, a->skill, a->level, 0) != 1)
+    if (sHealFromCorpse(context->game, context->caster, unit, a->skill, a->level, 0) != 1)
         return 0;
     ++a->count;
     return 1;
@@ -376,33 +404,6 @@ std::int32_t SkillsDoCorpseAura(SGAMEDATA* game, Unit* unit, std::int32_t skillI
                               sCalc(unit, row->nAurarangecalc, skillId, level),
                               static_cast<std::uint32_t>(row->nAurafilter), sCorpseAuraCallback, &a, 1);
     sPay(unit, pay, a.count);
-    return 1;
-}
-
-std::int32_t SkillsHealFromCorpse(SGAMEDATA* game, Unit* healer, Unit* corpse, std::int32_t skillId,
-                                  std::int32_t level, int sure)
-{
-    const SkillsRecord* row = sRow(skillId);
-    if (!game || !healer || !row || !SkillsIsCorpse(corpse))
-        return 0;
-    // A corpse serves one skill.
-    for (std::int32_t used : {SKILLS_STATE_CORPSE_FED, SKILLS_STATE_CORPSE_GONE, SKILLS_STATE_CORPSE_USED})
-        if (StatesHasState(corpse, used))
-            return 0;
-    if (!sure && static_cast<std::int32_t>((SeedStep(&healer->seed) & 0xFFFF) % 100) >=
-                     sCalc(healer, row->nCalc[0], skillId, level))
-        return 0;
-    const std::int64_t life =
-        StatsGetUnitStat(healer, kStatLife, 0) + std::int64_t{sCalc(healer, row->nCalc[1], skillId, level)} * 256;
-    const std::int64_t mana =
-        StatsGetUnitStat(healer, kStatMana, 0) + std::int64_t{sCalc(healer, row->nCalc[2], skillId, level)} * 256;
-    StatsSetUnitStat(healer, kStatLife,
-                     DmgClamp(std::min<std::int64_t>(StatsGetUnitStat(healer, kStatMaxLife, 0), life)), 0);
-    StatsSetUnitStat(healer, kStatMana,
-                     DmgClamp(std::min<std::int64_t>(StatsGetUnitStat(healer, kStatMaxMana, 0), mana)), 0);
-    StatesSetUnitState(corpse, SKILLS_STATE_CORPSE_FED, 1);
-    corpse->flags &= ~kCorpsePickBits;
-    UnitsMarkUpdated(corpse);
     return 1;
 }
 

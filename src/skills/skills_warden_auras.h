@@ -44,9 +44,6 @@ std::int32_t SkillsDoCorpseAura(SGAMEDATA* game, Unit* unit, std::int32_t skillI
 
 // The context's state and slots on one unit: 1, or 0 when no state list could be made.
 std::int32_t SkillsApplyAuraToUnit(SkillsSearchContext* context, Unit* unit);
-// Life and mana out of a usable corpse, marked fed on; unless sure, only at calc1 percent.
-std::int32_t SkillsHealFromCorpse(SGAMEDATA* game, Unit* healer, Unit* corpse, std::int32_t skillId,
-                                  std::int32_t level, int sure);
 
 void SkillsEndOwnAuraState(Unit* unit, std::uint32_t state, StatList* list);
 void SkillsEndAuraState107(Unit* unit, std::uint32_t state, StatList* list);

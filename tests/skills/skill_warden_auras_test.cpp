@@ -246,17 +246,21 @@ TEST_F(SkillWardenAuraTest, TheCorpseAuraFeedsOnceOnEachOfThreeCorpses)
     EXPECT_EQ(StatsGetUnitStat(p, kStatLife, 0), 65 << 8) << "a corpse serves once";
     EXPECT_FALSE(StatesHasState(p, SKILLS_STATE_AURA_PAID));
     // Life and mana stop at their maxima; a failed chance feeds on nothing.
-    Unit* fresh = Spawn(0, 56, 12);
+    Unit* fresh = Spawn(0, 55, 11);
     fresh->mode = 12;
     StatsSetUnitStat(p, kStatLife, 99 << 8, 0);
-    EXPECT_EQ(SkillsHealFromCorpse(Game(), p, fresh, kSkill, 1, 1), 1);
+    StatsSetUnitStat(p, kStatMana, 199 << 8, 0);
+    Game()->frameCount += 25;
+    ASSERT_EQ(SkillsDoCorpseAura(Game(), p, kSkill, 1), 1);
     EXPECT_EQ(StatsGetUnitStat(p, kStatLife, 0), 100 << 8);
-    Unit* other = Spawn(0, 57, 12);
+    EXPECT_EQ(Mana(p), (200 << 8) - SkillsGetManaCost(kSkill, 1));
+    EXPECT_TRUE(StatesHasState(fresh, SKILLS_STATE_CORPSE_FED));
+    Unit* other = Spawn(0, 54, 9);
     other->mode = 12;
     row_->nCalc[0] = Compile("0");
-    EXPECT_EQ(SkillsHealFromCorpse(Game(), p, other, kSkill, 1, 0), 0);
+    Game()->frameCount += 25;
+    ASSERT_EQ(SkillsDoCorpseAura(Game(), p, kSkill, 1), 1);
     EXPECT_FALSE(StatesHasState(other, SKILLS_STATE_CORPSE_FED));
-    EXPECT_EQ(SkillsHealFromCorpse(Game(), p, p, kSkill, 1, 1), 0) << "not a corpse";
 }
 
 TEST_F(SkillWardenAuraTest, APlayerWithoutManaKeepsItsAuraWithoutStatsAndItsDamageStillBurns)
