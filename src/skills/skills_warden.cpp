@@ -580,8 +580,8 @@ std::int32_t SkillsDoConvertOnHit(SGAMEDATA* game, Unit* unit, std::int32_t skil
     unit->flags |= SKILLS_MISSILE_FIRED;
     bool turned = false;
     if (SUnitDmgFindPendingHit(unit, target) && sConvertible(target))
-        turned =
-            static_cast<std::int32_t>(SeedRandom(&unit->seed, 100)) < sCalc(unit, row->nCalc[0], skillId, level);
+        turned = static_cast<std::int32_t>((SeedStep(&unit->seed) & 0xFFFF) % 100) <
+                 sCalc(unit, row->nCalc[0], skillId, level);
     const std::uint16_t state = row->wAuratargetstate;
     StatList* list = nullptr;
     std::uint32_t end = 0;

@@ -146,7 +146,9 @@ TEST_F(SkillWardenTest, TheStrikerPaysItsShareOfThePendingHitBeforeTheHitLands)
         ASSERT_EQ(SkillsDoSelfDamageShare(Game(), p, kSkill, 1), 1);
         EXPECT_EQ(before - Life(p), SkillsSelfDamageShare(base, std::atoi(c.percent))) << c.percent;
         if (c.targetLife < 100)
+        {
             EXPECT_EQ(base, c.targetLife * 256) << "limited by the target's life";
+        }
         EXPECT_FALSE(SUnitDmgFindPendingHit(p, m)) << "resolved";
         EXPECT_EQ(Life(m) < target, !c.miss) << "the hit lands after the share";
     }
@@ -376,35 +378,38 @@ TEST_F(SkillWardenTest, ReflectionReturnsItsPercentToAMonsterAndAnEighthOfItToAP
         bool playerAttacker;
         std::int32_t reflect;
         std::int32_t percent;
+        std::int32_t physical = 1000 * 256;
     };
     SUnitSetCanAttackHook([](SGAMEDATA*, Unit*, Unit*) { return 1; }); // players at war
     int x = 4;
     for (const Case& c : {Case{false, 40, 40}, Case{true, 40, 5}, Case{true, 3, 0}, Case{false, 0, 0},
-                          Case{false, -20, 0}, Case{true, 100, 13}})
+                          Case{false, -20, 0}, Case{true, 100, 13},
+                          // A blow whose product with the percent passes 32 bits.
+                          Case{false, 40, 40, 100000000}})
     {
         Unit* defender = Caster(x += 8, 10, -1);
         StatsSetUnitStat(defender, SKILLS_STAT_REFLECT, c.reflect, 0);
         Unit* attacker = c.playerAttacker ? Caster(x + 1, 10, -1) : Spawn(0, x + 1, 10);
         SUnitSetAlignment(attacker, c.playerAttacker ? 2 : 0, 0);
-        SetLife(attacker, 100000);
+        SetLife(attacker, 8000000);
         StatsSetUnitStat(attacker, kStatResistPhysical, 0, 0);
         DamageRecord hit{};
         hit.resultFlags = HitResultFlags::Hit;
-        hit.physical = 1000 * 256;
+        hit.physical = c.physical;
         const std::int32_t before = Life(attacker);
         SkillsReflectDamage(Game(), attacker, defender, &hit);
         // The oracle: the reduced share dealt by the damage code itself to a twin.
         Unit* twin = c.playerAttacker ? Caster(x + 3, 10, -1) : Spawn(0, x + 3, 10);
         SUnitSetAlignment(twin, c.playerAttacker ? 2 : 0, 0);
-        SetLife(twin, 100000);
+        SetLife(twin, 8000000);
         std::int32_t expected = 0;
         if (c.percent > 0)
         {
             DamageRecord share{};
             share.resultFlags = 0x4021;
-            share.physical = PercentOf(1000 * 256, c.percent);
+            share.physical = static_cast<std::int32_t>(std::int64_t{c.physical} * c.percent / 100);
             SUnitDmgApplyDamage(Game(), defender, twin, 1, &share);
-            expected = 100000 * 256 - Life(twin);
+            expected = 8000000 * 256 - Life(twin);
             EXPECT_GT(expected, 0);
         }
         EXPECT_EQ(before - Life(attacker), expected) << c.playerAttacker << " " << c.reflect;
