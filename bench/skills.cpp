@@ -17,10 +17,15 @@
 // One area curse of the sample's resistance curse (three stats) on the 30 monsters nearest its
 // point among the 300, the curses taken off outside the timing; the reference is the same
 // area search with a callback that does nothing.
+//
+// The server frame on which the aura period of 8 players falls (four stat auras, four damage
+// auras) among the 300 monsters, against the frame before it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "bench_game.h"
@@ -39,14 +44,18 @@
 #include "monsters/monster_modes.h"
 #include "monsters/monsters_install.h"
 #include "server/game/game_lifecycle.h"
+#include "server/game/server_frame.h"
 #include "server/act_rooms.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
+#include "skills/skills_events.h"
 #include "skills/skills_install.h"
+#include "skills/skills_learning.h"
 #include "skills/skills_missiles.h"
 #include "skills/skills_ranger.h"
 #include "skills/skills_states.h"
 #include "skills/skills_curses.h"
+#include "model/skills/skill_calc.h"
 #include "model/skills/skill_list.h"
 #include "skills/skills_shadowblade.h"
 #include "skills/skills_targets.h"
@@ -501,3 +510,113 @@ static void BM_Curse(benchmark::State& state)
     state.counters["x_search"] = search > 0 ? cast / search : 0;
 }
 BENCHMARK(BM_Curse)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+namespace
+{
+// The first aura row of the sample whose do entry is the one asked for.
+std::int32_t sAuraRow(std::uint16_t doEntry)
+{
+    for (std::int32_t id = 0; id < DataTblsGetSkillsCount(); ++id)
+        if (const SkillsRecord* row = DataTblsGetSkillsRecord(id);
+            row && row->wSrvdofunc == doEntry && DataTblsSkillHasFlag(row, SKILLS_FLAG_AURA))
+            return id;
+    return -1;
+}
+
+double sPercentileOf(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+} // namespace
+
+static void BM_AuraFrame(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    Game g;
+    const std::int32_t statAura = sAuraRow(65), damageAura = sAuraRow(66);
+    if (statAura < 0 || damageAura < 0)
+    {
+        state.SkipWithError("no stat or damage aura row");
+        return;
+    }
+    constexpr std::int32_t kWarden = 3, kLevel = 10, kPlayers = 8;
+    std::vector<Unit*> players;
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        const int x = 10 + i * 14, y = 10 + (i % 3) * 8;
+        Unit* p = SUnitCreateUnit(UNIT_PLAYER, kWarden, x, y, g.game, g.rooms.rooms[x / kRoomSize].get(),
+                                  SUNIT_CREATE_PLACE, 1, 0);
+        if (!p)
+            continue;
+        const std::int32_t skill = i % 2 ? damageAura : statAura;
+        StatsSetUnitStat(p, kStatMaxLife, 1 << 30, 0);
+        StatsSetUnitStat(p, kStatLife, 1 << 30, 0);
+        StatsSetUnitStat(p, kStatMaxMana, 1 << 30, 0);
+        StatsSetUnitStat(p, kStatMana, 1 << 30, 0);
+        SkillsSetBaseLevel(p, skill, kLevel, 0);
+        SkillsChangeUnitSkill(p, 0, skill, 0xFFFFFFFFu);
+        players.push_back(p);
+    }
+    // The burnt monsters live through the run.
+    for (auto& r : g.rooms.rooms)
+        for (Unit* u = r->units; u; u = u->nextInRoom)
+            if (u->unitType == UNIT_MONSTER)
+            {
+                StatsSetUnitStat(u, kStatMaxLife, 0x7FFFFF00, 0);
+                StatsSetUnitStat(u, kStatLife, 0x7FFFFF00, 0);
+            }
+    if (players.size() != kPlayers)
+    {
+        state.SkipWithError("players not made");
+        return;
+    }
+    // Every frame of a period is timed by its place in the period; the auras' frame is the
+    // slowest place, the others are the reference.
+    const SkillsRecord* row = DataTblsGetSkillsRecord(damageAura);
+    const auto period = static_cast<std::uint32_t>(
+        std::max(SKILLS_MIN_PERIOD, SkillsEvaluateCalc(players[0], row->nPerdelay, damageAura, kLevel)));
+    std::vector<std::vector<double>> byPlace(period);
+    for (auto _ : state)
+        for (std::uint32_t f = 0; f < period; ++f)
+        {
+            const std::uint32_t place = g.game->frameCount % period;
+            const auto t0 = std::chrono::steady_clock::now();
+            GameRunFrame(g.game);
+            byPlace[place].push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+    std::uint32_t slowest = 0;
+    for (std::uint32_t i = 1; i < period; ++i)
+        if (sPercentileOf(byPlace[i], 0.5) > sPercentileOf(byPlace[slowest], 0.5))
+            slowest = i;
+    std::vector<double> others;
+    for (std::uint32_t i = 0; i < period; ++i)
+        if (i != slowest)
+            others.insert(others.end(), byPlace[i].begin(), byPlace[i].end());
+    const double median = sPercentileOf(byPlace[slowest], 0.5), ref = sPercentileOf(others, 0.5);
+    state.counters["p99_us"] = sPercentileOf(byPlace[slowest], 0.99);
+    state.counters["median_us"] = median;
+    state.counters["other_frames_median_us"] = ref;
+    state.counters["x_other_frames"] = ref > 0 ? median / ref : 0;
+    state.counters["period"] = period;
+    // What the auras reached: casters in their own state, monsters burnt below full life.
+    std::int32_t casters = 0, burnt = 0;
+    for (std::size_t i = 0; i < players.size(); ++i)
+    {
+        const SkillsRecord* own = DataTblsGetSkillsRecord(i % 2 ? damageAura : statAura);
+        casters += own && StatesHasState(players[i], own->wAurastate);
+    }
+    for (auto& r : g.rooms.rooms)
+        for (Unit* u = r->units; u; u = u->nextInRoom)
+            burnt += u->unitType == UNIT_MONSTER && StatsGetUnitStat(u, kStatLife, 0) < 0x7FFFFF00;
+    state.counters["casters_in_state"] = casters;
+    state.counters["monsters_burnt"] = burnt;
+}
+BENCHMARK(BM_AuraFrame)->Iterations(200)->Unit(benchmark::kMicrosecond);

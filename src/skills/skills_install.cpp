@@ -43,6 +43,7 @@
 #include "skills/skills_stat_lists.h"
 #include "skills/skills_states.h"
 #include "skills/skills_targets.h"
+#include "skills/skills_warden.h"
 #include "levels/dungeon.h"
 #include "skills/skills_tables.h"
 #include "tables/levels.h"
@@ -294,6 +295,7 @@ void sSetHooks(bool on)
     combat.rollSkillDamage = on ? sRollSkillDamage : nullptr;
     combat.weaponTypeBonus = on ? sWeaponTypeBonus : nullptr;
     combat.removeStatesOnHit = on ? SkillsRemoveRemhitStates : nullptr;
+    combat.applyThorns = on ? SkillsReflectDamage : nullptr;
     // The item code installs the wear itself; without it the framework puts it in.
     if (on && !combat.wearDurability)
         combat.wearDurability = ItemsWearDurability;

@@ -14,6 +14,8 @@
 #include "skills/skills_shadowblade.h"
 #include "skills/skills_shadowblade_area.h"
 #include "skills/skills_shadowblade_summons.h"
+#include "skills/skills_warden.h"
+#include "skills/skills_warden_auras.h"
 
 namespace
 {
@@ -206,6 +208,21 @@ constexpr SkillsFunctionTables sBuildTables()
     t.event[25] = SkillsEventFunc25;
     t.event[26] = SkillsEventFunc26;
     t.event[27] = SkillsEventFunc27;
+    // The warden's strikes and auras.
+    t.start[29] = SkillsStartWeaponStrike;
+    t.start[31] = SkillsStartChargeStrike;
+    t.start[35] = SkillsStartElementCycleStrike;
+    t.start[36] = SkillsStartFunc36;
+    t.doFn[64] = SkillsDoSelfDamageShare;
+    t.doFn[65] = SkillsDoStatAura;
+    t.doFn[66] = SkillsDoDamageAura;
+    t.doFn[67] = SkillsDoChargeStrike;
+    t.doFn[73] = SkillsDoFunc73;
+    t.doFn[79] = SkillsDoConvertOnHit;
+    t.doFn[80] = SkillsDoFunc80;
+    t.doFn[81] = SkillsDoFunc81;
+    t.doFn[82] = SkillsDoCorpseAura;
+    t.doFn[150] = SkillsDoShieldStrike;
     return t;
 }
 } // namespace
