@@ -32,6 +32,7 @@
 #include "skills/skills_monster_missiles.h"
 #include "skills/skills_stat_lists.h"
 #include "skills/skills_states.h"
+#include "skills/skills_targets.h"
 #include "tables/missiles.h"
 #include "tables/seed.h"
 #include "tables/skills.h"
@@ -69,11 +70,15 @@ bool sFighter(const Unit* unit)
     return unit && (unit->unitType == UNIT_PLAYER || unit->unitType == UNIT_MONSTER);
 }
 
-// A strike lands only on a living player or monster that is not the caster.
+// A strike lands only on a living player or monster the caster may attack, whatever unit a
+// command named.
 Unit* sStrikeTarget(SGAMEDATA* game, Unit* caster)
 {
     Unit* target = game && caster ? SUnitGetActionTarget(game, caster) : nullptr;
-    return sFighter(target) && target != caster && !SUnitIsDead(target) ? target : nullptr;
+    return sFighter(target) && target != caster && !SUnitIsDead(target) &&
+                   SkillsCanAffectUnit(caster, target, SkillsFilter::Default)
+               ? target
+               : nullptr;
 }
 // The used skill when it is this skill.
 Skill* sUsedSkill(Unit* unit, std::int32_t skillId)
@@ -170,6 +175,7 @@ void SkillsEndShapeState(Unit* unit, std::uint32_t state, StatList* list)
         if (Skill* own = SkillsGetSkillById(unit, StatsGetListStat(list, kStatStateSkill, 0)))
             SkillsSetSkillMode(own, SkillsGetShapeSkillMode(unit, kShapeMode));
     StatesSetUnitState(unit, s, 0);
+    SkillsClampVitals(unit);
 }
 
 std::int32_t SkillsDoToggleShapeState(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level)
@@ -182,6 +188,8 @@ std::int32_t SkillsDoToggleShapeState(SGAMEDATA* game, Unit* unit, std::int32_t 
     // In any shape of the group the skill returns the unit to its own form.
     if (SkillsRemoveStateStats(unit, state, 1))
     {
+        // A shape that raised the maxima takes the excess with it.
+        SkillsClampVitals(unit);
         SkillsStartSkillDelay(game, unit, skillId, level);
         return 0;
     }

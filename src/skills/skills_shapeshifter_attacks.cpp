@@ -56,7 +56,10 @@ bool sFighter(const Unit* unit)
 Unit* sStrikeTarget(SGAMEDATA* game, Unit* caster)
 {
     Unit* target = game && caster ? SUnitGetActionTarget(game, caster) : nullptr;
-    return sFighter(target) && target != caster && !SUnitIsDead(target) ? target : nullptr;
+    return sFighter(target) && target != caster && !SUnitIsDead(target) &&
+                   SkillsCanAffectUnit(caster, target, SkillsFilter::Default)
+               ? target
+               : nullptr;
 }
 void sFired(Unit* unit) { unit->flags |= SKILLS_MISSILE_FIRED; }
 
