@@ -13,9 +13,12 @@
 #include "model/stats/stat_ids.h"
 #include "model/units/unit_states.h"
 #include "server/unit_anim_events.h"
+#include "server/pets/pets.h"
+#include "server/unit_messages.h"
 #include "skills/skills_charges.h"
 #include "skills/skills_elementalist.h"
 #include "skills/skills_events.h"
+#include "skills/skills_shadowblade_summons.h"
 #include "skills/skills_shapeshifter.h"
 #include "skills/skills_stat_lists.h"
 #include "skills/skills_states.h"
@@ -547,5 +550,100 @@ TEST_F(SkillShapeshifterTest, MinionsAtTheThirdDifficultyAndSpawnsAtTheStoredPla
     for (Unit* u = rooms_[1]->units; u; u = u->nextInRoom)
         atStoredPlace |= u->unitType == UNIT_MONSTER && UnitsGetX(u) == 63 && UnitsGetY(u) == 30;
     EXPECT_TRUE(atStoredPlace);
+}
+} // namespace
+
+namespace
+{
+// A random run of summons, spawns, minions and conversions by players and by the monsters they
+// made; then every owner, leader and summoner walk from every unit must end.
+TEST_F(SkillShapeshifterTest, EveryOwnerAndLeaderWalkEndsAfterRandomSummonsAndConversions)
+{
+    row_->wSummon = kThrall;
+    row_->nSummode = MONMODE_NEUTRAL;
+    row_->nPettype = 0;
+    row_->nPetmax = Compile("20");
+    row_->wAuratargetstate = kTargetState;
+    row_->nCalc[0] = Compile("0");
+    MonStatsRecord* spawner = Row(kShambler);
+    spawner->nSpawn = static_cast<std::int16_t>(kRunecaster);
+    spawner->nSpawnX = 2;
+    spawner->nSpawnMode = MONMODE_NEUTRAL;
+    std::vector<Unit*> casters{Caster(60, 20, kSkill, 1), MonsterCaster(kShambler, 70, 25),
+                               MonsterCaster(kRunecaster, 90, 20)};
+    Seed seed{};
+    SeedInitLow(&seed, 93);
+    for (int step = 0; step < 60; ++step)
+    {
+        std::vector<Unit*> units;
+        for (DungeonRoom* r : rooms_)
+            for (Unit* u = r->units; u; u = u->nextInRoom)
+                if ((u->unitType == UNIT_MONSTER || u->unitType == UNIT_PLAYER) && !SUnitIsDead(u))
+                    units.push_back(u);
+        Unit* caster =
+            casters[static_cast<std::size_t>(SeedRandom(&seed, static_cast<std::int32_t>(casters.size())))];
+        Unit* target = units[static_cast<std::size_t>(SeedRandom(&seed, static_cast<std::int32_t>(units.size())))];
+        if (!SUnitFindUnit(Game(), caster->unitType, caster->unitId))
+            continue;
+        PathSetTargetUnit(UnitsGetPath(caster), target);
+        PathSetTarget(UnitsGetPath(caster), UnitsGetX(target) + 1, UnitsGetY(target));
+        if (!SkillsGetSkillById(caster, kSkill))
+            SkillsSetBaseLevel(caster, kSkill, 1, 0);
+        Use(caster, kSkill);
+        switch (SeedRandom(&seed, 6))
+        {
+        case 0:
+            SkillsDoSummonPet(Game(), caster, kSkill, 1);
+            break;
+        case 1:
+            SkillsDoSummonAtTarget(Game(), caster, kSkill, 1);
+            break;
+        case 2:
+            SkillsDoFunc140(Game(), caster, kSkill, 1);
+            break;
+        case 3:
+            SkillsStartFunc62(Game(), caster, kSkill, 1);
+            SkillsDoFunc135(Game(), caster, kSkill, 1);
+            break;
+        case 4:
+            SkillsDoFunc131(Game(), caster, kSkill, 1);
+            break;
+        default:
+            // A made monster becomes a caster too.
+            if (target->unitType == UNIT_MONSTER && target->skills == nullptr)
+                target->skills = SkillsAllocList(target->pool);
+            if (target->unitType == UNIT_MONSTER)
+                casters.push_back(target);
+            break;
+        }
+        Frames(1);
+    }
+    std::int32_t units = 0;
+    for (DungeonRoom* r : rooms_)
+        for (Unit* u = r->units; u; u = u->nextInRoom)
+            ++units;
+    ASSERT_GT(units, 10);
+    for (DungeonRoom* r : rooms_)
+        for (Unit* u = r->units; u; u = u->nextInRoom)
+        {
+            std::int32_t steps = 0;
+            for (Unit* at = u; at && steps <= units; ++steps)
+            {
+                Unit* next = SUnitGetInteractUnit(Game(), at);
+                at = next == at ? nullptr : next;
+            }
+            EXPECT_LE(steps, units) << "the owner links of unit " << u->unitId << " come round";
+            steps = 0;
+            for (Unit* at = u; at && at->unitType == UNIT_MONSTER && steps <= units; ++steps)
+            {
+                Unit* next = AiGeneralGetTargetUnit(at);
+                at = next == at ? nullptr : next;
+            }
+            EXPECT_LE(steps, units) << "the leader links of unit " << u->unitId << " come round";
+            SkillsFindSummonOwner(u);
+            for (Unit* v = rooms_[1]->units; v; v = v->nextInRoom)
+                SUnitCanAttack(Game(), u, v);
+        }
+    PlayerPetsFreeLists(Game(), casters[0]);
 }
 } // namespace
