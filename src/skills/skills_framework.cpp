@@ -144,12 +144,6 @@ std::int32_t SkillsGetAttackMissile(Unit* unit, std::int32_t skillId, std::int32
                                                                                                      : -1;
 }
 
-std::int32_t SkillsAttackWithStateSkills(SGAMEDATA* game, Unit* unit, std::int32_t level)
-{
-    (void)level;
-    return SkillsResolveAttack(game, unit) ? 1 : 0;
-}
-
 std::int32_t SkillsStartAttack(SGAMEDATA* game, Unit* unit, std::int32_t, std::int32_t level)
 {
     if (!unit)

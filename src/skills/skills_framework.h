@@ -38,6 +38,6 @@ std::int32_t SkillsGetAttackRateKind(Unit* unit, std::int32_t* level);
 // srvmissilea (the level left as given); -1 when that names no missile.
 std::int32_t SkillsGetAttackMissile(Unit* unit, std::int32_t skillId, std::int32_t* level);
 
-// The state-skill attack a melee-only state asks for; until the state skills land it is the
-// plain resolution of the queued hit.
+// The state-skill attack a melee-only state asks for: a hit queued on the action target with
+// the to-hit of the skills the unit's disguise states carry (the shapeshifter's file).
 std::int32_t SkillsAttackWithStateSkills(SGAMEDATA* game, Unit* unit, std::int32_t level);

@@ -39,6 +39,7 @@
 #include "skills/skills_shadowblade.h"
 #include "skills/skills_shadowblade_area.h"
 #include "skills/skills_shadowblade_summons.h"
+#include "skills/skills_shapeshifter.h"
 #include "skills/skills_summons.h"
 #include "skills/skills_stat_lists.h"
 #include "skills/skills_states.h"
@@ -269,6 +270,13 @@ void sSkill124Effect(SGAMEDATA* game, Unit* missile, Unit* unit, int always)
                              always);
 }
 
+// A missile's timed effect: the skill's target state and its missile, for the time left.
+void sTimedEffect(SGAMEDATA* game, Unit* owner, Unit* target, std::int32_t skill, std::int32_t level,
+                  std::int32_t time)
+{
+    SkillsApplyTimedTargetState(game, owner, target, time, skill, level);
+}
+
 void sSetHooks(bool on)
 {
     MonsterSkillHooks monsters = MonstersGetSkillHooks();
@@ -316,6 +324,7 @@ void sSetHooks(bool on)
     missiles.fireMultiMissile = on ? sFireNearTarget : nullptr;
     missiles.allyEffect = on ? sAllyEffect : nullptr;
     missiles.skill124Effect = on ? sSkill124Effect : nullptr;
+    missiles.timedEffect = on ? sTimedEffect : nullptr;
     ObjSetPortalPartnerHook(on ? sPortalPartner : nullptr);
     MissilesSetServiceHooks(&missiles);
 

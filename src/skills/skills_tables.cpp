@@ -16,6 +16,7 @@
 #include "skills/skills_shadowblade_summons.h"
 #include "skills/skills_warden.h"
 #include "skills/skills_warden_auras.h"
+#include "skills/skills_shapeshifter.h"
 
 namespace
 {
@@ -223,6 +224,42 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[81] = SkillsDoFunc81;
     t.doFn[82] = SkillsDoCorpseAura;
     t.doFn[150] = SkillsDoShieldStrike;
+    // The shapeshifter's.
+    t.start[56] = SkillsStartFunc56;
+    t.start[57] = SkillsStartFunc57;
+    t.start[58] = SkillsStartFunc58;
+    t.start[59] = SkillsStartFunc59;
+    t.start[60] = SkillsStartFunc60;
+    t.start[62] = SkillsStartFunc62;
+    t.start[63] = SkillsStartFunc63;
+    t.doFn[114] = SkillsDoSummonPet;
+    t.doFn[115] = SkillsDoFunc115;
+    t.doFn[116] = SkillsDoToggleShapeState;
+    t.doFn[117] = SkillsDoWanderingMissilesAimed;
+    t.doFn[118] = SkillsDoWanderingMissiles;
+    t.doFn[119] = SkillsDoSummonAtTarget;
+    t.doFn[120] = SkillsDoFunc120;
+    t.doFn[121] = SkillsDoFunc121;
+    t.doFn[122] = SkillsDoFunc122;
+    t.doFn[123] = SkillsDoFunc123;
+    t.doFn[124] = SkillsDoFunc124;
+    t.doFn[125] = SkillsDoFunc125;
+    t.doFn[126] = SkillsDoFunc126;
+    t.doFn[127] = SkillsDoFunc127;
+    t.doFn[128] = SkillsDoFunc128;
+    t.doFn[130] = SkillsDoFunc130;
+    t.doFn[131] = SkillsDoFunc131;
+    t.doFn[132] = SkillsDoFunc132;
+    t.doFn[133] = SkillsDoFunc133;
+    t.doFn[134] = SkillsDoFunc134;
+    t.doFn[135] = SkillsDoFunc135;
+    t.doFn[136] = SkillsDoFunc136;
+    t.doFn[137] = SkillsDoFunc137;
+    t.doFn[138] = SkillsDoFunc138;
+    t.doFn[139] = SkillsDoFunc139;
+    t.doFn[140] = SkillsDoFunc140;
+    t.doFn[145] = SkillsDoFunc145;
+    t.doFn[146] = SkillsDoFunc146;
     return t;
 }
 } // namespace
