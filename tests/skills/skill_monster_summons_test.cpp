@@ -432,3 +432,20 @@ TEST_F(SkillMonsterSummonsTest, TheFormationLandsAroundItsTargetButNeverInTown)
     EXPECT_EQ(Monsters(), now);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SkillMonsterSummonsTest, TheSampleBroodSplitterLeavesItsBroodAsItDies)
+{
+    constexpr std::uint32_t kSplitter = 751;
+    ASSERT_LT(kSplitter, static_cast<std::uint32_t>(DataTblsGetMonStatsCount()));
+    Unit* m = Spawn(kSplitter, 60, 10);
+    ASSERT_TRUE(m);
+    const std::int32_t split = Row(kSplitter)->nSkill[1];
+    Use(m, split);
+    const int before = Monsters();
+    ASSERT_EQ(SkillsDoSpawnAndDie(Game(), m, split, 1), 1);
+    EXPECT_EQ(Monsters() - before, 3) << "calc1 of the sample row";
+    EXPECT_TRUE(MonstersIsDeadOrDying(m));
+}
+} // namespace
