@@ -22,6 +22,9 @@
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
 #include "monsters/monster_populate.h"
+#include "monsters/monster_spawn.h"
+#include "skills/skills_install.h"
+#include "tables/monsters/monsters.h"
 #include "monsters/monster_region.h"
 #include "monsters/monsters_install.h"
 #include "server/act_rooms.h"
@@ -160,13 +163,25 @@ static void BM_Game8Players300Monsters(benchmark::State& state)
     // An outdoor level whose lists hold the later kinds of brain: Stoneridge (4), or Thornwood
     // (3) with the packs, chargers, scavengers, nests and spawners.
     PopulatedLevel w(kRooms, static_cast<int>(state.range(0)));
-    // Populate room after room, denser each pass, until the level holds 300.
-    for (std::uint32_t pass = 0; w.Monsters() < 300 && pass < 40; ++pass)
-        for (int i = 0; i < kRooms && w.Monsters() < 300; ++i)
+    // The monsters' skills run: among them summoners, splitters, healers and revivers.
+    SkillsInstall();
+    constexpr int kSkilled = 24;
+    // Populate room after room, denser each pass, until the level holds 300 with the skilled.
+    for (std::uint32_t pass = 0; w.Monsters() < 300 - kSkilled && pass < 40; ++pass)
+        for (int i = 0; i < kRooms && w.Monsters() < 300 - kSkilled; ++i)
         {
             w.Region()->monDen = 4000;
             MonsterPopulateRoom(w.game, w.rooms.rooms[static_cast<std::size_t>(i)].get());
         }
+    // One a room: the shaman that revives and heals its kin, the brood splitter, the summoner.
+    constexpr std::int32_t kSkilledClasses[] = {750, 751, 754};
+    for (int i = 0; i < kSkilled; ++i)
+    {
+        const std::int32_t cls = kSkilledClasses[i % 3];
+        if (cls < DataTblsGetMonStatsCount())
+            MonsterSpawn(w.game, w.rooms.rooms[static_cast<std::size_t>(i)].get(), i * kRoomSize + 20, 24, cls, 1,
+                         4, 0);
+    }
     std::vector<Unit*> players;
     for (int p = 0; p < 8; ++p)
     {
@@ -218,5 +233,6 @@ static void BM_Game8Players300Monsters(benchmark::State& state)
     state.counters["median_us"] = sPercentile(us, 0.5);
     state.counters["p99_us"] = sPercentile(us, 0.99);
     state.counters["monsters"] = w.Monsters();
+    SkillsUninstall();
 }
 BENCHMARK(BM_Game8Players300Monsters)->Arg(4)->Arg(3)->Unit(benchmark::kMicrosecond)->Iterations(10);

@@ -52,6 +52,8 @@
 #include "skills/skills_install.h"
 #include "skills/skills_learning.h"
 #include "skills/skills_missiles.h"
+#include "skills/skills_monster_summons.h"
+#include "monsters/monster_spawn.h"
 #include "skills/skills_ranger.h"
 #include "skills/skills_states.h"
 #include "skills/skills_curses.h"
@@ -620,3 +622,75 @@ static void BM_AuraFrame(benchmark::State& state)
     state.counters["monsters_burnt"] = burnt;
 }
 BENCHMARK(BM_AuraFrame)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// One formation of summons (do 104: the leader class and its three) around a player among the
+// 300 monsters; the reference is the same four monsters placed one by one at the target with
+// the spawning core. The new monsters leave between rounds, untimed.
+static void BM_SummonFormation(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    Game g;
+    constexpr std::int32_t kFormationSkill = 199;
+    constexpr std::int32_t kLeader = 340;
+    Unit* player =
+        SUnitCreateUnit(UNIT_PLAYER, 0, 66, 24, g.game, g.rooms.rooms[1].get(), SUNIT_CREATE_PLACE, 1, 0);
+    const SkillsRecord* row = DataTblsGetSkillsRecord(kFormationSkill);
+    if (!player || !g.caster || !row || row->wSummon != kLeader)
+    {
+        state.SkipWithError("no formation skill, caster or target");
+        return;
+    }
+    PathSetTargetUnit(UnitsGetPath(g.caster), player);
+    std::uint32_t firstNew = 0;
+    for (Unit* head : g.game->unitHash[UNIT_MONSTER])
+        for (Unit* u = head; u; u = u->nextInHash)
+            firstNew = std::max(firstNew, u->unitId + 1);
+    const auto removeNew = [&]
+    {
+        int n = 0;
+        for (bool again = true; again;)
+        {
+            again = false;
+            for (Unit* head : g.game->unitHash[UNIT_MONSTER])
+                for (Unit* u = head; u && !again; u = u->nextInHash)
+                    if (u->unitId >= firstNew)
+                    {
+                        SUnitRemoveUnit(g.game, u);
+                        ++n;
+                        again = true;
+                    }
+        }
+        LevelFreeRoomUnitRefs(g.game);
+        return n;
+    };
+    int made = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(SkillsDoSummonFormation(g.game, g.caster, kFormationSkill, 1));
+        state.PauseTiming();
+        made = removeNew();
+        state.ResumeTiming();
+    }
+    DungeonRoom* room = UnitsGetRoom(player);
+    const auto plain = [&]
+    {
+        for (std::int32_t k = 0; k < 4; ++k)
+            MonsterSpawn(g.game, room, UnitsGetX(player), UnitsGetY(player), kLeader + k, 1, 4, 0);
+    };
+    double plainSeconds = 0, formationSeconds = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        plainSeconds += sSecondsEach(1, plain);
+        removeNew();
+        formationSeconds +=
+            sSecondsEach(1, [&] { SkillsDoSummonFormation(g.game, g.caster, kFormationSkill, 1); });
+        removeNew();
+    }
+    state.counters["made"] = made;
+    state.counters["x_plain"] = plainSeconds > 0 ? formationSeconds / plainSeconds : 0;
+}
+BENCHMARK(BM_SummonFormation)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -32,6 +32,8 @@ struct MonsterSkillHooks
     // Makes the skill the unit's selected (right-hand) skill: a hireling's aura; without it the
     // aura is not switched.
     void (*selectSkill)(Unit* unit, std::int32_t skillId);
+    // A skill mode that holds state 54 ends before its own do step: what the skill reserved goes.
+    void (*endHeldSkill)(SGAMEDATA* game, Unit* unit);
 };
 
 struct MonsterQuestHooks

@@ -101,6 +101,8 @@ bool sReleaseDeferredDeath(SGAMEDATA* game, Unit* unit)
 {
     if (!StatesHasState(unit, MONSTER_STATE_DEFER_DEATH))
         return false;
+    if (const MonsterSkillHooks& hooks = MonstersGetSkillHooks(); hooks.endHeldSkill)
+        hooks.endHeldSkill(game, unit);
     SUnitSetDeferDeathState(game, unit, 0);
     return sDead(unit);
 }

@@ -9,6 +9,8 @@
 #include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
 #include "skills/skills_monster_missiles.h"
+#include "skills/skills_monster_seize.h"
+#include "skills/skills_monster_summons.h"
 #include "skills/skills_monster_strikes.h"
 #include "skills/skills_ranger.h"
 #include "skills/skills_shadowblade.h"
@@ -260,6 +262,20 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[140] = SkillsDoFunc140;
     t.doFn[145] = SkillsDoFunc145;
     t.doFn[146] = SkillsDoFunc146;
+    // The monsters' summons, revives, heals and seizing (do 141 bursts corpses with the raising code).
+    t.start[49] = SkillsStartSummonAtSpot;
+    t.start[61] = SkillsStartRiseAgain;
+    t.doFn[84] = SkillsDoSpawnAndDie;
+    t.doFn[86] = SkillsDoHealSelf;
+    t.doFn[87] = SkillsDoSummonAhead;
+    t.doFn[91] = SkillsDoSummonAtSpot;
+    t.doFn[96] = SkillsDoHealTarget;
+    t.doFn[97] = SkillsDoReviveTarget;
+    t.doFn[104] = SkillsDoSummonFormation;
+    t.doFn[108] = SkillsDoEatCorpse;
+    t.doFn[111] = SkillsDoStateOnClassAllies;
+    t.doFn[129] = SkillsDoSeizeOrDrop;
+    t.doFn[147] = SkillsDoFollowLinkedUnit;
     return t;
 }
 } // namespace
