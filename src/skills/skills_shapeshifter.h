@@ -16,7 +16,6 @@ inline constexpr std::int32_t SKILLS_STAT_SHAPE_STACK = 169;
 inline constexpr std::int32_t SKILLS_STATE_SPAWN_ON_DEATH = 110;
 inline constexpr std::int32_t SKILLS_STATE_FAMILY_CONVERTED = 142;
 inline constexpr std::int32_t SKILLS_STATE_LEADER_SHOT = 118;
-inline constexpr std::int32_t SKILLS_STATE_CORPSE_EATEN = 104;
 inline constexpr std::int32_t SKILLS_STATE_SUMMON_MARK = 150;
 inline constexpr std::int32_t SKILLS_STAT_CONVERTED_CLASS = 355;
 inline constexpr std::int32_t SKILLS_CONVERT_FAMILY = 453;

@@ -22,6 +22,7 @@
 #include "monsters/monster_modes.h"
 #include "monsters/monster_spawn.h"
 #include "server/game_table.h"
+#include "skills/skills_berserker.h"
 #include "server/game_tasks.h"
 #include "server/missiles/missile_create.h"
 #include "server/server_units.h"
@@ -356,7 +357,7 @@ std::int32_t SkillsDoFunc137(SGAMEDATA* game, Unit* unit, std::int32_t skillId, 
     Unit* corpse = SUnitGetActionTarget(game, unit);
     if (!SkillsIsSoftCorpse(corpse))
         return 0;
-    StatesSetUnitState(corpse, SKILLS_STATE_CORPSE_EATEN, 1);
+    StatesSetUnitState(corpse, SKILLS_STATE_CORPSE_GONE, 1);
     UnitsMarkUpdated(corpse);
     if (StatList* list =
             SkillsApplyState({unit, unit, skillId, level, sCalc(unit, row->nAuralencalc, skillId, level), -1, 0,
