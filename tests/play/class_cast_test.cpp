@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct ClassCast
     const char* code;  // mxtool's class code
     const char* skill; // the class's first skill that flies
 };
+
+// CTest lists the case by its class.
+void PrintTo(const ClassCast& c, std::ostream* os) { *os << c.code; }
 
 // The hero's feet at the middle of the world's part of the frame; subtile (x, y) lies at screen
 // offset ((x - y) * 16, (x + y) * 8) from the hero's. A drawn missile fits a box this size

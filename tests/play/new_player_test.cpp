@@ -164,7 +164,9 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     // player is what the road shows.
     const std::vector<std::string> picked = sStarting(field.out, "pickup ");
     ASSERT_FALSE(picked.empty()) << field.out;
-    EXPECT_NE(picked[0].find(" gone"), std::string::npos) << "the kill's drop picked up: " << picked[0];
+    // Gold is gone once taken; an item stays in a mode off the ground.
+    EXPECT_TRUE(picked[0].find(" gone") != std::string::npos || picked[0].find(" mode ") != std::string::npos)
+        << "the kill's drop picked up: " << picked[0];
     EXPECT_EQ(std::find(after.begin(), after.end(), "tsc 0 0 9 3 0"), after.end()) << "the scroll read";
     EXPECT_EQ(
         std::find_if(after.begin(), after.end(), [](const std::string& s) { return s.rfind("buc ", 0) == 0; }),

@@ -22,9 +22,9 @@ TEST_F(BotGameTest, ALevelSixCharacterSpendsItsSkillPoints)
     const std::string& out = bots[0].out;
     ASSERT_TRUE(NoJoinRefused(bots));
     EXPECT_EQ(bots[0].status, 0) << out;
-    for (const char* line :
-         {"learn PowerShot -> level 1", "learn PowerShot -> level 2", "learn KeenEye -> level 1",
-          "skill 319 PowerShot 2", "skill 321 KeenEye 1", "skills: 2, free points 2"})
+    for (const char* line : {"learn PowerShot -> level 1", "learn PowerShot -> level 2",
+                             "learn KeenEye -> level 1", "skill 319 PowerShot 2", "skill 321 KeenEye 1",
+                             "skills: 8, free points 2"}) // and the six every unit has
         EXPECT_TRUE(HasLine(out, line)) << line << "\n" << out;
 
     bots = RunBots({{"Lvla", "ran", "use hp1\nwaypoint 3\nlevel 3\nwait 25\nuse tsc\nportal\n",
