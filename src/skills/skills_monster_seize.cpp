@@ -3,6 +3,8 @@
 // the other. Also the rise of a monster that stands again, and the corpse search of the AI.
 #include "skills/skills_monster_seize.h"
 
+#include <algorithm>
+
 #include "model/object_data.h"
 #include "model/paths/dynamic_path.h"
 #include "model/paths/path_move.h"
@@ -21,6 +23,7 @@
 #include "server/unit_messages.h"
 #include "server/unit_anim_events.h"
 #include "skills/skills_dispatch.h"
+#include "skills/skills_gravecaller.h"
 #include "skills/skills_monster_summons.h"
 #include "skills/skills_targets.h"
 #include "tables/monsters/monsters.h"
@@ -157,4 +160,40 @@ Unit* SkillsFindCorpseInRadius(SGAMEDATA* game, Unit* unit, std::int32_t, std::i
             found = corpse;
     UnitFindsFreeSearch(&search);
     return found;
+}
+
+namespace
+{
+constexpr std::uint32_t kDeadMonstersOutOfTown = 0x3002;
+constexpr std::int32_t kCorpseBurstSkill = 285;
+
+std::int32_t sBurstCorpse(SGAMEDATA* game, Unit* caster, Unit* corpse, std::int32_t level, void*)
+{
+    UnitsSetTargetUnit(caster, corpse);
+    SkillsCorpseBlast(game, caster, kCorpseBurstSkill, level);
+    return 1;
+}
+} // namespace
+
+std::int32_t SkillsDoBurstCorpsesAround(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level)
+{
+    const SkillsRecord* row = DataTblsGetSkillsRecord(skillId);
+    if (!game || !unit || !row)
+        return 0;
+    // Below level 1 the area takes its radius from the burst's own row.
+    std::int64_t radius = 0;
+    if (level >= 1)
+        radius = std::clamp<std::int64_t>(std::int64_t{row->nParam[4]} + std::int64_t{level - 1} * row->nParam[5],
+                                          0, 0x7FFF);
+    const SkillsAreaRequest request{kDeadMonstersOutOfTown,
+                                    unit,
+                                    kCorpseBurstSkill,
+                                    UnitsGetX(unit),
+                                    UnitsGetY(unit),
+                                    static_cast<std::int32_t>(radius),
+                                    level,
+                                    nullptr,
+                                    sBurstCorpse};
+    SkillsRunAreaEffect(game, &request);
+    return 1;
 }

@@ -25,4 +25,6 @@ void SkillsGrabUnit(SGAMEDATA* game, Unit* holder, Unit* unit, std::int32_t skil
 void SkillsReleaseGrabbedUnit(SGAMEDATA* game, Unit* holder, Unit* unit, std::int32_t skillId);
 
 // The first selectable corpse within the radius that the unit may attack; none otherwise.
+// Do 141: every corpse around the caster bursts with the corpse burst's blast (skill 285).
+std::int32_t SkillsDoBurstCorpsesAround(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level);
 Unit* SkillsFindCorpseInRadius(SGAMEDATA* game, Unit* unit, std::int32_t unused, std::int32_t radius);

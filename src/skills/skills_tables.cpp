@@ -276,6 +276,7 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[111] = SkillsDoStateOnClassAllies;
     t.doFn[129] = SkillsDoSeizeOrDrop;
     t.doFn[147] = SkillsDoFollowLinkedUnit;
+    t.doFn[141] = SkillsDoBurstCorpsesAround;
     return t;
 }
 } // namespace
