@@ -13,6 +13,7 @@
 #include "monsters/monster_data.h"
 #include "monsters/monster_events.h"
 #include "monsters/monster_internal.h"
+#include "monsters/monster_hooks.h"
 #include "monsters/monster_modes.h"
 #include "monsters/monster_formation.h"
 #include "monsters/monster_mods.h"
@@ -53,7 +54,14 @@ void sPlaced(SGAMEDATA* game, Unit* unit, DungeonRoom* room)
         MonsterInitMonster(game, room, unit, unit->unitId);
 }
 
-void sFree(SGAMEDATA* game, Unit* unit) { MonsterFreeMonsterData(game, unit); }
+void sFree(SGAMEDATA* game, Unit* unit)
+{
+    // A monster removed in a held skill mode gives back what the skill reserved.
+    if (const MonsterSkillHooks& hooks = MonstersGetSkillHooks();
+        hooks.endHeldSkill && StatesHasState(unit, MONSTER_STATE_DEFER_DEATH))
+        hooks.endHeldSkill(game, unit);
+    MonsterFreeMonsterData(game, unit);
+}
 
 void sSendWhole(SGAMEDATA*, Unit* unit, GameClient* client)
 {

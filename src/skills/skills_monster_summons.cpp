@@ -113,7 +113,9 @@ void sReleaseSpot(Unit* unit, Skill* skill)
     skill->flags &= ~kSpotHeld;
     const auto x = static_cast<std::int32_t>(skill->targetUnitType);
     const auto y = static_cast<std::int32_t>(skill->secondUnitId);
-    if (DungeonRoom* room = sNearRoomAt(unit, x, y))
+    // A unit being removed has left its room already; its act still finds the spot's.
+    DungeonRoom* room = UnitsGetRoom(unit) ? sNearRoomAt(unit, x, y) : DungeonFindRoomInAct(unit->act, x, y);
+    if (room)
         CollisnClearMaskForPattern(room, x, y, SKILLS_SPOT_RESERVE_PATTERN, SKILLS_SPOT_RESERVE_MASK);
 }
 

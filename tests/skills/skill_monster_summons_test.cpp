@@ -257,6 +257,12 @@ TEST_F(SkillMonsterSummonsTest, AnyEndOfTheModeBeforeDoNinetyOneFreesTheSpotAndS
         EXPECT_FALSE(StatesHasState(m, MONSTER_STATE_DEFER_DEATH)) << end;
         SUnitRemoveUnit(Game(), m);
     }
+    // Nor does a removal leave the spot held.
+    Unit* removed = Caster(60, 10);
+    ASSERT_EQ(SkillsStartSummonAtSpot(Game(), removed, kSkill, 1), 1);
+    ASSERT_TRUE(CollisnGetMaskAt(RoomAt(60), 60, 15, 0x100));
+    SUnitRemoveUnit(Game(), removed);
+    EXPECT_FALSE(CollisnGetMaskAt(RoomAt(60), 60, 15, 0x100)) << "removed";
     // A kill while the spot is held waits for the hold to end, then lands.
     Unit* m = Caster(60, 10);
     ASSERT_EQ(SkillsStartSummonAtSpot(Game(), m, kSkill, 1), 1);
@@ -340,8 +346,9 @@ TEST_F(SkillMonsterSummonsTest, TheReviveRaisesOnlyTheDeadWhoseSpotIsFree)
     // Someone stands on it now.
     Unit* squatter = Spawn(kCls, 64, 10);
     ASSERT_TRUE(squatter);
-    if (UnitsGetX(squatter) == 64 && UnitsGetY(squatter) == 10)
-        EXPECT_EQ(SkillsDoReviveTarget(Game(), m, kSkill, 1), 0) << "the place is taken";
+    ASSERT_EQ(UnitsGetX(squatter), 64);
+    ASSERT_EQ(UnitsGetY(squatter), 10);
+    EXPECT_EQ(SkillsDoReviveTarget(Game(), m, kSkill, 1), 0) << "the place is taken";
     SUnitRemoveUnit(Game(), squatter);
     ASSERT_EQ(SkillsDoReviveTarget(Game(), m, kSkill, 1), 1);
     EXPECT_FALSE(MonstersIsDeadOrDying(fallen));
