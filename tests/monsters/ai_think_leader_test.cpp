@@ -10,6 +10,7 @@
 #include "model/units/unit_position.h"
 #include "model/units/unit_states.h"
 #include "monsters/ai/ai_late_hooks.h"
+#include "monsters/monster_internal.h"
 #include "server/game_tasks.h"
 #include "tables/skills.h"
 
@@ -223,6 +224,26 @@ TEST_F(AiThinkLeaderTest, Row134WavesAndItsLastForm)
     EXPECT_EQ(m->classId, 559u);
     EXPECT_TRUE(StatesHasState(m, 142));
     EXPECT_EQ(StatsGetUnitStat(m, 355, 0), 559);
+}
+
+// A freed captive that reached its exit leaves the game from inside its own AI event.
+TEST_F(AiThinkLeaderTest, Row131CaptiveLeavesTheGameAtItsExit)
+{
+    static Unit* exit = nullptr;
+    static int arrivals = 0;
+    arrivals = 0;
+    exit = Target(52);
+    AiLateHooks hooks{};
+    hooks.record32ExitObject = [](SGAMEDATA*, Unit*) { return exit; };
+    hooks.record32SlotCounted = [](SGAMEDATA*, Unit*) { return 1; };
+    hooks.record32CountArrival = [](SGAMEDATA*, Unit*) { ++arrivals; };
+    AiSetLateHooks(&hooks);
+    Unit* captive = Brain(131);
+    const std::uint32_t id = captive->unitId;
+    MonsterQueueAi(Game(), captive, 1);
+    Frames(3);
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, id), nullptr) << "removed, not killed";
 }
 
 TEST_F(AiThinkLeaderTest, QuestBoundRowsByTheirHooks)
