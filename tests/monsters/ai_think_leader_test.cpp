@@ -3,11 +3,14 @@
 // fake quest hooks; each left with its next think.
 #include "ai_think_memory.h"
 
+#include <vector>
+
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
 #include "model/units/unit_states.h"
 #include "monsters/ai/ai_late_hooks.h"
+#include "monsters/monster_internal.h"
 #include "server/game_tasks.h"
 #include "tables/skills.h"
 
@@ -118,6 +121,43 @@ TEST_F(AiThinkLeaderTest, CopyingCompanionsRules)
     EXPECT_EQ(P(m, 2), 0);
 }
 
+// Row 106's table holds rising scores in skill-list order: a skill no higher than the last entry
+// is dropped even when it beats earlier ones, and a skill that would be entry 49 is not added.
+TEST_F(AiThinkLeaderTest, Row106CandidateTableRisesAndHolds48)
+{
+    Unit* m = Brain(106);
+    Unit* e = Target(60);
+    for (std::int32_t id = 1; id <= 60; ++id)
+        SkillsSetBaseLevel(m, id, 1, 0);
+    std::vector<std::int32_t> order;
+    for (Skill* s = SkillsListGetFirst(m->skills); s; s = SkillsGetNextSkill(s))
+        if (const std::int32_t id = SkillsGetSkillId(s); id > 0)
+        {
+            auto* r = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(id));
+            // Type 3 with nobody around scores aibonus + level - 19.
+            r->nAitype = 3, r->nReqlevel = 0, r->nEType = 0xFF;
+            r->nAibonus = static_cast<std::int16_t>(100 + 2 * static_cast<std::int32_t>(order.size()));
+            order.push_back(id);
+        }
+    ASSERT_GE(order.size(), 60u);
+    auto* dip = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(order[5]));
+    dip->nAibonus = 101; // above entry 1, below entry 5
+    const AiTacticalCounts counts{nullptr, nullptr, AI_NO_DISTANCE, 0, nullptr, AI_NO_DISTANCE, 0, 0, 0, nullptr};
+    AiThinkContext context{AiGeneralGetRecord(m), e, 10, 0, Row(0), nullptr};
+    AiSkillCandidate table[AI_SKILL_CANDIDATES];
+    const int n = AiFillSkillCandidates(Game(), m, &context, e, counts, table);
+    ASSERT_EQ(n, AI_SKILL_CANDIDATES);
+    EXPECT_EQ(table[0].skillId, 0);
+    EXPECT_EQ(table[0].score, 0);
+    for (int i = 1; i < n; ++i)
+        EXPECT_GT(table[i].score, table[i - 1].score) << i;
+    for (int i = 1; i < n; ++i)
+        EXPECT_NE(table[i].skillId, order[5]) << "the dip is dropped";
+    EXPECT_EQ(table[5].skillId, order[4]);
+    EXPECT_EQ(table[6].skillId, order[6]);
+    EXPECT_EQ(table[n - 1].skillId, order[n - 1]) << "the last that fits is entry 47";
+}
+
 // Row 105's fatigue meter falls by aip4 + 1 a think and to 0 above its cap, 64 x aip8(H)
 // (64 for aip8(H) of 1); its leader without skill hands makes it wait 25.
 TEST_F(AiThinkLeaderTest, Row105FatigueMeterAndEmptyHands)
@@ -184,6 +224,26 @@ TEST_F(AiThinkLeaderTest, Row134WavesAndItsLastForm)
     EXPECT_EQ(m->classId, 559u);
     EXPECT_TRUE(StatesHasState(m, 142));
     EXPECT_EQ(StatsGetUnitStat(m, 355, 0), 559);
+}
+
+// A freed captive that reached its exit leaves the game from inside its own AI event.
+TEST_F(AiThinkLeaderTest, Row131CaptiveLeavesTheGameAtItsExit)
+{
+    static Unit* exit = nullptr;
+    static int arrivals = 0;
+    arrivals = 0;
+    exit = Target(52);
+    AiLateHooks hooks{};
+    hooks.record32ExitObject = [](SGAMEDATA*, Unit*) { return exit; };
+    hooks.record32SlotCounted = [](SGAMEDATA*, Unit*) { return 1; };
+    hooks.record32CountArrival = [](SGAMEDATA*, Unit*) { ++arrivals; };
+    AiSetLateHooks(&hooks);
+    Unit* captive = Brain(131);
+    const std::uint32_t id = captive->unitId;
+    MonsterQueueAi(Game(), captive, 1);
+    Frames(3);
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, id), nullptr) << "removed, not killed";
 }
 
 TEST_F(AiThinkLeaderTest, QuestBoundRowsByTheirHooks)

@@ -506,5 +506,9 @@ struct AiSkillCandidate
     std::int32_t score;
     std::int32_t x, y;
 };
+// Row 106's table for the enemy: entry 0 the attack skill at score 0, then each skill of the
+// monster, in list order, that scores above the last entry; the count of entries.
+int AiFillSkillCandidates(SGAMEDATA* game, Unit* monster, AiThinkContext* context, Unit* enemy,
+                          const AiTacticalCounts& counts, AiSkillCandidate* table);
 int AiUseSkillOnTarget(SGAMEDATA* game, Unit* leader, Unit* monster, std::int32_t skillId, int inMelee,
                        Unit* target, std::int32_t x, std::int32_t y);

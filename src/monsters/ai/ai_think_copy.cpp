@@ -376,18 +376,6 @@ void s106(const AiThinkView& t)
         else
             enemy = other;
     }
-    const std::int32_t hp = UnitsGetHitpointPercent(t.unit);
-    const std::int32_t dE = AiGetSquaredDistance(t.unit, enemy);
-    Scoring sc{t,
-               enemy,
-               counts,
-               hp,
-               dE,
-               sAip(t.unit, 1, 2) > 0 && sHasPgsvState(t.unit),
-               UnitsIsLineToUnitBlocked(t.unit, enemy, kLineMask) != 0,
-               counts.nearestDistance < 26,
-               melee || dE < 26,
-               counts.leaderNearestEnemy && (counts.closeCount > 3 || hp < 50) && counts.leaderCloseCount < 4};
     if (counts.closeCount >= 4 && static_cast<std::int32_t>(SeedStep(&t.unit->seed) & 31) < 2 * counts.closeCount)
     {
         if (leader && AiGetSquaredDistance(leader, t.unit) >= 37)
@@ -399,15 +387,7 @@ void s106(const AiThinkView& t)
             return;
     }
     AiSkillCandidate table[AI_SKILL_CANDIDATES];
-    int n = 0;
-    table[n++] = AiSkillCandidate{enemy, kAttackSkill, 0, 0, 0};
-    for (Skill* s = SkillsListGetFirst(t.unit->skills); s; s = SkillsGetNextSkill(s))
-    {
-        AiSkillCandidate c{};
-        // A full table takes no more: later skills are passed over.
-        if (sScore(sc, s, SkillsGetSkillId(s), &c) && c.score > table[n - 1].score && n < AI_SKILL_CANDIDATES)
-            table[n++] = c;
-    }
+    const int n = AiFillSkillCandidates(t.game, t.unit, t.context, enemy, counts, table);
     for (int i = n - 1; i >= 0; --i)
     {
         if ((SeedStep(&t.unit->seed) & 3) == 0)
@@ -458,6 +438,34 @@ std::int32_t sRun(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
     return 0;
 }
 } // namespace
+
+int AiFillSkillCandidates(SGAMEDATA* game, Unit* monster, AiThinkContext* context, Unit* enemy,
+                          const AiTacticalCounts& counts, AiSkillCandidate* table)
+{
+    const AiThinkView t{game, monster, context};
+    const std::int32_t hp = UnitsGetHitpointPercent(monster);
+    const std::int32_t dE = AiGetSquaredDistance(monster, enemy);
+    Scoring sc{t,
+               enemy,
+               counts,
+               hp,
+               dE,
+               sAip(monster, 1, 2) > 0 && sHasPgsvState(monster),
+               UnitsIsLineToUnitBlocked(monster, enemy, kLineMask) != 0,
+               counts.nearestDistance < 26,
+               t.Melee() || dE < 26,
+               counts.leaderNearestEnemy && (counts.closeCount > 3 || hp < 50) && counts.leaderCloseCount < 4};
+    int n = 0;
+    table[n++] = AiSkillCandidate{enemy, kAttackSkill, 0, 0, 0};
+    for (Skill* s = SkillsListGetFirst(monster->skills); s; s = SkillsGetNextSkill(s))
+    {
+        AiSkillCandidate c{};
+        // A full table takes no more: later skills are passed over.
+        if (sScore(sc, s, SkillsGetSkillId(s), &c) && c.score > table[n - 1].score && n < AI_SKILL_CANDIDATES)
+            table[n++] = c;
+    }
+    return n;
+}
 
 bool AiCopySummonAllowed(Unit* leader, Unit* monster, std::int32_t skillId)
 {
