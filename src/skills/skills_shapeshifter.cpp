@@ -110,6 +110,13 @@ StatList* sTimedSelfList(SGAMEDATA* game, Unit* unit, std::int32_t state, std::u
     SkillsQueueStateExpiry(game, unit, expiry);
     return list;
 }
+// A list another list's end may not free while the stat code walks the chain ends at the next
+// count-down instead.
+void sRetire(SGAMEDATA* game, Unit* unit, StatList* list)
+{
+    StatsSetExpireFrame(list, static_cast<std::int32_t>(sNow(game)));
+    SkillsQueueStateExpiry(game, unit, sNow(game) + 1);
+}
 void sNameSkill(StatList* list, std::int32_t skillId, std::int32_t level)
 {
     StatsSetStatInList(list, kStatStateSkill, skillId, 0);
@@ -168,9 +175,18 @@ void SkillsEndShapeState(Unit* unit, std::uint32_t state, StatList* list)
     if (!unit)
         return;
     const auto s = static_cast<std::int32_t>(state);
-    // The other shapes of the group go with it; their lists are freed by SkillsRemoveStateStats,
-    // which never frees this one (it is on its way out already).
-    SkillsRemoveStateStats(unit, s, 0);
+    // The other shapes of the group go with it: their states at once, their lists at the next
+    // count-down (this end may run inside the stat code's walk of the chain).
+    const StatesRecord* row = DataTblsGetStatesRecord(s);
+    for (std::int32_t other = 0; row && row->wGroup != 0 && other < DataTblsGetStatesCount(); ++other)
+    {
+        const StatesRecord* o = DataTblsGetStatesRecord(other);
+        if (other == s || !o || o->wGroup != row->wGroup || !StatesHasState(unit, other))
+            continue;
+        StatesSetUnitState(unit, other, 0);
+        if (StatList* l = StatsGetModifierList(unit, static_cast<std::uint32_t>(other)); l && unit->game)
+            sRetire(unit->game, unit, l);
+    }
     if (list)
         if (Skill* own = SkillsGetSkillById(unit, StatsGetListStat(list, kStatStateSkill, 0)))
             SkillsSetSkillMode(own, SkillsGetShapeSkillMode(unit, kShapeMode));
@@ -466,9 +482,11 @@ std::int32_t SkillsStartFunc59(SGAMEDATA* game, Unit* unit, std::int32_t skillId
     if (!game || !row || !used)
         return 0;
     const std::int32_t span = std::max(sCalc(unit, row->nCalc[0], skillId, level), 1);
-    SkillsSetTargetUnitId(used, sNow(game) + static_cast<std::uint32_t>(span));
+    const std::uint32_t end = sNow(game) + static_cast<std::uint32_t>(span);
+    SkillsSetTargetUnitId(used, end);
+    // A timed list, so that a channel cut short by a hit or a death leaves no state 12 behind.
     if (!StatesHasState(unit, SKILLS_STATE_CHANNEL))
-        StatesSetUnitState(unit, SKILLS_STATE_CHANNEL, 1);
+        sTimedSelfList(game, unit, SKILLS_STATE_CHANNEL, end + 1, SkillsEndState);
     return 1;
 }
 
@@ -521,6 +539,8 @@ std::int32_t SkillsDoFunc126(SGAMEDATA* game, Unit* unit, std::int32_t skillId, 
     // its mode on the next frame (else it would stay in the skill mode for good).
     EventRemoveUnitEvents(game, unit, EVENT_MODE_STEP, 0);
     StatesSetUnitState(unit, SKILLS_STATE_CHANNEL, 0);
+    if (StatList* list = StatsGetModifierList(unit, SKILLS_STATE_CHANNEL))
+        sRetire(game, unit, list);
     if (unit->unitType == UNIT_MONSTER)
         EventAddUnitEvent(game, unit, MONSTER_EVENT_AI, sNow(game) + kChannelAiFrames, 0, 0);
     else

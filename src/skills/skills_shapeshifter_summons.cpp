@@ -335,7 +335,7 @@ void SkillsEndState110(Unit* unit, std::uint32_t state, StatList* list)
         return;
     StatesSetUnitState(unit, static_cast<std::int32_t>(state), 0);
     std::int32_t cls = SKILLS_SPAWN_DEFAULT_CLASS, count = 1;
-    if (const SkillsRecord* row = list ? sRow(StatsGetListStat(list, kStatStateSkill, 0)) : nullptr)
+    if (const SkillsRecord* row = list ? sRow(static_cast<std::int32_t>(StatsGetSkillId(list))) : nullptr)
     {
         if (row->wSummon > 0 && row->wSummon < DataTblsGetMonStatsCount())
             cls = row->wSummon;

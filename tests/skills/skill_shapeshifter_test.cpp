@@ -303,9 +303,15 @@ TEST_F(SkillShapeshifterTest, TheChannelPacesUntilItsEndThenEndsForAPlayerAndAMo
             EXPECT_EQ(FramesTo(u, MONSTER_EVENT_AI), 13);
         else
             EXPECT_EQ(FramesTo(u, EVENT_MODE_END), 1) << "a player, who has no AI event, ends its mode";
+        EXPECT_FALSE(StatesHasState(u, SKILLS_STATE_CHANNEL));
         ClearMissiles();
         SUnitRemoveUnit(Game(), u);
     }
+    // A channel cut short before its last step leaves no state 12 behind.
+    Unit* p = Aiming(60, 20, 66, 20);
+    ASSERT_EQ(SkillsStartFunc59(Game(), p, kSkill, 1), 1);
+    Frames(12);
+    EXPECT_FALSE(StatesHasState(p, SKILLS_STATE_CHANNEL));
 }
 
 TEST_F(SkillShapeshifterTest, WanderingMissilesCountTheAimedOne)
