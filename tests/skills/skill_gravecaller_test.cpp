@@ -430,6 +430,28 @@ TEST_F(SkillGravecallerTest, TheCorpseBlastReachesHalfItsRangeAndItsPhysicalPart
     }
 }
 
+TEST_F(SkillGravecallerTest, TheCorpseBlastsShareOfALargeLifeIsFormedIn64Bits)
+{
+    // A corpse life near 2^23 times 1000 percent does not fit 32 bits.
+    for (int d = 0; d < 3; ++d)
+        Row(0)->nMinHP[d] = Row(0)->nMaxHP[d] = 30000;
+    row_->nAurarangecalc = Compile("5");
+    row_->nCalc[0] = row_->nCalc[1] = Compile("1000");
+    Unit* p = Owner(50);
+    Unit* corpse = Corpse(60, 10);
+    Unit* inner = Foe(61, 10);
+    StatsSetUnitStat(inner, kStatMaxLife, 1 << 30, 0);
+    StatsSetUnitStat(inner, kStatLife, 1 << 30, 0);
+    std::int32_t v[MONSTER_STATS_VALUES] = {};
+    ASSERT_TRUE(
+        DataTblsComputeMonsterStats(0, 0, 0, StatsGetUnitStat(corpse, kStatLevel, 0), MONSTER_STATS_HP, v));
+    const std::int64_t life = std::int64_t{v[MONSTER_STAT_MIN_HP] + v[MONSTER_STAT_MAX_HP]} * 128;
+    ASSERT_GT(life * 1000, std::int64_t{INT32_MAX});
+    Aim(p, corpse);
+    ASSERT_EQ(SkillsDoCorpseBlast(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ((1 << 30) - StatsGetUnitStat(inner, kStatLife, 0), life * 10);
+}
+
 TEST_F(SkillGravecallerTest, TheSummonWithMissilesFiresThemFromFourAndTheRingSkipsTown)
 {
     row_->wSrvmissilea = static_cast<std::uint16_t>(AnyMissile());
