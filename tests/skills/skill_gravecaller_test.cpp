@@ -20,6 +20,7 @@
 #include "skills/skills_damage.h"
 #include "skills/skills_events.h"
 #include "skills/skills_gravecaller.h"
+#include "skills/skills_missiles.h"
 #include "skills/skills_states.h"
 #include "skills/skills_targets.h"
 #include "tables/general_tables.h"
@@ -479,6 +480,30 @@ TEST_F(SkillGravecallerTest, TheSummonWithMissilesFiresThemFromFourAndTheRingSki
     ASSERT_EQ(SkillsDoSummonRing(Game(), p, kSkill, 1), 1);
     EXPECT_EQ(CountClass(0, 0), 0);
     EXPECT_EQ(CountClass(0) - before, 8);
+}
+
+TEST_F(SkillGravecallerTest, AServantTakesOnlyALooseItemFromTheFloorAndWearsIt)
+{
+    constexpr std::uint32_t kAxe = 'h' | 'a' << 8 | 'x' << 16 | ' ' << 24; // bitfield1 2 in the sample
+    Unit* p = Owner(50);
+    Unit* other = Owner(54);
+    Unit* axe = SkillsCreateItemByCode(Game(), other, kAxe, 2);
+    ASSERT_TRUE(axe);
+    ASSERT_EQ(axe->mode, 3u) << "on the floor";
+    Aim(p, axe);
+    ASSERT_EQ(SkillsStartFunc20(Game(), p, kSkill, 1), 1);
+    const std::int32_t before = CountClass(0);
+    ASSERT_EQ(SkillsDoSummonWithItem(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(CountClass(0), before + 1);
+    EXPECT_EQ(UnitsGetRoom(axe), nullptr) << "taken off the floor";
+    EXPECT_EQ(axe->mode, 4u) << "worn";
+    // A player's own item is never one.
+    Unit* held = SkillsCreateItemByCode(Game(), other, kAxe, 2);
+    ASSERT_TRUE(held);
+    held->mode = 1;
+    Aim(p, held);
+    EXPECT_EQ(SkillsStartFunc20(Game(), p, kSkill, 1), 0);
+    EXPECT_EQ(SkillsDoSummonWithItem(Game(), p, kSkill, 1), 0);
 }
 
 TEST_F(SkillGravecallerTest, TheSkeletonLookFollowsTheOwnersLevelAndTheShieldNeedsLevelThree)
