@@ -512,14 +512,18 @@ std::int32_t SkillsDoSummonWithItem(SGAMEDATA* game, Unit* unit, std::int32_t sk
                            sPetType(row), skillId, level);
     if (!summon)
         return 0;
-    if (DungeonRoom* room = UnitsGetRoom(item))
-        DungeonAddRoomUnitRef(room, item->unitType, item->unitId);
-    UnitsClearCollision(item);
-    UnitsRemoveFromRoom(item);
     std::int32_t location = 0, second = 0;
     ItemsGetTypeBodyLocs(item, &location, &second);
-    UnitsSetAnimMode(item, kItemEquipped);
-    ItemModeEquipItem(game, summon, item->unitId, location, 1, nullptr);
+    // An item no body wears stays on the floor rather than leave the room for nowhere.
+    if (location > 0)
+    {
+        if (DungeonRoom* room = UnitsGetRoom(item))
+            DungeonAddRoomUnitRef(room, item->unitType, item->unitId);
+        UnitsClearCollision(item);
+        UnitsRemoveFromRoom(item);
+        UnitsSetAnimMode(item, kItemEquipped);
+        ItemModeEquipItem(game, summon, item->unitId, location, 1, nullptr);
+    }
     SkillsSetUpRaisedSummon(game, unit, summon, skillId, level);
     sTellParty(game, unit, summon);
     sJoinOwnerList(game, summon, unit);

@@ -20,6 +20,7 @@
 #include "skills/skills_damage.h"
 #include "skills/skills_events.h"
 #include "skills/skills_gravecaller.h"
+#include "skills/skills_missiles.h"
 #include "skills/skills_states.h"
 #include "skills/skills_targets.h"
 #include "tables/general_tables.h"
@@ -430,6 +431,28 @@ TEST_F(SkillGravecallerTest, TheCorpseBlastReachesHalfItsRangeAndItsPhysicalPart
     }
 }
 
+TEST_F(SkillGravecallerTest, TheCorpseBlastsShareOfALargeLifeIsFormedIn64Bits)
+{
+    // A corpse life near 2^23 times 1000 percent does not fit 32 bits.
+    for (int d = 0; d < 3; ++d)
+        Row(0)->nMinHP[d] = Row(0)->nMaxHP[d] = 30000;
+    row_->nAurarangecalc = Compile("5");
+    row_->nCalc[0] = row_->nCalc[1] = Compile("1000");
+    Unit* p = Owner(50);
+    Unit* corpse = Corpse(60, 10);
+    Unit* inner = Foe(61, 10);
+    StatsSetUnitStat(inner, kStatMaxLife, 1 << 30, 0);
+    StatsSetUnitStat(inner, kStatLife, 1 << 30, 0);
+    std::int32_t v[MONSTER_STATS_VALUES] = {};
+    ASSERT_TRUE(
+        DataTblsComputeMonsterStats(0, 0, 0, StatsGetUnitStat(corpse, kStatLevel, 0), MONSTER_STATS_HP, v));
+    const std::int64_t life = std::int64_t{v[MONSTER_STAT_MIN_HP] + v[MONSTER_STAT_MAX_HP]} * 128;
+    ASSERT_GT(life * 1000, std::int64_t{INT32_MAX});
+    Aim(p, corpse);
+    ASSERT_EQ(SkillsDoCorpseBlast(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ((1 << 30) - StatsGetUnitStat(inner, kStatLife, 0), life * 10);
+}
+
 TEST_F(SkillGravecallerTest, TheSummonWithMissilesFiresThemFromFourAndTheRingSkipsTown)
 {
     row_->wSrvmissilea = static_cast<std::uint16_t>(AnyMissile());
@@ -457,6 +480,30 @@ TEST_F(SkillGravecallerTest, TheSummonWithMissilesFiresThemFromFourAndTheRingSki
     ASSERT_EQ(SkillsDoSummonRing(Game(), p, kSkill, 1), 1);
     EXPECT_EQ(CountClass(0, 0), 0);
     EXPECT_EQ(CountClass(0) - before, 8);
+}
+
+TEST_F(SkillGravecallerTest, AServantTakesOnlyALooseItemFromTheFloorAndWearsIt)
+{
+    constexpr std::uint32_t kAxe = 'h' | 'a' << 8 | 'x' << 16 | ' ' << 24; // bitfield1 2 in the sample
+    Unit* p = Owner(50);
+    Unit* other = Owner(54);
+    Unit* axe = SkillsCreateItemByCode(Game(), other, kAxe, 2);
+    ASSERT_TRUE(axe);
+    ASSERT_EQ(axe->mode, 3u) << "on the floor";
+    Aim(p, axe);
+    ASSERT_EQ(SkillsStartFunc20(Game(), p, kSkill, 1), 1);
+    const std::int32_t before = CountClass(0);
+    ASSERT_EQ(SkillsDoSummonWithItem(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(CountClass(0), before + 1);
+    EXPECT_EQ(UnitsGetRoom(axe), nullptr) << "taken off the floor";
+    EXPECT_EQ(axe->mode, 4u) << "worn";
+    // A player's own item is never one.
+    Unit* held = SkillsCreateItemByCode(Game(), other, kAxe, 2);
+    ASSERT_TRUE(held);
+    held->mode = 1;
+    Aim(p, held);
+    EXPECT_EQ(SkillsStartFunc20(Game(), p, kSkill, 1), 0);
+    EXPECT_EQ(SkillsDoSummonWithItem(Game(), p, kSkill, 1), 0);
 }
 
 TEST_F(SkillGravecallerTest, TheSkeletonLookFollowsTheOwnersLevelAndTheShieldNeedsLevelThree)

@@ -263,7 +263,8 @@ TEST_F(SampleGeneralTables, ClassesExperienceAndDifficultiesServeEveryClass)
         EXPECT_GT(row->nMonsterFreezeDivisor, 0) << d;
         EXPECT_GT(row->nLifeStealDivisor, 0) << d;
         EXPECT_GT(row->nManaStealDivisor, 0) << d;
-        EXPECT_GT(row->nAiCurseDivisor, 0) << d;
+        // 0 leaves an AI curse its whole length in the first difficulty.
+        EXPECT_EQ(row->nAiCurseDivisor, d == 0 ? 0 : 2) << d;
     }
     EXPECT_LT(DataTblsGetDifficultyLevelRecord(2)->nResistPenalty,
               DataTblsGetDifficultyLevelRecord(0)->nResistPenalty);
