@@ -703,8 +703,12 @@ std::int32_t SkillsHealFromCorpse(SGAMEDATA* game, Unit* healer, Unit* corpse, s
     const SkillsRecord* row = SkillsGetRow(skillId);
     if (!game || !healer || !row || !SkillsIsCorpse(corpse))
         return 0;
-    if (!sure &&
-        static_cast<std::int32_t>(SeedStep(&healer->seed) % 100) >= sCalc(healer, row->nCalc[0], skillId, level))
+    // A corpse serves one skill.
+    for (std::int32_t used : {SKILLS_STATE_CORPSE_EATEN, SKILLS_STATE_CORPSE_GONE, SKILLS_STATE_CORPSE_USED})
+        if (StatesHasState(corpse, used))
+            return 0;
+    if (!sure && static_cast<std::int32_t>((SeedStep(&healer->seed) & 0xFFFF) % 100) >=
+                     sCalc(healer, row->nCalc[0], skillId, level))
         return 0;
     const std::int64_t life = StatsGetUnitStat(healer, kStatLife, 0),
                        maxLife = StatsGetUnitStat(healer, kStatMaxLife, 0);
@@ -716,5 +720,6 @@ std::int32_t SkillsHealFromCorpse(SGAMEDATA* game, Unit* healer, Unit* corpse, s
     StatsSetUnitStat(healer, kStatMana, sClamp(std::min(maxMana, mana + addMana)), 0);
     StatesSetUnitState(corpse, SKILLS_STATE_CORPSE_EATEN, 1);
     corpse->flags &= ~(0x2u | 0x4u);
+    UnitsMarkUpdated(corpse);
     return 1;
 }

@@ -16,9 +16,11 @@
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "skills/skills_berserker.h"
+#include "skills/skills_curses.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_dispatch.h"
 #include "skills/skills_events.h"
+#include "skills/skills_gravecaller.h"
 #include "skills/skills_learning.h"
 #include "skills/skills_targets.h"
 #include "tables/items/item_stats.h"
@@ -45,10 +47,6 @@ std::int32_t sCalc(Unit* unit, std::int32_t calc, std::int32_t skillId, std::int
 bool sStateRow(std::uint16_t state) { return state != kNone && state < DataTblsGetStatesCount(); }
 bool sValidStat(std::int32_t stat) { return stat >= 1 && stat < DataTblsGetItemStatCostCount(); }
 std::int32_t sStatOrNone(std::uint16_t stat) { return stat == kNone ? -1 : stat; }
-
-// Resistance lowerings are cut on immune monsters by the curse code; until it lands an aura's
-// value goes on unchanged.
-std::int32_t sAdjustResist(Unit*, std::int32_t, std::int32_t value) { return value; }
 
 // The lists given in one period run out one frame after the next period renewed them.
 std::int32_t sDuration(SGAMEDATA* game, Unit* unit, const SkillsRecord* row, std::int32_t skillId,
@@ -163,7 +161,7 @@ bool sApplySlot(SGAMEDATA* game, Unit* unit, SkillsAuraContext* c, StatList* lis
 {
     if (stat == SKILLS_STAT_SHORTEN_STATES)
         return sShortenStates(game, unit, value);
-    std::int32_t v = sAdjustResist(unit, stat, value);
+    std::int32_t v = SkillsAdjustCurseResistValue(unit, stat, value);
     if (v == 0)
         return false;
     const ItemStatCostRecord* cost = DataTblsGetItemStatCostRecord(stat);
@@ -226,34 +224,6 @@ std::int32_t sDamageAuraCallback81(SkillsSearchContext* context, Unit* unit)
     return sDamageAuraCallback(context, unit, true);
 }
 
-// Life and mana out of a usable corpse, which is marked fed on; unless sure, only at calc1 percent.
-std::int32_t sHealFromCorpse(SGAMEDATA* game, Unit* healer, Unit* corpse, std::int32_t skillId, std::int32_t level,
-                             int sure)
-{
-    const SkillsRecord* row = sRow(skillId);
-    if (!game || !healer || !row || !SkillsIsCorpse(corpse))
-        return 0;
-    // A corpse serves one skill.
-    for (std::int32_t used : {SKILLS_STATE_CORPSE_FED, SKILLS_STATE_CORPSE_GONE, SKILLS_STATE_CORPSE_USED})
-        if (StatesHasState(corpse, used))
-            return 0;
-    if (!sure && static_cast<std::int32_t>((SeedStep(&healer->seed) & 0xFFFF) % 100) >=
-                     sCalc(healer, row->nCalc[0], skillId, level))
-        return 0;
-    const std::int64_t life =
-        StatsGetUnitStat(healer, kStatLife, 0) + std::int64_t{sCalc(healer, row->nCalc[1], skillId, level)} * 256;
-    const std::int64_t mana =
-        StatsGetUnitStat(healer, kStatMana, 0) + std::int64_t{sCalc(healer, row->nCalc[2], skillId, level)} * 256;
-    StatsSetUnitStat(healer, kStatLife,
-                     DmgClamp(std::min<std::int64_t>(StatsGetUnitStat(healer, kStatMaxLife, 0), life)), 0);
-    StatsSetUnitStat(healer, kStatMana,
-                     DmgClamp(std::min<std::int64_t>(StatsGetUnitStat(healer, kStatMaxMana, 0), mana)), 0);
-    StatesSetUnitState(corpse, SKILLS_STATE_CORPSE_FED, 1);
-    corpse->flags &= ~kCorpsePickBits;
-    UnitsMarkUpdated(corpse);
-    return 1;
-}
-
 struct CorpseArgument
 {
     std::int32_t skill, level, count;
@@ -261,7 +231,7 @@ struct CorpseArgument
 std::int32_t sCorpseAuraCallback(SkillsSearchContext* context, Unit* unit)
 {
     auto* a = static_cast<CorpseArgument*>(context->argument);
-    if (sHealFromCorpse(context->game, context->caster, unit, a->skill, a->level, 0) != 1)
+    if (SkillsHealFromCorpse(context->game, context->caster, unit, a->skill, a->level, 0) != 1)
         return 0;
     ++a->count;
     return 1;
