@@ -1,6 +1,6 @@
 // Mode events from a unit's animation, and teleports. Frame events are read from the
 // animation's per-frame bytes; a unit without animation data has no frame events, only
-// the end of its mode.
+// the end of its mode, on the next frame.
 #include "server/unit_anim_events.h"
 
 #include "levels/dungeon.h"
@@ -40,7 +40,8 @@ void sQueue(SGAMEDATA* game, Unit* unit, std::int32_t from, bool requeue)
     const std::int32_t frames = unit->frameCount;
     const std::int32_t speed = unit->animSpeed;
     const std::uint32_t now = game->frameCount;
-    if (speed <= 0)
+    // Without an animation (or a pace) there is nothing to wait for: the mode ends next frame.
+    if (speed <= 0 || (!unit->seqFrames && AnimDataIsDefaultRecord(unit->animData)))
     {
         EventAddUnitEvent(game, unit, EVENT_MODE_END, now + 1, 0, 0);
         return;

@@ -258,6 +258,19 @@ TEST_F(ClientMonsters, WalkingStandingAndAMissingTarget)
     EXPECT_EQ(m->mode, CMON_NU);
 }
 
+TEST_F(ClientMonsters, AModeWithoutAnAnimationLastsOneFrame)
+{
+    // The shambler's attack has 14 frames; it has no block animation, which must not play the
+    // default record's length.
+    CUnit* m = Monster(1);
+    for (const auto& [mode, length] : {std::pair{CMON_A1, 14 * 256}, std::pair{CMON_BL, 256}})
+    {
+        m->mode = mode;
+        CMonsterStartMode(m);
+        EXPECT_EQ(CMonsterGetData(m)->animLength, length) << mode;
+    }
+}
+
 TEST_F(ClientMonsters, DeathHoldsTheLastFrameThenTheCorpseComesBackOnALaterEvent)
 {
     CUnit* m = Monster(1);

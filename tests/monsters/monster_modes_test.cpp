@@ -272,6 +272,28 @@ TEST_F(MonsterModesTest, ClassDeathlessDiesWithoutDroppingAndTheServerGoesOn)
     MonsterDropDeathTreasure(Game(), nullptr);
 }
 
+TEST_F(MonsterModesTest, AModeWithoutAnAnimationEndsNextFrame)
+{
+    // The sample's shambler draws S1 but has no block animation; the end of a block must not
+    // wait out the length of the animation data's default record.
+    for (const std::uint32_t mode : {MONMODE_SKILL1, MONMODE_BLOCK})
+    {
+        Unit* m = Spawn(0);
+        ASSERT_NE(m, nullptr);
+        Unit* player = Player(11, 10);
+        ASSERT_EQ(Apply(m, mode, player), 1) << mode;
+        ASSERT_EQ(m->mode, mode);
+        MonsterRemoveAiEvents(Game(), m); // the spawn's thought would cut the mode short
+        const std::int32_t end = FramesTo(m, 1);
+        if (mode == MONMODE_BLOCK)
+            EXPECT_EQ(end, 1) << "no animation: the mode ends at once";
+        else
+            EXPECT_GT(end, 3) << "an animated mode plays its frames";
+        EXPECT_TRUE(RunUntilMode(m, MONMODE_NEUTRAL, end + 1)) << mode;
+        EXPECT_GE(FramesTo(m, MONSTER_EVENT_AI), 0) << "neutral keeps its next thought";
+    }
+}
+
 TEST_F(MonsterModesTest, AChangeDuringAMovementSkillReleasesTheDeferredDeath)
 {
     Unit* m = Spawn(0);

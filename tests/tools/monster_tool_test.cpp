@@ -1,5 +1,5 @@
-// mxtool monster stats over the built sample archive, and the table check's report of a
-// regeneration the game would hold within its range.
+// mxtool monster stats over the built sample archive, and the table check's reports of a
+// regeneration the game would hold within its range and of a skill mode without animation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +112,45 @@ TEST(MonsterTool, TableCheckReportsARegenerationOutOfRange)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "mxtool table: monstats row 0 has DamageRegen 5000 outside 0-4095\n");
     EXPECT_EQ(run.out.rfind("compcode\t", 0), 0u) << "the tables are still listed";
+}
+
+TEST(MonsterTool, TableCheckReportsASkillModeWithoutAnAnimation)
+{
+    TempDir dir;
+    const fs::path sources = fs::path(std::getenv("MX_SOURCE_DIR")) / "data" / "sample" / "tables";
+    const fs::path data = sBuildFolder() / "sample" / "game_data" / "data";
+    ASSERT_EQ(RunMxtool(dir, "table generate '" + sources.string() + "' " + dir.file("txt")).status, 0);
+    // The first class (a shambler, which has no S3 animation) uses its first skill in S3.
+    const fs::path monstats = dir.path() / "txt" / "monstats.txt";
+    std::ifstream in(monstats);
+    std::stringstream all;
+    all << in.rdbuf();
+    in.close();
+    std::string text = all.str();
+    const std::size_t headerEnd = text.find('\n');
+    std::vector<std::string> columns;
+    for (std::stringstream header(text.substr(0, headerEnd)); header.good();)
+    {
+        std::string c;
+        std::getline(header, c, '\t');
+        columns.push_back(c);
+    }
+    const auto column = std::find(columns.begin(), columns.end(), "Sk1mode") - columns.begin();
+    ASSERT_LT(static_cast<std::size_t>(column), columns.size());
+    std::size_t at = headerEnd + 1;
+    for (long i = 0; i < column; ++i)
+        at = text.find('\t', at) + 1;
+    text.replace(at, text.find_first_of("\t\r\n", at) - at, "S3");
+    std::ofstream(monstats, std::ios::binary) << text;
+    ToolRun run =
+        RunMxtool(dir, "table compile --strings '" + (data / "local" / "lng" / "eng").string() + "' --global '" +
+                           (data / "global").string() + "' " + dir.file("txt") + " " + dir.file("bin"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"AnimData.vr", "expfield.vr"})
+        fs::copy_file(data / "global" / name, dir.path() / "bin" / name);
+    run = RunMxtool(dir, "table check " + dir.file("bin"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mxtool table: monstats row 0 uses mode S3 for skill 1 and has no animation SHS3HTH\n");
 }
 } // namespace
 

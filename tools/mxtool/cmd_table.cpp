@@ -28,6 +28,7 @@
 #include "tables/master_load.h"
 #include "tables/missiles.h"
 #include "gfx/cof_file.h"
+#include "tables/anim/anim_data.h"
 #include "tables/composit.h"
 #include "tables/general_tables.h"
 #include "tables/items/items.h"
@@ -267,6 +268,41 @@ int sCheckPlayerArt()
     return bad;
 }
 
+// Every mode a monster class uses for a skill has an animation of its own: a mode the animation
+// data lacks ends at once, and a skill whose action lands on a frame event never lands.
+// The sequence mode draws other modes' frames and needs none. The count of missing ones.
+int sCheckMonsterSkillAnimations()
+{
+    static const char kModeCodes[][3] = {"DT", "NU", "WL", "GH", "A1", "A2", "BL", "SC",
+                                         "S1", "S2", "S3", "S4", "DD", "KB", "SQ", "RN"};
+    if (!AnimDataGetTable())
+        return 0;
+    int bad = 0;
+    for (std::int32_t row = 0; row < DataTblsGetMonStatsCount(); ++row)
+    {
+        const MonStatsRecord* m = DataTblsGetMonStatsRecord(row);
+        if (!m || m->wMonStatsEx == MONSTERS_NO_ROW)
+            continue;
+        for (int slot = 0; slot < MONSTATS_SKILLS && m->nSkill[slot] >= 0; ++slot)
+        {
+            const std::uint8_t mode = m->nSkillMode[slot];
+            if (mode >= std::size(kModeCodes) || mode == MONSTATS_MODE_SEQUENCE)
+                continue;
+            char name[COMPOSIT_PATH_SIZE] = {};
+            std::uint32_t weapon = 0;
+            if (CompositBuildCofPath(nullptr, row, mode, COMPOSIT_UNIT_MONSTER, nullptr, name, sizeof name,
+                                     &weapon, false, true) &&
+                AnimDataFindRecord(name))
+                continue;
+            std::fprintf(stderr,
+                         "mxtool table: monstats row %d uses mode %s for skill %d and has no animation %s\n", row,
+                         kModeCodes[mode], slot + 1, name);
+            ++bad;
+        }
+    }
+    return bad;
+}
+
 // The client's missile rows: a do or hit number that names an empty slot leaves a missile
 // that never moves or ages, and the side-drop scripts stop the program unless their classes
 // live 25 frames. The count of rows refused.
@@ -379,12 +415,13 @@ int sCheck(int argc, char** argv)
     const int badMissiles = loaded ? sCheckClientMissiles() : 0;
     const int badArt = loaded && archive ? sCheckPlayerArt() : 0;
     const int badSkills = loaded ? TableCheckClientSkills(archive != nullptr) : 0;
+    const int badAnims = loaded ? sCheckMonsterSkillAnimations() : 0;
     DataTblsFreeAllTables();
     if (archive)
         ZFileCloseArchive(archive);
     if (!loaded)
         return std::fprintf(stderr, "mxtool table: %s\n", DataTblsGetLastError()), 1;
-    return outOfRange || badArt || badMissiles || badSkills ? 1 : 0;
+    return outOfRange || badArt || badMissiles || badSkills || badAnims ? 1 : 0;
 }
 
 int sRun(int argc, char** argv)

@@ -303,7 +303,10 @@ void CMonsterStartMode(CUnit* unit)
         return;
     const AnimDataRecord* rec =
         AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_MONSTER, nullptr);
-    const std::int32_t frames = rec ? static_cast<std::int32_t>(std::min<std::uint32_t>(rec->dwFrames, 1024)) : 8;
+    // A mode with no animation of its own is shown for one frame, as the server ends it at once.
+    std::int32_t frames = rec ? static_cast<std::int32_t>(std::min<std::uint32_t>(rec->dwFrames, 1024)) : 8;
+    if (AnimDataIsDefaultRecord(rec))
+        frames = 1;
     d->animLength = std::max(1, frames) * 256;
     const std::int32_t rate = CStatsGetUnitStat(unit, kStatOtherRate);
     const std::int32_t base = rec ? static_cast<std::int32_t>(std::min<std::uint32_t>(rec->dwSpeed, 4096)) : 256;

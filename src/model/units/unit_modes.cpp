@@ -83,7 +83,12 @@ void sInitFromAnimData(Unit* unit)
 {
     unit->seqFrames = nullptr;
     UnitsSetupAnimSpeed(unit);
-    unit->frameCount = unit->animData ? sFrames88(unit->animData->dwFrames) : 0;
+    // A mode with no animation of its own lasts one frame: the default record's length
+    // would hold a unit in it for a minute and more.
+    if (AnimDataIsDefaultRecord(unit->animData))
+        unit->frameCount = 256;
+    else
+        unit->frameCount = unit->animData ? sFrames88(unit->animData->dwFrames) : 0;
 }
 
 void sInitSequenceMode(Unit* unit)

@@ -182,6 +182,11 @@ const AnimDataRecord* AnimDataLookup(void* unit, std::int32_t classId, std::int3
     return table ? &table->defaultRecord : nullptr;
 }
 
+bool AnimDataIsDefaultRecord(const AnimDataRecord* record)
+{
+    return record && sAnimDataTable && record == &sAnimDataTable->defaultRecord;
+}
+
 // Sequences.
 
 std::int32_t AnimSeqGetWeaponSlot(std::int32_t weaponClass)

@@ -64,6 +64,9 @@ bool AnimDataGetFrameInfo(char* name, std::int32_t* frames, std::int32_t* speed,
 // class worked out); the default record when there is none; null with no table loaded.
 const AnimDataRecord* AnimDataLookup(void* unit, std::int32_t classId, std::int32_t mode, std::int32_t unitType,
                                      void* inventory);
+// True for the loaded table's default record: the lookup found no animation for the name,
+// so a mode drawn with it has nothing to play and should end at once.
+bool AnimDataIsDefaultRecord(const AnimDataRecord* record);
 
 // Animation sequences.
 struct AnimSeqFrameRow
