@@ -23,6 +23,7 @@
 #include "server/players/client_commands.h"
 #include "server/players/player_events.h"
 #include "server/player_modes.h"
+#include "skills/skills_ai_hooks.h"
 #include "skills/skills_berserker.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_dispatch.h"
@@ -345,6 +346,7 @@ void sSetHooks(bool on)
     PlrModesSetEventHandler(SKILLS_EVENT_STATE_ACTIVE, on ? sPlayerStateActive : nullptr);
     PlrModesSetEventHandler(SKILLS_EVENT_PERIODIC, on ? sPlayerPeriodic : nullptr);
     PlrModesSetEventHandler(SKILLS_EVENT_ITEM_AURA, on ? sPlayerItemAura : nullptr);
+    SkillsInstallAiHooks(on);
 }
 } // namespace
 

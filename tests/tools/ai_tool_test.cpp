@@ -1,6 +1,6 @@
 // mxtool ai sweep over the built sample archive: the plain melee rows think, act and never
-// freeze on several seeds, and so do the other families; a row without a class, and a bad row
-// list, are refused.
+// freeze on several seeds, and so do the other families; every row has a class, and a bad row
+// list is refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,11 +110,11 @@ TEST(AiTool, ThePackSpawnerBurrowerAndTownRowsRunCleanAtEveryDifficulty)
 
 // The last brains, each on its sample class: bosses, the tactical fighter, minions, quest-bound
 // monsters, pets and companions. Without a leader the minions, pets and companions only wait (or
-// die), the quest-bound ones wait for quests the sample lacks, the wave-caller waits while the
+// die, as the servant without the unit it serves does), the quest-bound ones wait for quests the sample lacks, the wave-caller waits while the
 // sweep's crowd stands near it, and rows 145 and 147 do nothing.
 TEST(AiTool, TheLastBrainsRunCleanAtEveryDifficulty)
 {
-    constexpr const char* kLastRows = "42,51,86,88,91,99,101-112,126-135,138,140,141,143,145,147";
+    constexpr const char* kLastRows = "42,51,86,88,91,99,101-112,126-141,143,145,147";
     TempDir dir;
     for (const char* seed : {"1", "4"})
         for (const char* difficulty : {"0", "1", "2"})
@@ -123,21 +123,30 @@ TEST(AiTool, TheLastBrainsRunCleanAtEveryDifficulty)
                 RunMxtool(dir, sArgs(std::string("ai sweep --seed ") + seed + " --difficulty " + difficulty +
                                      " --frames 600 --rows " + kLastRows + " {DATA}"));
             ASSERT_EQ(run.status, 0) << seed << run.out << run.err;
-            EXPECT_NE(run.out.find("ai sweep: 34 rows, "), std::string::npos) << run.out;
-            EXPECT_EQ(sCheckRowLines(run.out,
-                                     {91, 103, 105, 107, 108, 109, 110, 111, 112, 131, 132, 134, 138, 145, 147}),
-                      34)
+            EXPECT_NE(run.out.find("ai sweep: 37 rows, "), std::string::npos) << run.out;
+            EXPECT_EQ(sCheckRowLines(run.out, {91, 103, 105, 107, 108, 109, 110, 111, 112, 131, 132, 134, 138, 139,
+                                               145, 147}),
+                      37)
                 << seed << " " << difficulty;
         }
 }
 
-TEST(AiTool, RowsWithoutAClassAndBadListsAreRefused)
+// Every row of the AI table has a sample class now, so a sweep of them all is accepted.
+TEST(AiTool, EveryRowHasAClassAndBadListsAreRefused)
 {
     TempDir dir;
-    const ToolRun none = RunMxtool(dir, sArgs("ai sweep --frames 20 --rows 137 {DATA}"));
-    EXPECT_EQ(none.status, 1);
-    EXPECT_NE(none.out.find("row 137 classes 0 "), std::string::npos) << none.out;
-    EXPECT_NE(none.out.find("ai sweep: 1 rows, 0 classes"), std::string::npos) << none.out;
+    const ToolRun all = RunMxtool(dir, sArgs("ai sweep --frames 1 --rows 0-147 {DATA}"));
+    EXPECT_EQ(all.status, 0) << all.out << all.err;
+    EXPECT_NE(all.out.find("ai sweep: 148 rows, "), std::string::npos) << all.out;
+    std::istringstream lines(all.out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int row = 0, classes = 0;
+        if (std::sscanf(line.c_str(), "row %d classes %d", &row, &classes) == 2)
+        {
+            EXPECT_GE(classes, 1) << line;
+        }
+    }
     for (const char* args : {"ai sweep --rows 5-3 {DATA}", "ai sweep --rows 148 {DATA}",
                              "ai sweep --rows , {DATA}", "ai sweep --frames 0 {DATA}", "ai sweep"})
         EXPECT_EQ(RunMxtool(dir, sArgs(args)).status, 2) << args;

@@ -2,6 +2,7 @@
 // the quests (captives, guardians, arrivals) and of the client messages. Each hook is optional:
 // without it there is no corpse, no missile and no message, no unit takes state 110, and every
 // quest question gets the answer of a game without that quest.
+// The skill code fills its part at its install; the quest questions wait for the quests.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct AiLateHooks
     // Fires the skill's missile from the source at the point; the missile or null.
     Unit* (*fireMissileAt)(SGAMEDATA* game, Unit* source, std::int32_t skill, std::int32_t level,
                            std::int32_t missile, std::int32_t x, std::int32_t y);
-    int (*canReceiveState110)(Unit* unit);
+    int (*canReceiveState110)(SGAMEDATA* game, Unit* unit);
     // The bonus of the weapon to the skill, for row 102's stat 119.
     std::int32_t (*weaponSkillBonus)(Unit* source, std::int32_t skill);
     // Tells the player's client that the captive calls (unit type, id).

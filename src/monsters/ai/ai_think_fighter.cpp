@@ -41,10 +41,10 @@ struct State110Search
     Unit* found;
 };
 
-int sCbState110Candidate(SGAMEDATA*, Unit* searcher, Unit* unit, void* data)
+int sCbState110Candidate(SGAMEDATA* game, Unit* searcher, Unit* unit, void* data)
 {
     const AiLateHooks& hooks = AiGetLateHooks();
-    if (!unit || unit == searcher || !hooks.canReceiveState110 || !hooks.canReceiveState110(unit) ||
+    if (!unit || unit == searcher || !hooks.canReceiveState110 || !hooks.canReceiveState110(game, unit) ||
         AiGetUnitDistance(searcher, unit) > 26)
         return 0;
     static_cast<State110Search*>(data)->found = unit;
