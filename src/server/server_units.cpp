@@ -537,7 +537,8 @@ void SUnitSetAlignment(Unit* unit, std::uint32_t side, int updateRegion)
     StatList* list = StatsFindListByState(unit->stats, STATE_ALIGNMENT);
     if (!list)
     {
-        list = StatsAllocList(unit->pool, 2, 0, unit->unitType, unit->unitId);
+        // Kept, not timed: a timed list of no expiry would end at the unit's next count-down.
+        list = StatsAllocList(unit->pool, 0, 0, unit->unitType, unit->unitId);
         if (!list)
             return;
         StatsSetState(list, STATE_ALIGNMENT);

@@ -8,6 +8,7 @@
 #include "model/stats/stat_ids.h"
 #include "model/units/unit_states.h"
 #include "skills/skills_events.h"
+#include "skills/skills_learning.h"
 #include "skills/skills_targets.h"
 #include "skills/skills_warden_auras.h"
 #include "tables/items/item_stats.h"
@@ -296,5 +297,32 @@ TEST_F(SkillWardenAuraTest, APlayerWithoutManaKeepsItsAuraWithoutStatsAndItsDama
     EXPECT_EQ(ListStat(m, kAreaState, kStatDefensePercent), -20);
     EXPECT_TRUE(StatesHasState(p, SKILLS_STATE_AURA_PAID));
     EXPECT_EQ(Mana(p), (100 << 8) - SkillsGetManaCost(kSkill, 1));
+}
+} // namespace
+
+namespace
+{
+// The sample's ember aura on the right hand burns the monsters around every period.
+TEST_F(SkillWardenAuraTest, TheSamplesEmberAuraOnTheRightHandBurnsEveryPeriod)
+{
+    std::int32_t ember = -1;
+    for (std::int32_t id = 0; id < DataTblsGetSkillsCount() && ember < 0; ++id)
+        if (const SkillsRecord* row = DataTblsGetSkillsRecord(id);
+            row && row->wSrvdofunc == 66 && row->nCharclass == 3)
+            ember = id;
+    ASSERT_GT(ember, 0);
+    Unit* p = Caster(50, 10, ember, 1);
+    Unit* m = Target(53);
+    SkillsChangeUnitSkill(p, 0, ember, 0xFFFFFFFFu);
+    std::int32_t burns = 0, last = Life(m);
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        Frames(1);
+        if (Life(m) < last - 256)
+            ++burns;
+        last = Life(m);
+    }
+    EXPECT_EQ(burns, 4) << "by a point or more once in each of four periods of 25 frames";
+    EXPECT_EQ(StatsGetUnitAlignment(p), 2) << "the count-downs of the aura's lists leave the caster's side";
 }
 } // namespace
