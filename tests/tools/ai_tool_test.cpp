@@ -95,6 +95,8 @@ TEST(AiTool, ThePackSpawnerBurrowerAndTownRowsRunCleanAtEveryDifficulty)
     constexpr const char* kRows = "6,8,20,23,25,29,31,32,41,52,54,56-59,66,68,71,76,77,80-85,92,94,96,100,113,115,"
                                   "118-122,129";
     TempDir dir;
+    // The call caster calls only now and then: a single run may see it only wait, all of them not.
+    unsigned long long callerActions = 0;
     for (const char* seed : {"1", "4"})
         for (const char* difficulty : {"0", "1", "2"})
         {
@@ -103,9 +105,15 @@ TEST(AiTool, ThePackSpawnerBurrowerAndTownRowsRunCleanAtEveryDifficulty)
             ASSERT_EQ(run.status, 0) << seed << run.out << run.err;
             EXPECT_NE(run.out.find("ai sweep: 38 rows, "), std::string::npos) << run.out;
             EXPECT_NE(run.out.find("special 16 classes 1 "), std::string::npos) << run.out;
-            EXPECT_EQ(sCheckRowLines(run.out, {32, 41, 54, 56, 58, 76, 81, 83, 100, 113, 121}), 38)
+            EXPECT_EQ(sCheckRowLines(run.out, {32, 41, 54, 56, 58, 76, 81, 83, 100, 113, 121, 129}), 38)
                 << seed << " " << difficulty;
+            const std::size_t at = run.out.find("row 129 ");
+            unsigned long long actions = 0;
+            if (at != std::string::npos &&
+                std::sscanf(run.out.c_str() + at, "row 129 classes %*d thinks %*u actions %llu", &actions) == 1)
+                callerActions += actions;
         }
+    EXPECT_GT(callerActions, 0u);
 }
 
 // The last brains, each on its sample class: bosses, the tactical fighter, minions, quest-bound
