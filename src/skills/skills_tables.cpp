@@ -1,6 +1,7 @@
 #include "skills/skills_tables.h"
 
 #include "skills/skills_berserker.h"
+#include "skills/skills_berserker_moves.h"
 #include "skills/skills_elementalist.h"
 #include "skills/skills_framework.h"
 #include "skills/skills_curses.h"
