@@ -629,13 +629,14 @@ std::int32_t SkillsDoLeapAttack(SGAMEDATA* game, Unit* unit, std::int32_t skillI
 
 // ---- a move's end however it came ----
 
-bool SkillsIsInBerserkerMove(Unit* unit)
+namespace
 {
-    Skill* used = unit ? UnitsGetUsedSkill(unit) : nullptr;
-    const SkillsRecord* row = used ? sRow(SkillsGetSkillId(used)) : nullptr;
+bool sHoldsMove(Skill* skill)
+{
+    const SkillsRecord* row = skill ? sRow(SkillsGetSkillId(skill)) : nullptr;
     if (!row)
         return false;
-    const std::uint32_t flags = SkillsGetFlags(used);
+    const std::uint32_t flags = SkillsGetFlags(skill);
     switch (row->wSrvdofunc)
     {
     case kSpinDo:
@@ -647,18 +648,44 @@ bool SkillsIsInBerserkerMove(Unit* unit)
         return false;
     }
 }
+// A new command replaces the used skill before the mode changes: the held record is found in
+// the unit's list.
+Skill* sHeldMove(Unit* unit)
+{
+    if (!unit || !unit->skills)
+        return nullptr;
+    if (Skill* used = UnitsGetUsedSkill(unit); sHoldsMove(used))
+        return used;
+    for (Skill* s = SkillsListGetFirst(unit->skills); s; s = SkillsGetNextSkill(s))
+        if (sHoldsMove(s))
+            return s;
+    return nullptr;
+}
+} // namespace
+
+bool SkillsIsInBerserkerMove(Unit* unit) { return sHeldMove(unit) != nullptr; }
+
+void SkillsReleaseBerserkerMove(SGAMEDATA*, Unit* unit)
+{
+    Skill* held = sHeldMove(unit);
+    if (!held)
+        return;
+    const std::int32_t skillId = SkillsGetSkillId(held);
+    const SkillsRecord* row = sRow(skillId);
+    sRelease(unit, sLx(held), sLy(held));
+    sRestoreMasks(unit);
+    if (row->wSrvdofunc == kSpinDo)
+        sClearAuraState(unit, row);
+    SkillsSetFlags(held, 0);
+    StatesSetUnitState(unit, SKILLS_STATE_MOVING, 0);
+}
 
 void SkillsEndBerserkerMove(SGAMEDATA* game, Unit* unit)
 {
-    if (!SkillsIsInBerserkerMove(unit))
+    Skill* held = sHeldMove(unit);
+    if (!held)
         return;
-    Skill* used = UnitsGetUsedSkill(unit);
-    const std::int32_t skillId = SkillsGetSkillId(used);
-    const std::int32_t lx = sLx(used), ly = sLy(used);
-    SkillsSetFlags(used, 0);
-    sRelease(unit, lx, ly);
-    sRestoreMasks(unit);
-    if (sRow(skillId)->wSrvdofunc == kSpinDo)
-        sClearAuraState(unit, sRow(skillId));
+    const std::int32_t skillId = SkillsGetSkillId(held);
+    SkillsReleaseBerserkerMove(game, unit);
     sLetGo(game, unit, skillId);
 }

@@ -41,5 +41,7 @@ Unit* SkillsGetLeapVictim(SGAMEDATA* game, Unit* unit, Skill* record);
 // spot released, states 54 and 18 cleared (a death deferred meanwhile settles), the masks put
 // back, the record's flags 0. Nothing when the unit is not in a move.
 void SkillsEndBerserkerMove(SGAMEDATA* game, Unit* unit);
-// True while the unit's used skill is in one of these moves.
+// The same without clearing state 54, for a caller that clears it itself (or frees the unit).
+void SkillsReleaseBerserkerMove(SGAMEDATA* game, Unit* unit);
+// True while a skill record of the unit holds one of these moves.
 bool SkillsIsInBerserkerMove(Unit* unit);
