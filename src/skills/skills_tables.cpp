@@ -278,6 +278,13 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[129] = SkillsDoSeizeOrDrop;
     t.doFn[147] = SkillsDoFollowLinkedUnit;
     t.doFn[141] = SkillsDoBurstCorpsesAround;
+    // The berserker's spin and leaps.
+    t.start[38] = SkillsStartSpinMove;
+    t.start[40] = SkillsStartLeapToPoint;
+    t.start[41] = SkillsStartLeapAttack;
+    t.doFn[76] = SkillsDoSpinMove;
+    t.doFn[77] = SkillsDoLeapFlight;
+    t.doFn[78] = SkillsDoLeapAttack;
     return t;
 }
 } // namespace
