@@ -40,10 +40,26 @@ Unit* SUnitGetWarpDestination(SGAMEDATA* game, Unit* warp, const LvlWarpRecord**
     return SUnitFindTileUnit(dest, static_cast<std::uint32_t>(backId));
 }
 
+namespace
+{
+SUnitModeEndHook sModeEndHook = nullptr;
+} // namespace
+
+void SUnitSetModeEndHook(SUnitModeEndHook hook) { sModeEndHook = hook; }
+
 int SUnitSetMode(SGAMEDATA* game, Unit* unit, std::uint32_t mode)
 {
     if (!unit)
         return 0;
+    // Whatever the old mode held (a move's reserved spot, its death hold) ends with it.
+    if (sModeEndHook)
+    {
+        const std::uint32_t before = unit->mode;
+        sModeEndHook(game, unit);
+        // A death the old mode deferred settled there and set its own mode.
+        if (unit->mode != before)
+            return 1;
+    }
     // Hits the unit dealt in its old mode must not land after it changed.
     SUnitDmgFreePendingHits(game, unit);
     return UnitsSetAnimMode(unit, mode);

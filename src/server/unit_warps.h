@@ -15,6 +15,9 @@ Unit* SUnitFindTileUnit(DungeonRoom* room, std::uint32_t classId);
 Unit* SUnitGetWarpDestination(SGAMEDATA* game, Unit* warp, const LvlWarpRecord** destRecord);
 // Drops the unit's pending hits as attacker, then sets the animation mode.
 int SUnitSetMode(SGAMEDATA* game, Unit* unit, std::uint32_t mode);
+// Run before every mode change; the skill code installs it, null clears it.
+using SUnitModeEndHook = void (*)(SGAMEDATA* game, Unit* unit);
+void SUnitSetModeEndHook(SUnitModeEndHook hook);
 inline constexpr std::uint32_t SUNIT_PLAYER_SEQUENCE_MODE = 18;
 inline constexpr std::uint32_t SUNIT_MONSTER_SEQUENCE_MODE = 14;
 // A skill's sequence restarts; any other mode's animation starts again from frame 0.

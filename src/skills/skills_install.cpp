@@ -13,6 +13,7 @@
 #include "monsters/monster_hooks.h"
 #include "monsters/monster_mods.h"
 #include "server/combat/combat_hooks.h"
+#include "server/unit_warps.h"
 #include "server/combat/damage.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_events.h"
@@ -25,6 +26,7 @@
 #include "server/player_modes.h"
 #include "skills/skills_ai_hooks.h"
 #include "skills/skills_berserker.h"
+#include "skills/skills_berserker_moves.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_dispatch.h"
 #include "skills/skills_elementalist.h"
@@ -279,8 +281,15 @@ void sTimedEffect(SGAMEDATA* game, Unit* owner, Unit* target, std::int32_t skill
     SkillsApplyTimedTargetState(game, owner, target, time, skill, level);
 }
 
+void sEndHeldSkill(SGAMEDATA* game, Unit* unit)
+{
+    SkillsEndSummonAtSpot(game, unit);
+    SkillsReleaseBerserkerMove(game, unit);
+}
+
 void sSetHooks(bool on)
 {
+    SUnitSetModeEndHook(on ? SkillsEndBerserkerMove : nullptr);
     MonsterSkillHooks monsters = MonstersGetSkillHooks();
     monsters.checkSkillTarget = on ? sMonsterStart : nullptr;
     monsters.doUsedSkill = on ? sMonsterDo : nullptr;
@@ -290,7 +299,7 @@ void sSetHooks(bool on)
     monsters.runMoveStateSkill = on ? SkillsRunMoveStateSkill : nullptr;
     monsters.fireTrailMissile = on ? SkillsFireTrailMissile : nullptr;
     monsters.equipMonster = on ? sEquipNewMonster : nullptr;
-    monsters.endHeldSkill = on ? SkillsEndSummonAtSpot : nullptr;
+    monsters.endHeldSkill = on ? sEndHeldSkill : nullptr;
     MonstersSetSkillHooks(&monsters);
     // A summon's champion or unique modifier is the monster code's.
     SkillsSetAddModifierHook(on ? MonsterAddModifier : nullptr);

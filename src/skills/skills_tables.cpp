@@ -1,6 +1,7 @@
 #include "skills/skills_tables.h"
 
 #include "skills/skills_berserker.h"
+#include "skills/skills_berserker_moves.h"
 #include "skills/skills_elementalist.h"
 #include "skills/skills_framework.h"
 #include "skills/skills_curses.h"
@@ -277,6 +278,13 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[129] = SkillsDoSeizeOrDrop;
     t.doFn[147] = SkillsDoFollowLinkedUnit;
     t.doFn[141] = SkillsDoBurstCorpsesAround;
+    // The berserker's spin and leaps.
+    t.start[38] = SkillsStartSpinMove;
+    t.start[40] = SkillsStartLeapToPoint;
+    t.start[41] = SkillsStartLeapAttack;
+    t.doFn[76] = SkillsDoSpinMove;
+    t.doFn[77] = SkillsDoLeapFlight;
+    t.doFn[78] = SkillsDoLeapAttack;
     return t;
 }
 } // namespace
