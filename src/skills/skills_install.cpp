@@ -35,6 +35,7 @@
 #include "skills/skills_learning.h"
 #include "skills/skills_missiles.h"
 #include "skills/skills_monster_missiles.h"
+#include "skills/skills_monster_moves.h"
 #include "skills/skills_monster_summons.h"
 #include "skills/skills_portals.h"
 #include "skills/skills_shadowblade.h"
@@ -289,7 +290,7 @@ void sSetHooks(bool on)
     monsters.runMoveStateSkill = on ? SkillsRunMoveStateSkill : nullptr;
     monsters.fireTrailMissile = on ? SkillsFireTrailMissile : nullptr;
     monsters.equipMonster = on ? sEquipNewMonster : nullptr;
-    monsters.endHeldSkill = on ? SkillsEndSummonAtSpot : nullptr;
+    monsters.endHeldSkill = on ? SkillsEndMonsterMove : nullptr;
     MonstersSetSkillHooks(&monsters);
     // A summon's champion or unique modifier is the monster code's.
     SkillsSetAddModifierHook(on ? MonsterAddModifier : nullptr);
