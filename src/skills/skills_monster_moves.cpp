@@ -1,5 +1,7 @@
 #include "skills/skills_monster_moves.h"
 
+#include <algorithm>
+
 #include "model/collision_map.h"
 #include "model/paths/dynamic_path.h"
 #include "model/paths/path_types.h"
@@ -14,6 +16,7 @@
 #include "monsters/monster_spawn.h"
 #include "server/combat/damage.h"
 #include "levels/dungeon.h"
+#include "server/game_table.h"
 #include "server/server_units.h"
 #include "server/unit_messages.h"
 #include "server/timed_events.h"
@@ -89,6 +92,16 @@ void sLand(Unit* unit, Skill* used)
         PathSetBlockMask(path, SKILLS_LEAP_LANDED_BLOCK);
         PathRestoreType(path);
     }
+}
+
+// The take-off dropped the mode's end; once down, the mode ends with its animation.
+void sQueueModeEndAfterAnim(SGAMEDATA* game, Unit* unit)
+{
+    std::int32_t frame = 0, count = 0;
+    UnitsGetAnimFrame(unit, &frame, &count);
+    EventRemoveUnitEvents(game, unit, EVENT_MODE_END, 0);
+    EventAddUnitEvent(game, unit, EVENT_MODE_END,
+                      game->frameCount + static_cast<std::uint32_t>(std::max(count - frame, 1)), 0, 0);
 }
 
 bool sIsLeapRecord(const Skill* s)
@@ -214,7 +227,9 @@ std::int32_t SkillsDoLeap(SGAMEDATA* game, Unit* unit, std::int32_t, std::int32_
     DynamicPath* path = used ? UnitsGetPath(unit) : nullptr;
     if (!path)
         return 0;
-    EventRemoveUnitEvents(game, unit, EVENT_MODE_END, 0);
+    const std::uint32_t flags = SkillsGetFlags(used);
+    if (flags & (SKILLS_LEAP_PREPARED | kFlyFlag))
+        EventRemoveUnitEvents(game, unit, EVENT_MODE_END, 0);
     if (unit->frameEvent == kStrikeEvent)
     {
         unit->frameEvent = 0;
@@ -223,13 +238,14 @@ std::int32_t SkillsDoLeap(SGAMEDATA* game, Unit* unit, std::int32_t, std::int32_
             SUnitDmgResolvePendingHit(game, unit, struck);
         return 1;
     }
-    const std::uint32_t flags = SkillsGetFlags(used);
     const auto lx = static_cast<std::int32_t>(SkillsGetTargetUnitId(used));
     const auto ly = static_cast<std::int32_t>(SkillsGetTargetUnitType(used));
     const bool rebounds = sBaseOf(unit) == kReboundBase;
     if (flags & kFlyFlag)
     {
-        if (UnitsGetX(unit) != lx || UnitsGetY(unit) != ly)
+        // A flight whose path has run out short of the spot comes down where it is.
+        const bool stopped = PathGetPointCount(path) <= 0;
+        if (!stopped && (UnitsGetX(unit) != lx || UnitsGetY(unit) != ly))
         {
             UnitsSetSequenceFrame(unit, rebounds ? 8 : 0);
             sRoundUpFrame(unit);
@@ -237,6 +253,7 @@ std::int32_t SkillsDoLeap(SGAMEDATA* game, Unit* unit, std::int32_t, std::int32_
         }
         sLand(unit, used);
         SUnitSetDeferDeathState(game, unit, 0);
+        sQueueModeEndAfterAnim(game, unit);
         const std::uint32_t type = SkillsGetSecondUnitId(used), id = SkillsGetStepValue(used);
         Unit* struck = id == kNoId ? nullptr : SUnitFindUnit(game, type, id);
         if (rebounds && struck)
@@ -268,6 +285,7 @@ std::int32_t SkillsDoLeap(SGAMEDATA* game, Unit* unit, std::int32_t, std::int32_
         return 1;
     }
     SkillsSetFlags(used, 0);
+    sQueueModeEndAfterAnim(game, unit);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "model/units/unit_states.h"
 #include "monsters/monster_modes.h"
 #include "server/unit_anim_events.h"
+#include "server/timed_events.h"
 #include "server/unit_messages.h"
 #include "skills/skills_monster_moves.h"
 #include "skills/skills_monster_seize.h"
@@ -76,6 +77,7 @@ TEST_F(SkillMonsterMovesTest, ALeapOverItsTargetFliesLandsAndStrikesOnEventTwo)
 
     EXPECT_EQ(SkillsDoLeap(Game(), m, kSkill, 1), 1);
     EXPECT_EQ(SkillsGetFlags(used), SKILLS_LEAP_FLYING);
+    EXPECT_EQ(CountEvents(m, EVENT_MODE_END), 0) << "the flight, not the animation, ends the mode";
     EXPECT_EQ(PathGetFootprintMask(UnitsGetPath(m)), 0u) << "out of the collision map in flight";
     EXPECT_EQ(PathGetBlockMask(UnitsGetPath(m)), 0u);
     m->framePos = 3 << 8 | 0x40;
@@ -86,6 +88,7 @@ TEST_F(SkillMonsterMovesTest, ALeapOverItsTargetFliesLandsAndStrikesOnEventTwo)
     ASSERT_TRUE(SUnitTeleport(Game(), m, RoomAt(54), 54, 10, 1, 0));
     EXPECT_EQ(SkillsDoLeap(Game(), m, kSkill, 1), 1);
     ExpectOutOfMove(m, SKILLS_LEAP_LANDED_FOOTPRINT, SKILLS_LEAP_LANDED_BLOCK, "landed");
+    EXPECT_EQ(CountEvents(m, EVENT_MODE_END), 1) << "down again, the mode ends with its animation";
     m->frameEvent = 2;
     EXPECT_EQ(SkillsDoLeap(Game(), m, kSkill, 1), 1);
     EXPECT_EQ(m->frameEvent, 0);
