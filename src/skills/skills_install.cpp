@@ -38,6 +38,7 @@
 #include "skills/skills_learning.h"
 #include "skills/skills_missiles.h"
 #include "skills/skills_monster_missiles.h"
+#include "skills/skills_monster_moves.h"
 #include "skills/skills_monster_summons.h"
 #include "skills/skills_portals.h"
 #include "skills/skills_shadowblade.h"
@@ -281,9 +282,10 @@ void sTimedEffect(SGAMEDATA* game, Unit* owner, Unit* target, std::int32_t skill
     SkillsApplyTimedTargetState(game, owner, target, time, skill, level);
 }
 
+// Whatever move or held place the ending mode had: the summon spot, a leap, a berserker's move.
 void sEndHeldSkill(SGAMEDATA* game, Unit* unit)
 {
-    SkillsEndSummonAtSpot(game, unit);
+    SkillsEndMonsterMove(game, unit);
     SkillsReleaseBerserkerMove(game, unit);
 }
 

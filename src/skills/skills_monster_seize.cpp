@@ -24,6 +24,7 @@
 #include "server/unit_anim_events.h"
 #include "skills/skills_dispatch.h"
 #include "skills/skills_gravecaller.h"
+#include "skills/skills_monster_moves.h"
 #include "skills/skills_monster_summons.h"
 #include "skills/skills_targets.h"
 #include "tables/monsters/monsters.h"
@@ -107,10 +108,9 @@ std::int32_t SkillsDoSeizeOrDrop(SGAMEDATA* game, Unit* unit, std::int32_t skill
         return 1;
     }
     Unit* target = SUnitGetActionTarget(game, unit);
-    // Moving to the path's target point without a victim is the teleport of the monsters'
-    // strikes, which this holder does not have yet.
+    // Without a victim the holder moves to its path's target point.
     if (!target)
-        return 0;
+        return SkillsDoTeleportToPathTarget(game, unit, skillId, level);
     if (SUnitGetInteractUnit(game, target) || SUnitIsDead(target) || !sIsHolder(unit) || !sCanBeHeld(target))
         return 0;
     if (!SUnitTeleport(game, unit, UnitsGetRoom(target), UnitsGetX(target), UnitsGetY(target), 1, 0))

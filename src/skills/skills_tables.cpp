@@ -10,6 +10,7 @@
 #include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
 #include "skills/skills_monster_missiles.h"
+#include "skills/skills_monster_moves.h"
 #include "skills/skills_monster_seize.h"
 #include "skills/skills_monster_summons.h"
 #include "skills/skills_monster_strikes.h"
@@ -285,6 +286,16 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[76] = SkillsDoSpinMove;
     t.doFn[77] = SkillsDoLeapFlight;
     t.doFn[78] = SkillsDoLeapAttack;
+    // The monsters' moves: burrows, the leap, a path to the target, the jump to its end and a random curse.
+    t.start[43] = SkillsStartBurrow;
+    t.start[44] = SkillsStartUnburrow;
+    t.start[45] = SkillsStartLeaveBurrow;
+    t.start[47] = SkillsStartLeap;
+    t.start[48] = SkillsStartPathToTarget;
+    t.doFn[48] = SkillsFireTimedMissile;
+    t.doFn[89] = SkillsDoLeap;
+    t.doFn[98] = SkillsDoTeleportToPathTarget;
+    t.doFn[112] = SkillsDoRandomCurse;
     return t;
 }
 } // namespace
