@@ -15,15 +15,19 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "model/units/unit_states.h"
+#include "monsters/ai/ai_control.h"
+#include "monsters/ai/ai_table.h"
 #include "monsters/monster_modes.h"
 #include "server/combat/damage.h"
 #include "server/game_table.h"
+#include "server/timed_events.h"
 #include "server/missiles/missile_create.h"
 #include "server/player_queries.h"
 #include "server/players/hand_items.h"
 #include "server/server_units.h"
 #include "server/unit_messages.h"
 #include "skills/skills_charges.h"
+#include "skills/skills_curses.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_dispatch.h"
 #include "skills/skills_learning.h"
@@ -426,5 +430,42 @@ std::int32_t SkillsDoWeaponMissile(SGAMEDATA* game, Unit* unit, std::int32_t ski
                      DmgClamp(std::int64_t{StatsGetUnitStat(fired, kStatDamagePercent, 0)} +
                               sCalc(unit, row->nCalc[0], skillId, level)),
                      0);
+    return 1;
+}
+
+namespace
+{
+constexpr std::uint32_t kLureAiState = 12;
+constexpr std::int32_t kLureRadius = 20;
+} // namespace
+
+bool SkillsIsLurable(SGAMEDATA*, Unit* unit)
+{
+    if (!unit || unit->unitType != UNIT_MONSTER || SUnitIsDead(unit) ||
+        !AiCanEnterSpecialState(unit, kLureAiState))
+        return false;
+    std::uint32_t id = AI_NO_ID, type = UNIT_MONSTER;
+    AiGeneralGetTargetRef(unit, &id, &type);
+    return id == AI_NO_ID || type != UNIT_PLAYER;
+}
+
+std::int32_t SkillsDoCurseAndLure(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level)
+{
+    const SkillsRecord* row = DataTblsGetSkillsRecord(skillId);
+    if (!game || !unit || !row || row->wAuratargetstate >= DataTblsGetStatesCount())
+        return 0;
+    Unit* victim = SUnitGetActionTarget(game, unit);
+    if (!victim || !SkillsIsLurable(game, victim) || !SUnitCanAttack(game, unit, victim))
+        victim = SkillsFindNearestUnit(game, unit, kLureRadius, SkillsIsLurable);
+    if (!victim)
+        return 0;
+    SkillsCurseRequest curse = SkillsFillCurseRequest(game, unit, skillId, level, 0, false, false);
+    curse.aiCurse = 1;
+    SkillsApplyCurse(victim, &curse);
+    // It leaves whoever it followed and goes for the shouter at its next think.
+    AiGeneralSetLeader(victim, nullptr);
+    EventRemoveUnitEvents(game, victim, SUNIT_EVENT_AI, 0);
+    SUnitQueueAiEvent(game, victim, game->frameCount + 1, 0, 0);
+    UnitsSetTargetUnit(victim, unit);
     return 1;
 }

@@ -22,6 +22,10 @@ std::int32_t SkillsStartStrikeAndTimedBuff(SGAMEDATA* game, Unit* unit, std::int
 
 // Do entries 9, 68-70, 72, 74 and 75.
 std::int32_t SkillsDoStackStrike(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level);
+// A monster that may be lured: free to enter the lure's AI state, alive, led by no player.
+bool SkillsIsLurable(SGAMEDATA* game, Unit* unit);
+// Do 71: a curse on a lurable monster, which then goes for the shouter.
+std::int32_t SkillsDoCurseAndLure(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level);
 std::int32_t SkillsDoShoutRing(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level);
 std::int32_t SkillsDoCorpsePotion(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level);
 std::int32_t SkillsDoStrikeNextInReach(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level);

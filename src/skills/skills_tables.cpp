@@ -141,6 +141,7 @@ constexpr SkillsFunctionTables sBuildTables()
     t.start[39] = SkillsStartStrikeAndTimedBuff;
     t.doFn[9] = SkillsDoStackStrike;
     t.doFn[68] = SkillsDoShoutRing;
+    t.doFn[71] = SkillsDoCurseAndLure;
     t.doFn[69] = SkillsDoCorpsePotion;
     t.doFn[70] = SkillsDoStrikeNextInReach;
     t.doFn[72] = SkillsDoCorpseTreasure;

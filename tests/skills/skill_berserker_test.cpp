@@ -283,3 +283,28 @@ TEST_F(SkillBerserkerTest, AMissileMeetingAnAllyRenewsTheSkillsStateOnIt)
     EXPECT_EQ(SkillsRenewAuraState(Game(), ally, p, kSkill, 1), 0) << "no state row";
 }
 } // namespace
+
+TEST_F(SkillBerserkerTest, TheLureCursesALurableMonsterAndTurnsItOnTheShouter)
+{
+    row_->wAuratargetstate = static_cast<std::uint16_t>(kState);
+    Unit* p = Caster(50, 10, kSkill);
+    Use(p, kSkill);
+    EXPECT_EQ(SkillsDoCurseAndLure(Game(), p, kSkill, 1), 0) << "nobody within 20";
+    Unit* far = Spawn(0, 75, 10);
+    Unit* dead = Spawn(0, 55, 10);
+    dead->mode = 12;
+    EXPECT_EQ(SkillsDoCurseAndLure(Game(), p, kSkill, 1), 0) << "the dead and the far are no victims";
+    Unit* near = Spawn(0, 58, 10);
+    ASSERT_TRUE(SkillsIsLurable(Game(), near));
+    EXPECT_EQ(SkillsDoCurseAndLure(Game(), p, kSkill, 1), 1);
+    EXPECT_TRUE(StatesHasState(near, kState));
+    EXPECT_FALSE(StatesHasState(far, kState));
+    EXPECT_EQ(PathGetTargetUnit(UnitsGetPath(near)), p) << "it goes for the shouter";
+    // The action target, when lurable, is taken before the nearest.
+    Unit* aimed = Spawn(0, 60, 10);
+    PathSetTargetUnit(UnitsGetPath(p), aimed);
+    EXPECT_EQ(SkillsDoCurseAndLure(Game(), p, kSkill, 1), 1);
+    EXPECT_TRUE(StatesHasState(aimed, kState));
+    row_->wAuratargetstate = 0xFFFF;
+    EXPECT_EQ(SkillsDoCurseAndLure(Game(), p, kSkill, 1), 0) << "no state to curse with";
+}
