@@ -60,7 +60,6 @@ constexpr std::int32_t kShadowThink = 20;
 constexpr std::int32_t kModifierTimedLife = 21;
 constexpr std::int32_t kMaxSummonMod = 42;
 constexpr std::uint32_t kSummonedFlag = 0x8;
-constexpr std::uint32_t kAuraList = 0x8;
 constexpr int kMaxLocations = 3;
 constexpr std::int32_t kMaxBodyLoc = 10;
 
@@ -92,31 +91,7 @@ void sSetSkillStats(StatList* list, std::int32_t skillId, std::int32_t level)
 
 // Lists another list's end may not free while the stat code walks the chain: they end at the
 // next count-down instead.
-void sRetireList(SGAMEDATA* game, Unit* unit, StatList* list)
-{
-    if (!list || !game)
-        return;
-    StatsSetExpireFrame(list, static_cast<std::int32_t>(sNow(game)));
-    SkillsQueueStateExpiry(game, unit, sNow(game) + 1);
-}
 
-void sDropAuraLists(Unit* unit)
-{
-    for (int guard = 0; guard < 64; ++guard)
-    {
-        StatList* list = StatsGetModifierListByFlags(unit, kAuraList);
-        if (!list)
-            return;
-        StatsUnlinkList(list);
-        StatsFreeList(list);
-    }
-}
-
-void sRetireAuraLists(Unit* unit)
-{
-    for (StatList* l = StatsGetModifierListByFlags(unit, kAuraList); l; l = StatsGetNextListByFlags(l, kAuraList))
-        sRetireList(unit->game, unit, l);
-}
 
 void sJoinCasterList(SGAMEDATA* game, Unit* unit, Unit* caster)
 {
@@ -240,7 +215,7 @@ std::int32_t sConvertCallback(SkillsSearchContext* context, Unit* unit)
         AiGeneralLeaveGroup(unit);
     SUnitSetAlignment(unit, 2, 1);
     sJoinCasterList(game, unit, caster);
-    sDropAuraLists(unit);
+    SkillsDropAuraLists(unit);
     UnitsSetTargetUnit(caster, nullptr);
     sCapLevel(unit, caster);
     return 1;
@@ -644,7 +619,7 @@ void SkillsEndConvertState(Unit* unit, std::uint32_t state, StatList*)
         StatsSetUnitStat(unit, kStatMaxLife, sClamp32(before * 256), 0);
         StatsSetUnitStat(unit, kStatLife, sClamp32(restored * 256), 0);
         StatsSetState(cap, 0);
-        sRetireList(game, unit, cap);
+        SkillsRetireList(game, unit, cap);
     }
-    sRetireAuraLists(unit);
+    SkillsRetireAuraLists(unit->game, unit);
 }

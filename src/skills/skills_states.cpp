@@ -275,3 +275,35 @@ bool SkillsPayLifeCostState114(Unit* unit, std::int64_t amount)
         SkillsEndState114List(unit);
     return true;
 }
+
+void SkillsRetireList(SGAMEDATA* game, Unit* unit, StatList* list)
+{
+    if (!list || !game)
+        return;
+    StatsSetExpireFrame(list, static_cast<std::int32_t>(game->frameCount));
+    SkillsQueueStateExpiry(game, unit, game->frameCount + 1);
+}
+
+namespace
+{
+constexpr std::uint32_t kAuraGivenList = 0x8;
+} // namespace
+
+void SkillsDropAuraLists(Unit* unit)
+{
+    for (int guard = 0; guard < 64; ++guard)
+    {
+        StatList* list = StatsGetModifierListByFlags(unit, kAuraGivenList);
+        if (!list)
+            return;
+        StatsUnlinkList(list);
+        StatsFreeList(list);
+    }
+}
+
+void SkillsRetireAuraLists(SGAMEDATA* game, Unit* unit)
+{
+    for (StatList* l = StatsGetModifierListByFlags(unit, kAuraGivenList); l;
+         l = StatsGetNextListByFlags(l, kAuraGivenList))
+        SkillsRetireList(game, unit, l);
+}

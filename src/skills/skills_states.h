@@ -36,6 +36,12 @@ struct SkillsStateRequest
 
 // The unit's timed lists count down at that frame: an event that players and monsters run alike.
 void SkillsQueueStateExpiry(SGAMEDATA* game, Unit* unit, std::uint32_t frame);
+// A list an end callback may not free while the stat code walks the chain: it ends at the next
+// count-down.
+void SkillsRetireList(SGAMEDATA* game, Unit* unit, StatList* list);
+// The unit's aura-given lists (list flag 0x8): freed at once, or retired to the next count-down.
+void SkillsDropAuraLists(Unit* unit);
+void SkillsRetireAuraLists(SGAMEDATA* game, Unit* unit);
 
 StatList* SkillsApplyState(const SkillsStateRequest& request);
 StatList* SkillsApplyParamState(Unit* caster, Unit* target, std::int32_t skillId, std::int32_t level,

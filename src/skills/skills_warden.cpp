@@ -60,7 +60,6 @@ constexpr std::int32_t kStatLightningBonus = 330;
 constexpr std::int32_t kStatColdBonus = 331;
 constexpr std::int32_t kAiStateConverted = 11;
 constexpr std::uint32_t kConvertListFlags = 0x802;
-constexpr std::uint32_t kAuraList = 0x8;
 constexpr std::uint32_t kMonsterNeutral = 1;
 
 // The charge's record: running, a second chance at a target, and the start's mark.
@@ -147,27 +146,6 @@ std::int32_t sClamp32(std::int64_t v)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-void sDropAuraLists(Unit* unit)
-{
-    for (int guard = 0; guard < 64; ++guard)
-    {
-        StatList* list = StatsGetModifierListByFlags(unit, kAuraList);
-        if (!list)
-            return;
-        StatsUnlinkList(list);
-        StatsFreeList(list);
-    }
-}
-
-// Lists an end callback may not free while the stat code walks the chain: they end at the
-// next count-down.
-void sRetireList(SGAMEDATA* game, Unit* unit, StatList* list)
-{
-    if (!list || !game)
-        return;
-    StatsSetExpireFrame(list, static_cast<std::int32_t>(sNow(game)));
-    SkillsQueueStateExpiry(game, unit, sNow(game) + 1);
-}
 
 bool sConvertible(Unit* t)
 {
@@ -618,7 +596,7 @@ std::int32_t SkillsDoConvertOnHit(SGAMEDATA* game, Unit* unit, std::int32_t skil
     if (unit->targetList < TARGET_PLAYER_LISTS && target->targetList == TARGET_LIST_NONE)
         TargetsAddToList(game, target, 0, unit->targetList);
     UnitsSetTargetUnit(unit, nullptr);
-    sDropAuraLists(target);
+    SkillsDropAuraLists(target);
     sLowerLevel(target, unit);
     return 1;
 }
@@ -644,10 +622,9 @@ void SkillsEndConversion(Unit* unit, std::uint32_t state, StatList*)
         StatsSetUnitStat(unit, kStatLife, sClamp32(restored), 0);
         StatsSetState(kept, 0);
         StatesSetUnitState(unit, SKILLS_STATE_CONVERTED_LEVEL, 0);
-        sRetireList(game, unit, kept);
+        SkillsRetireList(game, unit, kept);
     }
-    for (StatList* l = StatsGetModifierListByFlags(unit, kAuraList); l; l = StatsGetNextListByFlags(l, kAuraList))
-        sRetireList(game, unit, l);
+    SkillsRetireAuraLists(game, unit);
 }
 
 // ---- reflection ----
