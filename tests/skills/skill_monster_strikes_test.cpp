@@ -189,9 +189,11 @@ TEST_F(SkillMonsterStrikesTest, TheStackingStrikeOnItsLastEventFrameDoesNotStart
     Skill* used = UnitsGetUsedSkill(m);
     EXPECT_EQ(SkillsGetNextFrameEvent(m), 0) << "no later event";
     const std::uint32_t startsBefore = SkillsGetRunRecord().startsAccepted;
-    EXPECT_EQ(SkillsDoStackingStrike(Game(), m, kSkill, 1), 1);
+    // A hit is at most 95 percent sure: a few strikes, each on its last event frame.
+    for (int i = 0; i < 8 && SkillsGetTargetUnitId(used) != 1u; ++i)
+        EXPECT_EQ(SkillsDoStackingStrike(Game(), m, kSkill, 1), 1);
     EXPECT_EQ(SkillsGetRunRecord().startsAccepted, startsBefore) << "not started again";
-    EXPECT_EQ(SkillsGetTargetUnitId(used), 1u) << "a sure hit is remembered";
+    EXPECT_EQ(SkillsGetTargetUnitId(used), 1u) << "a hit is remembered";
     PathSetTargetUnit(UnitsGetPath(m), nullptr);
     EXPECT_EQ(SkillsDoStackingStrike(Game(), m, kSkill, 1), 0) << "no target";
 }

@@ -535,8 +535,10 @@ TEST_F(SkillShapeshifterTest, MinionsAtTheThirdDifficultyAndSpawnsAtTheStoredPla
         for (Unit* u = r->units; u; u = u->nextInRoom)
             if (u->unitType == UNIT_MONSTER && u != m && u != target)
                 made.emplace(UnitsGetX(u), UnitsGetY(u));
-    // Each on its own rolled spot; a minion may block the spot of one rolled beside it.
-    EXPECT_GE(made.size() + 1, expected.size());
+    // Each on its own rolled spot; a spot may be taken (a minion beside it, the ground), so not
+    // every roll makes one.
+    EXPECT_GE(made.size(), 1u);
+    EXPECT_LE(made.size(), expected.size());
     for (const auto& at : made)
         EXPECT_TRUE(expected.count(at)) << at.first << " " << at.second;
 
