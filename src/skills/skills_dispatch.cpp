@@ -162,9 +162,10 @@ const SkillsRecord* SkillsGetRow(std::int32_t skillId)
     return DataTblsGetSkillsRecord(skillId);
 }
 
-bool SkillsIsInTownRoom(Unit* unit)
+bool SkillsIsInTownRoom(Unit* unit) { return SkillsIsTownRoom(unit ? UnitsGetRoom(unit) : nullptr); }
+
+bool SkillsIsTownRoom(DungeonRoom* room)
 {
-    DungeonRoom* room = unit ? UnitsGetRoom(unit) : nullptr;
     const RoomHooks& hooks = RoomGetHooks();
     return room && hooks.isTownRoom && hooks.isTownRoom(room);
 }

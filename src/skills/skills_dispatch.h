@@ -9,6 +9,7 @@
 #include "model/stats/stat_ids.h"
 
 struct SGAMEDATA;
+struct DungeonRoom;
 struct Unit;
 struct Skill;
 struct SkillsRecord;
@@ -56,3 +57,4 @@ void SkillsSetDelayState(SGAMEDATA* game, Unit* unit, std::int32_t frames);
 // A refused player falls back to neutral (mode 5 at no point); a monster is only refused.
 std::int32_t SkillsRefuse(SGAMEDATA* game, Unit* unit);
 bool SkillsIsInTownRoom(Unit* unit);
+bool SkillsIsTownRoom(DungeonRoom* room);

@@ -60,26 +60,11 @@ bool sValidState(std::int32_t state) { return state >= 0 && state < DataTblsGetS
 bool sValidMissile(std::int32_t missile) { return missile >= 0 && missile < DataTblsGetMissilesCount(); }
 std::uint32_t sNow(SGAMEDATA* game) { return game->frameCount; }
 std::uint8_t sShare(const SkillsRecord* row) { return row->nSrcDam ? row->nSrcDam : kWholeShare; }
-bool sTownRoom(DungeonRoom* room)
-{
-    const RoomHooks& hooks = RoomGetHooks();
-    return room && hooks.isTownRoom && hooks.isTownRoom(room);
-}
 bool sFighter(const Unit* unit)
 {
     return unit && (unit->unitType == UNIT_PLAYER || unit->unitType == UNIT_MONSTER);
 }
 
-// A strike lands only on a living player or monster the caster may attack, whatever unit a
-// command named.
-Unit* sStrikeTarget(SGAMEDATA* game, Unit* caster)
-{
-    Unit* target = game && caster ? SUnitGetActionTarget(game, caster) : nullptr;
-    return sFighter(target) && target != caster && !SUnitIsDead(target) &&
-                   SkillsCanAffectUnit(caster, target, SkillsFilter::Default)
-               ? target
-               : nullptr;
-}
 // The used skill when it is this skill.
 Skill* sUsedSkill(Unit* unit, std::int32_t skillId)
 {
@@ -142,7 +127,7 @@ std::int32_t sActiveRadius(SGAMEDATA* game, Unit* unit, const SkillsRecord* row,
 {
     if (level <= 0 || !row || !sValidState(row->wAurastate) || !StatesHasState(unit, row->wAurastate))
         return sStopActive(game, unit, skillId), 0;
-    if (!DataTblsSkillHasFlag(row, SKILLS_FLAG_IN_TOWN) && sTownRoom(UnitsGetRoom(unit)))
+    if (!DataTblsSkillHasFlag(row, SKILLS_FLAG_IN_TOWN) && SkillsIsTownRoom(UnitsGetRoom(unit)))
     {
         if (StatList* list = StatsGetModifierList(unit, row->wAurastate))
         {
@@ -229,7 +214,7 @@ std::int32_t SkillsStartFunc56(SGAMEDATA* game, Unit* unit, std::int32_t skillId
 {
     const SkillsRecord* row = sRow(skillId);
     Skill* used = unit ? UnitsGetUsedSkill(unit) : nullptr;
-    Unit* target = row && used ? sStrikeTarget(game, unit) : nullptr;
+    Unit* target = row && used ? SkillsGetStrikeTarget(game, unit) : nullptr;
     if (!target)
         return 0;
     DamageRecord record{};
@@ -280,7 +265,7 @@ std::int32_t SkillsDoFunc120(SGAMEDATA* game, Unit* unit, std::int32_t skillId, 
 
 std::int32_t SkillsAttackWithStateSkills(SGAMEDATA* game, Unit* unit, std::int32_t level)
 {
-    Unit* target = sStrikeTarget(game, unit);
+    Unit* target = SkillsGetStrikeTarget(game, unit);
     if (!target)
         return 0;
     std::int64_t bonus = 0;
@@ -345,7 +330,7 @@ std::int32_t SkillsStartFunc57(SGAMEDATA* game, Unit* unit, std::int32_t skillId
 {
     const SkillsRecord* row = sRow(skillId);
     Skill* used = row ? sUsedSkill(unit, skillId) : nullptr;
-    Unit* target = used ? sStrikeTarget(game, unit) : nullptr;
+    Unit* target = used ? SkillsGetStrikeTarget(game, unit) : nullptr;
     if (!target)
         return 0;
     if (row->wAurastate != 0xFFFF && sValidState(row->wAurastate) && !StatesHasState(unit, row->wAurastate))
@@ -363,7 +348,7 @@ std::int32_t SkillsDoFunc121(SGAMEDATA* game, Unit* unit, std::int32_t skillId, 
 {
     const SkillsRecord* row = sRow(skillId);
     Skill* used = row ? sUsedSkill(unit, skillId) : nullptr;
-    Unit* target = used ? sStrikeTarget(game, unit) : nullptr;
+    Unit* target = used ? SkillsGetStrikeTarget(game, unit) : nullptr;
     if (!target || SkillsGetTargetUnitId(used) == 0)
         return 0;
     SkillsSetTargetUnitId(used, 0);
@@ -421,7 +406,7 @@ std::int32_t SkillsDoFunc145(SGAMEDATA* game, Unit* unit, std::int32_t skillId, 
         return 0;
     sArmActive(game, unit, row, skillId, level);
     DungeonRoom* room = UnitsGetRoom(unit);
-    if (!room || sTownRoom(room))
+    if (!room || SkillsIsTownRoom(room))
         return 0;
     DamageRecord record{};
     SkillsSetSkillDamage(unit, &record, skillId, level);
@@ -447,7 +432,7 @@ std::int32_t SkillsDoFunc146(SGAMEDATA* game, Unit* unit, std::int32_t skillId, 
         return sStopActive(game, unit, skillId), 0;
     sArmActive(game, unit, row, skillId, level);
     DungeonRoom* room = UnitsGetRoom(unit);
-    if (!room || sTownRoom(room))
+    if (!room || SkillsIsTownRoom(room))
         return 0;
     // The points continue from call to call out of the stored value alone.
     SeedInitLow(&unit->seed, SkillsGetTargetUnitId(own));
@@ -549,4 +534,13 @@ std::int32_t SkillsDoFunc126(SGAMEDATA* game, Unit* unit, std::int32_t skillId, 
         EventAddUnitEvent(game, unit, EVENT_MODE_END, sNow(game) + 1, 0, 0);
     }
     return 1;
+}
+
+Unit* SkillsGetStrikeTarget(SGAMEDATA* game, Unit* caster)
+{
+    Unit* target = game && caster ? SUnitGetActionTarget(game, caster) : nullptr;
+    return sFighter(target) && target != caster && !SUnitIsDead(target) &&
+                   SkillsCanAffectUnit(caster, target, SkillsFilter::Default)
+               ? target
+               : nullptr;
 }

@@ -21,6 +21,10 @@ inline constexpr std::int32_t SKILLS_STAT_CONVERTED_CLASS = 355;
 inline constexpr std::int32_t SKILLS_CONVERT_FAMILY = 453;
 inline constexpr std::int32_t SKILLS_SPAWN_DEFAULT_CLASS = 551;
 
+// A strike lands only on a living player or monster the caster may attack, whatever unit a
+// command named: that target, or null.
+Unit* SkillsGetStrikeTarget(SGAMEDATA* game, Unit* caster);
+
 // ---- shapes, stacking and periodic states ----
 
 std::int32_t SkillsStartFunc56(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level);

@@ -49,18 +49,6 @@ bool sMissileA(const SkillsRecord* row)
     return row && row->wSrvmissilea > 0 && sValidMissile(row->wSrvmissilea);
 }
 std::uint8_t sShare(const SkillsRecord* row) { return row->nSrcDam ? row->nSrcDam : kWholeShare; }
-bool sFighter(const Unit* unit)
-{
-    return unit && (unit->unitType == UNIT_PLAYER || unit->unitType == UNIT_MONSTER);
-}
-Unit* sStrikeTarget(SGAMEDATA* game, Unit* caster)
-{
-    Unit* target = game && caster ? SUnitGetActionTarget(game, caster) : nullptr;
-    return sFighter(target) && target != caster && !SUnitIsDead(target) &&
-                   SkillsCanAffectUnit(caster, target, SkillsFilter::Default)
-               ? target
-               : nullptr;
-}
 void sFired(Unit* unit) { unit->flags |= SKILLS_MISSILE_FIRED; }
 
 // The weapon hit both strikes share: a hit roll, then the record filled for a queued hit.
@@ -160,7 +148,7 @@ std::int32_t SkillsDoWanderingMissiles(SGAMEDATA* game, Unit* unit, std::int32_t
 std::int32_t SkillsStartFunc58(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level)
 {
     const SkillsRecord* row = sRow(skillId);
-    Unit* target = row ? sStrikeTarget(game, unit) : nullptr;
+    Unit* target = row ? SkillsGetStrikeTarget(game, unit) : nullptr;
     if (!target)
         return 0;
     DamageRecord record{};
@@ -176,7 +164,7 @@ std::int32_t SkillsStartFunc58(SGAMEDATA* game, Unit* unit, std::int32_t skillId
 std::int32_t SkillsDoFunc122(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level)
 {
     const SkillsRecord* row = sRow(skillId);
-    Unit* target = row ? sStrikeTarget(game, unit) : nullptr;
+    Unit* target = row ? SkillsGetStrikeTarget(game, unit) : nullptr;
     if (!target)
         return 0;
     sFired(unit);
@@ -195,7 +183,7 @@ std::int32_t SkillsDoFunc122(SGAMEDATA* game, Unit* unit, std::int32_t skillId, 
 std::int32_t SkillsStartFunc60(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level)
 {
     const SkillsRecord* row = sRow(skillId);
-    Unit* target = row ? sStrikeTarget(game, unit) : nullptr;
+    Unit* target = row ? SkillsGetStrikeTarget(game, unit) : nullptr;
     if (!target)
         return 0;
     DamageRecord record{};
@@ -210,7 +198,7 @@ std::int32_t SkillsStartFunc60(SGAMEDATA* game, Unit* unit, std::int32_t skillId
 std::int32_t SkillsDoFunc127(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level)
 {
     const SkillsRecord* row = sRow(skillId);
-    Unit* target = row ? sStrikeTarget(game, unit) : nullptr;
+    Unit* target = row ? SkillsGetStrikeTarget(game, unit) : nullptr;
     DamageRecord* pending = target ? SUnitDmgFindPendingHit(unit, target) : nullptr;
     if (!pending)
         return 0;

@@ -70,11 +70,6 @@ bool sValidPetType(const SkillsRecord* row)
     const auto type = static_cast<std::int8_t>(row->nPettype);
     return type >= 0 && type < DataTblsGetPetTypeCount();
 }
-bool sTownRoom(DungeonRoom* room)
-{
-    const RoomHooks& hooks = RoomGetHooks();
-    return room && hooks.isTownRoom && hooks.isTownRoom(room);
-}
 std::int32_t sBaseId(const Unit* unit)
 {
     const MonStatsRecord* row = unit && unit->unitType == UNIT_MONSTER
@@ -86,7 +81,7 @@ std::int32_t sBaseId(const Unit* unit)
 DungeonRoom* sSpawnRoom(Unit* caster, std::int32_t x, std::int32_t y)
 {
     DungeonRoom* room = SkillsRoomAtPoint(caster, x, y);
-    return room && !sTownRoom(room) ? room : nullptr;
+    return room && !SkillsIsTownRoom(room) ? room : nullptr;
 }
 
 // The pet summons' shared request; the summon or null.

@@ -91,27 +91,38 @@ Unit* sCandidate(const AiThinkView& t, Unit* leader, std::int32_t limit, bool by
     return nullptr;
 }
 
-void sNoCorpses(const AiThinkView& t)
+// The leader, or null once the think is done: without one the pet casts its skill of the
+// slot at the player it stored, or waits; in town it only follows.
+Unit* sLeaderOutOfTown(const AiThinkView& t, int slot)
 {
     Unit* leader = AiGeneralGetTargetUnit(t.unit);
     if (!leader)
     {
-        if (Unit* p = sStoredPlayer(t); p && t.HasSkill(1))
+        if (Unit* p = sStoredPlayer(t); p && t.HasSkill(slot))
         {
-            t.CastAt(1, UnitsGetX(p), UnitsGetY(p));
+            t.CastAt(slot, UnitsGetX(p), UnitsGetY(p));
             sQueueFrame(t, 6);
             AiTaticsIdle(t.game, t.unit, 8);
-            return;
+            return nullptr;
         }
-        return t.Wait(10);
+        t.Wait(10);
+        return nullptr;
     }
     t.Param(3) = static_cast<std::int32_t>(leader->unitId);
     if (sInTown(t.unit))
     {
         if (!AiPetChooseFollowKind(t.game, t.unit, nullptr, leader, 0, 0, 6))
             t.Wait(33);
-        return;
+        return nullptr;
     }
+    return leader;
+}
+
+void sNoCorpses(const AiThinkView& t)
+{
+    Unit* leader = sLeaderOutOfTown(t, 1);
+    if (!leader)
+        return;
     const std::int32_t limit = t.P(4);
     std::int32_t melee = 0;
     Unit* c = sCandidate(t, leader, limit, false, &melee);
@@ -167,25 +178,9 @@ void sFight(const AiThinkView& t, Unit* c, std::int32_t melee)
 
 void sWithCorpses(const AiThinkView& t)
 {
-    Unit* leader = AiGeneralGetTargetUnit(t.unit);
+    Unit* leader = sLeaderOutOfTown(t, 2);
     if (!leader)
-    {
-        if (Unit* p = sStoredPlayer(t); p && t.HasSkill(2))
-        {
-            t.CastAt(2, UnitsGetX(p), UnitsGetY(p));
-            sQueueFrame(t, 6);
-            AiTaticsIdle(t.game, t.unit, 8);
-            return;
-        }
-        return t.Wait(10);
-    }
-    t.Param(3) = static_cast<std::int32_t>(leader->unitId);
-    if (sInTown(t.unit))
-    {
-        if (!AiPetChooseFollowKind(t.game, t.unit, nullptr, leader, 0, 0, 6))
-            t.Wait(33);
         return;
-    }
     const std::int32_t limit = t.P(4);
     std::int32_t melee = 0;
     Unit* c = sCandidate(t, leader, limit, true, &melee);
