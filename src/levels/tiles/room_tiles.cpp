@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -94,6 +95,103 @@ constexpr std::int32_t kLevelNoWarpJoin = 133;
 constexpr std::uint32_t kLitFloorCount = 4;
 constexpr std::uint32_t kWarpFloorsCounted = 6;
 constexpr std::int32_t kRandomWallObject1 = 91, kRandomWallObject2 = 92;
+
+// The tiles a key may draw and their summed weights, as a choice reads them.
+struct TileChoices
+{
+    int n = 0;            // 0: the fallback tile in tiles[0], drawn without a step
+    std::int64_t sum = 0; // of the weights
+    const TileRecord* tiles[DRLG_TILE_SEARCH_MAX];
+    std::uint32_t weights[DRLG_TILE_SEARCH_MAX];
+};
+
+// False when neither the key nor the fallback has a tile (the act has failed then).
+bool sFindChoices(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v, TileChoices* c)
+{
+    c->n = TileProjectsFindTiles(room->tileProjects, orientation, CellMainIndex(v), CellSubIndex(v), c->tiles,
+                                 DRLG_TILE_SEARCH_MAX);
+    c->sum = 0;
+    if (c->n == 0)
+    {
+        if (TileProjectsFindTiles(room->tileProjects, TILE_FALLBACK_ORIENTATION, 0, 0, c->tiles, 1) == 0)
+        {
+            DrlgActFail(DrlgGetRoomAct(room),
+                        "level %d: no tile (%u, %u, %u) and no fallback tile (10, 0, 0) in the room's tile files",
+                        DrlgRoomGetLevelId(room), orientation, CellMainIndex(v), CellSubIndex(v));
+            return false;
+        }
+        return true;
+    }
+    for (int i = 0; i < c->n; ++i)
+        c->sum += c->weights[i] = TileProjectsGetTileWord8(c->tiles[i]);
+    return true;
+}
+
+const TileRecord* sPickChoice(DrlgRoomRecord* room, const TileChoices& c)
+{
+    if (c.n == 0 || c.sum <= 0)
+        return c.tiles[0];
+    const std::uint64_t r =
+        std::uint32_t(SeedRandom(&room->seed, static_cast<std::int32_t>(c.sum > INT32_MAX ? INT32_MAX : c.sum)));
+    if (c.n == 1)
+        return c.tiles[0];
+    std::int64_t rest = std::int64_t(r) + 1;
+    const TileRecord* last = c.tiles[0];
+    for (int i = 0; i < c.n && rest > 0; ++i)
+    {
+        rest -= c.weights[i];
+        last = c.tiles[i];
+    }
+    return last;
+}
+
+// The shared cells of one room's plan and laying draw the same few keys again and again: their
+// lookups are kept, by the room's tile list and the key, until a room's tile files change or a
+// room is freed or planned anew. A direct-mapped cache, made on the threads that lay rooms.
+struct ChoiceMemo
+{
+    struct Slot
+    {
+        std::uint32_t generation = 0;
+        const void* list = nullptr;
+        std::uint32_t orientation = 0, v = 0;
+        TileChoices choices;
+    };
+    std::uint32_t generation = 1;
+    Slot slots[256];
+};
+thread_local std::unique_ptr<ChoiceMemo> sChoiceMemo;
+
+void sForgetChoices()
+{
+    if (sChoiceMemo && ++sChoiceMemo->generation == 0)
+        sChoiceMemo.reset(); // wrapped: start clean
+}
+
+// RoomTilesChooseTile through the cache: the same tile and the same seed steps.
+const TileRecord* sChooseKept(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v)
+{
+    if (!sChoiceMemo)
+        sChoiceMemo = std::make_unique<ChoiceMemo>();
+    const std::uint32_t key = CellMainIndex(v) << 16 | CellSubIndex(v);
+    const std::uintptr_t h =
+        (std::uintptr_t(room->tileProjects) >> 4) ^ (orientation * 0x9E3779B1u) ^ (key * 0x85EBCA6Bu);
+    ChoiceMemo::Slot& slot = sChoiceMemo->slots[(h ^ (h >> 8) ^ (h >> 16)) & 255];
+    if (slot.generation != sChoiceMemo->generation || slot.list != room->tileProjects ||
+        slot.orientation != orientation || slot.v != key)
+    {
+        if (!sFindChoices(room, orientation, v, &slot.choices))
+        {
+            slot.generation = 0;
+            return nullptr;
+        }
+        slot.generation = sChoiceMemo->generation;
+        slot.list = room->tileProjects;
+        slot.orientation = orientation;
+        slot.v = key;
+    }
+    return sPickChoice(room, slot.choices);
+}
 
 std::uint32_t sPool(const DrlgRoomRecord* room) { return DrlgGetRoomAct(room)->pool; }
 
@@ -700,7 +798,7 @@ const TileRecord* sChooseWith(DrlgRoomRecord* room, Seed* seed, std::uint32_t or
         return nullptr;
     const Seed running = room->seed;
     room->seed = *seed;
-    const TileRecord* tile = RoomTilesChooseTile(room, orientation, v);
+    const TileRecord* tile = sChooseKept(room, orientation, v);
     *seed = room->seed;
     room->seed = running;
     return tile;
@@ -881,7 +979,8 @@ void sFoldCell(CellFold* f, DrlgRoomRecord* chooser, DrlgRoomRecord* layer, Drlg
     if (!chooser)
         while (n > 0 && pieces[n - 1].room != noting)
             --n;
-    Seed seed = sCellSeed(layer, x, y, floor);
+    // Only a chooser draws from the cell's seed.
+    Seed seed = chooser ? sCellSeed(layer, x, y, floor) : Seed{};
     for (int i = 0; i < n; ++i)
     {
         if ((pieces[i].orientation == TILE_ORIENT_FLOOR) != floor)
@@ -904,14 +1003,14 @@ bool sEdgeBurn(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v,
         return true;
     if (it->step == EdgeStep::Added)
     {
-        if (!RoomTilesChooseTile(room, orientation, v))
+        if (!sChooseKept(room, orientation, v))
             return false;
-        if (orientation == 3 && !RoomTilesChooseTile(room, 4, v))
+        if (orientation == 3 && !sChooseKept(room, 4, v))
             return false;
     }
     else if (it->step == EdgeStep::NewCorner)
     {
-        if (!RoomTilesChooseTile(room, 3, v) || !RoomTilesChooseTile(room, 4, v))
+        if (!sChooseKept(room, 3, v) || !sChooseKept(room, 4, v))
             return false;
     }
     return true;
@@ -942,16 +1041,24 @@ void sPlanEdges(DrlgRoomRecord* room, EdgePlan* plan)
                 continue;
             DrlgRoomRecord* layer = sEdgeOwner(rooms, nr, x, y);
             const bool owner = layer == room;
+            // Which kinds the cell's pieces hold (bit 0 floors, bit 1 the rest), and the room's own.
+            unsigned kinds = 0, own = 0;
+            for (int i = 0; i < np; ++i)
+            {
+                const unsigned k = pieces[i].orientation == TILE_ORIENT_FLOOR ? 1u : 2u;
+                kinds |= k;
+                own |= pieces[i].room == room ? k : 0u;
+            }
             for (bool floor : {true, false})
             {
+                const unsigned kind = floor ? 1u : 2u;
+                if (!(kinds & kind))
+                    continue; // nothing of the kind to merge
                 // A near room's walls here are what the regions read: their tiles are drawn
                 // now, as the owner will draw them.
                 const bool foreignWalls = !owner && !floor && (layer->flags & DRLG_ROOM_FILES_LOADED);
                 // Elsewhere only the room's own pieces want the fold, for their notes.
-                bool mine = owner || foreignWalls;
-                for (int i = 0; i < np && !mine; ++i)
-                    mine = pieces[i].room == room && (pieces[i].orientation == TILE_ORIENT_FLOOR) == floor;
-                if (!mine)
+                if (!owner && !foreignWalls && !(own & kind))
                     continue;
                 sFoldCell(&fold, owner || foreignWalls ? layer : nullptr, layer, room, pieces, np, x, y, floor,
                           &plan->notes);
@@ -1182,6 +1289,7 @@ void RoomTilesCountExtras(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const 
 bool RoomTilesAllocArrays(DrlgRoomRecord* room)
 {
     RoomTilesAlloc(room);
+    sForgetChoices();
     EdgePlan& plan = sLaying;
     plan.cells.clear(), plan.entries.clear(), plan.notes.clear(), plan.foreignWalls.clear();
     sLayingRoom = room;
@@ -1240,37 +1348,8 @@ bool RoomTilesLayCells(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const Drl
 const TileRecord* RoomTilesChooseTile(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v)
 {
     MX_CHECK(room);
-    const TileRecord* tiles[DRLG_TILE_SEARCH_MAX];
-    int n = TileProjectsFindTiles(room->tileProjects, orientation, CellMainIndex(v), CellSubIndex(v), tiles,
-                                  DRLG_TILE_SEARCH_MAX);
-    if (n == 0)
-    {
-        if (TileProjectsFindTiles(room->tileProjects, TILE_FALLBACK_ORIENTATION, 0, 0, tiles, 1) == 0)
-        {
-            DrlgActFail(DrlgGetRoomAct(room),
-                        "level %d: no tile (%u, %u, %u) and no fallback tile (10, 0, 0) in the room's tile files",
-                        DrlgRoomGetLevelId(room), orientation, CellMainIndex(v), CellSubIndex(v));
-            return nullptr;
-        }
-        return tiles[0];
-    }
-    std::int64_t sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += TileProjectsGetTileWord8(tiles[i]);
-    if (sum <= 0)
-        return tiles[0];
-    const std::uint64_t r =
-        std::uint32_t(SeedRandom(&room->seed, static_cast<std::int32_t>(sum > INT32_MAX ? INT32_MAX : sum)));
-    if (n == 1)
-        return tiles[0];
-    std::int64_t rest = std::int64_t(r) + 1;
-    const TileRecord* last = tiles[0];
-    for (int i = 0; i < n && rest > 0; ++i)
-    {
-        rest -= TileProjectsGetTileWord8(tiles[i]);
-        last = tiles[i];
-    }
-    return last;
+    TileChoices c;
+    return sFindChoices(room, orientation, v, &c) ? sPickChoice(room, c) : nullptr;
 }
 
 TileEntry* RoomTilesAddWall(DrlgRoomRecord* room, TileEntry** chain, std::int32_t x, std::int32_t y,
@@ -1409,6 +1488,7 @@ bool RoomTilesLoadFiles(DrlgRoomRecord* room)
 {
     MX_CHECK(room);
     DrlgAct* act = DrlgGetRoomAct(room);
+    sForgetChoices();
     room->flags |= DRLG_ROOM_FILES_LOADED;
     if (!room->tileProjects[0])
         std::memcpy(room->tileProjects, act->tileProjects, sizeof room->tileProjects);
@@ -1447,6 +1527,7 @@ void RoomTilesFree(DrlgRoomRecord* room)
     MX_CHECK(room);
     if (sLayingRoom == room)
         sLayingRoom = nullptr; // its plan goes with its tiles
+    sForgetChoices();
     RoomTiles* t = room->roomTiles;
     if (!t)
         return;
