@@ -158,7 +158,7 @@ struct ChoiceMemo
         TileChoices choices;
     };
     std::uint32_t generation = 1;
-    Slot slots[256];
+    Slot slots[64];
 };
 thread_local std::unique_ptr<ChoiceMemo> sChoiceMemo;
 
@@ -176,7 +176,7 @@ const TileRecord* sChooseKept(DrlgRoomRecord* room, std::uint32_t orientation, s
     const std::uint32_t key = CellMainIndex(v) << 16 | CellSubIndex(v);
     const std::uintptr_t h =
         (std::uintptr_t(room->tileProjects) >> 4) ^ (orientation * 0x9E3779B1u) ^ (key * 0x85EBCA6Bu);
-    ChoiceMemo::Slot& slot = sChoiceMemo->slots[(h ^ (h >> 8) ^ (h >> 16)) & 255];
+    ChoiceMemo::Slot& slot = sChoiceMemo->slots[(h ^ (h >> 6) ^ (h >> 12)) & 63];
     if (slot.generation != sChoiceMemo->generation || slot.list != room->tileProjects ||
         slot.orientation != orientation || slot.v != key)
     {
