@@ -34,6 +34,9 @@ struct MonsterSkillHooks
     void (*selectSkill)(Unit* unit, std::int32_t skillId);
     // A skill mode that holds state 54 ends before its own do step: what the skill reserved goes.
     void (*endHeldSkill)(SGAMEDATA* game, Unit* unit);
+    // The units around the monster it may attack take the skill's aura state and stats at the
+    // level (a struck leader's curse); without it nobody is cursed.
+    void (*curseAround)(SGAMEDATA* game, Unit* monster, std::int32_t skillId, std::int32_t level);
 };
 
 struct MonsterQuestHooks
@@ -47,6 +50,8 @@ struct MonsterQuestHooks
     void (*noteBossQuest8)(SGAMEDATA* game, Unit* monster);
     void (*noteBossQuest12)(SGAMEDATA* game);
     void (*noteBossQuest22)(SGAMEDATA* game);
+    // A quest boss died (the classes of modifier 22); without: nothing.
+    void (*questBossDied)(SGAMEDATA* game, Unit* monster);
 };
 
 // Copied; null clears them.

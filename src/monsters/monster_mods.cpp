@@ -77,15 +77,19 @@ void sAdd(Unit* m, std::int32_t stat, std::int64_t amount)
     StatsSetUnitStat(m, stat, sCap(std::int64_t{StatsGetUnitBaseStat(m, stat, 0)} + amount), 0);
 }
 // The base damage of the monster's level for the difficulty: monlvl DM (ladder L-DM).
-std::int32_t sBaseDamage(SGAMEDATA* game, Unit* m)
+std::int32_t sBaseDamageAt(SGAMEDATA* game, std::int32_t unitLevel)
 {
     const std::int32_t count = DataTblsGetMonLvlCount();
     if (count < 2)
         return 0;
-    const std::int32_t level = std::clamp(StatsGetUnitStat(m, kModLevel, 0), 1, count - 1);
+    const std::int32_t level = std::clamp(unitLevel, 1, count - 1);
     const MonLvlRecord* r = DataTblsGetMonLvlRecord(level);
     const int set = game && game->ladder ? 1 : 0;
     return r ? r->nPercent[MONLVL_DM][set][sDifficulty(game)] : 0;
+}
+std::int32_t sBaseDamage(SGAMEDATA* game, Unit* m)
+{
+    return sBaseDamageAt(game, StatsGetUnitStat(m, kModLevel, 0));
 }
 bool sHalvedClass(Unit* m)
 {
@@ -634,21 +638,46 @@ void sWidenDamage(Unit* m)
     StatsSetStatInList(list, kStatMinDamage, sCap(std::max<std::int64_t>(lo, 0)), 0);
     StatsSetStatInList(list, kStatMaxDamage, sCap(std::max<std::int64_t>(hi, 0)), 0);
 }
+// Modifier 19 on a missile of class 271's: its damage widened by the owner's second range, in 256ths.
+void sWidenMissileDamage(Unit* owner, Unit* missile)
+{
+    constexpr std::uint32_t kWideningClass = 271;
+    if (owner->classId != kWideningClass || StatsGetUnitStat(missile, kStatMaxDamage, 0) < 1)
+        return;
+    const std::int64_t lo = std::int64_t{StatsGetUnitStat(missile, kStatMinDamage, 0)} +
+                            256 * std::int64_t{StatsGetUnitStat(owner, kStatMinDamage2H, 0)} - 256;
+    const std::int64_t hi = std::int64_t{StatsGetUnitStat(missile, kStatMaxDamage, 0)} +
+                            256 * std::int64_t{StatsGetUnitStat(owner, kStatMaxDamage2H, 0)} - 256;
+    StatsSetUnitStat(missile, kStatMinDamage, sCap(std::max<std::int64_t>(lo, 0)), 0);
+    StatsSetUnitStat(missile, kStatMaxDamage, sCap(std::max<std::int64_t>(hi, 0)), 0);
+}
 
-// Modifier 27: one element, picked per mode change from the unit's own seed.
+// Modifier 27: one element, picked from the unit's own seed: a monster's per mode change (into
+// its attack-stat list), a leader's missile's as it is made (its own stats, from its level).
+constexpr std::int32_t kElementStats[5][3] = {{48, 49, 0}, {50, 51, 0}, {52, 53, 0}, {54, 55, 56}, {57, 58, 59}};
 void sRandomElement(SGAMEDATA* game, Unit* m)
 {
     StatList* list = StatsGetModifierListByFlags(m, MONSTER_ATTACK_LIST_FLAGS);
     if (!list)
         return;
-    static constexpr std::int32_t kPairs[5][3] = {
-        {48, 49, 0}, {50, 51, 0}, {52, 53, 0}, {54, 55, 56}, {57, 58, 59}};
     const std::int32_t d = sDifficulty(game), base = sBaseDamage(game, m);
-    const auto& e = kPairs[SeedStep(&m->seed) % 5];
+    const auto& e = kElementStats[SeedStep(&m->seed) % 5];
     StatsSetStatInList(list, e[0], sPercent(MonsterModConstant(28 + d), base), 0);
     StatsSetStatInList(list, e[1], sPercent(MonsterModConstant(31 + d), base), 0);
     if (e[2])
         StatsSetStatInList(list, e[2], StatsGetListBaseStat(list, e[2], 0) + 40, 0);
+}
+void sRandomMissileElement(SGAMEDATA* game, Unit* missile)
+{
+    const MissilesRecord* row = DataTblsGetMissilesRecord(static_cast<std::int32_t>(MissileGetClassId(missile)));
+    if (!row || (row->wFlags & MISSILES_FLAG_NO_UNIQUE_MOD))
+        return;
+    const std::int32_t d = sDifficulty(game), base = sBaseDamageAt(game, MissileGetLevel(missile));
+    const auto& e = kElementStats[SeedStep(&missile->seed) % 5];
+    StatsSetUnitStat(missile, e[0], sPercent(MonsterModConstant(28 + d), base), 0);
+    StatsSetUnitStat(missile, e[1], sPercent(MonsterModConstant(31 + d), base), 0);
+    if (e[2])
+        StatsSetUnitStat(missile, e[2], sCap(std::int64_t{StatsGetUnitStat(missile, e[2], 0)} + 40), 0);
 }
 
 // Modifier 21: a bound summon whose time ran out leaves its owner, or dies.
@@ -766,6 +795,86 @@ void sMultiShot(SGAMEDATA* game, Unit* m, MonsterServerData* data, Unit* missile
     data->typeFlags &= ~kTypeMultiShot;
 }
 
+constexpr std::uint32_t kAroundFilter = 0x581;
+
+// lo plus a roll of the unit's seed below hi - lo.
+std::int64_t sRoll(Unit* m, std::int64_t lo, std::int64_t hi)
+{
+    return hi > lo ? lo + SeedRandom(&m->seed, sCap(hi - lo)) : lo;
+}
+
+// Modifier 9's blast: a share of the monster's own life, by difficulty, as fire and blow.
+void sLifeBlast(SGAMEDATA* game, Unit* m)
+{
+    constexpr std::int32_t kBlastMissile = 117;
+    std::int32_t values[MONSTER_STATS_VALUES] = {};
+    const std::int32_t d = sDifficulty(game);
+    if (!game || !DataTblsComputeMonsterStats(static_cast<std::int32_t>(m->classId), game->ladder, d, sLevelOf(m),
+                                              MONSTER_STATS_HP, values))
+        return;
+    Unit* blast = sMissileAtMonster(game, m, kBlastMissile, sLevelOf(m));
+    if (!blast)
+        return;
+    const DifficultyLevelsRecord* row = DataTblsGetDifficultyLevelRecord(game->difficulty);
+    std::int64_t damage =
+        std::int64_t{values[MONSTER_STAT_MAX_HP]} * (row ? row->nMonsterCEDamagePercent : 0) / 100;
+    damage = d == 0 ? damage * 3 / 4 : d == 1 ? damage * 2 / 3 : damage / 8;
+    const std::int64_t sure = damage * 60 / 100;
+    const std::int64_t hit = (sure + sRoll(m, 0, damage - sure)) * 64;
+    DamageRecord r{};
+    r.physical = r.fire = sCap(hit);
+    SUnitDmgHitUnitsAround(game, blast, UnitsGetX(blast), UnitsGetY(blast), d + 4, &r, 0, 0, nullptr,
+                           kAroundFilter);
+}
+
+// Modifier 32: the class's first element as fire around the monster, in 256ths.
+void sFireAround(SGAMEDATA* game, Unit* m)
+{
+    const MonStatsRecord* row = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(m->classId));
+    if (!game || !row || !UnitsGetRoom(m))
+        return;
+    const std::int32_t col = MonsterDifficultyColumn(game);
+    const std::int64_t lo = row->nElMinD[0][col], hi = row->nElMaxD[0][col];
+    DamageRecord r{};
+    r.fire = sCap(sRoll(m, lo, hi) * 256);
+    const std::int64_t radius = std::int64_t{sLevelOf(m)} * row->nAiParam[2][col];
+    SUnitDmgHitUnitsAroundFrom(game, m, UnitsGetX(m), UnitsGetY(m), sCap(radius), &r, kAroundFilter);
+}
+
+// Modifier 33: the class's first attack as a blow, with fire or cold by the AI's first value.
+void sAttackBlast(SGAMEDATA* game, Unit* m)
+{
+    const MonStatsRecord* row = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(m->classId));
+    std::int32_t values[MONSTER_STATS_VALUES] = {};
+    if (!game || !row ||
+        !DataTblsComputeMonsterStats(static_cast<std::int32_t>(m->classId), game->ladder, sDifficulty(game),
+                                     sLevelOf(m), MONSTER_STATS_A1, values))
+        return;
+    const std::int32_t col = MonsterDifficultyColumn(game);
+    const std::int32_t kind = row->nAiParam[0][col];
+    const std::int32_t blow = sCap(sRoll(m, values[MONSTER_STAT_A1_MIN], values[MONSTER_STAT_A1_MAX]) * 256);
+    DamageRecord r{};
+    r.flags = 0x8;
+    r.physical = blow;
+    std::int32_t missile = 426;
+    if (kind == 1)
+        r.fire = blow, missile = 427;
+    else if (kind >= 2)
+        r.cold = blow, r.coldLength = kind, missile = 428;
+    if (Unit* blast = sMissileAtMonster(game, m, missile, sLevelOf(m)))
+        SUnitDmgHitUnitsAround(game, blast, UnitsGetX(blast), UnitsGetY(blast), row->nAiParam[3][col], &r, 0, 0,
+                               nullptr, kAroundFilter);
+}
+
+// The quest bosses whose death the quests hear of.
+bool sQuestBossClass(std::uint32_t cls)
+{
+    for (std::uint32_t c : {156u, 229u, 242u, 256u, 267u, 479u, 540u, 541u, 542u, 704u, 705u, 709u})
+        if (cls == c)
+            return true;
+    return false;
+}
+
 void sBurst17(SGAMEDATA* game, Unit* m)
 {
     sBurst(game, m, kBurstMissile17, StatsGetUnitStat(m, kModLevel, 0) / 2);
@@ -854,6 +963,8 @@ void sRunSlot(SGAMEDATA* game, Unit* m, Unit* missile, std::int32_t id, int slot
     case 19:
         if (slot == MONSTER_MOD_SLOT_MODE_START)
             sWidenDamage(m);
+        else if (slot == MONSTER_MOD_SLOT_MISSILE && missile)
+            sWidenMissileDamage(m, missile);
         break;
     case 21:
         if (slot == MONSTER_MOD_SLOT_EVENT)
@@ -866,6 +977,47 @@ void sRunSlot(SGAMEDATA* game, Unit* m, Unit* missile, std::int32_t id, int slot
     case 27:
         if (slot == MONSTER_MOD_SLOT_MODE_START && leader)
             sRandomElement(game, m);
+        else if (slot == MONSTER_MOD_SLOT_MISSILE && leader && missile)
+            sRandomMissileElement(game, missile);
+        break;
+    case 7:
+        // Struck, a leader may curse the units around it with the aura of skill 66.
+        if (slot == MONSTER_MOD_SLOT_DAMAGE && leader && (SeedStep(&m->seed) & 3) != 0 &&
+            MonstersGetSkillHooks().curseAround)
+            MonstersGetSkillHooks().curseAround(game, m, 66, std::max(sLevelOf(m) / 5 + 1, 1));
+        break;
+    case 9:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && leader && sDeadMode(m))
+            sQueueModEvent(game, m, 4);
+        else if (slot == MONSTER_MOD_SLOT_EVENT)
+            sLifeBlast(game, m);
+        break;
+    case 22:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m) && sQuestBossClass(m->classId) &&
+            MonstersGetQuestHooks().questBossDied)
+            MonstersGetQuestHooks().questBossDied(game, m);
+        break;
+    case 32:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
+            sQueueModEvent(game, m, 4);
+        else if (slot == MONSTER_MOD_SLOT_EVENT)
+            sFireAround(game, m);
+        break;
+    case 33:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED)
+        {
+            // Struck, it goes off: the death that follows queues the blast, once.
+            if (m->mode == MONMODE_GET_HIT && game)
+            {
+                MonsterSetMode(game, m, MONMODE_DEATH, nullptr);
+                if (m->mode == MONMODE_GET_HIT)
+                    sQueueModEvent(game, m, 4); // the death waits (state 54)
+            }
+            else if (m->mode == MONMODE_DEATH || m->mode == MONMODE_DEAD)
+                sQueueModEvent(game, m, 4);
+        }
+        else if (slot == MONSTER_MOD_SLOT_EVENT)
+            sAttackBlast(game, m);
         break;
     case 34:
         if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))

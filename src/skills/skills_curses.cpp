@@ -312,6 +312,33 @@ std::int32_t SkillsDoCurse(SGAMEDATA* game, Unit* unit, std::int32_t skillId, st
                : 0;
 }
 
+namespace
+{
+struct CurseAround
+{
+    const SkillsCurseRequest* request;
+};
+std::int32_t sCurseIfAttackable(SkillsSearchContext* context, Unit* unit)
+{
+    if (unit == context->caster || !SUnitCanAttack(context->game, context->caster, unit))
+        return 0;
+    return SkillsApplyCurse(unit, static_cast<CurseAround*>(context->argument)->request) ? 1 : 0;
+}
+} // namespace
+
+void SkillsCurseAroundMonster(SGAMEDATA* game, Unit* monster, std::int32_t skillId, std::int32_t level)
+{
+    constexpr std::uint32_t kPlayersAndMonsters = 3;
+    const SkillsRecord* row = SkillsGetRow(skillId);
+    if (!game || !monster || !UnitsGetRoom(monster) || !sCurseColumnsValid(row))
+        return;
+    const std::int32_t range = std::clamp(SkillsEvaluateCalc(monster, row->nAurarangecalc, skillId, level), 1, 40);
+    const SkillsCurseRequest r = SkillsFillCurseRequest(game, monster, skillId, level, 0, false, false);
+    CurseAround a{&r};
+    SkillsForEachUnitInRadius(game, monster, UnitsGetX(monster), UnitsGetY(monster), range, kPlayersAndMonsters,
+                              sCurseIfAttackable, &a, 0);
+}
+
 bool SkillsIsAttackableSide0Unit(SGAMEDATA* game, Unit* caster, Unit* unit)
 {
     return unit && StatsGetUnitAlignment(unit) == 0 && AiCanEnterSpecialState(unit, kAiStateOrdered) &&

@@ -49,6 +49,10 @@ void SkillsApplySkill71Curse(SGAMEDATA* game, Unit* caster, Unit* target, std::i
 SkillsCurseRequest SkillsFillCurseRequest(SGAMEDATA* game, Unit* caster, std::int32_t skillId, std::int32_t level,
                                           int firstSlot, bool events, bool divide);
 
+// A struck unique's curse: the units around the monster it may attack, within the skill's
+// aura range (1 to 40), take its aura state and stats.
+void SkillsCurseAroundMonster(SGAMEDATA* game, Unit* monster, std::int32_t skillId, std::int32_t level);
+
 // Do entries 30, 59 and 61.
 std::int32_t SkillsDoCurse(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level);
 std::int32_t SkillsDoFunc59(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level);

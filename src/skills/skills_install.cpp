@@ -27,6 +27,7 @@
 #include "skills/skills_ai_hooks.h"
 #include "skills/skills_berserker.h"
 #include "skills/skills_berserker_moves.h"
+#include "skills/skills_curses.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_dispatch.h"
 #include "skills/skills_elementalist.h"
@@ -302,6 +303,7 @@ void sSetHooks(bool on)
     monsters.fireTrailMissile = on ? SkillsFireTrailMissile : nullptr;
     monsters.equipMonster = on ? sEquipNewMonster : nullptr;
     monsters.endHeldSkill = on ? sEndHeldSkill : nullptr;
+    monsters.curseAround = on ? SkillsCurseAroundMonster : nullptr;
     MonstersSetSkillHooks(&monsters);
     // A summon's champion or unique modifier is the monster code's.
     SkillsSetAddModifierHook(on ? MonsterAddModifier : nullptr);

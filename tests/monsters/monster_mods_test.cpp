@@ -11,6 +11,8 @@
 #include "server/missiles/missile_services.h"
 #include "tables/general_tables.h"
 #include "tables/monsters/monster_level.h"
+#include "model/units/unit_position.h"
+#include "tables/missiles.h"
 
 namespace
 {
@@ -643,5 +645,155 @@ TEST_F(MonsterModCallbacksTest, ModifierTwentyOneEndsABoundSummonWhenItsTimeCome
     StatesSetUnitState(m, MONSTER_STATE_DEFER_DEATH, 0);
     MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
     EXPECT_TRUE(SUnitIsDead(m)) << "without a player leader it dies";
+}
+
+// The blasts some modifiers set off after a death: each reaches the players within its own
+// reach and no farther, and the struck exploder of 33 goes off as it is hit.
+TEST_F(MonsterModCallbacksTest, DeathBlastsHitThePlayersWithinTheirReachOnly)
+{
+    const std::int32_t col = 0; // the fixture's game is of the first difficulty
+    MonStatsRecord* row = Row(0);
+    row->nElMinD[0][col] = 10;
+    row->nElMaxD[0][col] = 20;
+    row->nAiParam[3][col] = 3; // 33's reach
+    struct Case
+    {
+        std::int32_t id;
+        std::int16_t kind; // 33: the AI's first value (fire 1, cold 2 and up, plain 0)
+        int reach;         // subtiles the blast reaches
+        bool fire, cold;
+    } cases[] = {
+        {9, 0, 4, true, false},   // the difficulty plus four
+        {32, 0, -1, true, false}, // the level times the AI's third value (set below)
+        {33, 0, 3, false, false}, {33, 1, 3, true, false}, {33, 2, 3, false, true},
+    };
+    int y = 4;
+    for (const Case& c : cases)
+    {
+        row->nAiParam[0][col] = c.kind;
+        Unit* m = Spawn(0, 30, y);
+        ASSERT_TRUE(m);
+        Data(m)->typeFlags |= kLeaderFlag;
+        int reach = c.reach;
+        if (reach < 0)
+        {
+            row->nAiParam[2][col] = 1;
+            reach = St(m, 12);
+        }
+        Unit* near = Player(30 + reach, y);
+        Unit* far = Player(30 + reach + 3, y);
+        ASSERT_TRUE(near && far);
+        for (Unit* p : {near, far})
+        {
+            p->flags |= UNITFLAG_TARGETABLE | UNITFLAG_TARGETABLE2;
+            StatsSetUnitStat(p, 7, 100000 << 8, 0);
+            StatsSetUnitStat(p, 6, 100000 << 8, 0);
+        }
+        Data(m)->modifierIds[0] = static_cast<std::uint8_t>(c.id);
+        MonsterSetMode(Game(), m, MONMODE_DEATH, nullptr);
+        EXPECT_EQ(FramesTo(m, MONSTER_EVENT_MODIFIER), 4) << c.id;
+        MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
+        EXPECT_LT(St(near, 6), 100000 << 8) << c.id << " kind " << c.kind << " reaches " << reach;
+        EXPECT_EQ(St(far, 6), 100000 << 8) << c.id << " kind " << c.kind;
+        y += 8;
+    }
+    // Struck, the exploder dies at once and its blast is queued once.
+    Unit* m = Leader(60);
+    ASSERT_TRUE(m);
+    Data(m)->modifierIds[0] = 33;
+    MonsterSetMode(Game(), m, MONMODE_GET_HIT, nullptr);
+    EXPECT_TRUE(SUnitIsDead(m));
+    EXPECT_EQ(CountEvents(m, MONSTER_EVENT_MODIFIER), 1);
+    // Modifier 9's blast is a leader's only.
+    Unit* member = Spawn(0, 70, 10);
+    ASSERT_TRUE(member);
+    Data(member)->modifierIds[0] = 9;
+    MonsterSetMode(Game(), member, MONMODE_DEATH, nullptr);
+    EXPECT_EQ(FramesTo(member, MONSTER_EVENT_MODIFIER), -1);
+}
+
+// A leader's missiles take its random element (unless their row says no) and class 271's
+// missiles its wider range, in 256ths; a quest boss's death reaches the quests' hook.
+TEST_F(MonsterModCallbacksTest, MissileModifiersChangeTheMissileAndQuestBossesAreHeard)
+{
+    Unit* p = Player(40, 10);
+    Unit* leader = Leader(30);
+    ASSERT_TRUE(p && leader);
+    auto fire = [&](Unit* m)
+    {
+        MissileCreateParams c{};
+        c.flags = MISSILE_CREATE_TARGET_POINT;
+        c.owner = c.source = m;
+        c.classId = 195;
+        c.targetX = 40;
+        c.targetY = 10;
+        c.level = 5;
+        return MissilesCreateMissile(Game(), &c);
+    };
+    Data(leader)->modifierIds[0] = 27;
+    Unit* missile = fire(leader);
+    ASSERT_TRUE(missile);
+    int pairs = 0;
+    for (std::int32_t s : {48, 50, 52, 54, 57})
+        pairs += St(missile, s) != 0 || St(missile, s + 1) != 0;
+    EXPECT_EQ(pairs, 1) << "one element of the missile's own";
+    auto* row = const_cast<MissilesRecord*>(DataTblsGetMissilesRecord(195));
+    row->wFlags |= MISSILES_FLAG_NO_UNIQUE_MOD;
+    missile = fire(leader);
+    ASSERT_TRUE(missile);
+    for (std::int32_t s : {48, 50, 52, 54, 57})
+        EXPECT_EQ(St(missile, s + 1), 0) << "the row refuses unique modifiers";
+    row->wFlags &= ~MISSILES_FLAG_NO_UNIQUE_MOD;
+
+    // 19 on a missile: only class 271's, and only with a range to widen.
+    Data(leader)->modifierIds[0] = 19;
+    StatsSetUnitStat(leader, 23, 3, 0);
+    StatsSetUnitStat(leader, 24, 5, 0);
+    for (std::uint32_t cls : {0u, 271u})
+    {
+        leader->classId = cls;
+        missile = fire(leader);
+        ASSERT_TRUE(missile);
+        const std::int32_t lo = St(missile, 21), hi = St(missile, 22);
+        StatsSetUnitStat(missile, 21, 0, 0);
+        StatsSetUnitStat(missile, 22, 0, 0);
+        if (cls == 271)
+        {
+            // The widening ran on the creation's own damage: undo it to see the step.
+            StatsSetUnitStat(missile, 21, 2, 0);
+            StatsSetUnitStat(missile, 22, 4, 0);
+            MonsterModsRunEvent(Game(), leader, missile, MONSTER_MOD_SLOT_MISSILE);
+            EXPECT_EQ(St(missile, 21), 2 + 256 * 3 - 256);
+            EXPECT_EQ(St(missile, 22), 4 + 256 * 5 - 256);
+            StatsSetUnitStat(missile, 22, 0, 0);
+            MonsterModsRunEvent(Game(), leader, missile, MONSTER_MOD_SLOT_MISSILE);
+            EXPECT_EQ(St(missile, 22), 0) << "nothing to widen";
+        }
+        else
+        {
+            StatsSetUnitStat(missile, 22, 4, 0);
+            MonsterModsRunEvent(Game(), leader, missile, MONSTER_MOD_SLOT_MISSILE);
+            EXPECT_EQ(St(missile, 22), 4) << "another class's missile keeps its range";
+        }
+        (void)lo, (void)hi;
+    }
+    leader->classId = 0;
+
+    static int heard = 0;
+    heard = 0;
+    MonsterQuestHooks q = MonstersGetQuestHooks();
+    q.questBossDied = [](SGAMEDATA*, Unit*) { ++heard; };
+    MonstersSetQuestHooks(&q);
+    for (std::uint32_t cls : {156u, 157u})
+    {
+        Unit* boss = Leader(50 + static_cast<int>(cls - 156) * 6);
+        ASSERT_TRUE(boss);
+        boss->classId = cls;
+        Data(boss)->modifierIds[0] = 22;
+        MonsterSetMode(Game(), boss, MONMODE_DEATH, nullptr);
+    }
+    q.questBossDied = nullptr;
+    MonstersSetQuestHooks(&q);
+    EXPECT_EQ(heard, 1) << "class 156 is a quest boss, 157 is not";
 }
 } // namespace

@@ -120,6 +120,10 @@ void SUnitDmgResolvePendingHit(SGAMEDATA* game, Unit* attacker, Unit* defender);
 int SUnitDmgHitUnitsAround(SGAMEDATA* game, Unit* source, std::int32_t x, std::int32_t y, std::int32_t radius,
                            DamageRecord* record, int hitLinked, int hitLinkedLinked, SUnitDmgAreaFilter filter,
                            std::uint32_t searchFlags);
+// The same area hit with a unit as the attacker itself (never hit): each unit takes the
+// record directly.
+int SUnitDmgHitUnitsAroundFrom(SGAMEDATA* game, Unit* attacker, std::int32_t x, std::int32_t y,
+                               std::int32_t radius, DamageRecord* record, std::uint32_t searchFlags);
 
 // ---- applying damage and status effects ----
 

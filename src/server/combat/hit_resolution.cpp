@@ -342,12 +342,11 @@ void SUnitDmgResolvePendingHit(SGAMEDATA* game, Unit* attacker, Unit* defender)
     SUnitDmgDropPendingHit(game, attacker, defender);
 }
 
-int SUnitDmgHitUnitsAround(SGAMEDATA* game, Unit* source, std::int32_t x, std::int32_t y, std::int32_t radius,
-                           DamageRecord* record, int hitLinked, int hitLinkedLinked, SUnitDmgAreaFilter filter,
-                           std::uint32_t searchFlags)
+namespace
 {
-    if (!source || !record)
-        return 0;
+// The room of the point, from the source's own room or one near it.
+DungeonRoom* sRoomOfPoint(Unit* source, std::int32_t x, std::int32_t y)
+{
     DungeonRoom* room = UnitsGetRoom(source);
     auto contains = [x, y](const DungeonRoom* r)
     {
@@ -367,12 +366,15 @@ int SUnitDmgHitUnitsAround(SGAMEDATA* game, Unit* source, std::int32_t x, std::i
                 break;
             }
     }
-    if (!room)
-        return 0;
-    Unit* linked = SUnitGetInteractUnit(game, source);
-    if (!linked)
-        return 0;
-    Unit* linkedLinked = SUnitGetInteractUnit(game, linked);
+    return room;
+}
+
+// Every unit around the point the attacker may attack and sees the point from takes a copy of
+// the record: through the missile code's delivery when a missile is the source, else directly.
+int sHitAround(SGAMEDATA* game, Unit* source, Unit* linked, Unit* linkedLinked, DungeonRoom* room, std::int32_t x,
+               std::int32_t y, std::int32_t radius, DamageRecord* record, int hitLinked, int hitLinkedLinked,
+               SUnitDmgAreaFilter filter, std::uint32_t searchFlags, bool viaSource)
+{
     UnitFindFilter findFilter{};
     findFilter.filterFlags = searchFlags ? searchFlags : kDefaultAreaSearch;
     findFilter.x = x;
@@ -394,7 +396,7 @@ int SUnitDmgHitUnitsAround(SGAMEDATA* game, Unit* source, std::int32_t x, std::i
         DamageRecord copy = *record;
         if (filter && !filter(game, source, unit))
             continue;
-        if (h.deliverHit)
+        if (viaSource && h.deliverHit)
             h.deliverHit(game, source, unit, &copy);
         else
         {
@@ -405,4 +407,32 @@ int SUnitDmgHitUnitsAround(SGAMEDATA* game, Unit* source, std::int32_t x, std::i
     }
     UnitFindsFreeSearch(&search);
     return any;
+}
+} // namespace
+
+int SUnitDmgHitUnitsAround(SGAMEDATA* game, Unit* source, std::int32_t x, std::int32_t y, std::int32_t radius,
+                           DamageRecord* record, int hitLinked, int hitLinkedLinked, SUnitDmgAreaFilter filter,
+                           std::uint32_t searchFlags)
+{
+    if (!source || !record)
+        return 0;
+    DungeonRoom* room = sRoomOfPoint(source, x, y);
+    if (!room)
+        return 0;
+    Unit* linked = SUnitGetInteractUnit(game, source);
+    if (!linked)
+        return 0;
+    return sHitAround(game, source, linked, SUnitGetInteractUnit(game, linked), room, x, y, radius, record,
+                      hitLinked, hitLinkedLinked, filter, searchFlags, true);
+}
+
+int SUnitDmgHitUnitsAroundFrom(SGAMEDATA* game, Unit* attacker, std::int32_t x, std::int32_t y,
+                               std::int32_t radius, DamageRecord* record, std::uint32_t searchFlags)
+{
+    if (!attacker || !record)
+        return 0;
+    DungeonRoom* room = sRoomOfPoint(attacker, x, y);
+    return room ? sHitAround(game, attacker, attacker, nullptr, room, x, y, radius, record, 0, 0, nullptr,
+                             searchFlags, false)
+                : 0;
 }
