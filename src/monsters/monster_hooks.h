@@ -37,6 +37,9 @@ struct MonsterSkillHooks
     // The units around the monster it may attack take the skill's aura state and stats at the
     // level (a struck leader's curse); without it nobody is cursed.
     void (*curseAround)(SGAMEDATA* game, Unit* monster, std::int32_t skillId, std::int32_t level);
+    // A burst's missiles wander on random paths (the argument tells a point's two apart);
+    // without it they fly straight.
+    void (*randomPath)(Unit* missile, std::uint32_t argument);
 };
 
 struct MonsterQuestHooks

@@ -489,6 +489,7 @@ void sBurst(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
             c.targetX = p[0];
             c.targetY = p[1];
             c.level = std::max(level, 1);
+            c.callback = MonstersGetSkillHooks().randomPath;
             c.callbackValue = static_cast<std::uint32_t>(i);
             MissilesCreateMissile(game, &c);
         }

@@ -304,6 +304,7 @@ void sSetHooks(bool on)
     monsters.equipMonster = on ? sEquipNewMonster : nullptr;
     monsters.endHeldSkill = on ? sEndHeldSkill : nullptr;
     monsters.curseAround = on ? SkillsCurseAroundMonster : nullptr;
+    monsters.randomPath = on ? SkillsRandomPathCallback : nullptr;
     MonstersSetSkillHooks(&monsters);
     // A summon's champion or unique modifier is the monster code's.
     SkillsSetAddModifierHook(on ? MonsterAddModifier : nullptr);

@@ -3,6 +3,8 @@
 // combat and missile code.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "monster_fixture.h"
 #include "monsters/monster_mods.h"
 #include "monsters/monster_region.h"
@@ -142,6 +144,22 @@ TEST_F(MonsterModsTest, LifeAndDamageProductsStayInRange)
     EXPECT_EQ(St(m, 6), 0x7FFFFFFF);
     MonsterAddLifePercent(m, -200);
     EXPECT_LT(St(m, 7), 0) << "formed without wrapping";
+}
+
+TEST_F(MonsterModsTest, ABurstsTwoMissilesToEachPointTakeTheTwoRandomPaths)
+{
+    static std::vector<std::uint32_t> arguments;
+    arguments.clear();
+    MonsterSkillHooks hooks = MonstersGetSkillHooks();
+    hooks.randomPath = [](Unit*, std::uint32_t argument) { arguments.push_back(argument); };
+    MonstersSetSkillHooks(&hooks);
+    Unit* m = Leader(20);
+    ASSERT_TRUE(m);
+    Data(m)->modifierIds[0] = 23;
+    MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_MODE_START);
+    EXPECT_EQ(arguments, (std::vector<std::uint32_t>{0, 1, 0, 1, 0, 1, 0, 1}));
+    hooks.randomPath = nullptr;
+    MonstersSetSkillHooks(&hooks);
 }
 
 TEST_F(MonsterModsTest, ModifierSeventeenBurstsAtMostOnceInTenFrames)
