@@ -32,6 +32,7 @@
 #include "server/combat/combat_hooks.h"
 #include "server/game_flow_messages.h"
 #include "server/players/client_commands.h"
+#include "server/game_table.h"
 #include "server/server_units.h"
 #include "server/test_commands.h"
 #include "server/timed_events.h"
@@ -250,8 +251,18 @@ int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
 }
 } // namespace
 
+namespace
+{
+void sSideChanged(Unit* unit, std::uint32_t oldSide, std::uint32_t newSide)
+{
+    if (unit && unit->unitType == UNIT_MONSTER && unit->game)
+        MonsterRegionUpdateCounts(unit->game->monsterRegions, unit, oldSide, newSide);
+}
+} // namespace
+
 void MonstersInstall()
 {
+    SUnitSetSideChangeHook(sSideChanged);
     MonstersSetServerRecordsOn(true);
     static const SUnitTypeHooks hooks{sInit, sPlaced, sFree, sSendWhole, sSendUpdate};
     SUnitSetTypeHooks(UNIT_MONSTER, &hooks);
@@ -286,6 +297,7 @@ void MonstersInstall()
 
 void MonstersUninstall()
 {
+    SUnitSetSideChangeHook(nullptr);
     AiUninstall();
     PlrMsgSetNpcHooks(nullptr);
     SUnitSetTypeHooks(UNIT_MONSTER, nullptr);

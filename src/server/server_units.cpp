@@ -529,11 +529,18 @@ void SUnitQueueSound(Unit* unit, std::uint16_t soundId, Unit* sourcePlayer)
     UnitsMarkUpdated(unit);
 }
 
+namespace
+{
+SUnitSideChangeFn sSideChangeHook = nullptr;
+}
+
+void SUnitSetSideChangeHook(SUnitSideChangeFn fn) { sSideChangeHook = fn; }
+
 void SUnitSetAlignment(Unit* unit, std::uint32_t side, int updateRegion)
 {
-    (void)updateRegion; // the monster regions' side counts come with the monster code
     if (!unit || side > 2 || !StatsIsExtended(unit->stats))
         return;
+    const auto old = static_cast<std::uint32_t>(StatsGetUnitStat(unit, SUNIT_ALIGNMENT_STAT, 0));
     StatList* list = StatsFindListByState(unit->stats, STATE_ALIGNMENT);
     if (!list)
     {
@@ -545,4 +552,6 @@ void SUnitSetAlignment(Unit* unit, std::uint32_t side, int updateRegion)
         StatsAddListToUnit(unit, list, 1);
     }
     StatsSetStatInList(list, SUNIT_ALIGNMENT_STAT, static_cast<std::int32_t>(side), 0);
+    if (updateRegion && sSideChangeHook && old != side)
+        sSideChangeHook(unit, old, side);
 }

@@ -83,4 +83,8 @@ inline constexpr std::int32_t SUNIT_STATE_MOVE_SKILL = 54;     // held while a m
 inline constexpr std::int32_t SUNIT_STATE_DEFERRED_DEATH = 92; // killed during one
 inline constexpr std::uint32_t SUNIT_EVENT_AI = 2;
 // Side 0-2 into the unit's alignment list (made when missing); other sides change nothing.
+// With updateRegion, a side that changed is told to the side hook (the monster code's region
+// counts).
 void SUnitSetAlignment(Unit* unit, std::uint32_t side, int updateRegion);
+using SUnitSideChangeFn = void (*)(Unit* unit, std::uint32_t oldSide, std::uint32_t newSide);
+void SUnitSetSideChangeHook(SUnitSideChangeFn fn);

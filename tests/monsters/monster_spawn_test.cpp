@@ -310,6 +310,14 @@ TEST_F(MonsterSpawnTest, SideChangesKillsAndUncountedMonstersMoveTheCounts)
         expected += c.delta;
         EXPECT_EQ(r->monstersCounted, expected) << c.from << "->" << c.to;
     }
+    // The server's side change tells the counts when asked to.
+    SUnitSetAlignment(m, 2, 1);
+    EXPECT_EQ(r->monstersCounted, expected - 1);
+    SUnitSetAlignment(m, 0, 1);
+    EXPECT_EQ(r->monstersCounted, expected);
+    SUnitSetAlignment(m, 2, 0);
+    EXPECT_EQ(r->monstersCounted, expected) << "without updateRegion";
+    SUnitSetAlignment(m, 0, 0);
     // A quest level keeps its count through side changes.
     r->quest = 1;
     MonsterRegionUpdateCounts(Game()->monsterRegions, m, 0, 1);
