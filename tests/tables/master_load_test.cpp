@@ -60,11 +60,11 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
         const int higher = playerClass == 1   ? 16
                            : playerClass == 6 ? 26
                            : playerClass == 0 ? 6
-                           : playerClass == 4                     ? 7
-                           : playerClass == 3                     ? 12
-                           : playerClass == 5                     ? 28
-                           : playerClass == 2                     ? 18
-                                                                  : 0;
+                           : playerClass == 4 ? 7
+                           : playerClass == 3 ? 12
+                           : playerClass == 5 ? 28
+                           : playerClass == 2 ? 18
+                                              : 0;
         ASSERT_EQ(DataTblsGetClassSkillCount(playerClass), 25 + first + higher) << playerClass;
         const std::uint16_t* list = DataTblsGetClassSkillList(playerClass);
         if (first)

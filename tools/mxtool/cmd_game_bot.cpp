@@ -161,10 +161,11 @@ struct Bot
         int x, y;
     };
     std::map<std::uint32_t, SeenMonster> monsters;            // those it was told of, by id
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::set<int>> unitStates; // (type, id) -> states set
     int packedLife = -1, packedMana = -1, packedStamina = -1; // whole points from the status messages
     std::map<std::pair<int, int>, int> rooms;                 // tile origin -> level
     std::vector<HeardLine> heard;
+    // The states the server set and did not end, by unit type and id.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::set<int>> unitStates;
     std::set<std::string> leftNames;
     std::vector<std::string> refusedNames; // whispers the server could not deliver
     std::uint32_t menuFrom = 0;            // the waypoint whose menu came last
