@@ -47,6 +47,7 @@
 #include "proto/monster_fields.h"
 #include "proto/move_fields.h"
 #include "proto/pet_trade_fields.h"
+#include "proto/state_fields.h"
 #include "proto/server_messages.h"
 #include "proto/stat_fields.h"
 #include "proto/system_fields.h"
@@ -163,6 +164,8 @@ struct Bot
     int packedLife = -1, packedMana = -1, packedStamina = -1; // whole points from the status messages
     std::map<std::pair<int, int>, int> rooms;                 // tile origin -> level
     std::vector<HeardLine> heard;
+    // The states the server set and did not end, by unit type and id.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::set<int>> unitStates;
     std::set<std::string> leftNames;
     std::vector<std::string> refusedNames; // whispers the server could not deliver
     std::uint32_t menuFrom = 0;            // the waypoint whose menu came last
@@ -422,6 +425,25 @@ bool sStepReport(Bot& bot, const ScriptLine& line)
             ++n;
         }
         sLine("monsters: %d", n);
+    }
+    else if (line.verb == "states")
+    {
+        // The own player's and the monsters' in sight, as the server set and ended them.
+        const int radius = line.args.empty() ? 40 : std::atoi(line.args[0].c_str());
+        for (const auto& [unit, held] : bot.unitStates)
+        {
+            const bool own = unit.first == UNIT_PLAYER && unit.second == bot.ownId;
+            const auto seen = unit.first == UNIT_MONSTER ? bot.monsters.find(unit.second) : bot.monsters.end();
+            // A dead monster's states are not ended one by one: it is left out.
+            if (held.empty() ||
+                (!own && (seen == bot.monsters.end() || seen->second.mode == 0 || seen->second.mode == 12 ||
+                          std::max(std::abs(seen->second.x - bot.x), std::abs(seen->second.y - bot.y)) > radius)))
+                continue;
+            std::string list;
+            for (int state : held)
+                list += " " + std::to_string(state);
+            sLine("states %s %u:%s", own ? "own" : "monster", unit.second, list.c_str());
+        }
     }
     else if (line.verb == "hp")
         sLine("hp %u %u %u %u %u %u", bot.packedLife >= 0 ? bot.packedLife : whole(6), whole(7),
@@ -739,6 +761,21 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     case SCMD_ADD_MONSTER:
         return sAddMonster(bot, m, length);
+    case SCMD_UNIT_STATE_SET:
+    case SCMD_UNIT_STATE_END:
+        if (ProtoUnitState f; sDecode(m, length, f))
+        {
+            std::set<int>& held = bot.unitStates[{f.unitType, f.unitId}];
+            if (m[0] == SCMD_UNIT_STATE_SET)
+                held.insert(f.state);
+            else
+                held.erase(f.state);
+        }
+        return;
+    case SCMD_UNIT_STATE_WITH_STATS:
+        if (ProtoUnitStateWithStatsHead f; sDecode(m, length, f))
+            bot.unitStates[{f.unitType, f.unitId}].insert(f.state);
+        return;
     case SCMD_ADD_OBJECT:
     {
         ProtoAddObject f;
@@ -1128,7 +1165,7 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n == 1 && sNumber(line.args[0], &v, nullptr) && v > 0 && v < 256;
     if (line.verb == "gold")
         return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v >= 0));
-    if (line.verb == "monsters")
+    if (line.verb == "monsters" || line.verb == "states")
         return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v >= 0));
     if (line.verb == "hp" || line.verb == "xp")
         return n == 0;
@@ -2206,7 +2243,7 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
     if (line.verb == "stat" || line.verb == "hotkey" || line.verb == "skills" || line.verb == "learn" ||
         line.verb == "use" || line.verb == "portal" || line.verb == "tp" || line.verb == "cast")
         return sStepPlayer(bot, line);
-    if (line.verb == "monsters" || line.verb == "hp" || line.verb == "xp")
+    if (line.verb == "monsters" || line.verb == "states" || line.verb == "hp" || line.verb == "xp")
         return sStepReport(bot, line);
     if (line.verb == "gold")
     {
@@ -2773,7 +2810,8 @@ constexpr const char* kUsage =
     "first item of the code on the main page or in the belt; exits 1 when it is not used),\n"
     "portal [FRAMES] (waits for a town portal within 10 subtiles), tp [FRAMES] (in the field reads a\n"
     "town portal scroll; walks into the portal in sight, there or in town, until on another level)\n"
-    "report verbs: monsters [RADIUS] (those within RADIUS subtiles, default 40), hp, xp\n";
+    "report verbs: monsters [RADIUS] (those within RADIUS subtiles, default 40), states [RADIUS] (the\n"
+    "states of its own player and of those monsters, by number), hp, xp\n";
 
 // The character of a saved file has touched these waypoints (by number) in every difficulty:
 // the bits are set in its waypoint section and the file's sum made again. A new character

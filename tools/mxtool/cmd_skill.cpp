@@ -79,6 +79,7 @@ constexpr std::int32_t kFieldLevel = 3;
 constexpr std::uint32_t kFloorItemCode = 'h' | 'a' << 8 | 'x' << 16 | ' ' << 24;
 constexpr std::uint32_t kSweepObject = 1; // a casket
 constexpr int kMaxFrames = 200;
+constexpr std::uint8_t kMeleeRange = 1; // the skills row's range code h2h
 constexpr const char* kKinds[] = {"unit", "self", "dead", "removed", "town", "point", "far", "outside", "zero"};
 
 int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
@@ -184,6 +185,12 @@ int sHits(Sweep& s, const std::map<std::uint64_t, std::int32_t>& before)
         if (auto it = before.find(key); it != before.end() && life < it->second)
             ++n;
     return n;
+}
+
+std::int64_t sSquaredDistance(Unit* a, Unit* b)
+{
+    const std::int64_t dx = UnitsGetX(a) - UnitsGetX(b), dy = UnitsGetY(a) - UnitsGetY(b);
+    return dx * dx + dy * dy;
 }
 
 std::int32_t sCountMissiles(Sweep& s)
@@ -320,7 +327,11 @@ int sSweep(int argc, char** argv)
             Skill* skill = SkillsGetSkillById(caster, id);
             if (!skill)
                 break;
-            const int kind = s.Roll(9);
+            // Every other cast of a melee row is on the nearest monster, so that its strikes reach one.
+            const bool melee = row->nRange == kMeleeRange;
+            int kind = s.Roll(9);
+            if (melee && (c & 1) == 0)
+                kind = 0;
             Unit* target = nullptr;
             std::int32_t tx = UnitsGetX(caster) + s.Roll(9) - 4, ty = UnitsGetY(caster) + s.Roll(9) - 4;
             switch (kind)
@@ -329,6 +340,10 @@ int sSweep(int argc, char** argv)
                 target = around.empty()
                              ? other
                              : around[static_cast<std::size_t>(s.Roll(static_cast<std::int32_t>(around.size())))];
+                if (melee)
+                    for (Unit* m : around)
+                        if (sSquaredDistance(caster, m) < sSquaredDistance(caster, target))
+                            target = m;
                 break;
             case 1:
                 target = caster;
