@@ -1,3 +1,4 @@
+#include "gameui/scrolling_text.h"
 #include "gameui/panels/town_panels.h"
 
 #include "client/game/cursor.h"
@@ -149,6 +150,7 @@ void TownPanelsInstall()
     };
     parts.draw[PANEL_NPC_MENU] = sDrawNpcMenu;
     parts.npcEndInteraction = NpcMenuEnd;
+    TextScrollSetHooks({NpcCancelInteraction, NpcMenuStopNpcSpeech, nullptr, nullptr});
     parts.onClose[PANEL_WAYPOINTS] = WaypointOnPanelClose;
     parts.draw[PANEL_WAYPOINTS] = DrawWaypointPanel;
     parts.onOpen[PANEL_TRADE] = TradeOnPanelOpen;
