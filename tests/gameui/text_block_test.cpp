@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/ui_entries.h"
 #include "client/game/select.h"
 #include "gameui/gameui_fixture.h"
 #include "gameui/overhead_text.h"
@@ -428,4 +429,33 @@ TEST_F(ScrollingText, ItsPanelIsTheFirstBoxTheOverheadTextsAvoid)
     TextScrollPanelOrigin(&x, &y);
     EXPECT_EQ(x, UiGetOffsetX());
     EXPECT_EQ(y, 261 - UiGetOffsetY());
+}
+
+TEST_F(ScrollingText, AClickOnTheSpeakerIsTheSpeakersNotASkip)
+{
+    ClientUiEntries e{};
+    e.textSpeaker = [] { return TextIsScrollOpen() ? TextGetSpeakerUnit() : nullptr; };
+    e.textHoverSpeaker = TextSetHoverNpc;
+    ClientSetUiEntries(e);
+    CUnit* npc = CUnitCreateMonsterUnit(43, 0, 10, 10, 1, false);
+    CUnit* other = CUnitCreateMonsterUnit(44, 0, 11, 10, 1, false);
+    ASSERT_TRUE(npc && other);
+    TextShowScrollingText(npc, kGreeting);
+    ClockAdvance(200);
+    // The hover hands the speaker to the text and hovers nothing; the click is swallowed.
+    SelectSetHoverUnit(npc);
+    EXPECT_EQ(SelectGetHoverUnit(), nullptr);
+    EXPECT_TRUE(Send(WM_LBUTTONDOWN, 0));
+    TextDrawScroll();
+    EXPECT_TRUE(TextIsScrollOpen());
+    EXPECT_TRUE(sSeen.npcEnds.empty());
+    // Away from the speaker a click skips: the talk ends, and the text with the next frame.
+    SelectSetHoverUnit(other);
+    SelectClearHoverUnit();
+    EXPECT_TRUE(Send(WM_LBUTTONDOWN, 0));
+    EXPECT_EQ(sSeen.npcEnds, std::vector<std::uint32_t>{43});
+    TextDrawScroll();
+    EXPECT_FALSE(TextIsScrollOpen());
+    ClientSetUiEntries(ClientUiEntries{});
+    SelectClearHoverUnit();
 }
