@@ -11,6 +11,7 @@
 #include "gameui/loading_screen.h"
 #include "gameui/overhead_text.h"
 #include "gameui/panel_manager.h"
+#include "gameui/scrolling_text.h"
 #include "gameui/chat_line.h"
 #include "gameui/chat_messages.h"
 #include "gameui/text_block.h"
@@ -88,6 +89,8 @@ void GameUiInstall()
     e.npcText = TextOnNpcTextMessage;
     e.overheadClear = TextOnOverheadClearMessage;
     e.speechSubtitle = TextShowSpeechSubtitle;
+    e.textSpeaker = [] { return TextIsScrollOpen() ? TextGetSpeakerUnit() : nullptr; };
+    e.textHoverSpeaker = TextSetHoverNpc;
     e.characterTitle = VrCompGetCharacterTitle;
     e.openGameMenu = [](int page)
     {

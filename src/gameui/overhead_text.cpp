@@ -218,6 +218,8 @@ void TextOverheadBeginFrame()
     s.count = 0;
 }
 
+void TextOverheadReserveBox(const std::int32_t rect[4]) { sAddBox(rect); }
+
 void TextDrawPlayerOverhead(CUnit* unit)
 {
     std::int32_t x = 0, y = 0;

@@ -25,6 +25,8 @@ void TextShowSpeechSubtitleIn(CUnit* unit, std::int32_t speechId, int language);
 // One drawn frame: the frame counter moves on and the placed boxes are forgotten; then each
 // unit's text is placed.
 void TextOverheadBeginFrame();
+// Takes a box of the frame for a panel the texts must keep clear of (left, top, right, bottom).
+void TextOverheadReserveBox(const std::int32_t rect[4]);
 void TextDrawPlayerOverhead(CUnit* unit);
 void TextDrawUnitOverhead(CUnit* unit);
 // Draws every player's, monster's and object's text (the text display's step).

@@ -8,11 +8,13 @@
 #include "client/units/select_rules.h"
 #include "client/units/unit_store.h"
 #include "gameui/overhead_text.h"
+#include "gameui/scrolling_text.h"
 #include "gameui/color_codes.h"
 #include "gameui/ui_frame.h"
 #include "gfx/gfx_front.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "tables/text_list.h"
 #include "ui/ui_font.h"
 
 namespace
@@ -26,6 +28,7 @@ struct TimedState
 } sTimed;
 
 constexpr std::size_t kTimedMessage = 12;
+constexpr std::size_t kDialogueOffset = 6;
 
 void sSize(TextBlock& b)
 {
@@ -199,15 +202,26 @@ void TextOnNpcTextMessage(const std::uint8_t* m, int length)
     if (!m || length < static_cast<int>(kTimedMessage))
         return;
     const std::uint8_t kind = m[1], sub = m[8];
-    if (kind == 2 && sub == 3)
-        TextShowTimedText(ReadLe16(m + 10));
-    if (kind == 1 && m[6] == 1 && sub == 3)
-        if (CUnit* unit = FindUnit(ReadLe32(m + 2), CUNIT_MONSTER))
-        {
-            char text[8];
-            std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(ReadLe16(m + 10)));
-            TextSetUnitOverhead(unit, text, 0);
-        }
-    // Placeholder: the other kinds are for the scrolling text and the dialogue lists, which do
-    // not exist yet.
+    const std::uint16_t stringId = ReadLe16(m + 10);
+    if (kind == 2)
+    {
+        if (sub == 3)
+            TextShowTimedText(stringId);
+        else
+            TextScrollOnObjectText(ReadLe32(m + 2), stringId);
+        return;
+    }
+    if (kind != 1)
+        return TextScrollFreeDialogue();
+    CUnit* unit = FindUnit(ReadLe32(m + 2), CUNIT_MONSTER);
+    if (unit && m[6] == 1 && sub == 3)
+    {
+        char text[8];
+        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(stringId));
+        TextSetUnitOverhead(unit, text, 0);
+        return;
+    }
+    // The dialogue list fills the rest of the message; a short one carries none.
+    if (length >= static_cast<int>(kDialogueOffset + TEXT_PACKED_SIZE))
+        TextScrollOnDialogue(m + kDialogueOffset);
 }

@@ -42,5 +42,6 @@ void TextFreeTimed();
 std::uint16_t TextGetTopicString(std::uint16_t id);
 int TextTopicRowCount();
 
-// Server message 0x27: a kind-2 message of sub-kind 3 is a timed text.
+// Server message 0x27: an object's timed or scrolling text, a monster's overhead string id
+// or an NPC's dialogue list.
 void TextOnNpcTextMessage(const std::uint8_t* message, int length);

@@ -6,6 +6,7 @@
 #include "gameui/message_lines.h"
 #include "gameui/message_log.h"
 #include "gameui/overhead_text.h"
+#include "gameui/scrolling_text.h"
 #include "gameui/text_block.h"
 #include "gameui/ui_parts.h"
 #include "gamesound/sound_instances.h"
@@ -21,10 +22,12 @@ void sStart()
     if (!VrWinFontIsTableLoaded(FONT_16))
         VrWinFontInit();
     DialogInit();
+    TextScrollInit();
 }
 
 void sStop()
 {
+    TextScrollShutdown();
     TextCloseLog();
     TextFreeTimed();
     DialogShutdown();
@@ -39,7 +42,12 @@ void TextDraw(std::uint32_t)
 {
     // While the log is open its dialog stands in for the message lines.
     TextOverheadBeginFrame();
+    // The scrolling text's panel is the first box, so no overhead text covers it.
+    std::int32_t panel[4];
+    if (TextScrollPanelRect(panel))
+        TextOverheadReserveBox(panel);
     TextDrawOverheads();
+    TextDrawScroll();
     TextDrawLog();
     TextDrawTimed();
     TextDrawMessages();
@@ -53,6 +61,7 @@ void TextDisplayInstall()
     parts.drawTextDisplay = TextDraw;
     parts.textExpireMessages = TextExpireMessages;
     parts.dialogOpenCount = DialogGetOpenCount;
+    parts.textScrollOpen = TextIsScrollOpen;
     MessageLogInstall();
     GoldDialogInstall();
     GameUiAddSteps(sStart, sStop, sReset);

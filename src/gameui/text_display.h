@@ -1,4 +1,5 @@
-// The text display's draw step and its share of the UI's steps: the message lines for now.
+// The text display's draw step and its share of the UI's steps: the overhead texts, the scrolling
+// and timed texts, the message log and the message lines.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,8 @@
 #include "gameui/gameui_fixture.h"
 #include "gameui/gold_dialog.h"
 #include "gameui/key_commands.h"
+#include "gameui/panels/town_panels.h"
+#include "gameui/panels/trade_prompts.h"
 #include "gameui/spinner.h"
 #include "lang/string_table.h"
 #include "platform/byte_order.h"
@@ -337,4 +339,23 @@ TEST_F(GoldDialog, NotWithAnItemOnTheCursorAndClosedWithItsPanel)
     OpenGoldDialog(9);
     EXPECT_FALSE(IsGoldDialogOpen());
     EXPECT_EQ(GetKeyCommandMode(), 1u);
+}
+
+TEST_F(GoldDialog, TheTownPanelsGiveItTheTradeOfferAndItTakesTheKeysFromTheChatLine)
+{
+    TownPanelsInstall();
+    TradeSetSender([](const std::uint8_t* m, int n) { sSent.emplace_back(m, m + n); });
+    ASSERT_EQ(SetPanelState(PANEL_CHAT, PANEL_OPEN, 0), 1u);
+    OpenGoldDialog(GOLD_DROP);
+    ASSERT_TRUE(IsGoldDialogOpen());
+    EXPECT_FALSE(GetPanelState(PANEL_CHAT)) << "the field, not the chat line, takes the typing";
+    CloseGoldDialog();
+    // A trade's amount goes to the trade prompts, which offer it held to the carried gold.
+    OpenGoldDialog(GOLD_TRADE);
+    GoldDialogEditBox()->SetInt(250);
+    sSent.clear();
+    EXPECT_EQ(GoldDialogOk(), 1);
+    ASSERT_EQ(sSent.size(), 1u);
+    EXPECT_EQ(TradeGetOwnGold(), 250u);
+    TradeSetSender(nullptr);
 }

@@ -176,4 +176,32 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     for (const char* name : {"select", "field", "fought", "select_again"})
         EXPECT_GT(PictureColours(Shot(name)), 16) << name;
 }
+
+// The words of a first game: a typed line and a command come back as message lines, the up arrow
+// says the last line again, the log lists them newest first, the merchant's menu is answered,
+// and gold typed into the gold dialog is dropped.
+TEST_F(NewPlayer, TypesALineAndACommandReadsTheLogAnswersTheMerchantAndDropsGold)
+{
+    std::filesystem::create_directories(dir_.file("data") + "/morvex2/Save");
+    ASSERT_EQ(RunMxtool(dir_, "char new --gold 500 Hero war " + save()).status, 0);
+    const ToolRun run = Play("new_player_words.play");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(sStarting(run.out, "message top 0 Hero: hello from the square").size(), 2u) << run.out;
+    EXPECT_EQ(sStarting(run.out, "message top 0 Hero: players set to 8").size(), 1u) << run.out;
+    EXPECT_NE(run.out.find("\nhistory 3\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\ndialog row 0 Hero: players set to 8\ndialog row 1 Hero: hello from the square\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\ndialog entry 2 Trade\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\npanel store open\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\ndialog entry 0 How much gold"), std::string::npos) << run.out;
+    // The 120 pieces lie on the ground beside the hero (mode 3), the 380 left are drawn.
+    const std::vector<std::string> added = sStarting(run.out, "unit + item ");
+    ASSERT_FALSE(added.empty());
+    const std::string gold = added.back().substr(12);
+    EXPECT_NE(run.out.find("\nunit item " + gold + " 3\n"), std::string::npos) << run.out;
+    // The dialog is drawn over the world.
+    EXPECT_GT(PictureDiffers(Shot("gold_before"), Shot("gold"), Region{215, 140, 200, 150}), 0.05);
+    EXPECT_GT(PictureColours(Shot("log")), 16);
+}
 } // namespace

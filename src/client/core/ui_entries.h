@@ -36,6 +36,10 @@ struct ClientUiEntries
     void (*overheadClear)(const std::uint8_t* message, int length); // 0x76
     // A unit's voice started: its subtitle, in the languages that show them.
     void (*speechSubtitle)(CUnit* unit, std::int32_t speechId);
+    // The speaker of the scrolling text while one shows (null otherwise), and the hover handing it
+    // the unit under the cursor when that is the speaker (null: another or none).
+    CUnit* (*textSpeaker)();
+    void (*textHoverSpeaker)(const CUnit* unit);
     const char* (*characterTitle)(int charClass, int rank, int hardcore, int expansion);
     void (*openGameMenu)(int page); // the window's close asks first (page 5)
     // The automap: the act-load message's map seed and object key (before the act is built),

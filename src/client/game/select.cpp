@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "client/core/senders.h"
+#include "client/core/ui_entries.h"
 #include "client/draw/game_draw.h"
 #include "client/draw/view.h"
 #include "client/game/game_mouse.h"
@@ -229,6 +230,14 @@ void sSetHover(CUnit* u)
 {
     if (sSel.lock)
         return;
+    // The speaker of a scrolling text is the text's: a click on it must not skip the speech.
+    const ClientUiEntries& ui = ClientGetUiEntries();
+    if (ui.textSpeaker && ui.textHoverSpeaker)
+    {
+        if (u && ui.textSpeaker() == u)
+            return ui.textHoverSpeaker(u);
+        ui.textHoverSpeaker(nullptr);
+    }
     // A unit that may not be hovered hovers nothing (it never stops the program).
     if (u && !CUnitIsSelectable(u, 0, 0, 0))
         u = nullptr;

@@ -5,6 +5,7 @@
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
 #include "gameui/dialog_box.h"
+#include "gameui/gold_dialog.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/npc/npc_interaction.h"
@@ -14,6 +15,7 @@
 #include "gameui/panel_manager.h"
 #include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
+#include "gameui/scrolling_text.h"
 #include "gameui/ui_parts.h"
 #include "gameui/ui_widget.h"
 #include "platform/keyboard.h"
@@ -149,6 +151,13 @@ void TownPanelsInstall()
     };
     parts.draw[PANEL_NPC_MENU] = sDrawNpcMenu;
     parts.npcEndInteraction = NpcMenuEnd;
+    TextScrollSetHooks({NpcCancelInteraction, NpcMenuStopNpcSpeech, nullptr, nullptr});
+    // The gold dialog over the inventory takes the keyboard from the chat line; a trade's
+    // amount goes to the trade prompts.
+    GoldDialogHooks gold{};
+    gold.tradeOffer = TradeOfferGold;
+    gold.inventoryOpened = [] { SetPanelState(PANEL_CHAT, PANEL_CLOSE, 0); };
+    GoldDialogSetHooks(gold);
     parts.onClose[PANEL_WAYPOINTS] = WaypointOnPanelClose;
     parts.draw[PANEL_WAYPOINTS] = DrawWaypointPanel;
     parts.onOpen[PANEL_TRADE] = TradeOnPanelOpen;
