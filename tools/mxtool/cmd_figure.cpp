@@ -68,10 +68,14 @@ std::string sUpper(std::string s)
     return s;
 }
 
+// The acts' palette keeps this picture palette but for the text colours (1-12) and the glyphs' grey
+// ramp (240-255), so a figure picks among the entries between.
+constexpr int kFirstFigureColour = 13, kLastFigureColour = 239;
+
 std::uint8_t sNearest(const std::vector<std::uint8_t>& palette, Rgb c)
 {
-    int best = 1, bestDistance = 1 << 30;
-    for (int i = 1; i < 256 && 3 * i + 2 < static_cast<int>(palette.size()); ++i)
+    int best = kFirstFigureColour, bestDistance = 1 << 30;
+    for (int i = kFirstFigureColour; i <= kLastFigureColour && 3 * i + 2 < static_cast<int>(palette.size()); ++i)
     {
         const int dr = palette[3 * i] - c.r, dg = palette[3 * i + 1] - c.g, db = palette[3 * i + 2] - c.b;
         const int d = dr * dr + dg * dg + db * db;
@@ -379,14 +383,14 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                 Rgb rgb = l == "HD" || l == "RA" || l == "LA" ? fc.skin
                           : l == "TR"                         ? fc.cloth
                           : l == "LG"                         ? fc.trim
-                          : l == "SH" || l == "LH"            ? Rgb{150, 96, 48}
+                          : l == "SH" || l == "LH"            ? Rgb{105, 71, 36}
                                                               : Rgb{180, 180, 190};
                 if (tier == 1)
                     rgb = {(rgb.r + 150) / 2, (rgb.g + 150) / 2, (rgb.b + 160) / 2};
                 else if (tier == 2)
                     rgb = {196, 196, 210};
                 if (l == "RH" && (variant == "sst" || variant == "clb"))
-                    rgb = {132, 90, 48};
+                    rgb = {94, 63, 32};
                 const std::uint8_t colour = sNearest(palette, rgb);
                 SpriteSource s;
                 s.compressed = true;
