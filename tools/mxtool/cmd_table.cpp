@@ -274,7 +274,8 @@ int sCheckPlayerArt()
             if (const ItemsRecord* w = DataTblsGetItemRecordByCode(cs->items[0].dwCode, nullptr); w && w->dwWClass)
                 kit = sToken(w->dwWClass);
             for (const CharStatsItem& item : cs->items)
-                if (const ItemsRecord* row = item.nLoc ? DataTblsGetItemRecordByCode(item.dwCode, nullptr) : nullptr)
+                if (const ItemsRecord* row =
+                        item.nLoc ? DataTblsGetItemRecordByCode(item.dwCode, nullptr) : nullptr)
                     kitItems[sKitComponent(row)] = sToken(row->dwAlternateGfx ? row->dwAlternateGfx : row->dwCode);
         }
         for (const std::string& weapon : {std::string("hth"), kit})
