@@ -12,6 +12,10 @@
 //                                    show (RH, LH or SH by the item's graphics code)
 //   monster CODE WEAPON SKIN CLOTH TRIM MODE...   a monster class's code, base weapon class and
 //                                    modes (8 directions; death and dead bare-handed)
+//   object TOKEN SHAPE BODY MARK NU OP ON   an object row's token, its shape (box jar door portal
+//                                    shrine stairs waypoint well trap), two colours and the frames
+//                                    of its neutral, operating and opened modes (one direction,
+//                                    one body layer TR)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -192,6 +196,83 @@ void sDrawLayer(Canvas& c, const std::string& component, const Pose& p, std::uin
         c.rect(x - 17, top + 14 - p.swing / 3, 9, 13, colour);
 }
 
+struct FigureObject
+{
+    std::string token, shape;
+    Rgb body, mark;
+    int frames[3]; // NU OP ON
+};
+
+// An object's one layer in a mode (0 neutral, 1 operating, 2 opened) at a frame: lids lift,
+// doors swing to their edge, portals open, shrines and waypoints show their mark while lit.
+void sDrawObject(Canvas& c, const std::string& shape, int mode, int frame, int frames, std::uint8_t body,
+                 std::uint8_t mark)
+{
+    const int fx = Canvas::kFootX, fy = Canvas::kFootY;
+    // How far the operation has come: 0 standing, 1 done.
+    const double t = mode == 2 ? 1.0 : mode == 1 && frames > 1 ? double(frame) / (frames - 1) : 0.0;
+    const int step = static_cast<int>(std::lround(t * 8));
+    if (shape == "box")
+    {
+        c.rect(fx - 14, fy - 14, 28, 14, body);
+        c.rect(fx - 15, fy - 18 - step, 30, 4, mark);
+    }
+    else if (shape == "jar")
+    {
+        const int h = mode == 2 ? 8 : 20 - step;
+        c.rect(fx - 8, fy - h, 16, h, body);
+        if (mode != 2)
+            c.rect(fx - 5, fy - h - 4, 10, 4, mark);
+    }
+    else if (shape == "door")
+    {
+        const int w = 24 - 2 * step;
+        c.rect(fx - 12, fy - 60, w, 60, body);
+        c.rect(fx - 12 + w - 3, fy - 34, 2, 4, mark);
+    }
+    else if (shape == "portal")
+    {
+        const int r = mode == 0 ? 4 : 6 + 2 * step;
+        for (int y = -r * 2; y < 0; ++y)
+            c.rect(fx - r + std::abs(y + r) / 3, fy - 4 + y, 2 * r - 2 * (std::abs(y + r) / 3), 1, body);
+        c.rect(fx - 2, fy - 2 * r - 2, 4, 2 * r - 2, mark);
+    }
+    else if (shape == "shrine")
+    {
+        c.rect(fx - 12, fy - 6, 24, 6, body);
+        c.rect(fx - 6, fy - 40, 12, 34, body);
+        if (mode != 2)
+            c.rect(fx - 4, fy - 46 - step / 2, 8, 6, mark);
+    }
+    else if (shape == "stairs")
+        for (int i = 0; i < 3; ++i)
+            c.rect(fx - 24 + 8 * i, fy - 8 * (i + 1), 48 - 16 * i, 8, i % 2 ? mark : body);
+    else if (shape == "waypoint")
+    {
+        for (int y = -12; y < 0; ++y)
+        {
+            const int half = 28 - 2 * std::abs(y + 6);
+            c.rect(fx - half, fy + y, 2 * half, 1, body);
+        }
+        if (mode != 0)
+            c.rect(fx - 10, fy - 9, 20, 6, mark);
+    }
+    else if (shape == "well")
+    {
+        c.rect(fx - 16, fy - 16, 32, 16, body);
+        c.rect(fx - 10, fy - 14, 20, 6, mark);
+        c.rect(fx - 15, fy - 40, 3, 24, body);
+        c.rect(fx + 12, fy - 40, 3, 24, body);
+        c.rect(fx - 15, fy - 42, 30, 3, body);
+    }
+    else // a trap: a plate, its mark rising while it fires
+    {
+        c.rect(fx - 10, fy - 4, 20, 4, body);
+        if (mode == 1)
+            c.rect(fx - 4, fy - 4 - step * 2, 8, step * 2, mark);
+    }
+}
+
 // The drawn part of a canvas, placed by its offsets from the foot point.
 SpriteFrameSource sCrop(const Canvas& c)
 {
@@ -243,6 +324,7 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
     }
     std::vector<std::string> modes, tiers;
     std::vector<FigureClass> classes;
+    std::vector<FigureObject> objects;
     {
         std::istringstream in(source);
         int lineNo = 0;
@@ -297,6 +379,21 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                 c.token = sUpper(c.token);
                 c.kit = sLower(c.kit);
                 classes.push_back(c);
+            }
+            else if (word == "object")
+            {
+                FigureObject o;
+                std::string body, mark;
+                static const char* const kShapes[] = {"box",    "jar",      "door", "portal", "shrine",
+                                                      "stairs", "waypoint", "well", "trap"};
+                if (!(words >> o.token >> o.shape >> body >> mark >> o.frames[0] >> o.frames[1] >> o.frames[2]) ||
+                    !sParseRgb(body, &o.body) || !sParseRgb(mark, &o.mark) ||
+                    std::none_of(std::begin(kShapes), std::end(kShapes),
+                                 [&](const char* k) { return o.shape == k; }) ||
+                    std::any_of(std::begin(o.frames), std::end(o.frames), [](int f) { return f < 1 || f > 255; }))
+                    return std::fprintf(stderr, "mxtool figure build: %s:%d: bad object\n", sourcePath, lineNo), 1;
+                o.token = sUpper(o.token);
+                objects.push_back(o);
             }
             else
                 return std::fprintf(stderr, "mxtool figure build: %s:%d: unknown %s\n", sourcePath, lineNo,
@@ -414,6 +511,41 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                     return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", name.c_str()), 1;
                 ++files;
             }
+    }
+    // The objects: one body layer, one direction, each mode's frames as its row counts them.
+    for (const FigureObject& o : objects)
+    {
+        static const char* const kObjectModes[] = {"NU", "OP", "ON"};
+        const std::filesystem::path folder = global / "objects" / sLower(o.token);
+        const std::uint8_t body = sNearest(palette, o.body), mark = sNearest(palette, o.mark);
+        for (int m = 0; m < 3; ++m)
+        {
+            const std::string base = o.token + kObjectModes[m] + "hth";
+            const std::string cof = "directions 1\nframes " + std::to_string(o.frames[m]) +
+                                    "\nbox -32 32 -64 8\nlayer TR shadow select wclass hth\n";
+            std::vector<std::uint8_t> bytes;
+            if (!CofBuild(cof, &bytes, &error))
+                return std::fprintf(stderr, "mxtool figure build: %s: %s\n", base.c_str(), error.c_str()), 1;
+            if (!sWrite(folder / "cof" / (base + ".cof"), bytes))
+                return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", base.c_str()), 1;
+            SpriteSource sprite;
+            sprite.compressed = true;
+            sprite.directions = 1;
+            sprite.framesPerDirection = static_cast<std::uint32_t>(o.frames[m]);
+            for (int f = 0; f < o.frames[m]; ++f)
+            {
+                Canvas c;
+                sDrawObject(c, o.shape, m, f, o.frames[m], body, mark);
+                sprite.frames.push_back(sCrop(c));
+            }
+            std::vector<std::uint8_t> out;
+            if (!SpriteBuild(sprite, &out, &error))
+                return std::fprintf(stderr, "mxtool figure build: %s: %s\n", base.c_str(), error.c_str()), 1;
+            const std::string name = o.token + "TRlit" + kObjectModes[m] + "HTH.dcc";
+            if (!sWrite(folder / "tr" / name, out))
+                return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", name.c_str()), 1;
+            files += 2;
+        }
     }
     // Every act's common file holds all the monsters' files: the sample's acts share their people.
     if (!common.empty())

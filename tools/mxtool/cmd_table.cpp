@@ -35,6 +35,7 @@
 #include "tables/general_tables.h"
 #include "tables/items/items.h"
 #include "tables/monsters/monsters.h"
+#include "tables/objects.h"
 #include "util/library.h"
 
 namespace
@@ -333,6 +334,48 @@ int sCheckPlayerArt()
     return bad;
 }
 
+// The objects' art in an archive: each drawn object row's mode that its row marks present has its
+// component file and the body layer's sprite. The count missing or refused.
+int sCheckObjectArt()
+{
+    static const char* const kModes[] = {"NU", "OP", "ON", "S1", "S2", "S3", "S4", "S5"};
+    int bad = 0, good = 0;
+    for (std::int32_t row = 0; row < DataTblsGetObjectCount(); ++row)
+    {
+        const ObjectsRecord* o = DataTblsGetObjectRecord(row);
+        if (!o || !o->nDraw || !o->szToken[0])
+            continue;
+        const std::string token(o->szToken, strnlen(o->szToken, sizeof o->szToken));
+        for (int m = 0; m < OBJECT_MODES; ++m)
+        {
+            if (o->nMode[m] != 1)
+                continue;
+            const std::string folder = "DATA\\GLOBAL\\OBJECTS\\" + token;
+            const std::string path = folder + "\\COF\\" + token + kModes[m] + "HTH.COF";
+            void* buffer = nullptr;
+            DWORD size = 0;
+            CofFile cof{};
+            const bool read = ZFileLoadFile(path.c_str(), &buffer, &size, 0, nullptr);
+            const char* why =
+                read ? CofFileOpen(static_cast<const std::uint8_t*>(buffer), size, &cof) : "not in the data";
+            if (read)
+                ZFileUnloadFile(buffer);
+            const std::string sprite = folder + "\\TR\\" + token + "TRlit" + kModes[m] + "HTH";
+            if (!why && o->nTR && !sInArchive(sprite + ".DCC") && !sInArchive(sprite + ".DC6"))
+                why = "its body sprite is not in the data";
+            if (why)
+            {
+                std::fprintf(stderr, "mxtool table: objects row %d: %s: %s\n", row, path.c_str(), why);
+                ++bad;
+            }
+            else
+                ++good;
+        }
+    }
+    std::printf("objectart\t%d\n", good);
+    return bad;
+}
+
 // Every mode a monster class uses for a skill has an animation of its own: a mode the animation
 // data lacks ends at once, and a skill whose action lands on a frame event never lands.
 // The sequence mode draws other modes' frames and needs none. The count of missing ones.
@@ -478,7 +521,7 @@ int sCheck(int argc, char** argv)
             ++outOfRange;
         }
     const int badMissiles = loaded ? sCheckClientMissiles() : 0;
-    const int badArt = loaded && archive ? sCheckPlayerArt() : 0;
+    const int badArt = loaded && archive ? sCheckPlayerArt() + sCheckObjectArt() : 0;
     const int badSkills = loaded ? TableCheckClientSkills(archive != nullptr) : 0;
     const int badAnims = loaded ? sCheckMonsterSkillAnimations() : 0;
     DataTblsFreeAllTables();

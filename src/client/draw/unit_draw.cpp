@@ -76,7 +76,9 @@ DWORD sUnitDirection(const CUnit* u)
 
 DWORD sUnitFrame(const CUnit* u, const CofFile& cof)
 {
-    const std::int32_t pos = u->player ? u->player->animPos >> 8 : u->monster ? u->animPos >> 8 : 0;
+    const std::int32_t pos = u->player                               ? u->player->animPos >> 8
+                             : u->monster || u->type == CUNIT_OBJECT ? u->animPos >> 8
+                                                                     : 0;
     return cof.frames > 0 ? static_cast<DWORD>(std::max(pos, 0) % cof.frames) : 0;
 }
 
