@@ -10,8 +10,9 @@
 //   class TOKEN KIT SKIN CLOTH TRIM [LAYER=CODE...]   a class token, its kit's weapon class, three
 //                                    colours R,G,B and the kit's items the hands and shield layers
 //                                    show (RH, LH or SH by the item's graphics code)
-//   monster CODE WEAPON SKIN CLOTH TRIM MODE...   a monster class's code, base weapon class and
-//                                    modes (8 directions; death and dead bare-handed)
+//   monster CODE WEAPON SKIN CLOTH TRIM MODE... [plain]   a monster class's code, base weapon
+//                                    class and modes (8 directions; death and dead bare-handed);
+//                                    plain: each sprite in the plain form as well
 //   object TOKEN SHAPE BODY MARK NU OP ON   an object row's token, its shape (box jar door portal
 //                                    shrine stairs waypoint well trap), two colours and the frames
 //                                    of its neutral, operating and opened modes (one direction,
@@ -46,6 +47,7 @@ struct FigureClass
     bool monster = false;
     std::vector<std::string> modes;                         // monsters' own
     std::vector<std::pair<std::string, std::string>> items; // layer, graphics code
+    bool plain = false; // sprites in the plain form too, for the compressed setting off
 };
 
 bool sIsTierLayer(const std::string& l) { return l == "TR" || l == "LG" || l == "RA" || l == "LA"; }
@@ -375,7 +377,10 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                     return std::fprintf(stderr, "mxtool figure build: %s:%d: bad monster\n", sourcePath, lineNo),
                            1;
                 for (std::string m; words >> m;)
-                    c.modes.push_back(sUpper(m));
+                    if (m == "plain")
+                        c.plain = true;
+                    else
+                        c.modes.push_back(sUpper(m));
                 c.token = sUpper(c.token);
                 c.kit = sLower(c.kit);
                 classes.push_back(c);
@@ -501,14 +506,21 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                                    variant);
                         s.frames.push_back(sCrop(c));
                     }
-                std::vector<std::uint8_t> sprite;
-                if (!SpriteBuild(s, &sprite, &error))
-                    return std::fprintf(stderr, "mxtool figure build: %s %s: %s\n", base.c_str(), l.c_str(),
-                                        error.c_str()),
-                           1;
-                const std::string name = fc.token + l + variant + mode + sUpper(weapon) + ".dcc";
-                if (!sWrite(folder / sLower(l) / name, sprite))
-                    return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", name.c_str()), 1;
+                for (const bool compressed : {true, false})
+                {
+                    if (!compressed && !fc.plain)
+                        continue;
+                    s.compressed = compressed;
+                    std::vector<std::uint8_t> sprite;
+                    if (!SpriteBuild(s, &sprite, &error))
+                        return std::fprintf(stderr, "mxtool figure build: %s %s: %s\n", base.c_str(), l.c_str(),
+                                            error.c_str()),
+                               1;
+                    const std::string name =
+                        fc.token + l + variant + mode + sUpper(weapon) + (compressed ? ".dcc" : ".dc6");
+                    if (!sWrite(folder / sLower(l) / name, sprite))
+                        return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", name.c_str()), 1;
+                }
                 ++files;
             }
     }
