@@ -3,11 +3,18 @@
 // server moves them; the layer colours of a coloured item.
 #include "client_items_fixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "client/draw/cof_cache.h"
 #include "client/draw/draw_request.h"
+#include "client/draw/unit_draw.h"
 #include "client/draw/unit_gfx_info.h"
 #include "client/units/client_looks.h"
+#include "base/archive/archive.h"
+#include "host_path.h"
 #include "model/items/equipment_rules.h"
+#include "model/items/item_palettes.h"
 #include "tables/composit.h"
 #include "tables/items/item_sets.h"
 #include "tables/items/items.h"
@@ -64,6 +71,7 @@ class FigureLooks : public ClientItems
         GfxFreePlayerCofBank();
         GfxSetCofFileReader(nullptr);
         GfxSetUnitLooks(GfxUnitLooks{});
+        GfxSetColourMapSource(nullptr);
         ClientItems::TearDown();
     }
     // The server equips the item and the client hears of it; usable unless said (the test's hero
@@ -152,7 +160,7 @@ TEST_F(FigureLooks, EachLayerIsNamedByTheArmourTierOrTheItemWorn)
 }
 
 // A broken body armour is drawn in the plainest tier and a broken item shows nothing of itself;
-// a set item's colour on the figure is its set row's, through the item colour files.
+// a set item's colour on the figure is its set row's, drawn through the item colour files.
 TEST_F(FigureLooks, BrokenItemsShowNothingAndAColouredItemKeepsItsColour)
 {
     Unit* mail = Wear("fld", kTorso);
@@ -187,4 +195,20 @@ TEST_F(FigureLooks, BrokenItemsShowNothingAndAColouredItemKeepsItsColour)
     ItemsSetFlag(copy, ITEMFLAG_REQS_UNMET, 0);
     EXPECT_EQ(GfxGetLayerPalette(player_, 5, 2), 5 * 32 + 3);
     base->nTransform = savedTransform, row->nChrTransform = savedColour;
+
+    // The drawn layer takes that variant's remap from the item colour files; a player's layer
+    // without an item colour keeps the renderer's palette.
+    const char* bin = std::getenv("MX_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    HZARCHIVE archive = nullptr;
+    ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath((std::filesystem::path(bin) / "Morvex II Game Data").string()).c_str(),
+                                 100, 0, &archive));
+    ASSERT_TRUE(ItemPalettesLoadAll(archive));
+    const GfxColourMapSource maps = GfxGetColourMapSource();
+    ASSERT_NE(maps, nullptr);
+    EXPECT_NE(maps(player_, 5 * 32 + 3), nullptr);
+    EXPECT_EQ(maps(player_, 5 * 32 + 3), ItemPalettesGetTransform(5, 3));
+    EXPECT_EQ(maps(player_, 2), nullptr);
+    ItemPalettesFreeAll();
+    ZFileCloseArchive(archive);
 }

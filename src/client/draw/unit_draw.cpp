@@ -326,6 +326,7 @@ void GfxStartUnitFlash(CUnit* unit, std::uint8_t draws)
 void GfxSetLayerSink(GfxLayerSink sink) { sDraw.sink = sink; }
 void GfxSetFrameLoader(GfxFrameLoader loader) { sDraw.loader = loader; }
 void GfxSetColourMapSource(GfxColourMapSource source) { sDraw.maps = source; }
+GfxColourMapSource GfxGetColourMapSource() { return sDraw.maps; }
 void GfxSetHoverSource(CUnit* (*source)()) { sDraw.hover = source; }
 
 void GfxUnitScreenPosition(const GameView* view, const CUnit* u, std::int32_t* x, std::int32_t* y)
