@@ -1,4 +1,5 @@
 #include "app/client_play.h"
+#include "app/looks_play.h"
 #include "model/stats/stat_ids.h"
 #include "app/missile_play.h"
 #include "app/skill_play.h"
@@ -456,6 +457,7 @@ void AppRegisterClientPlayVerbs()
     AppRegisterSkillPlayVerbs();
     AppRegisterStatePlayVerbs();
     AppRegisterFightPlayVerbs();
+    AppRegisterLooksPlayVerbs();
 }
 
 void AppInstallDebugTextDrawer()

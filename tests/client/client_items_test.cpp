@@ -199,7 +199,12 @@ TEST_F(ClientItems, TheFiguresLooksFollowTheEquipment)
         }
     };
     sameItems("equipped");
-    ASSERT_TRUE(looks.item(player_, COMPONENT_RIGHT_HAND, &item));
+    // The hero cannot use the sword yet, so it is not the weapon in use and draws in the left hand.
+    ASSERT_TRUE(looks.item(player_, COMPONENT_LEFT_HAND, &item));
+    // Nor the mail, which is drawn in the plainest tiers until it can be worn.
+    ASSERT_TRUE(looks.armorTiers(player_, tiers));
+    EXPECT_EQ(tiers[2], 0);
+    ItemsSetFlag(InventoryGetItemAtBodyLoc(CItemsInventory(player_, false), 3), ITEMFLAG_REQS_UNMET, 0);
     ASSERT_TRUE(looks.armorTiers(player_, tiers));
     const ItemsRecord* mail = ItemsGetBaseRecord(InventoryGetItemAtBodyLoc(owner_->inventory, 3));
     EXPECT_EQ(tiers[0], mail->nRArm);

@@ -27,6 +27,7 @@
 #include "tables/composit.h"
 #include "tables/items/items.h"
 #include "tables/monsters/monsters.h"
+#include "tables/objects.h"
 #include "tables/skills.h"
 
 namespace
@@ -619,6 +620,31 @@ TEST_F(UnitDrawTest, LayersShadowsHoverAndTheScreenEdge)
     sDraws.clear(), sDrawRequests.clear();
     ASSERT_TRUE(GfxDrawUnit(m, 100, 400, 300, false, false)); // one draw only
     EXPECT_EQ(sDraws.size(), 3u);
+}
+
+// An object is drawn from its mode's file at the frame its animation has reached, and a mode its
+// row has no picture for draws nothing.
+TEST_F(UnitDrawTest, AnObjectIsDrawnAtTheFrameOfItsAnimation)
+{
+    const ObjectsRecord* casket = DataTblsGetObjectRecord(1);
+    ASSERT_NE(casket, nullptr);
+    ASSERT_EQ(std::string(casket->szToken, 2), "C1");
+    sFiles["DATA\\GLOBAL\\OBJECTS\\C1\\COF\\C1OPHTH.COF"] = sCof({{1, 1, 1, 0, 5}}, 8, 1);
+    CUnit* o = Unit(CUNIT_OBJECT, 1, 0);
+    o->objectMode = 1;
+    for (const std::int32_t frame : {0, 5, 7})
+    {
+        o->animPos = frame * 256 + 100;
+        sDraws.clear(), sDrawRequests.clear();
+        ASSERT_TRUE(GfxDrawUnit(o, 100, 400, 300, false, false)) << frame;
+        ASSERT_EQ(sDrawRequests.size(), 1u);
+        EXPECT_EQ(sDrawRequests[0].frame, static_cast<DWORD>(frame));
+        EXPECT_EQ(sWord(sDrawRequests[0].token) + sWord(sDrawRequests[0].component) +
+                      sWord(sDrawRequests[0].modeCode),
+                  "C1TROP");
+    }
+    o->objectMode = 3; // no such mode in its row
+    EXPECT_FALSE(GfxDrawUnit(o, 100, 400, 300, false, false));
 }
 
 // The warden's charge through the world's unit drawer: running down the screen its two copies go

@@ -47,7 +47,7 @@ TEST(SampleSprites, EveryDirectionOfEachSampleSpriteIsFound)
         monster.direction = d;
         monster.frame = d % 2;
         ASSERT_TRUE(SpriteCacheGetFrame(&monster, FALSE, TRUE)) << d;
-        EXPECT_EQ(monster.frameOut->width, 24u);
+        EXPECT_EQ(monster.frameOut->width, 16u); // the figures' body layer
 
         DrawRequest missile{};
         missile.kind = DRAW_KIND_MISSILE;

@@ -1,6 +1,7 @@
 // mxtool char new|dump|check: makes a new character's save file, prints every field and
 // section of one, or loads one as a hosted game would and says whether it is taken and
 // which items it leaves out.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,14 @@
 #include "base/archive/archive.h"
 #include "base/atomic_file.h"
 #include "model/stats/stat_ids.h"
+#include "model/units/unit.h"
+#include "tables/items/items.h"
+#include "server/items/item_create.h"
+#include "model/stats/stat_chains.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_data.h"
+#include "model/items/inventory_fit.h"
+#include "model/items/inventory.h"
 #include "model/skills/skill_list.h"
 #include "model/skills/skill_usable.h"
 #include "model/stats/stat_list.h"
@@ -45,7 +54,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: mxtool char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D]\n"
-    "                       [--skill NAME[=LEVEL]]... NAME CLASS OUT.vrs\n"
+    "                       [--skill NAME[=LEVEL]]... [--wear CODE]... NAME CLASS OUT.vrs\n"
     "       mxtool char dump [--data DATA] FILE.vrs\n"
     "       mxtool char check [--data DATA] FILE.vrs\n"
     "CLASS is one of ran ele gra war ber shp shd (shp and shd exist in the expansion only).\n"
@@ -60,7 +69,9 @@ constexpr const char* kUsage =
     "most 10000 a level). --reached D (0-2) lets it play difficulty D: its progress is the start of D.\n"
     "--skill NAME[=LEVEL] (repeatable, in order) has it learn the class's skill NAME (a skills row\n"
     "name or number) to LEVEL (default 1), paying its earned skill points as the skill tree does:\n"
-    "the skill's level, required skills and points must be there.\n";
+    "the skill's level, required skills and points must be there.\n"
+    "--wear CODE (repeatable) puts a new plain item of that code on the first free body location\n"
+    "it fits, beside the starting kit; an item that fits nowhere free is refused.\n";
 
 const char* const kClassCodes[CHAR_CLASSES][2] = {{"ran", "rng"}, {"ele", "ele"}, {"gra", "grv"}, {"war", "wrd"},
                                                   {"ber", "brs"}, {"shp", "shp"}, {"shd", "shd"}};
@@ -202,6 +213,43 @@ std::int32_t sSkillRow(const std::string& name, HZARCHIVE archive)
     return -1;
 }
 
+// Each code's new plain item on the first free body location it fits, as the server's own item
+// code makes and places it; the first that fits nowhere says why.
+bool sWearItems(SGAMEDATA* game, Unit* player, const std::vector<std::string>& codes, std::string* why)
+{
+    for (const std::string& code : codes)
+    {
+        char padded[5] = "    ";
+        std::memcpy(padded, code.data(), std::min<std::size_t>(code.size(), 4));
+        std::uint32_t dword = 0;
+        std::memcpy(&dword, padded, 4);
+        const std::int32_t itemClass = DataTblsGetItemIndexFromCode(dword);
+        Unit* item = itemClass < 0 ? nullptr
+                                   : ItemsCreateItemFromClass(player, itemClass, game, ITEM_MODE_STORED,
+                                                              ITEM_QUALITY_NORMAL, 1, 1, 0, 0, 0, 0);
+        if (!item)
+            return (*why = code + " is not an item of the data"), false;
+        ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, 1);
+        bool worn = false;
+        for (std::int32_t loc = 1; loc <= 10 && !worn; ++loc)
+            if (ItemsTypeFitsBodyLoc(item, loc) && !InventoryGetItemAtBodyLoc(player->inventory, loc) &&
+                InventoryPlaceAtBodyLoc(player->inventory, item, loc))
+            {
+                item->mode = ITEM_MODE_WORN;
+                ItemsSetBodyLoc(item, static_cast<std::uint32_t>(loc));
+                ItemsSetInvPage(item, ITEM_NO_PAGE);
+                StatsSetItemListEnabled(player, item, 1);
+                worn = true;
+            }
+        if (!worn)
+        {
+            SUnitRemoveUnit(game, item);
+            return (*why = code + " fits nowhere free on the body"), false;
+        }
+    }
+    return true;
+}
+
 // Raises each asked skill one level at a time as the skill tree's command does, so the points
 // paid and the rules kept are the game's; the first refusal says why.
 bool sLearnSkills(Unit* player, const std::vector<SkillAsk>& skills, std::string* why)
@@ -240,7 +288,8 @@ bool sLearnSkills(Unit* player, const std::vector<SkillAsk>& skills, std::string
 
 std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const char* name, bool expansion,
                                   std::int32_t level, std::int32_t gold, long reached,
-                                  const std::vector<SkillAsk>& skills, std::string* why)
+                                  const std::vector<SkillAsk>& skills, const std::vector<std::string>& wear,
+                                  std::string* why)
 {
     SGAMEDATA game{};
     game.gameType = GAME_TYPE_HOSTED;
@@ -260,7 +309,7 @@ std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const 
         if (level > 1)
             PlayerRaiseToLevel(&game, player, level);
         StatsSetUnitStat(player, kStatGold, gold, 0);
-        if (!sLearnSkills(player, skills, why))
+        if (!sLearnSkills(player, skills, why) || !sWearItems(&game, player, wear, why))
         {
             client.playerUnit = nullptr;
             SUnitRemoveAllUnits(&game);
@@ -292,6 +341,7 @@ int sNew(int argc, char** argv)
     bool classic = false;
     long level = 1, gold = 0, reached = 0;
     std::vector<SkillAsk> skills;
+    std::vector<std::string> wear;
     int i = 2;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
     {
@@ -319,6 +369,13 @@ int sNew(int argc, char** argv)
             if (!sParseSkill(argv[++i], &ask))
                 return std::fprintf(stderr, "refused: --skill takes NAME or NAME=LEVEL, LEVEL from 1 to 255\n"), 1;
             skills.push_back(ask);
+        }
+        else if (!std::strcmp(argv[i], "--wear") && i + 1 < argc)
+        {
+            const std::string code = argv[++i];
+            if (code.empty() || code.size() > 4)
+                return std::fprintf(stderr, "refused: --wear takes an item code of 1 to 4 characters\n"), 1;
+            wear.push_back(code);
         }
         else if (!std::strcmp(argv[i], "--gold") && i + 1 < argc)
         {
@@ -364,14 +421,14 @@ int sNew(int argc, char** argv)
     for (SkillAsk& ask : skills)
         if ((ask.id = sSkillRow(ask.name, tables.archive())) < 0)
             return std::fprintf(stderr, "refused: %s is not a skill of the data\n", ask.name.c_str()), 1;
-    if (level > 1 || gold > 0 || !skills.empty())
+    if (level > 1 || gold > 0 || !skills.empty() || !wear.empty())
     {
         if (level > DataTblsGetMaxLevel(charClass))
             return std::fprintf(stderr, "refused: level %ld is above the class's highest level %u\n", level,
                                 DataTblsGetMaxLevel(charClass)),
                    1;
         bytes = sRaised(bytes, name, expansion, static_cast<std::int32_t>(level), static_cast<std::int32_t>(gold),
-                        reached, skills, &why);
+                        reached, skills, wear, &why);
         if (bytes.empty())
             return std::fprintf(stderr, "refused: %s\n", why.c_str()), 1;
     }
@@ -586,6 +643,6 @@ int sRun(int argc, char** argv)
 
 MX_COMMAND(
     character, "char",
-    "char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... NAME CLASS "
+    "char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... NAME CLASS "
     "OUT.vrs | char dump|check [--data DATA] FILE.vrs",
     sRun);

@@ -6,9 +6,17 @@
 // Source: one statement a line, '#' starts a comment.
 //   modes TOKEN...                   the player modes drawn (bare-handed, and with the kit but for
 //                                    death and dead, which use the bare-handed files); 16 directions
-//   class TOKEN KIT SKIN CLOTH TRIM  a class token, its kit's weapon class and three colours R,G,B
-//   monster CODE WEAPON SKIN CLOTH TRIM MODE...   a monster class's code, base weapon class and
-//                                    modes (8 directions; death and dead bare-handed)
+//   tiers TOKEN...                   the armour tiers the body layers are drawn in (else "lit" only)
+//   class TOKEN KIT SKIN CLOTH TRIM [LAYER=CODE...]   a class token, its kit's weapon class, three
+//                                    colours R,G,B and the kit's items the hands and shield layers
+//                                    show (RH, LH or SH by the item's graphics code)
+//   monster CODE WEAPON SKIN CLOTH TRIM MODE... [plain]   a monster class's code, base weapon
+//                                    class and modes (8 directions; death and dead bare-handed);
+//                                    plain: each sprite in the plain form as well
+//   object TOKEN SHAPE BODY MARK NU OP ON   an object row's token, its shape (box jar door portal
+//                                    shrine stairs waypoint well trap), two colours and the frames
+//                                    of its neutral, operating and opened modes (one direction,
+//                                    one body layer TR)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +26,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command.h"
@@ -36,8 +45,12 @@ struct FigureClass
     std::string token, kit;
     Rgb skin, cloth, trim;
     bool monster = false;
-    std::vector<std::string> modes; // monsters' own
+    std::vector<std::string> modes;                         // monsters' own
+    std::vector<std::pair<std::string, std::string>> items; // layer, graphics code
+    bool plain = false; // sprites in the plain form too, for the compressed setting off
 };
+
+bool sIsTierLayer(const std::string& l) { return l == "TR" || l == "LG" || l == "RA" || l == "LA"; }
 
 constexpr int kPlayerDirections = 16;
 constexpr int kMonsterDirections = 8;
@@ -61,10 +74,14 @@ std::string sUpper(std::string s)
     return s;
 }
 
+// The acts' palette keeps this picture palette but for the text colours (1-12) and the glyphs' grey
+// ramp (240-255), so a figure picks among the entries between.
+constexpr int kFirstFigureColour = 13, kLastFigureColour = 239;
+
 std::uint8_t sNearest(const std::vector<std::uint8_t>& palette, Rgb c)
 {
-    int best = 1, bestDistance = 1 << 30;
-    for (int i = 1; i < 256 && 3 * i + 2 < static_cast<int>(palette.size()); ++i)
+    int best = kFirstFigureColour, bestDistance = 1 << 30;
+    for (int i = kFirstFigureColour; i <= kLastFigureColour && 3 * i + 2 < static_cast<int>(palette.size()); ++i)
     {
         const int dr = palette[3 * i] - c.r, dg = palette[3 * i + 1] - c.g, db = palette[3 * i + 2] - c.b;
         const int d = dr * dr + dg * dg + db * db;
@@ -117,7 +134,10 @@ Pose sPose(const std::string& mode, int direction, int directions, int frame, in
     return p;
 }
 
-void sDrawLayer(Canvas& c, const std::string& component, const Pose& p, std::uint8_t colour, bool facingRight)
+// A body layer grows by its armour tier (0 cloth, 1 mail, 2 plate); a hand or shield layer takes
+// the shape of its item's code.
+void sDrawLayer(Canvas& c, const std::string& component, const Pose& p, std::uint8_t colour, bool facingRight,
+                int tier = 0, const std::string& code = "lit")
 {
     const int fx = Canvas::kFootX, fy = Canvas::kFootY;
     if (p.lying)
@@ -125,13 +145,15 @@ void sDrawLayer(Canvas& c, const std::string& component, const Pose& p, std::uin
         // Flat on the ground, pointing the way it faced.
         const int side = facingRight ? 1 : -1;
         if (component == "TR")
-            c.rect(fx - 12, fy - 8, 24, 7, colour);
+            c.rect(fx - 12 - tier, fy - 8 - tier, 24 + 2 * tier, 7 + tier, colour);
         else if (component == "HD")
             c.rect(side > 0 ? fx + 12 : fx - 20, fy - 9, 8, 8, colour);
         else if (component == "LG")
-            c.rect(side > 0 ? fx - 24 : fx + 12, fy - 7, 12, 5, colour);
+            c.rect(side > 0 ? fx - 24 : fx + 12, fy - 7, 12, 5 + tier, colour);
         else if (component == "RA" || component == "LA")
-            c.rect(fx - 6 + (component == "RA" ? 0 : 4), fy - 12, 8, 3, colour);
+            c.rect(fx - 6 + (component == "RA" ? 0 : 4), fy - 12, 8, 3 + tier, colour);
+        else if (component == "SH")
+            c.rect(fx - 4 * side - 5, fy - 16, 10, 4, colour);
         else
             c.rect(fx + 4 * side, fy - 14, 12, 2, colour);
         return;
@@ -141,18 +163,116 @@ void sDrawLayer(Canvas& c, const std::string& component, const Pose& p, std::uin
     if (component == "HD")
         c.rect(x - 5, top, 10, 10, colour);
     else if (component == "TR")
-        c.rect(x - 8, top + 11, 16, 22, colour);
+    {
+        c.rect(x - 8 - tier, top + 11, 16 + 2 * tier, 22, colour);
+        if (tier == 2) // plate shoulders
+            c.rect(x - 12, top + 10, 24, 4, colour);
+    }
     else if (component == "LG")
     {
-        c.rect(fx - 7 + p.stride, top + 33, 6, fy - top - 33, colour);
-        c.rect(fx + 1 - p.stride, top + 33, 6, fy - top - 33, colour);
+        c.rect(fx - 7 + p.stride - tier / 2, top + 33, 6 + tier / 2, fy - top - 33, colour);
+        c.rect(fx + 1 - p.stride, top + 33, 6 + tier / 2, fy - top - 33, colour);
     }
     else if (component == "RA")
-        c.rect(x + 8, top + 12 - p.swing / 2, 4, 18, colour);
+        c.rect(x + 8, top + 12 - p.swing / 2, 4 + tier / 2, 18, colour);
     else if (component == "LA")
-        c.rect(x - 12, top + 12, 4, 18, colour);
+        c.rect(x - 12 - tier / 2, top + 12, 4 + tier / 2, 18, colour);
     else if (component == "RH")
-        c.rect(x + 11, top + 4 - p.swing, 3, 28, colour);
+    {
+        // Staves and long hafts reach high, knives stay short, axes and clubs carry a head.
+        const bool staff = code == "sst" || code == "lst" || code == "cst" || code == "bst" || code == "wst";
+        const bool knife = code == "dgr" || code == "dir" || code == "kri" || code == "bld";
+        const int length = staff ? 44 : knife ? 14 : 28;
+        const int y0 = top + 32 - length - p.swing;
+        c.rect(x + 11, y0, staff ? 4 : 3, length, colour);
+        if (code == "hax" || code == "axe" || code == "clb" || code == "mac")
+            c.rect(x + 9, y0, 7, 6, colour);
+    }
+    else if (component == "LH") // a bow held out on the left
+    {
+        c.rect(x - 16, top + 6, 2, 30, colour);
+        c.rect(x - 14, top + 4, 2, 3, colour);
+        c.rect(x - 14, top + 35, 2, 3, colour);
+    }
+    else if (component == "SH")
+        c.rect(x - 17, top + 14 - p.swing / 3, 9, 13, colour);
+}
+
+struct FigureObject
+{
+    std::string token, shape;
+    Rgb body, mark;
+    int frames[3]; // NU OP ON
+};
+
+// An object's one layer in a mode (0 neutral, 1 operating, 2 opened) at a frame: lids lift,
+// doors swing to their edge, portals open, shrines and waypoints show their mark while lit.
+void sDrawObject(Canvas& c, const std::string& shape, int mode, int frame, int frames, std::uint8_t body,
+                 std::uint8_t mark)
+{
+    const int fx = Canvas::kFootX, fy = Canvas::kFootY;
+    // How far the operation has come: 0 standing, 1 done.
+    const double t = mode == 2 ? 1.0 : mode == 1 && frames > 1 ? double(frame) / (frames - 1) : 0.0;
+    const int step = static_cast<int>(std::lround(t * 8));
+    if (shape == "box")
+    {
+        c.rect(fx - 14, fy - 14, 28, 14, body);
+        c.rect(fx - 15, fy - 18 - step, 30, 4, mark);
+    }
+    else if (shape == "jar")
+    {
+        const int h = mode == 2 ? 8 : 20 - step;
+        c.rect(fx - 8, fy - h, 16, h, body);
+        if (mode != 2)
+            c.rect(fx - 5, fy - h - 4, 10, 4, mark);
+    }
+    else if (shape == "door")
+    {
+        const int w = 24 - 2 * step;
+        c.rect(fx - 12, fy - 60, w, 60, body);
+        c.rect(fx - 12 + w - 3, fy - 34, 2, 4, mark);
+    }
+    else if (shape == "portal")
+    {
+        const int r = mode == 0 ? 4 : 6 + 2 * step;
+        for (int y = -r * 2; y < 0; ++y)
+            c.rect(fx - r + std::abs(y + r) / 3, fy - 4 + y, 2 * r - 2 * (std::abs(y + r) / 3), 1, body);
+        c.rect(fx - 2, fy - 2 * r - 2, 4, 2 * r - 2, mark);
+    }
+    else if (shape == "shrine")
+    {
+        c.rect(fx - 12, fy - 6, 24, 6, body);
+        c.rect(fx - 6, fy - 40, 12, 34, body);
+        if (mode != 2)
+            c.rect(fx - 4, fy - 46 - step / 2, 8, 6, mark);
+    }
+    else if (shape == "stairs")
+        for (int i = 0; i < 3; ++i)
+            c.rect(fx - 24 + 8 * i, fy - 8 * (i + 1), 48 - 16 * i, 8, i % 2 ? mark : body);
+    else if (shape == "waypoint")
+    {
+        for (int y = -12; y < 0; ++y)
+        {
+            const int half = 28 - 2 * std::abs(y + 6);
+            c.rect(fx - half, fy + y, 2 * half, 1, body);
+        }
+        if (mode != 0)
+            c.rect(fx - 10, fy - 9, 20, 6, mark);
+    }
+    else if (shape == "well")
+    {
+        c.rect(fx - 16, fy - 16, 32, 16, body);
+        c.rect(fx - 10, fy - 14, 20, 6, mark);
+        c.rect(fx - 15, fy - 40, 3, 24, body);
+        c.rect(fx + 12, fy - 40, 3, 24, body);
+        c.rect(fx - 15, fy - 42, 30, 3, body);
+    }
+    else // a trap: a plate, its mark rising while it fires
+    {
+        c.rect(fx - 10, fy - 4, 20, 4, body);
+        if (mode == 1)
+            c.rect(fx - 4, fy - 4 - step * 2, 8, step * 2, mark);
+    }
 }
 
 // The drawn part of a canvas, placed by its offsets from the foot point.
@@ -204,8 +324,9 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                 frames[sLower(name)] = n;
         }
     }
-    std::vector<std::string> modes;
+    std::vector<std::string> modes, tiers;
     std::vector<FigureClass> classes;
+    std::vector<FigureObject> objects;
     {
         std::istringstream in(source);
         int lineNo = 0;
@@ -221,6 +342,9 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
             if (word == "modes")
                 for (std::string m; words >> m;)
                     modes.push_back(sUpper(m));
+            else if (word == "tiers")
+                for (std::string t; words >> t;)
+                    tiers.push_back(sLower(t));
             else if (word == "class")
             {
                 FigureClass c;
@@ -228,6 +352,17 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                 if (!(words >> c.token >> c.kit >> skin >> cloth >> trim) || !sParseRgb(skin, &c.skin) ||
                     !sParseRgb(cloth, &c.cloth) || !sParseRgb(trim, &c.trim))
                     return std::fprintf(stderr, "mxtool figure build: %s:%d: bad class\n", sourcePath, lineNo), 1;
+                for (std::string item; words >> item;)
+                {
+                    const auto eq = item.find('=');
+                    const std::string layer = sUpper(item.substr(0, eq == std::string::npos ? 0 : eq));
+                    if (eq == std::string::npos || eq + 1 >= item.size() || item.size() - eq - 1 > 3 ||
+                        (layer != "RH" && layer != "LH" && layer != "SH"))
+                        return std::fprintf(stderr, "mxtool figure build: %s:%d: bad item %s\n", sourcePath,
+                                            lineNo, item.c_str()),
+                               1;
+                    c.items.emplace_back(layer, sLower(item.substr(eq + 1)));
+                }
                 c.token = sUpper(c.token);
                 c.kit = sLower(c.kit);
                 classes.push_back(c);
@@ -242,10 +377,28 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                     return std::fprintf(stderr, "mxtool figure build: %s:%d: bad monster\n", sourcePath, lineNo),
                            1;
                 for (std::string m; words >> m;)
-                    c.modes.push_back(sUpper(m));
+                    if (m == "plain")
+                        c.plain = true;
+                    else
+                        c.modes.push_back(sUpper(m));
                 c.token = sUpper(c.token);
                 c.kit = sLower(c.kit);
                 classes.push_back(c);
+            }
+            else if (word == "object")
+            {
+                FigureObject o;
+                std::string body, mark;
+                static const char* const kShapes[] = {"box",    "jar",      "door", "portal", "shrine",
+                                                      "stairs", "waypoint", "well", "trap"};
+                if (!(words >> o.token >> o.shape >> body >> mark >> o.frames[0] >> o.frames[1] >> o.frames[2]) ||
+                    !sParseRgb(body, &o.body) || !sParseRgb(mark, &o.mark) ||
+                    std::none_of(std::begin(kShapes), std::end(kShapes),
+                                 [&](const char* k) { return o.shape == k; }) ||
+                    std::any_of(std::begin(o.frames), std::end(o.frames), [](int f) { return f < 1 || f > 255; }))
+                    return std::fprintf(stderr, "mxtool figure build: %s:%d: bad object\n", sourcePath, lineNo), 1;
+                o.token = sUpper(o.token);
+                objects.push_back(o);
             }
             else
                 return std::fprintf(stderr, "mxtool figure build: %s:%d: unknown %s\n", sourcePath, lineNo,
@@ -253,6 +406,8 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                        1;
         }
     }
+    if (tiers.empty())
+        tiers.push_back("lit");
     const std::filesystem::path global = std::filesystem::path(outDir) / "data" / "global";
     struct Job
     {
@@ -285,14 +440,34 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                                 animPath),
                    1;
         const int f = it->second;
-        std::vector<std::string> layers = {"LG", "LA", "TR", "RA", "HD"};
+        // Each layer with the variants it is drawn in: the armour tiers of the body, the kit's
+        // items in the hands (a bow's right hand is its empty "lit" one) and on the arm.
+        std::vector<std::pair<std::string, std::vector<std::string>>> layers;
+        const bool lying = mode == "DT" || mode == "DD";
+        for (const char* l : {"LG", "LA", "TR", "RA", "HD"})
+            layers.push_back(
+                {l, sIsTierLayer(l) && !lying && !fc.monster ? tiers : std::vector<std::string>{"lit"}});
         if (weapon != "hth")
-            layers.push_back("RH");
+        {
+            std::vector<std::pair<std::string, std::vector<std::string>>> hands;
+            bool right = false;
+            for (const auto& [layer, code] : fc.items)
+                if (layer == "RH")
+                    right = true;
+            if (!right)
+                hands.push_back({"RH", {"lit"}});
+            for (const auto& [layer, code] : fc.items)
+                hands.push_back({layer, {code}});
+            layers.insert(layers.end(), hands.begin(), hands.end());
+        }
         std::string cof =
             "directions " + std::to_string(directions) + "\nframes " + std::to_string(f) + "\nbox -24 24 -72 6\n";
-        for (const std::string& l : layers)
+        for (const auto& layer : layers)
+        {
+            const std::string& l = layer.first;
             cof += "layer " + l + (l == "TR" || l == "LG" || l == "HD" ? " shadow" : "") + " select wclass " +
                    weapon + "\n";
+        }
         std::vector<std::uint8_t> bytes;
         if (!CofBuild(cof, &bytes, &error))
             return std::fprintf(stderr, "mxtool figure build: %s: %s\n", base.c_str(), error.c_str()), 1;
@@ -301,33 +476,87 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
         if (fc.monster)
             common.push_back({base + ".cof", bytes});
         ++files;
-        for (const std::string& l : layers)
-        {
-            const Rgb rgb = l == "HD" || l == "RA" || l == "LA" ? fc.skin
-                            : l == "TR"                         ? fc.cloth
-                            : l == "LG"                         ? fc.trim
-                                                                : Rgb{180, 180, 190};
-            const std::uint8_t colour = sNearest(palette, rgb);
-            SpriteSource s;
-            s.compressed = true;
-            s.directions = static_cast<std::uint32_t>(directions);
-            s.framesPerDirection = static_cast<std::uint32_t>(f);
-            for (int d = 0; d < directions; ++d)
-                for (int i = 0; i < f; ++i)
+        for (const auto& [l, variants] : layers)
+            for (std::size_t v = 0; v < variants.size(); ++v)
+            {
+                const std::string& variant = variants[v];
+                const int tier = sIsTierLayer(l) ? static_cast<int>(v) : 0;
+                // Mail greys the cloth, plate is steel; weapons are steel, shields and bows wood.
+                Rgb rgb = l == "HD" || l == "RA" || l == "LA" ? fc.skin
+                          : l == "TR"                         ? fc.cloth
+                          : l == "LG"                         ? fc.trim
+                          : l == "SH" || l == "LH"            ? Rgb{105, 71, 36}
+                                                              : Rgb{180, 180, 190};
+                if (tier == 1)
+                    rgb = {(rgb.r + 150) / 2, (rgb.g + 150) / 2, (rgb.b + 160) / 2};
+                else if (tier == 2)
+                    rgb = {196, 196, 210};
+                if (l == "RH" && (variant == "sst" || variant == "clb"))
+                    rgb = {94, 63, 32};
+                const std::uint8_t colour = sNearest(palette, rgb);
+                SpriteSource s;
+                s.compressed = true;
+                s.directions = static_cast<std::uint32_t>(directions);
+                s.framesPerDirection = static_cast<std::uint32_t>(f);
+                for (int d = 0; d < directions; ++d)
+                    for (int i = 0; i < f; ++i)
+                    {
+                        Canvas c;
+                        sDrawLayer(c, l, sPose(mode, d, directions, i, f), colour, d < directions / 2, tier,
+                                   variant);
+                        s.frames.push_back(sCrop(c));
+                    }
+                for (const bool compressed : {true, false})
                 {
-                    Canvas c;
-                    sDrawLayer(c, l, sPose(mode, d, directions, i, f), colour, d < directions / 2);
-                    s.frames.push_back(sCrop(c));
+                    if (!compressed && !fc.plain)
+                        continue;
+                    s.compressed = compressed;
+                    std::vector<std::uint8_t> sprite;
+                    if (!SpriteBuild(s, &sprite, &error))
+                        return std::fprintf(stderr, "mxtool figure build: %s %s: %s\n", base.c_str(), l.c_str(),
+                                            error.c_str()),
+                               1;
+                    const std::string name =
+                        fc.token + l + variant + mode + sUpper(weapon) + (compressed ? ".dcc" : ".dc6");
+                    if (!sWrite(folder / sLower(l) / name, sprite))
+                        return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", name.c_str()), 1;
                 }
-            std::vector<std::uint8_t> sprite;
-            if (!SpriteBuild(s, &sprite, &error))
-                return std::fprintf(stderr, "mxtool figure build: %s %s: %s\n", base.c_str(), l.c_str(),
-                                    error.c_str()),
-                       1;
-            const std::string name = fc.token + l + "lit" + mode + sUpper(weapon) + ".dcc";
-            if (!sWrite(folder / sLower(l) / name, sprite))
+                ++files;
+            }
+    }
+    // The objects: one body layer, one direction, each mode's frames as its row counts them.
+    for (const FigureObject& o : objects)
+    {
+        static const char* const kObjectModes[] = {"NU", "OP", "ON"};
+        const std::filesystem::path folder = global / "objects" / sLower(o.token);
+        const std::uint8_t body = sNearest(palette, o.body), mark = sNearest(palette, o.mark);
+        for (int m = 0; m < 3; ++m)
+        {
+            const std::string base = o.token + kObjectModes[m] + "hth";
+            const std::string cof = "directions 1\nframes " + std::to_string(o.frames[m]) +
+                                    "\nbox -32 32 -64 8\nlayer TR shadow select wclass hth\n";
+            std::vector<std::uint8_t> bytes;
+            if (!CofBuild(cof, &bytes, &error))
+                return std::fprintf(stderr, "mxtool figure build: %s: %s\n", base.c_str(), error.c_str()), 1;
+            if (!sWrite(folder / "cof" / (base + ".cof"), bytes))
+                return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", base.c_str()), 1;
+            SpriteSource sprite;
+            sprite.compressed = true;
+            sprite.directions = 1;
+            sprite.framesPerDirection = static_cast<std::uint32_t>(o.frames[m]);
+            for (int f = 0; f < o.frames[m]; ++f)
+            {
+                Canvas c;
+                sDrawObject(c, o.shape, m, f, o.frames[m], body, mark);
+                sprite.frames.push_back(sCrop(c));
+            }
+            std::vector<std::uint8_t> out;
+            if (!SpriteBuild(sprite, &out, &error))
+                return std::fprintf(stderr, "mxtool figure build: %s: %s\n", base.c_str(), error.c_str()), 1;
+            const std::string name = o.token + "TRlit" + kObjectModes[m] + "HTH.dcc";
+            if (!sWrite(folder / "tr" / name, out))
                 return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", name.c_str()), 1;
-            ++files;
+            files += 2;
         }
     }
     // Every act's common file holds all the monsters' files: the sample's acts share their people.

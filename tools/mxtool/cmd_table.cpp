@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include "base/archive/archive.h"
@@ -33,6 +35,7 @@
 #include "tables/general_tables.h"
 #include "tables/items/items.h"
 #include "tables/monsters/monsters.h"
+#include "tables/objects.h"
 #include "util/library.h"
 
 namespace
@@ -223,27 +226,64 @@ int sCompile(int argc, char** argv)
 
 // The master load over a folder of compiled tables or an archive, in normal play's mode.
 // The players' art in an archive: every component file a class, a mode it is seen in and its kit's
-// weapon class name is there and reads as one. The count of files missing or refused.
+// weapon class name is there and reads as one, and each of its layers has its sprite in every
+// variant the class can show there: the body in each armour tier (plain in death and dead), the
+// hands and shield arm in the kit's items. The count of files missing or refused.
+namespace
+{
+std::string sToken(std::uint32_t code)
+{
+    char part[5] = {};
+    CompositGetNamePart(code, part);
+    return part;
+}
+
+bool sInArchive(const std::string& path)
+{
+    void* buffer = nullptr;
+    DWORD size = 0;
+    if (!ZFileLoadFile(path.c_str(), &buffer, &size, 0, nullptr))
+        return false;
+    ZFileUnloadFile(buffer);
+    return true;
+}
+
+// The layer a kit item is drawn in: a one-handed weapon is the weapon in use, in the right hand.
+std::int32_t sKitComponent(const ItemsRecord* row)
+{
+    const std::uint32_t w = row->dwWClass;
+    if (w == CompositCode("1hs ") || w == CompositCode("1ht ") || w == CompositCode("ht1 "))
+        return 5;
+    return row->nComponent;
+}
+} // namespace
+
 int sCheckPlayerArt()
 {
     static const char* const kModes[] = {"TN", "TW", "NU", "WL", "RN", "A1", "SC", "GH", "BL", "DT", "DD"};
-    int bad = 0, good = 0;
+    int bad = 0, good = 0, sprites = 0;
+    std::vector<std::string> tiers;
+    for (std::int32_t t = 0; const NameTokenRecord* r = DataTblsGetArmTypeRecord(t); ++t)
+        tiers.push_back(sToken(r->dwToken));
     for (std::int32_t c = 0; c < DataTblsGetPlayerTokenCount(TOKEN_KIND_TYPE); ++c)
     {
-        char token[4];
-        CompositGetNamePart(DataTblsGetPlayerTokenRecord(c, TOKEN_KIND_TYPE)->dwToken, token);
+        const std::string token = sToken(DataTblsGetPlayerTokenRecord(c, TOKEN_KIND_TYPE)->dwToken);
         std::string kit = "hth";
+        std::map<std::int32_t, std::string> kitItems; // component -> graphics code
         if (const CharStatsRecord* cs = DataTblsGetCharStatsRecord(c))
+        {
             if (const ItemsRecord* w = DataTblsGetItemRecordByCode(cs->items[0].dwCode, nullptr); w && w->dwWClass)
-            {
-                char part[4];
-                CompositGetNamePart(w->dwWClass, part);
-                kit = part;
-            }
+                kit = sToken(w->dwWClass);
+            for (const CharStatsItem& item : cs->items)
+                if (const ItemsRecord* row =
+                        item.nLoc ? DataTblsGetItemRecordByCode(item.dwCode, nullptr) : nullptr)
+                    kitItems[sKitComponent(row)] = sToken(row->dwAlternateGfx ? row->dwAlternateGfx : row->dwCode);
+        }
         for (const std::string& weapon : {std::string("hth"), kit})
             for (const char* mode : kModes)
             {
-                if (weapon != "hth" && (!std::strcmp(mode, "DT") || !std::strcmp(mode, "DD")))
+                const bool lying = !std::strcmp(mode, "DT") || !std::strcmp(mode, "DD");
+                if (weapon != "hth" && lying)
                     continue;
                 const std::string path =
                     std::string("DATA\\GLOBAL\\CHARS\\") + token + "\\COF\\" + token + mode + weapon + ".COF";
@@ -253,18 +293,86 @@ int sCheckPlayerArt()
                 const bool read = ZFileLoadFile(path.c_str(), &buffer, &size, 0, nullptr);
                 const char* why =
                     read ? CofFileOpen(static_cast<const std::uint8_t*>(buffer), size, &cof) : "not in the data";
-                if (read)
-                    ZFileUnloadFile(buffer);
                 if (why)
                 {
+                    if (read)
+                        ZFileUnloadFile(buffer);
                     std::fprintf(stderr, "mxtool table: %s: %s\n", path.c_str(), why);
                     ++bad;
+                    continue;
                 }
-                else
-                    ++good;
+                ++good;
+                for (int i = 0; i < static_cast<int>(cof.layers); ++i)
+                {
+                    const std::int32_t component = CofGetLayer(cof, i).component;
+                    const NameTokenRecord* name = DataTblsGetCompositRecord(component);
+                    if (!name)
+                        continue;
+                    std::vector<std::string> variants = {"lit"};
+                    if (CompositIsArmorTierComponent(component) && !lying)
+                        variants = tiers;
+                    else if (weapon != "hth" && !(weapon == "bow" && component == 5) && kitItems.count(component))
+                        variants = {kitItems[component]};
+                    const std::string layer = sToken(name->dwToken);
+                    for (const std::string& v : variants)
+                    {
+                        const std::string sprite = std::string("DATA\\GLOBAL\\CHARS\\") + token + "\\" + layer +
+                                                   "\\" + token + layer + v + mode + weapon;
+                        if (sInArchive(sprite + ".DCC") || sInArchive(sprite + ".DC6"))
+                            ++sprites;
+                        else
+                        {
+                            std::fprintf(stderr, "mxtool table: %s: no sprite %s\n", path.c_str(), sprite.c_str());
+                            ++bad;
+                        }
+                    }
+                }
+                ZFileUnloadFile(buffer);
             }
     }
-    std::printf("art\t%d\n", good);
+    std::printf("art\t%d\nsprites\t%d\n", good, sprites);
+    return bad;
+}
+
+// The objects' art in an archive: each drawn object row's mode that its row marks present has its
+// component file and the body layer's sprite. The count missing or refused.
+int sCheckObjectArt()
+{
+    static const char* const kModes[] = {"NU", "OP", "ON", "S1", "S2", "S3", "S4", "S5"};
+    int bad = 0, good = 0;
+    for (std::int32_t row = 0; row < DataTblsGetObjectCount(); ++row)
+    {
+        const ObjectsRecord* o = DataTblsGetObjectRecord(row);
+        if (!o || !o->nDraw || !o->szToken[0])
+            continue;
+        const std::string token(o->szToken, strnlen(o->szToken, sizeof o->szToken));
+        for (int m = 0; m < OBJECT_MODES; ++m)
+        {
+            if (o->nMode[m] != 1)
+                continue;
+            const std::string folder = "DATA\\GLOBAL\\OBJECTS\\" + token;
+            const std::string path = folder + "\\COF\\" + token + kModes[m] + "HTH.COF";
+            void* buffer = nullptr;
+            DWORD size = 0;
+            CofFile cof{};
+            const bool read = ZFileLoadFile(path.c_str(), &buffer, &size, 0, nullptr);
+            const char* why =
+                read ? CofFileOpen(static_cast<const std::uint8_t*>(buffer), size, &cof) : "not in the data";
+            if (read)
+                ZFileUnloadFile(buffer);
+            const std::string sprite = folder + "\\TR\\" + token + "TRlit" + kModes[m] + "HTH";
+            if (!why && o->nTR && !sInArchive(sprite + ".DCC") && !sInArchive(sprite + ".DC6"))
+                why = "its body sprite is not in the data";
+            if (why)
+            {
+                std::fprintf(stderr, "mxtool table: objects row %d: %s: %s\n", row, path.c_str(), why);
+                ++bad;
+            }
+            else
+                ++good;
+        }
+    }
+    std::printf("objectart\t%d\n", good);
     return bad;
 }
 
@@ -413,7 +521,7 @@ int sCheck(int argc, char** argv)
             ++outOfRange;
         }
     const int badMissiles = loaded ? sCheckClientMissiles() : 0;
-    const int badArt = loaded && archive ? sCheckPlayerArt() : 0;
+    const int badArt = loaded && archive ? sCheckPlayerArt() + sCheckObjectArt() : 0;
     const int badSkills = loaded ? TableCheckClientSkills(archive != nullptr) : 0;
     const int badAnims = loaded ? sCheckMonsterSkillAnimations() : 0;
     DataTblsFreeAllTables();

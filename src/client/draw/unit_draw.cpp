@@ -76,7 +76,9 @@ DWORD sUnitDirection(const CUnit* u)
 
 DWORD sUnitFrame(const CUnit* u, const CofFile& cof)
 {
-    const std::int32_t pos = u->player ? u->player->animPos >> 8 : u->monster ? u->animPos >> 8 : 0;
+    const std::int32_t pos = u->player                               ? u->player->animPos >> 8
+                             : u->monster || u->type == CUNIT_OBJECT ? u->animPos >> 8
+                                                                     : 0;
     return cof.frames > 0 ? static_cast<DWORD>(std::max(pos, 0) % cof.frames) : 0;
 }
 
@@ -324,6 +326,7 @@ void GfxStartUnitFlash(CUnit* unit, std::uint8_t draws)
 void GfxSetLayerSink(GfxLayerSink sink) { sDraw.sink = sink; }
 void GfxSetFrameLoader(GfxFrameLoader loader) { sDraw.loader = loader; }
 void GfxSetColourMapSource(GfxColourMapSource source) { sDraw.maps = source; }
+GfxColourMapSource GfxGetColourMapSource() { return sDraw.maps; }
 void GfxSetHoverSource(CUnit* (*source)()) { sDraw.hover = source; }
 
 void GfxUnitScreenPosition(const GameView* view, const CUnit* u, std::int32_t* x, std::int32_t* y)

@@ -63,6 +63,7 @@ void GfxSetFrameLoader(GfxFrameLoader loader);
 // The colour map of a unit's layer at a palette index (none by default: the renderer's palette).
 using GfxColourMapSource = const std::uint8_t* (*)(const CUnit* unit, std::int32_t palette);
 void GfxSetColourMapSource(GfxColourMapSource source);
+GfxColourMapSource GfxGetColourMapSource();
 // The hovered unit (the selection's by default).
 void GfxSetHoverSource(CUnit* (*source)());
 

@@ -7,14 +7,21 @@
 #include "client/draw/unit_draw.h"
 #include "client/draw/unit_gfx_info.h"
 #include "client/units/client_items.h"
+#include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "model/items/equipment_rules.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_weapons.h"
+#include "model/items/item_colors.h"
+#include "model/items/item_data.h"
+#include "model/items/item_palettes.h"
 #include "model/items/item_queries.h"
+#include "model/items/item_requirements.h"
 #include "model/units/unit.h"
+#include "tables/composit.h"
 #include "tables/general_tables.h"
 #include "tables/items/items.h"
+#include "tables/states.h"
 
 namespace
 {
@@ -23,6 +30,19 @@ constexpr std::int32_t kTorsoLoc = 3;
 Inventory* sInventory(CUnit* unit)
 {
     return unit && unit->type == CUNIT_PLAYER ? CItemsInventory(unit, false) : nullptr;
+}
+
+// The server never sends which hand's weapon is in use: the copy takes the one the server would,
+// the right hand's usable weapon before the left's, and keeps it while it stays in its hand.
+void sSettleWeaponInUse(Inventory* inv)
+{
+    const auto weapon = [](Unit* u)
+    { return u && ItemsCheckItemType(u, ITEM_TYPE_WEAPON) && ItemsIsEquipmentUsable(u); };
+    Unit* right = InventoryGetItemAtBodyLoc(inv, INVENTORY_RIGHT_HAND);
+    Unit* left = InventoryGetItemAtBodyLoc(inv, INVENTORY_LEFT_HAND);
+    if ((weapon(right) && right->unitId == inv->weaponId) || (weapon(left) && left->unitId == inv->weaponId))
+        return;
+    inv->weaponId = weapon(right) ? right->unitId : weapon(left) ? left->unitId : UNIT_NO_ID;
 }
 
 std::uint32_t sWeaponClass(CUnit* unit, std::int32_t)
@@ -47,20 +67,47 @@ std::uint32_t sWeaponClass(CUnit* unit, std::int32_t)
     return cls ? cls->dwBaseWClass : 0;
 }
 
+// An empty code column reads as zero or as four spaces.
+std::uint32_t sCodeOrZero(std::uint32_t code) { return code == CompositCode("    ") ? 0 : code; }
+
+// The packed colour (transform * 32 + variant, transforms 1-8) an item is drawn with on the
+// figure, -1 none: first by a state of the holder that colours the item's type, then by the item
+// itself. The colour files are looked up only when the layer is drawn.
+std::int32_t sItemColour(CUnit* holder, Unit* item, const ItemsRecord* base)
+{
+    std::uint16_t count = 0;
+    const std::uint16_t* states = DataTblsGetStatesList(STATES_LIST_ITEMTYPE, &count);
+    for (std::uint16_t i = 0; states && i < count; ++i)
+    {
+        const StatesRecord* state = DataTblsGetStatesRecord(states[i]);
+        if (state && CUnitHasState(holder, states[i]) && state->nItemTrans < ITEM_COLOR_VARIANTS &&
+            ItemsCheckItemType(item, static_cast<std::int16_t>(state->wItemType)))
+            return base->nTransform >= 1 && base->nTransform <= 8 ? base->nTransform * 32 + state->nItemTrans : -1;
+    }
+    std::uint8_t packed = 0;
+    ItemsGetColorTransform(nullptr, item, &packed, 0);
+    return packed ? packed : -1;
+}
+
 bool sItem(CUnit* unit, std::int32_t component, GfxUnitItem* out)
 {
     Inventory* inv = sInventory(unit);
+    if (inv)
+        sSettleWeaponInUse(inv);
     Unit* item = inv ? InventoryGetItemByComponent(inv, component) : nullptr;
     const ItemsRecord* base = item ? ItemsGetBaseRecord(item) : nullptr;
     if (!base || item->mode != ITEM_MODE_EQUIPPED)
         return false;
-    out->code = base->dwAlternateGfx ? base->dwAlternateGfx : base->dwCode;
+    out->alternateCode = sCodeOrZero(base->dwAlternateGfx);
+    out->code = out->alternateCode ? out->alternateCode : base->dwCode;
     out->itemType = base->wType;
-    out->itemFlags = 0;
-    out->usable = true;
+    out->itemFlags = ItemsGetFlags(item);
+    out->usable = ItemsIsEquipmentUsable(item);
+    out->colourTransform = sItemColour(unit, item, base);
     return true;
 }
 
+// A broken or unwearable body armour gives the plainest tiers, as none does.
 bool sArmorTiers(CUnit* unit, std::uint8_t tiers[6])
 {
     Inventory* inv = sInventory(unit);
@@ -68,15 +115,23 @@ bool sArmorTiers(CUnit* unit, std::uint8_t tiers[6])
     const ItemsRecord* base = torso ? ItemsGetBaseRecord(torso) : nullptr;
     if (!base)
         return false;
+    const bool usable = ItemsIsEquipmentUsable(torso);
     const std::uint8_t t[6] = {base->nRArm, base->nLArm, base->nTorso, base->nLegs, base->nRSpad, base->nLSpad};
     for (int i = 0; i < 6; ++i)
-        tiers[i] = t[i];
+        tiers[i] = usable ? t[i] : 0;
     return true;
 }
-// A monster's layers take its class's colour variant at the layer's palette index.
+// A monster's layers take its class's colour variant at the layer's palette index; a player's
+// item layers their item's packed colour (below 32 is no item colour).
 const std::uint8_t* sColourMap(const CUnit* unit, std::int32_t palette)
 {
-    return unit && unit->type == CUNIT_MONSTER ? PalShiftGetTransform(unit, palette) : nullptr;
+    if (!unit)
+        return nullptr;
+    if (unit->type == CUNIT_MONSTER)
+        return PalShiftGetTransform(unit, palette);
+    if (unit->type == CUNIT_PLAYER && palette >= 32)
+        return ItemPalettesGetTransform(palette >> 5, palette & 31);
+    return nullptr;
 }
 } // namespace
 

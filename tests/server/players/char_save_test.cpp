@@ -370,4 +370,36 @@ TEST_F(CharSave, MxtoolNewCharacterLearnsSkillsForItsPoints)
         EXPECT_FALSE(std::filesystem::exists(other)) << c.args;
     }
 }
+// Items asked for go on the first free body location they fit, beside the kit, and the game
+// takes the character; one that fits nowhere free or is no item refuses the file.
+TEST_F(CharSave, MxtoolNewCharacterWearsTheItemsAskedFor)
+{
+    const std::string file = dir_.file("Tam.vrs");
+    ToolRun made = RunMxtool(dir_, "char new --wear scl --wear cap Tam war '" + file + "'");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string dumped = RunMxtool(dir_, "char dump '" + file + "'").out;
+    for (const char* line : {" scl worn at body location 3 ", " cap worn at body location 1 ",
+                             " ssd worn at body location 4 ", " buc worn at body location 5 "})
+        EXPECT_NE(dumped.find(line), std::string::npos) << line << " in\n" << dumped;
+    EXPECT_EQ(RunMxtool(dir_, "char check '" + file + "'").status, 0);
+
+    const struct
+    {
+        const char* args;
+        const char* why;
+    } refused[] = {
+        {"--wear scl --wear lea Tam war", "lea fits nowhere free on the body"},
+        {"--wear buc Tam war", "buc fits nowhere free on the body"},
+        {"--wear zzz Tam war", "zzz is not an item of the data"},
+        {"--wear abcde Tam war", "--wear takes an item code"},
+    };
+    const std::string other = dir_.file("Other.vrs");
+    for (const auto& c : refused)
+    {
+        ToolRun run = RunMxtool(dir_, std::string("char new ") + c.args + " '" + other + "'");
+        EXPECT_EQ(run.status, 1) << c.args;
+        EXPECT_NE(run.err.find(c.why), std::string::npos) << c.args << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(other)) << c.args;
+    }
+}
 } // namespace

@@ -1,0 +1,86 @@
+// The hero's figure in the real program, headless: a new warden in scale mail is drawn with the
+// tier, sword and shield its items name, every layer found in the sample's art, and the shield's
+// wood shows in the picture where the figure stands.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "play/picture.h"
+#include "support/char_waypoints.h"
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+
+namespace
+{
+constexpr Region kFigure{380, 210, 40, 80};
+
+std::vector<std::string> sStarting(const std::string& out, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+// Pixels of the region within a few steps of the colour (the textures keep 5 bits a channel).
+int sNear(const Picture& p, Region r, int red, int green, int blue)
+{
+    int n = 0;
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x)
+        {
+            const std::uint8_t* px = &p.rgb[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 3];
+            n += std::abs(px[0] - red) <= 8 && std::abs(px[1] - green) <= 8 && std::abs(px[2] - blue) <= 8;
+        }
+    return n;
+}
+} // namespace
+
+TEST(HeroLooks, AWardenInScaleMailIsDrawnInItsTierWithItsSwordAndShield)
+{
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    const std::string shots =
+        (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" / "HeroLooks").string();
+    std::filesystem::remove_all(shots);
+    const std::string folder = dir.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(folder);
+    const ToolRun made = RunMxtool(dir, "char new --wear scl Hero war '" + folder + "/Hero.vrs'");
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_TRUE(CharKnowWaypoint(folder + "/Hero.vrs", 1));
+
+    const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
+    const ToolRun run = RunMxtool(dir, "play '" + source + "/tests/play/hero_looks.play' --shots '" + shots +
+                                           "' --seconds 120 -- -w -ns -seed 1");
+    std::filesystem::create_directories(shots);
+    std::ofstream(shots + "/hero_looks.play.log") << run.out << run.err;
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+    // Standing in town with the kit's weapon class, every layer in the tier or item it shows.
+    const std::vector<std::string> looks = sStarting(run.out, "looks ");
+    ASSERT_EQ(looks.size(), 4u) << run.out;
+    EXPECT_EQ(looks[0], "looks TN 1hs");
+    for (const char* line : {"look TR med drawn", "look LG med drawn", "look RA med drawn", "look LA med drawn",
+                             "look HD lit drawn", "look RH ssd drawn", "look SH buc drawn"})
+        EXPECT_EQ(sStarting(run.out, line).size(), 2u) << line << " in\n" << run.out;
+    EXPECT_EQ(run.out.find(" missing\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(sStarting(run.out, "level 3 LevelThornwood").empty()) << run.out;
+
+    // The buckler's wood is drawn where the hero stands and nowhere on the floor beside it.
+    Picture town;
+    std::string why;
+    ASSERT_TRUE(PictureLoad(shots + "/town.png", &town, &why)) << why;
+    ASSERT_EQ(town.width, 800);
+    EXPECT_GT(sNear(town, kFigure, 109, 73, 37), 40);
+    EXPECT_LT(sNear(town, Region{kFigure.left - 80, kFigure.top, kFigure.width, kFigure.height}, 109, 73, 37), 5);
+}
