@@ -9,6 +9,8 @@
 //   class TOKEN KIT SKIN CLOTH TRIM  a class token, its kit's weapon class and three colours R,G,B
 //   monster CODE WEAPON SKIN CLOTH TRIM MODE...   a monster class's code, base weapon class and
 //                                    modes (8 directions; death and dead bare-handed)
+//   variants CODE LAYER VARIANT...   a layer of that monster (its own or one more) drawn once for
+//                                    each component variant code, each a shade darker
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -36,7 +38,8 @@ struct FigureClass
     std::string token, kit;
     Rgb skin, cloth, trim;
     bool monster = false;
-    std::vector<std::string> modes; // monsters' own
+    std::vector<std::string> modes;                            // monsters' own
+    std::map<std::string, std::vector<std::string>> variants; // layer -> variant codes ("lit" alone else)
 };
 
 constexpr int kPlayerDirections = 16;
@@ -46,6 +49,15 @@ constexpr double kPi = 3.14159265358979323846;
 bool sParseRgb(const std::string& text, Rgb* out)
 {
     return std::sscanf(text.c_str(), "%d,%d,%d", &out->r, &out->g, &out->b) == 3;
+}
+
+bool sIsComponent(const std::string& token)
+{
+    constexpr int kComponents = 16;
+    for (int i = 0; i < kComponents; ++i)
+        if (token == CofComponentToken(i))
+            return true;
+    return false;
 }
 
 std::string sLower(std::string s)
@@ -153,6 +165,10 @@ void sDrawLayer(Canvas& c, const std::string& component, const Pose& p, std::uin
         c.rect(x - 12, top + 12, 4, 18, colour);
     else if (component == "RH")
         c.rect(x + 11, top + 4 - p.swing, 3, 28, colour);
+    else if (component == "SH")
+        c.rect(x - 18, top + 14, 7, 14, colour);
+    else if (component == "S4" || component == "S5")
+        c.rect(component == "S4" ? x - 11 : x + 6, top + 10, 5, 4, colour);
 }
 
 // The drawn part of a canvas, placed by its offsets from the foot point.
@@ -247,6 +263,20 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                 c.kit = sLower(c.kit);
                 classes.push_back(c);
             }
+            else if (word == "variants")
+            {
+                std::string code, layer;
+                std::vector<std::string> codes;
+                words >> code >> layer;
+                for (std::string v; words >> v;)
+                    codes.push_back(sLower(v));
+                auto it = std::find_if(classes.begin(), classes.end(), [&](const FigureClass& c)
+                                       { return c.monster && c.token == sUpper(code); });
+                if (it == classes.end() || codes.empty() || codes.size() > 12 || !sIsComponent(sUpper(layer)))
+                    return std::fprintf(stderr, "mxtool figure build: %s:%d: bad variants\n", sourcePath, lineNo),
+                           1;
+                it->variants[sUpper(layer)] = codes;
+            }
             else
                 return std::fprintf(stderr, "mxtool figure build: %s:%d: unknown %s\n", sourcePath, lineNo,
                                     word.c_str()),
@@ -288,6 +318,9 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
         std::vector<std::string> layers = {"LG", "LA", "TR", "RA", "HD"};
         if (weapon != "hth")
             layers.push_back("RH");
+        for (const auto& [layer, codes] : fc.variants)
+            if (std::find(layers.begin(), layers.end(), layer) == layers.end())
+                layers.push_back(layer);
         std::string cof =
             "directions " + std::to_string(directions) + "\nframes " + std::to_string(f) + "\nbox -24 24 -72 6\n";
         for (const std::string& l : layers)
@@ -307,27 +340,35 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                             : l == "TR"                         ? fc.cloth
                             : l == "LG"                         ? fc.trim
                                                                 : Rgb{180, 180, 190};
-            const std::uint8_t colour = sNearest(palette, rgb);
-            SpriteSource s;
-            s.compressed = true;
-            s.directions = static_cast<std::uint32_t>(directions);
-            s.framesPerDirection = static_cast<std::uint32_t>(f);
-            for (int d = 0; d < directions; ++d)
-                for (int i = 0; i < f; ++i)
-                {
-                    Canvas c;
-                    sDrawLayer(c, l, sPose(mode, d, directions, i, f), colour, d < directions / 2);
-                    s.frames.push_back(sCrop(c));
-                }
-            std::vector<std::uint8_t> sprite;
-            if (!SpriteBuild(s, &sprite, &error))
-                return std::fprintf(stderr, "mxtool figure build: %s %s: %s\n", base.c_str(), l.c_str(),
-                                    error.c_str()),
-                       1;
-            const std::string name = fc.token + l + "lit" + mode + sUpper(weapon) + ".dcc";
-            if (!sWrite(folder / sLower(l) / name, sprite))
-                return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", name.c_str()), 1;
-            ++files;
+            const auto listed = fc.variants.find(l);
+            const std::vector<std::string> codes =
+                listed != fc.variants.end() ? listed->second : std::vector<std::string>{"lit"};
+            for (std::size_t v = 0; v < codes.size(); ++v)
+            {
+                const int shade = 100 - 18 * static_cast<int>(v);
+                const std::uint8_t colour =
+                    sNearest(palette, Rgb{rgb.r * shade / 100, rgb.g * shade / 100, rgb.b * shade / 100});
+                SpriteSource s;
+                s.compressed = true;
+                s.directions = static_cast<std::uint32_t>(directions);
+                s.framesPerDirection = static_cast<std::uint32_t>(f);
+                for (int d = 0; d < directions; ++d)
+                    for (int i = 0; i < f; ++i)
+                    {
+                        Canvas c;
+                        sDrawLayer(c, l, sPose(mode, d, directions, i, f), colour, d < directions / 2);
+                        s.frames.push_back(sCrop(c));
+                    }
+                std::vector<std::uint8_t> sprite;
+                if (!SpriteBuild(s, &sprite, &error))
+                    return std::fprintf(stderr, "mxtool figure build: %s %s: %s\n", base.c_str(), l.c_str(),
+                                        error.c_str()),
+                           1;
+                const std::string name = fc.token + l + codes[v] + mode + sUpper(weapon) + ".dcc";
+                if (!sWrite(folder / sLower(l) / name, sprite))
+                    return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", name.c_str()), 1;
+                ++files;
+            }
         }
     }
     // Every act's common file holds all the monsters' files: the sample's acts share their people.
