@@ -23,7 +23,8 @@ class SkillShapeFiguresTest : public SkillTest
     static std::int32_t ShapeSkillOf(std::int32_t wanted)
     {
         for (std::int32_t id = 0; id < DataTblsGetSkillsCount(); ++id)
-            if (const SkillsRecord* r = DataTblsGetSkillsRecord(id); r && r->wSrvdofunc == 116 && r->wAurastate == wanted)
+            if (const SkillsRecord* r = DataTblsGetSkillsRecord(id);
+                r && r->wSrvdofunc == 116 && r->wAurastate == wanted)
                 return id;
         return -1;
     }

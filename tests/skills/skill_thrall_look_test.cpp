@@ -41,7 +41,8 @@ TEST_F(SkillThrallLookTest, EveryLevelsLookNamesAVariantTheSampleDraws)
 {
     const std::int32_t skill = 700; // a gravecaller row; its Param1 is the shield's chance
     SkillRow(skill)->nParam[0] = 100;
-    const std::filesystem::path monsters = std::filesystem::path(SampleDataFolderOfTests()) / "data/global/monsters";
+    const std::filesystem::path monsters =
+        std::filesystem::path(SampleDataFolderOfTests()) / "data/global/monsters";
     for (std::uint32_t cls : {std::uint32_t{SKILLS_THRALL_CLASS}, std::uint32_t{SKILLS_THRALL_ARCHER_CLASS}})
         for (std::int32_t level = 0; level <= 10; ++level)
         {
@@ -74,7 +75,8 @@ TEST_F(SkillThrallLookTest, EveryLevelsLookNamesAVariantTheSampleDraws)
                 std::string layer = kLayers[c];
                 const std::string lower = {static_cast<char>(std::tolower(layer[0])),
                                            static_cast<char>(std::tolower(layer[1]))};
-                EXPECT_TRUE(std::filesystem::exists(monsters / folder / lower / (upper + layer + code + "NUHTH.dcc")))
+                EXPECT_TRUE(
+                    std::filesystem::exists(monsters / folder / lower / (upper + layer + code + "NUHTH.dcc")))
                     << upper + layer + code;
                 ++shown;
             }

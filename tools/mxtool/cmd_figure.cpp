@@ -38,7 +38,7 @@ struct FigureClass
     std::string token, kit;
     Rgb skin, cloth, trim;
     bool monster = false;
-    std::vector<std::string> modes;                            // monsters' own
+    std::vector<std::string> modes;                           // monsters' own
     std::map<std::string, std::vector<std::string>> variants; // layer -> variant codes ("lit" alone else)
 };
 
@@ -270,8 +270,8 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                 words >> code >> layer;
                 for (std::string v; words >> v;)
                     codes.push_back(sLower(v));
-                auto it = std::find_if(classes.begin(), classes.end(), [&](const FigureClass& c)
-                                       { return c.monster && c.token == sUpper(code); });
+                auto it = std::find_if(classes.begin(), classes.end(),
+                                       [&](const FigureClass& c) { return c.monster && c.token == sUpper(code); });
                 if (it == classes.end() || codes.empty() || codes.size() > 12 || !sIsComponent(sUpper(layer)))
                     return std::fprintf(stderr, "mxtool figure build: %s:%d: bad variants\n", sourcePath, lineNo),
                            1;
