@@ -288,7 +288,8 @@ std::int32_t SkillsSrvDo(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std:
     if (effectMode && static_cast<std::int16_t>(row->wItemEffect) >= 2)
         index = static_cast<std::int16_t>(row->wItemEffect);
     std::int32_t result = 0;
-    if (SkillsSkillFn fn = SkillsGetDoFunc(index))
+    SkillsSkillFn fn = SkillsGetDoFunc(index);
+    if (fn)
     {
         SkillsGetRunRecord().doFn[index] = true;
         result = fn(game, unit, skillId, level);
@@ -307,7 +308,9 @@ std::int32_t SkillsSrvDo(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std:
     {
         const auto start = static_cast<std::int16_t>(row->wSrvstfunc);
         const bool noStart = start < 0 || start >= SKILLS_START_TABLE_SIZE || !SkillsGetStartFunc(start);
-        if (noStart || sHas(row, SKILLS_FLAG_USE_MANA_ON_DO))
+        // An aura's do entry takes its cost itself each period, and only when it reached someone.
+        const bool selfPaid = fn && sHas(row, SKILLS_FLAG_AURA);
+        if ((noStart || sHas(row, SKILLS_FLAG_USE_MANA_ON_DO)) && !selfPaid)
             SkillsUseMana(game, unit, skillId, level);
         if (sHas(row, SKILLS_FLAG_DECQUANT))
             SkillsUseAmmunition(game, unit);

@@ -313,6 +313,7 @@ TEST_F(SkillWardenAuraTest, TheSamplesEmberAuraOnTheRightHandBurnsEveryPeriod)
     ASSERT_GT(ember, 0);
     Unit* p = Caster(50, 10, ember, 1);
     Unit* m = Target(53);
+    const std::int32_t mana = Mana(p);
     SkillsChangeUnitSkill(p, 0, ember, 0xFFFFFFFFu);
     std::int32_t burns = 0, last = Life(m);
     for (int frame = 0; frame < 100; ++frame)
@@ -323,6 +324,7 @@ TEST_F(SkillWardenAuraTest, TheSamplesEmberAuraOnTheRightHandBurnsEveryPeriod)
         last = Life(m);
     }
     EXPECT_EQ(burns, 4) << "by a point or more once in each of four periods of 25 frames";
+    EXPECT_EQ(Mana(p), mana - 4 * SkillsGetManaCost(ember, 1)) << "its cost once a period";
     EXPECT_EQ(StatsGetUnitAlignment(p), 2) << "the count-downs of the aura's lists leave the caster's side";
 }
 } // namespace

@@ -17,6 +17,8 @@
 //                                    shrine stairs waypoint well trap), two colours and the frames
 //                                    of its neutral, operating and opened modes (one direction,
 //                                    one body layer TR)
+//   variants CODE LAYER VARIANT...   a layer of that monster (its own or one more) drawn once for
+//                                    each component variant code, each a shade darker
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -48,9 +50,19 @@ struct FigureClass
     std::vector<std::string> modes;                         // monsters' own
     std::vector<std::pair<std::string, std::string>> items; // layer, graphics code
     bool plain = false; // sprites in the plain form too, for the compressed setting off
+    std::map<std::string, std::vector<std::string>> variants; // layer -> variant codes ("lit" alone else)
 };
 
 bool sIsTierLayer(const std::string& l) { return l == "TR" || l == "LG" || l == "RA" || l == "LA"; }
+
+bool sIsComponent(const std::string& token)
+{
+    constexpr int kComponents = 16;
+    for (int i = 0; i < kComponents; ++i)
+        if (token == CofComponentToken(i))
+            return true;
+    return false;
+}
 
 constexpr int kPlayerDirections = 16;
 constexpr int kMonsterDirections = 8;
@@ -196,6 +208,8 @@ void sDrawLayer(Canvas& c, const std::string& component, const Pose& p, std::uin
     }
     else if (component == "SH")
         c.rect(x - 17, top + 14 - p.swing / 3, 9, 13, colour);
+    else if (component == "S4" || component == "S5")
+        c.rect(component == "S4" ? x - 11 : x + 6, top + 10, 5, 4, colour);
 }
 
 struct FigureObject
@@ -385,6 +399,20 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                 c.kit = sLower(c.kit);
                 classes.push_back(c);
             }
+            else if (word == "variants")
+            {
+                std::string code, layer;
+                std::vector<std::string> codes;
+                words >> code >> layer;
+                for (std::string v; words >> v;)
+                    codes.push_back(sLower(v));
+                auto it = std::find_if(classes.begin(), classes.end(),
+                                       [&](const FigureClass& c) { return c.monster && c.token == sUpper(code); });
+                if (it == classes.end() || codes.empty() || codes.size() > 12 || !sIsComponent(sUpper(layer)))
+                    return std::fprintf(stderr, "mxtool figure build: %s:%d: bad variants\n", sourcePath, lineNo),
+                           1;
+                it->variants[sUpper(layer)] = codes;
+            }
             else if (word == "object")
             {
                 FigureObject o;
@@ -460,6 +488,15 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                 hands.push_back({layer, {code}});
             layers.insert(layers.end(), hands.begin(), hands.end());
         }
+        // A monster's listed layers are drawn once a variant code, its own or one more.
+        for (const auto& [layer, codes] : fc.variants)
+        {
+            auto at = std::find_if(layers.begin(), layers.end(), [&](const auto& e) { return e.first == layer; });
+            if (at != layers.end())
+                at->second = codes;
+            else
+                layers.push_back({layer, codes});
+        }
         std::string cof =
             "directions " + std::to_string(directions) + "\nframes " + std::to_string(f) + "\nbox -24 24 -72 6\n";
         for (const auto& layer : layers)
@@ -493,6 +530,11 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                     rgb = {196, 196, 210};
                 if (l == "RH" && (variant == "sst" || variant == "clb"))
                     rgb = {94, 63, 32};
+                if (fc.variants.count(l))
+                {
+                    const int shade = 100 - 18 * static_cast<int>(v);
+                    rgb = {rgb.r * shade / 100, rgb.g * shade / 100, rgb.b * shade / 100};
+                }
                 const std::uint8_t colour = sNearest(palette, rgb);
                 SpriteSource s;
                 s.compressed = true;

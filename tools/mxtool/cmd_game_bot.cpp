@@ -178,7 +178,7 @@ struct Bot
     int lastSkillTold = -1;                // the skill of the last one
     int activeNews = 0;                    // 0x23 for the player: a hand's skill was set
     int activeSide = -1, activeSkill = -1; // the last of them
-    int castNews = 0;        // the player's skill modes: its cast messages, skill mode events, its missiles
+    int castNews = 0;        // the player's skill modes: its cast messages, skill mode events, its missiles, pets
     int neutralNews = 0;     // the player's mode messages that put it back in a neutral mode
     int castManaAtStep = -1; // the mana told when the skill command went
     std::map<std::uint32_t, SeenItem> held;       // the player's own items, by id
@@ -228,7 +228,9 @@ struct Bot
     std::uint32_t attackId = 0;   // the monster an attack step fights
     int attackSentAt = -1000;     // when it last sent the skill on it
     int ownStoodAt = -1;          // when the server last told the player stands
-    Bytes castCommand;            // the skill command of a cast step, sent again until it starts
+    Bytes castCommand;            // the skill command of a cast step, sent once
+    int castSentAt = -1;          // when it went; -1 while the bot still runs up to the unit
+    int castFreeAt = 0;           // the player's last skill mode is over by this frame
     std::uint32_t castTarget = 0; // the monster of a cast on a unit, run up to first when far
     int act = 0;                  // the act the server loaded last
     struct SeenPet
@@ -589,7 +591,7 @@ void sNpcMessage(Bot& bot, const std::uint8_t* m, int length)
         if (f.ownerId != bot.ownId)
             return;
         if (f.added)
-            bot.pets[f.monsterId] = {f.monsterClass, f.petType};
+            bot.pets[f.monsterId] = {f.monsterClass, f.petType}, ++bot.castNews;
         else
             bot.pets.erase(f.monsterId);
         return;
@@ -1892,13 +1894,16 @@ bool sCastTargetFar(const Bot& bot)
 }
 
 // A skill used as a client uses it: the hand's skill set with 0x3C (the answer is the server's
-// 0x23), then the hand's skill command at a point relative to the player or on a unit. It
-// started when the player's cast, skill mode or missile is told of within the frames, or its
-// mana fell; a neutral mode without one, or nothing, is a refusal.
+// 0x23), then the hand's skill command at a point relative to the player or on a unit, sent
+// once, when the player's last skill mode is over (the server drops a command that comes during
+// it, as a client's own prediction never sends one). It started when the player's cast, skill
+// mode, missile or new pet is told of within the frames, or its mana fell; a neutral mode
+// without one, or nothing, is a refusal.
 bool sStepCast(Bot& bot, const ScriptLine& line)
 {
-    // A skill on a unit has the time to run up to the unit first.
-    constexpr int kCastFrames = 50, kCastOnUnitFrames = 300, kCastResendFrames = 8;
+    // A skill on a unit has the time to run up to the unit first. A second is longer than any
+    // cast or strike of a player at its base speed.
+    constexpr int kCastFrames = 50, kCastOnUnitFrames = 300, kRunUpFrames = 8, kSkillModeFrames = 25;
     const auto& a = line.args;
     const std::string& name = a[0];
     const bool left = a.back() == "left";
@@ -1966,34 +1971,43 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
         bot.interactAt = bot.neutralNews;
         bot.castManaAtStep = bot.packedMana;
         bot.castCommand = m;
-        if (!sCastTargetFar(bot))
-            sSend(m);
+        bot.castSentAt = -1;
         bot.stepCount = 2;
         bot.stepDeadline =
             bot.frame + (a[1] == "nearest" || a[1] == "unit" || corpse ? kCastOnUnitFrames : kCastFrames);
     }
-    // The own client is not told of its own skill modes; what the skill paid shows it ran.
+    if (bot.frame >= bot.stepDeadline)
+        return sStepEnd(bot, false, "cast " + name + " refused"), true;
+    if (bot.castSentAt < 0)
+    {
+        // The server does not walk the player to a far unit: the bot runs up to it first, as a
+        // player would, and a stop on the way is no refusal.
+        if (sCastTargetFar(bot))
+        {
+            if ((bot.stepDeadline - bot.frame) % kRunUpFrames == 0)
+            {
+                const auto it = bot.monsters.find(bot.castTarget);
+                sSendMove(CCMD_RUN_TO_XY, it->second.x, it->second.y);
+            }
+            return false;
+        }
+        // An attack step's last swing is a skill mode too.
+        if (bot.frame < std::max(bot.castFreeAt, bot.attackSentAt + kSkillModeFrames))
+            return false;
+        bot.statNewsAtStep = bot.castNews;
+        bot.interactAt = bot.neutralNews;
+        bot.castManaAtStep = bot.packedMana;
+        sSend(bot.castCommand);
+        bot.castSentAt = bot.frame;
+        bot.castFreeAt = bot.frame + kSkillModeFrames;
+        return false;
+    }
+    // The own client is not told of its own skill modes; what the skill paid or made shows it ran.
     const bool paid = bot.castManaAtStep >= 0 && bot.packedMana >= 0 && bot.packedMana < bot.castManaAtStep;
     if (bot.castNews != bot.statNewsAtStep || paid)
         return sStepEnd(bot, true, "cast " + name + " started"), true;
-    if (bot.neutralNews != bot.interactAt || bot.frame >= bot.stepDeadline)
+    if (bot.neutralNews != bot.interactAt)
         return sStepEnd(bot, false, "cast " + name + " refused"), true;
-    // The server does not walk the player to a far unit: the bot runs up to it first, as a
-    // player would, and a stop on the way is no refusal.
-    if (sCastTargetFar(bot))
-    {
-        bot.interactAt = bot.neutralNews;
-        if ((bot.stepDeadline - bot.frame) % kCastResendFrames == 0)
-        {
-            const auto it = bot.monsters.find(bot.castTarget);
-            sSendMove(CCMD_RUN_TO_XY, it->second.x, it->second.y);
-        }
-        return false;
-    }
-    // A command sent during the last swing is refused without a word: as a player clicks again,
-    // the command goes again until the skill starts.
-    if ((bot.stepDeadline - bot.frame) % kCastResendFrames == 0)
-        sSend(bot.castCommand);
     return false;
 }
 
