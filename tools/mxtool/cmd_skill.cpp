@@ -32,6 +32,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
 #include "monsters/ai/ai_invariant.h"
+#include "monsters/ai/ai_tactics.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_events.h"
 #include "monsters/monster_modes.h"
@@ -79,6 +80,9 @@ constexpr std::int32_t kFieldLevel = 3;
 constexpr std::uint32_t kFloorItemCode = 'h' | 'a' << 8 | 'x' << 16 | ' ' << 24;
 constexpr std::uint32_t kSweepObject = 1; // a casket
 constexpr int kMaxFrames = 200;
+constexpr int kFightRounds = 4;
+constexpr int kFightFrames = 120;
+constexpr std::uint32_t kMeleeClass = 0, kArcherClass = 4; // the act's first class and its archer
 constexpr const char* kKinds[] = {"unit", "self", "dead", "removed", "town", "point", "far", "outside", "zero"};
 
 int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
@@ -149,6 +153,28 @@ struct Sweep
         }
         return p;
     }
+    Unit* MonsterAt(std::uint32_t cls, std::int32_t mx, std::int32_t my)
+    {
+        DungeonRoom* at = DungeonFindRoomInAct(room->act, mx, my);
+        Unit* m =
+            at ? SUnitCreateUnit(UNIT_MONSTER, cls, mx, my, &game, at, SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0)
+               : nullptr;
+        if (m)
+            MonsterStartSpawnMode(&game, m, mx, my);
+        return m;
+    }
+    Unit* PlayerAt(std::uint32_t cls, std::int32_t px, std::int32_t py)
+    {
+        DungeonRoom* at = DungeonFindRoomInAct(room->act, px, py);
+        Unit* p = at ? SUnitCreateUnit(UNIT_PLAYER, cls, px, py, &game, at, SUNIT_CREATE_PLACE, PLRMODE_STAND, 0)
+                     : nullptr;
+        if (p)
+        {
+            StatsSetUnitStat(p, kStatLevel, 30, 0);
+            PlayerGiveStartItems(p, &game);
+        }
+        return p;
+    }
     // Every living monster keeps an AI event queued unless its think left it dormant.
     void CountFrozen() { frozen += AiCountFrozenMonsters(&game); }
     void Frames(Unit* caster, bool player)
@@ -166,6 +192,124 @@ struct Sweep
         }
     }
 };
+
+bool sNeutral(const Unit* u)
+{
+    return u->unitType == UNIT_PLAYER ? u->mode == PLRMODE_STAND || u->mode == PLRMODE_TOWN_STAND
+                                      : u->mode == MONMODE_NEUTRAL;
+}
+
+bool sAlive(Sweep& s, Unit* u) { return u && SUnitFindUnit(&s.game, u->unitType, u->unitId) && !SUnitIsDead(u); }
+
+// A player's plain attack on the unit, through its mode code as a client's command starts it.
+void sPlayerStrike(Sweep& s, Unit* player, Unit* target)
+{
+    Skill* attack = SkillsGetSkillById(player, 0);
+    const std::uint32_t mode = attack ? SkillsGetSkillModeOfUnit(player, attack) : PLRMODE_COUNT;
+    if (mode < PLRMODE_COUNT && PlrModeStartTable[mode].toUnit)
+        StartModeID(&s.game, player, attack, mode, target->unitType, target->unitId, 1);
+}
+
+struct FightResult
+{
+    int rounds = 0, kills = 0;
+};
+
+// After a row's casts, with the states and auras it set still on, the caster and the units next to
+// it strike each other through the combat code: melee both ways, an arrow at the caster and, for a
+// monster caster, one from it, and a last blow on a wounded foe, so the hit, struck, absorb, kill and
+// periodic events the row registered run as they do in a game.
+FightResult sFight(Sweep& s, Unit* caster, bool player, std::uint32_t otherId)
+{
+    FightResult out;
+    if (!sAlive(s, caster))
+        return out;
+    SGAMEDATA& game = s.game;
+    const std::int32_t cx = UnitsGetX(caster), cy = UnitsGetY(caster);
+    // A player fights the nearest monster of the scene (it may carry the row's curse), else a fresh
+    // one beside it; a monster fights a fresh player with a bow.
+    Unit* foe = nullptr;
+    if (player)
+    {
+        std::int32_t best = 6;
+        for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r; r = r->next)
+            for (Unit* u = r->units; u; u = u->nextInRoom)
+                if (u->unitType == UNIT_MONSTER && !SUnitIsDead(u) && !(u->flags & UNITFLAG_PET))
+                    if (const std::int32_t d =
+                            std::max(std::abs(UnitsGetX(u) - cx), std::abs(UnitsGetY(u) - cy));
+                        d < best)
+                        best = d, foe = u;
+        if (!foe)
+            foe = s.MonsterAt(kMeleeClass, cx + 1, cy);
+    }
+    else
+        foe = s.PlayerAt(0, cx - 1, cy);
+    // The scene's archer may carry the row's curse too; else a fresh one.
+    Unit* archer = nullptr;
+    for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r && !archer; r = r->next)
+        for (Unit* u = r->units; u && !archer; u = u->nextInRoom)
+            if (u->unitType == UNIT_MONSTER && u->classId == kArcherClass && !SUnitIsDead(u) &&
+                !(u->flags & UNITFLAG_PET) && u != foe)
+                archer = u;
+    if (!archer)
+        archer = s.MonsterAt(kArcherClass, cx + 6, cy + 2);
+    // The second player's arrows strike the caster's foes as well.
+    Unit* other = SUnitFindUnit(&game, UNIT_PLAYER, otherId);
+    if (other)
+        PlayerGiveStartItems(other, &game);
+    const std::uint32_t otherType = other ? other->unitType : 0;
+    // Of the caster's level, so that blows land both ways.
+    for (Unit* u : {foe, archer})
+        if (u)
+            StatsSetUnitStat(u, kStatLevel, StatsGetUnitStat(caster, kStatLevel, 0), 0);
+    const std::uint32_t foeType = foe ? foe->unitType : 0, foeId = foe ? foe->unitId : 0;
+    const std::uint32_t archerId = archer ? archer->unitId : 0;
+    for (int f = 0; f < 8; ++f, ++game.frameCount) // the spawns settle
+        EventsRunFrame(&game);
+    for (int round = 0; round < kFightRounds; ++round)
+    {
+        if (!sAlive(s, caster))
+            break;
+        foe = SUnitFindUnit(&game, foeType, foeId);
+        archer = SUnitFindUnit(&game, UNIT_MONSTER, archerId);
+        if (!sAlive(s, foe))
+            break;
+        ++out.rounds;
+        // The last blow falls on a foe at one point of life, so it dies of it.
+        if (player && round == kFightRounds - 1)
+            StatsSetUnitStat(foe, kStatLife, 1 << 8, 0);
+        if (player)
+        {
+            if (sNeutral(caster))
+                sPlayerStrike(s, caster, foe);
+            if (sNeutral(foe))
+                AiTaticsStartModeOnUnit(&game, foe, MONMODE_ATTACK1, caster);
+        }
+        else
+        {
+            if (sNeutral(caster))
+                AiTaticsStartModeOnUnit(&game, caster, MONMODE_ATTACK1, foe);
+            if (sNeutral(foe))
+                sPlayerStrike(s, foe, caster);
+        }
+        if (sAlive(s, archer) && sNeutral(archer))
+            AiTaticsStartModeOnUnit(&game, archer, MONMODE_ATTACK1, caster);
+        other = otherType ? SUnitFindUnit(&game, UNIT_PLAYER, otherId) : nullptr;
+        if (Unit* mark = (round & 1) ? archer : player ? foe : caster;
+            sAlive(s, other) && sNeutral(other) && sAlive(s, mark) && other != foe)
+            sPlayerStrike(s, other, mark);
+        for (int f = 0; f < kFightFrames; ++f)
+        {
+            ++game.frameCount;
+            EventsRunFrame(&game);
+            if (!sAlive(s, caster) || (f > 2 && sNeutral(caster)))
+                break;
+        }
+        if (player && !sAlive(s, SUnitFindUnit(&game, foeType, foeId)))
+            ++out.kills;
+    }
+    return out;
+}
 
 std::map<std::uint64_t, std::int32_t> sLives(Sweep& s)
 {
@@ -244,7 +388,7 @@ int sSweep(int argc, char** argv)
         status = (std::fprintf(stderr, "refused: level %d has no room to stand in\n", kFieldLevel), 1);
     sNames = MxReadSkillNames(loaded.archive);
     std::set<std::int32_t> starts, dos, events;
-    long rows = 0, total = 0;
+    long rows = 0, total = 0, notRun = 0;
     const std::int32_t count = DataTblsGetSkillsCount();
     for (std::int32_t id = 0; status == 0 && id < count; ++id)
     {
@@ -413,6 +557,20 @@ int sSweep(int argc, char** argv)
             if (!SUnitFindUnit(&game, caster->unitType, caster->unitId))
                 break;
         }
+        if (caster && SUnitFindUnit(&game, caster->unitType, caster->unitId))
+        {
+            const auto livesBefore = sLives(s);
+            const FightResult fight = sFight(s, caster, !noClass, otherId);
+            if (trace)
+            {
+                char line[120];
+                std::snprintf(line, sizeof line, "  fight rounds %d hits %d kills %d\n", fight.rounds,
+                              sHits(s, livesBefore), fight.kills);
+                traced += line;
+            }
+        }
+        else if (!caster)
+            ++notRun;
         const SkillsRunRecord& ran = SkillsGetRunRecord();
         for (int k = 0; k < SKILLS_START_TABLE_SIZE; ++k)
             if (ran.start[k])
@@ -442,8 +600,26 @@ int sSweep(int argc, char** argv)
     if (status == 0)
         std::printf("skill sweep: %ld skills, %ld casts, %ld frozen; start run: %s; do run: %s; events run: %s\n",
                     rows, total, s.frozen, join(starts).c_str(), join(dos).c_str(), join(events).c_str());
+    // Over the whole table, the filled entries that no row reached.
+    if (status == 0 && list.empty() && onlyClass == -2)
+    {
+        std::set<std::int32_t> idleStarts, idleDos, idleEvents;
+        for (std::int32_t k = 1; k < SKILLS_START_TABLE_SIZE; ++k)
+            if (SkillsGetStartFunc(k) && !starts.count(k))
+                idleStarts.insert(k);
+        for (std::int32_t k = 1; k < SKILLS_DO_TABLE_SIZE; ++k)
+            if (SkillsGetDoFunc(k) && !dos.count(k))
+                idleDos.insert(k);
+        for (std::int32_t k = 1; k < SKILLS_EVENT_TABLE_SIZE; ++k)
+            if (SkillsGetEventFunc(k) && !events.count(k))
+                idleEvents.insert(k);
+        std::printf("skill sweep: not run: start %s; do %s; events %s\n", join(idleStarts).c_str(),
+                    join(idleDos).c_str(), join(idleEvents).c_str());
+    }
+    if (status == 0 && notRun)
+        std::printf("skill sweep: %ld rows had no caster\n", notRun);
     MxToolGameEnd(&game);
-    return status != 0 ? status : s.frozen ? 1 : 0;
+    return status != 0 ? status : s.frozen || notRun ? 1 : 0;
 }
 
 // The client's patterns, as its skills make them.
