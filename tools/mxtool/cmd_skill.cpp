@@ -31,6 +31,7 @@
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
+#include "model/units/unit_states.h"
 #include "monsters/ai/ai_invariant.h"
 #include "monsters/ai/ai_tactics.h"
 #include "monsters/monster_data.h"
@@ -56,6 +57,7 @@
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
 #include "tables/skills.h"
+#include "tables/states.h"
 #include "util/library.h"
 
 namespace fs = std::filesystem;
@@ -80,7 +82,8 @@ constexpr std::int32_t kFieldLevel = 3;
 constexpr std::uint32_t kFloorItemCode = 'h' | 'a' << 8 | 'x' << 16 | ' ' << 24;
 constexpr std::uint32_t kSweepObject = 1; // a casket
 constexpr int kMaxFrames = 200;
-constexpr int kFightRounds = 4;
+constexpr int kFightRounds = 6;
+constexpr std::int32_t kFighterLife = 1000 << 8;
 constexpr int kFightFrames = 120;
 constexpr std::uint32_t kMeleeClass = 0, kArcherClass = 4; // the act's first class and its archer
 constexpr const char* kKinds[] = {"unit", "self", "dead", "removed", "town", "point", "far", "outside", "zero"};
@@ -201,6 +204,40 @@ bool sNeutral(const Unit* u)
 
 bool sAlive(Sweep& s, Unit* u) { return u && SUnitFindUnit(&s.game, u->unitType, u->unitId) && !SUnitIsDead(u); }
 
+// One use of the skill through the mode code: a player's as a client's command starts it, a
+// monster's as its AI changes its mode. A removed target is named by its id alone.
+void sUse(Sweep& s, Unit* caster, bool player, Skill* skill, Unit* target, const std::uint32_t* removedId,
+          std::int32_t tx, std::int32_t ty)
+{
+    if (player)
+    {
+        const std::uint32_t mode = SkillsGetSkillModeOfUnit(caster, skill);
+        if (mode < PLRMODE_COUNT && PlrModeStartTable[mode].toXY)
+        {
+            if (removedId)
+                StartModeID(&s.game, caster, skill, mode, UNIT_MONSTER, *removedId, 1);
+            else if (target && PlrModeStartTable[mode].toUnit)
+                StartModeID(&s.game, caster, skill, mode, target->unitType, target->unitId, 1);
+            else
+                PlrModesStartModeXY(&s.game, caster, skill, mode, tx, ty, 1);
+        }
+        return;
+    }
+    MonsterModeChange change{};
+    std::uint32_t mode = SkillsGetSkillModeOfUnit(caster, skill);
+    if (mode >= 16)
+        mode = MONMODE_SKILL1;
+    // Preparing a change clears the used skill, so the skill is named after it.
+    if (MonsterModePrepareChange(caster, mode, &change))
+    {
+        UnitsSetUsedSkill(caster, skill);
+        change.targetUnit = target;
+        change.x = static_cast<std::uint32_t>(tx);
+        change.y = static_cast<std::uint32_t>(ty);
+        MonsterModeApplyChange(&s.game, &change, 0); // a skill change, as the AI makes one
+    }
+}
+
 // A player's plain attack on the unit, through its mode code as a client's command starts it.
 void sPlayerStrike(Sweep& s, Unit* player, Unit* target)
 {
@@ -219,53 +256,65 @@ struct FightResult
 // it strike each other through the combat code: melee both ways, an arrow at the caster and, for a
 // monster caster, one from it, and a last blow on a wounded foe, so the hit, struck, absorb, kill and
 // periodic events the row registered run as they do in a game.
-FightResult sFight(Sweep& s, Unit* caster, bool player, std::uint32_t otherId)
+FightResult sFight(Sweep& s, Unit* caster, bool player, std::int32_t skillId, std::uint32_t otherId,
+                   std::int32_t targetState)
 {
     FightResult out;
     if (!sAlive(s, caster))
         return out;
     SGAMEDATA& game = s.game;
     const std::int32_t cx = UnitsGetX(caster), cy = UnitsGetY(caster);
-    // A player fights the nearest monster of the scene (it may carry the row's curse), else a fresh
-    // one beside it; a monster fights a fresh player with a bow.
+    // A player fights the nearest monster of the scene, one under the row's state and one that
+    // strikes in melee first; a monster fights a fresh player with a bow.
     Unit* foe = nullptr;
     if (player)
     {
-        std::int32_t best = 6;
+        std::int32_t best = 6 + 20 + 10;
         for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r; r = r->next)
             for (Unit* u = r->units; u; u = u->nextInRoom)
                 if (u->unitType == UNIT_MONSTER && !SUnitIsDead(u) && !(u->flags & UNITFLAG_PET))
-                    if (const std::int32_t d =
-                            std::max(std::abs(UnitsGetX(u) - cx), std::abs(UnitsGetY(u) - cy));
-                        d < best)
+                {
+                    const bool marked = targetState > 0 && StatesHasState(u, targetState);
+                    const std::int32_t d = std::max(std::abs(UnitsGetX(u) - cx), std::abs(UnitsGetY(u) - cy)) +
+                                           (marked ? 0 : 20) + (u->classId == kMeleeClass ? 0 : 10);
+                    if (d < best)
                         best = d, foe = u;
+                }
         if (!foe)
             foe = s.MonsterAt(kMeleeClass, cx + 1, cy);
     }
     else
         foe = s.PlayerAt(0, cx - 1, cy);
-    // The scene's archer may carry the row's curse too; else a fresh one.
-    Unit* archer = nullptr;
-    for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r && !archer; r = r->next)
-        for (Unit* u = r->units; u && !archer; u = u->nextInRoom)
-            if (u->unitType == UNIT_MONSTER && u->classId == kArcherClass && !SUnitIsDead(u) &&
-                !(u->flags & UNITFLAG_PET) && u != foe)
-                archer = u;
-    if (!archer)
-        archer = s.MonsterAt(kArcherClass, cx + 6, cy + 2);
+    // Someone strikes the caster in melee even when the foe does not.
+    Unit* striker = player && foe && foe->classId != kMeleeClass ? s.MonsterAt(kMeleeClass, cx + 1, cy + 1) : nullptr;
+    // Archers shoot the caster: one beside it and one close enough to the foe that a curse laid on
+    // the foe reaches it too.
+    Unit* archer = foe ? s.MonsterAt(kArcherClass, UnitsGetX(foe) + 1, UnitsGetY(foe) - 2) : nullptr;
+    Unit* nearArcher = s.MonsterAt(kArcherClass, cx - 2, cy + 2);
     // The second player's arrows strike the caster's foes as well.
     Unit* other = SUnitFindUnit(&game, UNIT_PLAYER, otherId);
     if (other)
         PlayerGiveStartItems(other, &game);
-    const std::uint32_t otherType = other ? other->unitType : 0;
-    // Of the caster's level, so that blows land both ways.
-    for (Unit* u : {foe, archer})
+    const bool hasOther = other != nullptr;
+    // Of the caster's level, so that blows land both ways, and with life to last the rounds.
+    for (Unit* u : {foe, archer, striker, nearArcher})
         if (u)
+        {
             StatsSetUnitStat(u, kStatLevel, StatsGetUnitStat(caster, kStatLevel, 0), 0);
+            StatsSetUnitStat(u, kStatMaxLife, kFighterLife, 0);
+            StatsSetUnitStat(u, kStatLife, kFighterLife, 0);
+        }
     const std::uint32_t foeType = foe ? foe->unitType : 0, foeId = foe ? foe->unitId : 0;
-    const std::uint32_t archerId = archer ? archer->unitId : 0;
+    const std::uint32_t archerId = archer ? archer->unitId : 0, strikerId = striker ? striker->unitId : 0;
+    const std::uint32_t nearArcherId = nearArcher ? nearArcher->unitId : 0;
     for (int f = 0; f < 8; ++f, ++game.frameCount) // the spawns settle
         EventsRunFrame(&game);
+    // The fight opens with one more use of the row, at the foe, so its states are fresh on both.
+    if (Skill* skill = SkillsGetSkillById(caster, skillId); skill && foe && sAlive(s, caster))
+    {
+        sUse(s, caster, player, skill, foe, nullptr, UnitsGetX(foe), UnitsGetY(foe));
+        s.Frames(caster, player);
+    }
     for (int round = 0; round < kFightRounds; ++round)
     {
         if (!sAlive(s, caster))
@@ -292,9 +341,12 @@ FightResult sFight(Sweep& s, Unit* caster, bool player, std::uint32_t otherId)
             if (sNeutral(foe))
                 sPlayerStrike(s, foe, caster);
         }
-        if (sAlive(s, archer) && sNeutral(archer))
-            AiTaticsStartModeOnUnit(&game, archer, MONMODE_ATTACK1, caster);
-        other = otherType ? SUnitFindUnit(&game, UNIT_PLAYER, otherId) : nullptr;
+        striker = striker ? SUnitFindUnit(&game, UNIT_MONSTER, strikerId) : nullptr;
+        nearArcher = nearArcher ? SUnitFindUnit(&game, UNIT_MONSTER, nearArcherId) : nullptr;
+        for (Unit* m : {archer, striker, nearArcher})
+            if (sAlive(s, m) && sNeutral(m))
+                AiTaticsStartModeOnUnit(&game, m, MONMODE_ATTACK1, caster);
+        other = hasOther ? SUnitFindUnit(&game, UNIT_PLAYER, otherId) : nullptr;
         if (Unit* mark = (round & 1) ? archer : player ? foe : caster;
             sAlive(s, other) && sNeutral(other) && sAlive(s, mark) && other != foe)
             sPlayerStrike(s, other, mark);
@@ -305,6 +357,11 @@ FightResult sFight(Sweep& s, Unit* caster, bool player, std::uint32_t otherId)
             if (!sAlive(s, caster) || (f > 2 && sNeutral(caster)))
                 break;
         }
+        if (getenv("SFDBG"))
+            std::printf("round %d foe %u cls %u marked %d life %d caster life %d mode %u states %d other %p\n",
+                        round, foeId, foe->classId, targetState > 0 && StatesHasState(foe, targetState),
+                        StatsGetUnitStat(foe, kStatLife, 0) >> 8, StatsGetUnitStat(caster, kStatLife, 0) >> 8,
+                        caster->mode, StatesHasState(caster, DataTblsGetSkillsRecord(skillId)->wAurastate), (void*)other);
         if (player && !sAlive(s, SUnitFindUnit(&game, foeType, foeId)))
             ++out.kills;
     }
@@ -510,35 +567,10 @@ int sSweep(int argc, char** argv)
             const std::uint32_t dosBefore = SkillsGetRunRecord().dosActed;
             const std::int32_t missilesBefore = sCountMissiles(s);
             const auto livesBefore = sLives(s);
-            if (!noClass)
-            {
-                const std::uint32_t mode = SkillsGetSkillModeOfUnit(caster, skill);
-                if (mode < PLRMODE_COUNT && PlrModeStartTable[mode].toXY)
-                {
-                    if (kind == 3)
-                        StartModeID(&game, caster, skill, mode, UNIT_MONSTER, removedId, 1);
-                    else if (target && PlrModeStartTable[mode].toUnit)
-                        StartModeID(&game, caster, skill, mode, target->unitType, target->unitId, 1);
-                    else
-                        PlrModesStartModeXY(&game, caster, skill, mode, tx, ty, 1);
-                }
-            }
+            if (kind == 3)
+                sUse(s, caster, !noClass, skill, nullptr, &removedId, tx, ty);
             else
-            {
-                MonsterModeChange change{};
-                std::uint32_t mode = SkillsGetSkillModeOfUnit(caster, skill);
-                if (mode >= 16)
-                    mode = MONMODE_SKILL1;
-                // Preparing a change clears the used skill, so the skill is named after it.
-                if (MonsterModePrepareChange(caster, mode, &change))
-                {
-                    UnitsSetUsedSkill(caster, skill);
-                    change.targetUnit = target;
-                    change.x = static_cast<std::uint32_t>(tx);
-                    change.y = static_cast<std::uint32_t>(ty);
-                    MonsterModeApplyChange(&game, &change, 0); // a skill change, as the AI makes one
-                }
-            }
+                sUse(s, caster, !noClass, skill, target, nullptr, tx, ty);
             s.Frames(caster, !noClass);
             const long a = SkillsGetRunRecord().startsAccepted - startsBefore;
             const long b = SkillsGetRunRecord().dosActed - dosBefore;
@@ -560,7 +592,8 @@ int sSweep(int argc, char** argv)
         if (caster && SUnitFindUnit(&game, caster->unitType, caster->unitId))
         {
             const auto livesBefore = sLives(s);
-            const FightResult fight = sFight(s, caster, !noClass, otherId);
+            const FightResult fight = sFight(s, caster, !noClass, id, otherId,
+                                             row->wAuratargetstate < DataTblsGetStatesCount() ? row->wAuratargetstate : -1);
             if (trace)
             {
                 char line[120];
