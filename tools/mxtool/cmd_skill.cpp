@@ -31,7 +31,6 @@
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
-#include "model/units/unit_states.h"
 #include "monsters/ai/ai_invariant.h"
 #include "monsters/ai/ai_tactics.h"
 #include "monsters/monster_data.h"
@@ -57,7 +56,6 @@
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
 #include "tables/skills.h"
-#include "tables/states.h"
 #include "util/library.h"
 
 namespace fs = std::filesystem;
@@ -82,8 +80,8 @@ constexpr std::int32_t kFieldLevel = 3;
 constexpr std::uint32_t kFloorItemCode = 'h' | 'a' << 8 | 'x' << 16 | ' ' << 24;
 constexpr std::uint32_t kSweepObject = 1; // a casket
 constexpr int kMaxFrames = 200;
-constexpr int kFightRounds = 6;
-constexpr std::int32_t kFighterLife = 1000 << 8;
+constexpr int kFightRounds = 6, kLastBlows = 6;
+constexpr std::int32_t kFighterLife = 20000 << 8;
 constexpr int kFightFrames = 120;
 constexpr std::uint32_t kMeleeClass = 0, kArcherClass = 4; // the act's first class and its archer
 constexpr const char* kKinds[] = {"unit", "self", "dead", "removed", "town", "point", "far", "outside", "zero"};
@@ -253,79 +251,65 @@ struct FightResult
 };
 
 // After a row's casts, with the states and auras it set still on, the caster and the units next to
-// it strike each other through the combat code: melee both ways, an arrow at the caster and, for a
-// monster caster, one from it, and a last blow on a wounded foe, so the hit, struck, absorb, kill and
-// periodic events the row registered run as they do in a game.
-FightResult sFight(Sweep& s, Unit* caster, bool player, std::int32_t skillId, std::uint32_t otherId,
-                   std::int32_t targetState)
+// it strike each other through the combat code: melee both ways, archers' arrows at the caster, a
+// player's arrows at the caster's foe (or at a monster caster), the caster's pets, and last blows on
+// a wounded foe, so the hit, struck, absorb, kill and periodic events the row registered run as they
+// do in a game.
+FightResult sFight(Sweep& s, Unit* caster, bool player, std::int32_t skillId)
 {
     FightResult out;
     if (!sAlive(s, caster))
         return out;
     SGAMEDATA& game = s.game;
     const std::int32_t cx = UnitsGetX(caster), cy = UnitsGetY(caster);
-    // A player fights the nearest monster of the scene, one under the row's state and one that
-    // strikes in melee first; a monster fights a fresh player with a bow.
-    Unit* foe = nullptr;
-    if (player)
-    {
-        std::int32_t best = 6 + 20 + 10;
-        for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r; r = r->next)
-            for (Unit* u = r->units; u; u = u->nextInRoom)
-                if (u->unitType == UNIT_MONSTER && !SUnitIsDead(u) && !(u->flags & UNITFLAG_PET))
-                {
-                    const bool marked = targetState > 0 && StatesHasState(u, targetState);
-                    const std::int32_t d = std::max(std::abs(UnitsGetX(u) - cx), std::abs(UnitsGetY(u) - cy)) +
-                                           (marked ? 0 : 20) + (u->classId == kMeleeClass ? 0 : 10);
-                    if (d < best)
-                        best = d, foe = u;
-                }
-        if (!foe)
-            foe = s.MonsterAt(kMeleeClass, cx + 1, cy);
-    }
-    else
-        foe = s.PlayerAt(0, cx - 1, cy);
-    // Someone strikes the caster in melee even when the foe does not.
-    Unit* striker = player && foe && foe->classId != kMeleeClass ? s.MonsterAt(kMeleeClass, cx + 1, cy + 1) : nullptr;
+    // A player fights a fresh monster beside it, a monster a fresh player with a bow; the fight's
+    // opening use of the row lays the row's states on it.
+    Unit* foe = player ? s.MonsterAt(kMeleeClass, cx + 1, cy) : s.PlayerAt(0, cx - 1, cy);
     // Archers shoot the caster: one beside it and one close enough to the foe that a curse laid on
     // the foe reaches it too.
     Unit* archer = foe ? s.MonsterAt(kArcherClass, UnitsGetX(foe) + 1, UnitsGetY(foe) - 2) : nullptr;
     Unit* nearArcher = s.MonsterAt(kArcherClass, cx - 2, cy + 2);
-    // The second player's arrows strike the caster's foes as well.
-    Unit* other = SUnitFindUnit(&game, UNIT_PLAYER, otherId);
-    if (other)
-        PlayerGiveStartItems(other, &game);
+    // A second player's arrows strike the caster's foes as well.
+    Unit* other = player ? s.PlayerAt(0, cx - 2, cy - 1) : nullptr;
     const bool hasOther = other != nullptr;
+    const std::uint32_t otherId = other ? other->unitId : 0;
     // Of the caster's level, so that blows land both ways, and with life to last the rounds.
-    for (Unit* u : {foe, archer, striker, nearArcher})
+    for (Unit* u : {caster, foe, archer, nearArcher, other})
         if (u)
         {
             StatsSetUnitStat(u, kStatLevel, StatsGetUnitStat(caster, kStatLevel, 0), 0);
             StatsSetUnitStat(u, kStatMaxLife, kFighterLife, 0);
             StatsSetUnitStat(u, kStatLife, kFighterLife, 0);
         }
-    const std::uint32_t foeType = foe ? foe->unitType : 0, foeId = foe ? foe->unitId : 0;
-    const std::uint32_t archerId = archer ? archer->unitId : 0, strikerId = striker ? striker->unitId : 0;
-    const std::uint32_t nearArcherId = nearArcher ? nearArcher->unitId : 0;
+    if (!foe)
+        return out;
+    const std::uint32_t foeType = foe->unitType, foeId = foe->unitId;
+    const bool hasArcher = archer != nullptr, hasNearArcher = nearArcher != nullptr;
+    const std::uint32_t archerId = hasArcher ? archer->unitId : 0;
+    const std::uint32_t nearArcherId = hasNearArcher ? nearArcher->unitId : 0;
     for (int f = 0; f < 8; ++f, ++game.frameCount) // the spawns settle
         EventsRunFrame(&game);
     // The fight opens with one more use of the row, at the foe, so its states are fresh on both.
-    if (Skill* skill = SkillsGetSkillById(caster, skillId); skill && foe && sAlive(s, caster))
+    if (Skill* skill = SkillsGetSkillById(caster, skillId); skill && sAlive(s, caster))
     {
         sUse(s, caster, player, skill, foe, nullptr, UnitsGetX(foe), UnitsGetY(foe));
         s.Frames(caster, player);
     }
-    for (int round = 0; round < kFightRounds; ++round)
+    for (int round = 0; round < kFightRounds + kLastBlows; ++round)
     {
         if (!sAlive(s, caster))
             break;
         foe = SUnitFindUnit(&game, foeType, foeId);
-        archer = SUnitFindUnit(&game, UNIT_MONSTER, archerId);
-        if (!sAlive(s, foe))
+        archer = hasArcher ? SUnitFindUnit(&game, UNIT_MONSTER, archerId) : nullptr;
+        if (!sAlive(s, foe) || (round >= kFightRounds && !player))
             break;
         ++out.rounds;
-        // The last blow falls on a foe at one point of life, so it dies of it.
-        if (player && round == kFightRounds - 1)
+        // The caster stands the whole fight; the last blows fall on a foe at one point of life,
+        // until one lands and it dies of it.
+        StatsSetUnitStat(caster, kStatLife, StatsGetUnitStat(caster, kStatMaxLife, 0), 0);
+        if (sAlive(s, other))
+            StatsSetUnitStat(other, kStatLife, StatsGetUnitStat(other, kStatMaxLife, 0), 0);
+        if (player && round >= kFightRounds - 1)
             StatsSetUnitStat(foe, kStatLife, 1 << 8, 0);
         if (player)
         {
@@ -341,11 +325,17 @@ FightResult sFight(Sweep& s, Unit* caster, bool player, std::int32_t skillId, st
             if (sNeutral(foe))
                 sPlayerStrike(s, foe, caster);
         }
-        striker = striker ? SUnitFindUnit(&game, UNIT_MONSTER, strikerId) : nullptr;
-        nearArcher = nearArcher ? SUnitFindUnit(&game, UNIT_MONSTER, nearArcherId) : nullptr;
-        for (Unit* m : {archer, striker, nearArcher})
+        nearArcher = hasNearArcher ? SUnitFindUnit(&game, UNIT_MONSTER, nearArcherId) : nullptr;
+        for (Unit* m : {archer, nearArcher})
             if (sAlive(s, m) && sNeutral(m))
                 AiTaticsStartModeOnUnit(&game, m, MONMODE_ATTACK1, caster);
+        // The caster's pets join in, as their AI would have them.
+        if (player)
+            for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r; r = r->next)
+                for (Unit* u = r->units; u; u = u->nextInRoom)
+                    if (u->unitType == UNIT_MONSTER && (u->flags & UNITFLAG_PET) && !SUnitIsDead(u) &&
+                        sNeutral(u))
+                        AiTaticsStartModeOnUnit(&game, u, MONMODE_ATTACK1, foe);
         other = hasOther ? SUnitFindUnit(&game, UNIT_PLAYER, otherId) : nullptr;
         if (Unit* mark = (round & 1) ? archer : player ? foe : caster;
             sAlive(s, other) && sNeutral(other) && sAlive(s, mark) && other != foe)
@@ -357,13 +347,17 @@ FightResult sFight(Sweep& s, Unit* caster, bool player, std::int32_t skillId, st
             if (!sAlive(s, caster) || (f > 2 && sNeutral(caster)))
                 break;
         }
-        if (getenv("SFDBG"))
-            std::printf("round %d foe %u cls %u marked %d life %d caster life %d mode %u states %d other %p\n",
-                        round, foeId, foe->classId, targetState > 0 && StatesHasState(foe, targetState),
-                        StatsGetUnitStat(foe, kStatLife, 0) >> 8, StatsGetUnitStat(caster, kStatLife, 0) >> 8,
-                        caster->mode, StatesHasState(caster, DataTblsGetSkillsRecord(skillId)->wAurastate), (void*)other);
         if (player && !sAlive(s, SUnitFindUnit(&game, foeType, foeId)))
             ++out.kills;
+    }
+    // It closes with one more use of the row at what is left of the foe, for the rows that take
+    // a corpse.
+    foe = SUnitFindUnit(&game, foeType, foeId);
+    if (Skill* skill = SkillsGetSkillById(caster, skillId); skill && player && foe && SUnitIsDead(foe) &&
+                                                          sAlive(s, caster) && sNeutral(caster))
+    {
+        sUse(s, caster, player, skill, foe, nullptr, UnitsGetX(foe), UnitsGetY(foe));
+        s.Frames(caster, player);
     }
     return out;
 }
@@ -516,6 +510,10 @@ int sSweep(int argc, char** argv)
                     around.push_back(m);
             corpse = corpse ? SUnitFindUnit(&game, UNIT_MONSTER, corpseId) : nullptr;
             other = other ? SUnitFindUnit(&game, UNIT_PLAYER, otherId) : nullptr;
+            // The caster stands through the casts: the monsters of the harder difficulties would
+            // kill it long before the row's last cast.
+            if (!SUnitIsDead(caster))
+                StatsSetUnitStat(caster, kStatLife, StatsGetUnitStat(caster, kStatMaxLife, 0), 0);
             const std::int32_t level = 1 + s.Roll(maxLevel);
             SkillsSetBaseLevel(caster, id, level, 0);
             Skill* skill = SkillsGetSkillById(caster, id);
@@ -592,8 +590,7 @@ int sSweep(int argc, char** argv)
         if (caster && SUnitFindUnit(&game, caster->unitType, caster->unitId))
         {
             const auto livesBefore = sLives(s);
-            const FightResult fight = sFight(s, caster, !noClass, id, otherId,
-                                             row->wAuratargetstate < DataTblsGetStatesCount() ? row->wAuratargetstate : -1);
+            const FightResult fight = sFight(s, caster, !noClass, id);
             if (trace)
             {
                 char line[120];
@@ -627,7 +624,11 @@ int sSweep(int argc, char** argv)
     {
         std::string out;
         for (std::int32_t k : v)
-            out += (out.empty() ? "" : ",") + std::to_string(k);
+        {
+            if (!out.empty())
+                out += ',';
+            out += std::to_string(k);
+        }
         return out.empty() ? std::string("-") : out;
     };
     if (status == 0)
