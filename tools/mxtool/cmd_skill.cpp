@@ -2,7 +2,8 @@
 // in an in-process game of the first act, by a player of its class (or a monster for rows of
 // no class) standing in a generated field level among monsters, a second player, a corpse, an
 // item on the floor and an object,
-// on random targets and points, including dead, removed and far ones and zero coordinates.
+// on random targets and points, including dead, removed and far ones and zero coordinates;
+// then a fight with the units beside the caster, so the events the row registered run.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -68,9 +69,11 @@ constexpr const char* kUsage =
     "uses every skills row of the selection that has a start function, a do function or an item\n"
     "effect N times (default 20) through the mode code, in a generated field level of the first act\n"
     "(seed S, default 1), by a player of the row's class at level 30 (a monster for rows of no\n"
-    "class), on random targets and points. LIST: numbers and ranges (3,10-12); CODE: a class code,\n"
-    "or mon for rows of no class. Prints one line per row and a summary; exit 0 when every row ran\n"
-    "and no monster froze. DATA defaults to the game data beside mxtool.\n"
+    "class), on random targets and points, then has it fight the units beside it with the row's\n"
+    "states on, so the row's events run. LIST: numbers and ranges (3,10-12); CODE: a class code,\n"
+    "or mon for rows of no class. Prints one line per row and a summary (for the whole table also\n"
+    "the entries no row reached); exit 0 when every row ran and no monster froze. DATA defaults\n"
+    "to the game data beside mxtool.\n"
     "       mxtool skill spread COUNT\n"
     "       mxtool skill ring\n"
     "print the target offsets the client's spread of COUNT missiles (at most 40 are made) or its\n"
@@ -333,12 +336,10 @@ FightResult sFight(Sweep& s, Unit* caster, bool player, std::int32_t skillId)
         if (player)
             for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r; r = r->next)
                 for (Unit* u = r->units; u; u = u->nextInRoom)
-                    if (u->unitType == UNIT_MONSTER && (u->flags & UNITFLAG_PET) && !SUnitIsDead(u) &&
-                        sNeutral(u))
+                    if (u->unitType == UNIT_MONSTER && (u->flags & UNITFLAG_PET) && !SUnitIsDead(u) && sNeutral(u))
                         AiTaticsStartModeOnUnit(&game, u, MONMODE_ATTACK1, foe);
         other = hasOther ? SUnitFindUnit(&game, UNIT_PLAYER, otherId) : nullptr;
-        if (Unit* mark = (round & 1) ? archer : player ? foe : caster;
-            sAlive(s, other) && sNeutral(other) && sAlive(s, mark) && other != foe)
+        if (Unit* mark = (round & 1) ? archer : foe; sAlive(s, other) && sNeutral(other) && sAlive(s, mark))
             sPlayerStrike(s, other, mark);
         for (int f = 0; f < kFightFrames; ++f)
         {
@@ -353,8 +354,8 @@ FightResult sFight(Sweep& s, Unit* caster, bool player, std::int32_t skillId)
     // It closes with one more use of the row at what is left of the foe, for the rows that take
     // a corpse.
     foe = SUnitFindUnit(&game, foeType, foeId);
-    if (Skill* skill = SkillsGetSkillById(caster, skillId); skill && player && foe && SUnitIsDead(foe) &&
-                                                          sAlive(s, caster) && sNeutral(caster))
+    if (Skill* skill = SkillsGetSkillById(caster, skillId);
+        skill && player && foe && SUnitIsDead(foe) && sAlive(s, caster) && sNeutral(caster))
     {
         sUse(s, caster, player, skill, foe, nullptr, UnitsGetX(foe), UnitsGetY(foe));
         s.Frames(caster, player);
