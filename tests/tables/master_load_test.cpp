@@ -48,22 +48,22 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
     // Staff mods take a class's skills in five tiers of five, by id from its first; the
     // gravecaller (class 2) also has the iron golem at its fixed id, and the elementalist
     // (class 1) its sixteen higher-rank spells after the tiers, the ranger (class 0) six shots
-    // and strikes, the berserker (class 4) seven strikes, shouts and corpse skills, the
-    // shadowblade (class 6) its six charge strikes, finishers and nova and twenty more strikes,
-    // missiles, states and summons, the warden (class 3)
-    // twelve strikes, auras and missiles, the shapeshifter (class 5) its twenty-eight shapes,
-    // states, strikes, spreads and summons, the gravecaller its eighteen curses, summons, corpse
-    // and event skills.
+    // and strikes and two self states of item stats, the berserker (class 4) seven strikes,
+    // shouts and corpse skills and a lure, the shadowblade (class 6) its six charge strikes,
+    // finishers and nova and twenty more strikes, missiles, states and summons, the warden
+    // (class 3) twelve strikes, auras and missiles, the shapeshifter (class 5) its twenty-eight
+    // shapes, states, strikes, spreads and summons, the gravecaller its nineteen curses, summons,
+    // corpse and event skills.
     for (int playerClass = 0; playerClass < 7; ++playerClass)
     {
         const int first = playerClass == 2 ? 1 : 0;
         const int higher = playerClass == 1   ? 16
                            : playerClass == 6 ? 26
-                           : playerClass == 0 ? 6
-                           : playerClass == 4 ? 7
+                           : playerClass == 0 ? 8
+                           : playerClass == 4 ? 8
                            : playerClass == 3 ? 12
                            : playerClass == 5 ? 28
-                           : playerClass == 2 ? 18
+                           : playerClass == 2 ? 19
                                               : 0;
         ASSERT_EQ(DataTblsGetClassSkillCount(playerClass), 25 + first + higher) << playerClass;
         const std::uint16_t* list = DataTblsGetClassSkillList(playerClass);

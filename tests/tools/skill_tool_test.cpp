@@ -123,6 +123,30 @@ TEST(SkillTool, AnItemsSkillAndAMonstersAttackRunThroughTheClient)
     }
 }
 
+// The events a row registers run only when something strikes or is struck: the fights after the
+// casts must reach a mana shield's absorb, an armour that hurts its attacker, a curse whose victim
+// feeds whoever strikes it, and the item event stats a self state gives. Every row gets its fight.
+TEST(SkillTool, TheSweepsFightsRunTheEventsTheRowsRegister)
+{
+    TempDir dir;
+    for (const char* difficulty : {"0", "2"})
+    {
+        const ToolRun run = RunMxtool(
+            dir, std::string("skill sweep --casts 2 --skills 502,504,703,825 --trace --difficulty ") + difficulty);
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(sLinesStarting(run.out, "  fight rounds "), 4) << run.out;
+        const std::size_t at = run.out.find("events run: ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        std::string events = "," + run.out.substr(at + 12);
+        events = events.substr(0, events.find('\n')) + ",";
+        // 3 hurts the attacker, 5 heals the striker of the cursed, 24 absorbs, 6-11 the item stats.
+        for (const char* entry : {",3,", ",5,", ",24,", ",6,", ",11,"})
+            EXPECT_NE(events.find(entry), std::string::npos) << entry << " in" << events;
+        // Only the whole table lists what did not run.
+        EXPECT_EQ(run.out.find("not run"), std::string::npos) << run.out;
+    }
+}
+
 TEST(SkillTool, RefusesOptionsItCannotRead)
 {
     TempDir dir;

@@ -2,7 +2,8 @@
 // in an in-process game of the first act, by a player of its class (or a monster for rows of
 // no class) standing in a generated field level among monsters, a second player, a corpse, an
 // item on the floor and an object,
-// on random targets and points, including dead, removed and far ones and zero coordinates.
+// on random targets and points, including dead, removed and far ones and zero coordinates;
+// then a fight with the units beside the caster, so the events the row registered run.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
 #include "monsters/ai/ai_invariant.h"
+#include "monsters/ai/ai_tactics.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_events.h"
 #include "monsters/monster_modes.h"
@@ -67,9 +69,11 @@ constexpr const char* kUsage =
     "uses every skills row of the selection that has a start function, a do function or an item\n"
     "effect N times (default 20) through the mode code, in a generated field level of the first act\n"
     "(seed S, default 1), by a player of the row's class at level 30 (a monster for rows of no\n"
-    "class), on random targets and points. LIST: numbers and ranges (3,10-12); CODE: a class code,\n"
-    "or mon for rows of no class. Prints one line per row and a summary; exit 0 when every row ran\n"
-    "and no monster froze. DATA defaults to the game data beside mxtool.\n"
+    "class), on random targets and points, then has it fight the units beside it with the row's\n"
+    "states on, so the row's events run. LIST: numbers and ranges (3,10-12); CODE: a class code,\n"
+    "or mon for rows of no class. Prints one line per row and a summary (for the whole table also\n"
+    "the entries no row reached); exit 0 when every row ran and no monster froze. DATA defaults\n"
+    "to the game data beside mxtool.\n"
     "       mxtool skill spread COUNT\n"
     "       mxtool skill ring\n"
     "print the target offsets the client's spread of COUNT missiles (at most 40 are made) or its\n"
@@ -80,6 +84,10 @@ constexpr std::uint32_t kFloorItemCode = 'h' | 'a' << 8 | 'x' << 16 | ' ' << 24;
 constexpr std::uint32_t kSweepObject = 1; // a casket
 constexpr int kMaxFrames = 200;
 constexpr std::uint8_t kMeleeRange = 1; // the skills row's range code h2h
+constexpr int kFightRounds = 6, kLastBlows = 6;
+constexpr std::int32_t kFighterLife = 20000 << 8;
+constexpr int kFightFrames = 120;
+constexpr std::uint32_t kMeleeClass = 0, kArcherClass = 4; // the act's first class and its archer
 constexpr const char* kKinds[] = {"unit", "self", "dead", "removed", "town", "point", "far", "outside", "zero"};
 
 int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
@@ -150,6 +158,28 @@ struct Sweep
         }
         return p;
     }
+    Unit* MonsterAt(std::uint32_t cls, std::int32_t mx, std::int32_t my)
+    {
+        DungeonRoom* at = DungeonFindRoomInAct(room->act, mx, my);
+        Unit* m =
+            at ? SUnitCreateUnit(UNIT_MONSTER, cls, mx, my, &game, at, SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0)
+               : nullptr;
+        if (m)
+            MonsterStartSpawnMode(&game, m, mx, my);
+        return m;
+    }
+    Unit* PlayerAt(std::uint32_t cls, std::int32_t px, std::int32_t py)
+    {
+        DungeonRoom* at = DungeonFindRoomInAct(room->act, px, py);
+        Unit* p = at ? SUnitCreateUnit(UNIT_PLAYER, cls, px, py, &game, at, SUNIT_CREATE_PLACE, PLRMODE_STAND, 0)
+                     : nullptr;
+        if (p)
+        {
+            StatsSetUnitStat(p, kStatLevel, 30, 0);
+            PlayerGiveStartItems(p, &game);
+        }
+        return p;
+    }
     // Every living monster keeps an AI event queued unless its think left it dormant.
     void CountFrozen() { frozen += AiCountFrozenMonsters(&game); }
     void Frames(Unit* caster, bool player)
@@ -167,6 +197,172 @@ struct Sweep
         }
     }
 };
+
+bool sNeutral(const Unit* u)
+{
+    return u->unitType == UNIT_PLAYER ? u->mode == PLRMODE_STAND || u->mode == PLRMODE_TOWN_STAND
+                                      : u->mode == MONMODE_NEUTRAL;
+}
+
+bool sAlive(Sweep& s, Unit* u) { return u && SUnitFindUnit(&s.game, u->unitType, u->unitId) && !SUnitIsDead(u); }
+
+// One use of the skill through the mode code: a player's as a client's command starts it, a
+// monster's as its AI changes its mode. A removed target is named by its id alone.
+void sUse(Sweep& s, Unit* caster, bool player, Skill* skill, Unit* target, const std::uint32_t* removedId,
+          std::int32_t tx, std::int32_t ty)
+{
+    if (player)
+    {
+        const std::uint32_t mode = SkillsGetSkillModeOfUnit(caster, skill);
+        if (mode < PLRMODE_COUNT && PlrModeStartTable[mode].toXY)
+        {
+            if (removedId)
+                StartModeID(&s.game, caster, skill, mode, UNIT_MONSTER, *removedId, 1);
+            else if (target && PlrModeStartTable[mode].toUnit)
+                StartModeID(&s.game, caster, skill, mode, target->unitType, target->unitId, 1);
+            else
+                PlrModesStartModeXY(&s.game, caster, skill, mode, tx, ty, 1);
+        }
+        return;
+    }
+    MonsterModeChange change{};
+    std::uint32_t mode = SkillsGetSkillModeOfUnit(caster, skill);
+    if (mode >= 16)
+        mode = MONMODE_SKILL1;
+    // Preparing a change clears the used skill, so the skill is named after it.
+    if (MonsterModePrepareChange(caster, mode, &change))
+    {
+        UnitsSetUsedSkill(caster, skill);
+        change.targetUnit = target;
+        change.x = static_cast<std::uint32_t>(tx);
+        change.y = static_cast<std::uint32_t>(ty);
+        MonsterModeApplyChange(&s.game, &change, 0); // a skill change, as the AI makes one
+    }
+}
+
+// A player's plain attack on the unit, through its mode code as a client's command starts it.
+void sPlayerStrike(Sweep& s, Unit* player, Unit* target)
+{
+    Skill* attack = SkillsGetSkillById(player, 0);
+    const std::uint32_t mode = attack ? SkillsGetSkillModeOfUnit(player, attack) : PLRMODE_COUNT;
+    if (mode < PLRMODE_COUNT && PlrModeStartTable[mode].toUnit)
+        StartModeID(&s.game, player, attack, mode, target->unitType, target->unitId, 1);
+}
+
+struct FightResult
+{
+    int rounds = 0, kills = 0;
+};
+
+// After a row's casts, with the states and auras it set still on, the caster and the units next to
+// it strike each other through the combat code: melee both ways, archers' arrows at the caster, a
+// player's arrows at the caster's foe (or at a monster caster), the caster's pets, and last blows on
+// a wounded foe, so the hit, struck, absorb, kill and periodic events the row registered run as they
+// do in a game.
+FightResult sFight(Sweep& s, Unit* caster, bool player, std::int32_t skillId)
+{
+    FightResult out;
+    if (!sAlive(s, caster))
+        return out;
+    SGAMEDATA& game = s.game;
+    const std::int32_t cx = UnitsGetX(caster), cy = UnitsGetY(caster);
+    // A player fights a fresh monster beside it, a monster a fresh player with a bow; the fight's
+    // opening use of the row lays the row's states on it.
+    Unit* foe = player ? s.MonsterAt(kMeleeClass, cx + 1, cy) : s.PlayerAt(0, cx - 1, cy);
+    // Archers shoot the caster: one beside it and one close enough to the foe that a curse laid on
+    // the foe reaches it too.
+    Unit* archer = foe ? s.MonsterAt(kArcherClass, UnitsGetX(foe) + 1, UnitsGetY(foe) - 2) : nullptr;
+    Unit* nearArcher = s.MonsterAt(kArcherClass, cx - 2, cy + 2);
+    // A second player's arrows strike the caster's foes as well.
+    Unit* other = player ? s.PlayerAt(0, cx - 2, cy - 1) : nullptr;
+    const bool hasOther = other != nullptr;
+    const std::uint32_t otherId = other ? other->unitId : 0;
+    // Of the caster's level, so that blows land both ways, and with life to last the rounds.
+    for (Unit* u : {caster, foe, archer, nearArcher, other})
+        if (u)
+        {
+            StatsSetUnitStat(u, kStatLevel, StatsGetUnitStat(caster, kStatLevel, 0), 0);
+            StatsSetUnitStat(u, kStatMaxLife, kFighterLife, 0);
+            StatsSetUnitStat(u, kStatLife, kFighterLife, 0);
+        }
+    if (!foe)
+        return out;
+    const std::uint32_t foeType = foe->unitType, foeId = foe->unitId;
+    const bool hasArcher = archer != nullptr, hasNearArcher = nearArcher != nullptr;
+    const std::uint32_t archerId = hasArcher ? archer->unitId : 0;
+    const std::uint32_t nearArcherId = hasNearArcher ? nearArcher->unitId : 0;
+    for (int f = 0; f < 8; ++f, ++game.frameCount) // the spawns settle
+        EventsRunFrame(&game);
+    // The fight opens with one more use of the row, at the foe, so its states are fresh on both.
+    if (Skill* skill = SkillsGetSkillById(caster, skillId); skill && sAlive(s, caster))
+    {
+        sUse(s, caster, player, skill, foe, nullptr, UnitsGetX(foe), UnitsGetY(foe));
+        s.Frames(caster, player);
+    }
+    for (int round = 0; round < kFightRounds + kLastBlows; ++round)
+    {
+        if (!sAlive(s, caster))
+            break;
+        foe = SUnitFindUnit(&game, foeType, foeId);
+        archer = hasArcher ? SUnitFindUnit(&game, UNIT_MONSTER, archerId) : nullptr;
+        if (!sAlive(s, foe) || (round >= kFightRounds && !player))
+            break;
+        ++out.rounds;
+        // The caster stands the whole fight; the last blows fall on a foe at one point of life,
+        // until one lands and it dies of it.
+        StatsSetUnitStat(caster, kStatLife, StatsGetUnitStat(caster, kStatMaxLife, 0), 0);
+        if (sAlive(s, other))
+            StatsSetUnitStat(other, kStatLife, StatsGetUnitStat(other, kStatMaxLife, 0), 0);
+        if (player && round >= kFightRounds - 1)
+            StatsSetUnitStat(foe, kStatLife, 1 << 8, 0);
+        if (player)
+        {
+            if (sNeutral(caster))
+                sPlayerStrike(s, caster, foe);
+            if (sNeutral(foe))
+                AiTaticsStartModeOnUnit(&game, foe, MONMODE_ATTACK1, caster);
+        }
+        else
+        {
+            if (sNeutral(caster))
+                AiTaticsStartModeOnUnit(&game, caster, MONMODE_ATTACK1, foe);
+            if (sNeutral(foe))
+                sPlayerStrike(s, foe, caster);
+        }
+        nearArcher = hasNearArcher ? SUnitFindUnit(&game, UNIT_MONSTER, nearArcherId) : nullptr;
+        for (Unit* m : {archer, nearArcher})
+            if (sAlive(s, m) && sNeutral(m))
+                AiTaticsStartModeOnUnit(&game, m, MONMODE_ATTACK1, caster);
+        // The caster's pets join in, as their AI would have them.
+        if (player)
+            for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r; r = r->next)
+                for (Unit* u = r->units; u; u = u->nextInRoom)
+                    if (u->unitType == UNIT_MONSTER && (u->flags & UNITFLAG_PET) && !SUnitIsDead(u) && sNeutral(u))
+                        AiTaticsStartModeOnUnit(&game, u, MONMODE_ATTACK1, foe);
+        other = hasOther ? SUnitFindUnit(&game, UNIT_PLAYER, otherId) : nullptr;
+        if (Unit* mark = (round & 1) ? archer : foe; sAlive(s, other) && sNeutral(other) && sAlive(s, mark))
+            sPlayerStrike(s, other, mark);
+        for (int f = 0; f < kFightFrames; ++f)
+        {
+            ++game.frameCount;
+            EventsRunFrame(&game);
+            if (!sAlive(s, caster) || (f > 2 && sNeutral(caster)))
+                break;
+        }
+        if (player && !sAlive(s, SUnitFindUnit(&game, foeType, foeId)))
+            ++out.kills;
+    }
+    // It closes with one more use of the row at what is left of the foe, for the rows that take
+    // a corpse.
+    foe = SUnitFindUnit(&game, foeType, foeId);
+    if (Skill* skill = SkillsGetSkillById(caster, skillId);
+        skill && player && foe && SUnitIsDead(foe) && sAlive(s, caster) && sNeutral(caster))
+    {
+        sUse(s, caster, player, skill, foe, nullptr, UnitsGetX(foe), UnitsGetY(foe));
+        s.Frames(caster, player);
+    }
+    return out;
+}
 
 std::map<std::uint64_t, std::int32_t> sLives(Sweep& s)
 {
@@ -251,7 +447,7 @@ int sSweep(int argc, char** argv)
         status = (std::fprintf(stderr, "refused: level %d has no room to stand in\n", kFieldLevel), 1);
     sNames = MxReadSkillNames(loaded.archive);
     std::set<std::int32_t> starts, dos, events;
-    long rows = 0, total = 0;
+    long rows = 0, total = 0, notRun = 0;
     const std::int32_t count = DataTblsGetSkillsCount();
     for (std::int32_t id = 0; status == 0 && id < count; ++id)
     {
@@ -322,6 +518,10 @@ int sSweep(int argc, char** argv)
                     around.push_back(m);
             corpse = corpse ? SUnitFindUnit(&game, UNIT_MONSTER, corpseId) : nullptr;
             other = other ? SUnitFindUnit(&game, UNIT_PLAYER, otherId) : nullptr;
+            // The caster stands through the casts: the monsters of the harder difficulties would
+            // kill it long before the row's last cast.
+            if (!SUnitIsDead(caster))
+                StatsSetUnitStat(caster, kStatLife, StatsGetUnitStat(caster, kStatMaxLife, 0), 0);
             const std::int32_t level = 1 + s.Roll(maxLevel);
             SkillsSetBaseLevel(caster, id, level, 0);
             Skill* skill = SkillsGetSkillById(caster, id);
@@ -381,35 +581,10 @@ int sSweep(int argc, char** argv)
             const std::uint32_t dosBefore = SkillsGetRunRecord().dosActed;
             const std::int32_t missilesBefore = sCountMissiles(s);
             const auto livesBefore = sLives(s);
-            if (!noClass)
-            {
-                const std::uint32_t mode = SkillsGetSkillModeOfUnit(caster, skill);
-                if (mode < PLRMODE_COUNT && PlrModeStartTable[mode].toXY)
-                {
-                    if (kind == 3)
-                        StartModeID(&game, caster, skill, mode, UNIT_MONSTER, removedId, 1);
-                    else if (target && PlrModeStartTable[mode].toUnit)
-                        StartModeID(&game, caster, skill, mode, target->unitType, target->unitId, 1);
-                    else
-                        PlrModesStartModeXY(&game, caster, skill, mode, tx, ty, 1);
-                }
-            }
+            if (kind == 3)
+                sUse(s, caster, !noClass, skill, nullptr, &removedId, tx, ty);
             else
-            {
-                MonsterModeChange change{};
-                std::uint32_t mode = SkillsGetSkillModeOfUnit(caster, skill);
-                if (mode >= 16)
-                    mode = MONMODE_SKILL1;
-                // Preparing a change clears the used skill, so the skill is named after it.
-                if (MonsterModePrepareChange(caster, mode, &change))
-                {
-                    UnitsSetUsedSkill(caster, skill);
-                    change.targetUnit = target;
-                    change.x = static_cast<std::uint32_t>(tx);
-                    change.y = static_cast<std::uint32_t>(ty);
-                    MonsterModeApplyChange(&game, &change, 0); // a skill change, as the AI makes one
-                }
-            }
+                sUse(s, caster, !noClass, skill, target, nullptr, tx, ty);
             s.Frames(caster, !noClass);
             const long a = SkillsGetRunRecord().startsAccepted - startsBefore;
             const long b = SkillsGetRunRecord().dosActed - dosBefore;
@@ -428,6 +603,20 @@ int sSweep(int argc, char** argv)
             if (!SUnitFindUnit(&game, caster->unitType, caster->unitId))
                 break;
         }
+        if (caster && SUnitFindUnit(&game, caster->unitType, caster->unitId))
+        {
+            const auto livesBefore = sLives(s);
+            const FightResult fight = sFight(s, caster, !noClass, id);
+            if (trace)
+            {
+                char line[120];
+                std::snprintf(line, sizeof line, "  fight rounds %d hits %d kills %d\n", fight.rounds,
+                              sHits(s, livesBefore), fight.kills);
+                traced += line;
+            }
+        }
+        else if (!caster)
+            ++notRun;
         const SkillsRunRecord& ran = SkillsGetRunRecord();
         for (int k = 0; k < SKILLS_START_TABLE_SIZE; ++k)
             if (ran.start[k])
@@ -451,14 +640,36 @@ int sSweep(int argc, char** argv)
     {
         std::string out;
         for (std::int32_t k : v)
-            out += (out.empty() ? "" : ",") + std::to_string(k);
+        {
+            if (!out.empty())
+                out += ',';
+            out += std::to_string(k);
+        }
         return out.empty() ? std::string("-") : out;
     };
     if (status == 0)
         std::printf("skill sweep: %ld skills, %ld casts, %ld frozen; start run: %s; do run: %s; events run: %s\n",
                     rows, total, s.frozen, join(starts).c_str(), join(dos).c_str(), join(events).c_str());
+    // Over the whole table, the filled entries that no row reached.
+    if (status == 0 && list.empty() && onlyClass == -2)
+    {
+        std::set<std::int32_t> idleStarts, idleDos, idleEvents;
+        for (std::int32_t k = 1; k < SKILLS_START_TABLE_SIZE; ++k)
+            if (SkillsGetStartFunc(k) && !starts.count(k))
+                idleStarts.insert(k);
+        for (std::int32_t k = 1; k < SKILLS_DO_TABLE_SIZE; ++k)
+            if (SkillsGetDoFunc(k) && !dos.count(k))
+                idleDos.insert(k);
+        for (std::int32_t k = 1; k < SKILLS_EVENT_TABLE_SIZE; ++k)
+            if (SkillsGetEventFunc(k) && !events.count(k))
+                idleEvents.insert(k);
+        std::printf("skill sweep: not run: start %s; do %s; events %s\n", join(idleStarts).c_str(),
+                    join(idleDos).c_str(), join(idleEvents).c_str());
+    }
+    if (status == 0 && notRun)
+        std::printf("skill sweep: %ld rows had no caster\n", notRun);
     MxToolGameEnd(&game);
-    return status != 0 ? status : s.frozen ? 1 : 0;
+    return status != 0 ? status : s.frozen || notRun ? 1 : 0;
 }
 
 // The client's patterns, as its skills make them.
