@@ -10,6 +10,8 @@
 #include "model/skills/skill_calc.h"
 #include "model/units/unit_states.h"
 #include "server/combat/damage.h"
+#include "server/object_records.h"
+#include "server/objects/objects.h"
 #include "server/unit_events.h"
 #include "skills/skills_elementalist.h"
 #include "skills/skills_events.h"
@@ -274,6 +276,61 @@ TEST_F(SkillElementalistStatesTest, RemoteActionLiftsItemsOfItsTypesAndStrikesOn
     Use(west, kSkill);
     PathSetTargetUnit(UnitsGetPath(west), far);
     EXPECT_EQ(SkillsDoRemoteAct(Game(), west, kSkill, 1), 0);
+}
+
+TEST_F(SkillElementalistStatesTest, RemoteActionOnEachItemTypeAnObjectAndAUnitInTown)
+{
+    // The lifted types (gold, potions of three kinds, a scroll, a thrown potion, a key) leave
+    // the floor; a weapon stays and is answered with a sound.
+    struct Case
+    {
+        const char* code;
+        bool lifted;
+    };
+    const Case cases[] = {{"gld", true}, {"hp1", true}, {"vps", true}, {"isc", true},
+                          {"gpl", true}, {"key", true}, {"hax", false}};
+    for (const Case& c : cases)
+    {
+        Unit* p = Aiming(60, 10, 62, 10);
+        Unit* item = SkillsCreateItemByCode(Game(), p, Code(c.code), 2);
+        ASSERT_NE(item, nullptr) << c.code;
+        const std::uint32_t id = item->unitId;
+        PathSetTargetUnit(UnitsGetPath(p), item);
+        EXPECT_EQ(SkillsDoRemoteAct(Game(), p, kSkill, 1), 1) << c.code;
+        Unit* after = SUnitFindUnit(Game(), UNIT_ITEM, id);
+        EXPECT_EQ(!after || after->mode != ITEM_MODE_ON_FLOOR, c.lifted) << c.code;
+        if (after && after->mode == ITEM_MODE_ON_FLOOR)
+            SUnitRemoveUnit(Game(), after);
+        SUnitRemoveUnit(Game(), p);
+    }
+
+    // A chest well out of arm's reach opens; one beyond the near rooms stays shut.
+    Unit* p = Aiming(60, 10, 62, 10);
+    Unit* chest = ObjectsCreateObject(Game(), rooms_[1], 5, 70, 20, 0);
+    ASSERT_NE(chest, nullptr);
+    ObjectsSetState(chest, 0);
+    PathSetTargetUnit(UnitsGetPath(p), chest);
+    EXPECT_EQ(SkillsDoRemoteAct(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(chest->mode, 1u) << "opening";
+    Unit* west = Aiming(10, 10, 12, 10);
+    Unit* farChest = ObjectsCreateObject(Game(), rooms_[2], 5, 110, 20, 0);
+    ASSERT_NE(farChest, nullptr);
+    ObjectsSetState(farChest, 0);
+    PathSetTargetUnit(UnitsGetPath(west), farChest);
+    EXPECT_EQ(SkillsDoRemoteAct(Game(), west, kSkill, 1), 0);
+    EXPECT_EQ(farChest->mode, 0u);
+
+    // A monster standing in town is not struck from the field beside it.
+    row_->nMinDam = row_->nMaxDam = 4;
+    row_->nHitShift = 8;
+    row_->nParam[1] = 100;
+    Unit* edge = Aiming(42, 10, 37, 10);
+    Unit* townie = Spawn(0, 37, 10);
+    ASSERT_NE(townie, nullptr);
+    const std::int32_t before = Life(townie);
+    PathSetTargetUnit(UnitsGetPath(edge), townie);
+    EXPECT_EQ(SkillsDoRemoteAct(Game(), edge, kSkill, 1), 0);
+    EXPECT_EQ(Life(townie), before);
 }
 
 TEST_F(SkillElementalistStatesTest, TeleportFollowsTheLevelsColumnAndNeverEntersTownOrFarRooms)
