@@ -9,6 +9,7 @@
 #include "model/paths/dynamic_path.h"
 #include "model/skills/skill_calc.h"
 #include "model/units/unit_states.h"
+#include "platform/byte_order.h"
 #include "server/combat/damage.h"
 #include "server/object_records.h"
 #include "server/objects/objects.h"
@@ -331,6 +332,26 @@ TEST_F(SkillElementalistStatesTest, RemoteActionOnEachItemTypeAnObjectAndAUnitIn
     PathSetTargetUnit(UnitsGetPath(edge), townie);
     EXPECT_EQ(SkillsDoRemoteAct(Game(), edge, kSkill, 1), 0);
     EXPECT_EQ(Life(townie), before);
+}
+
+TEST_F(SkillElementalistStatesTest, AGraspSentByAClientOnAFloorItemLiftsIt)
+{
+    // The sample's grasp row as loaded, through the command a client sends for it.
+    constexpr std::int32_t kGrasp = 506;
+    Unit* p = Caster(60, 10, kGrasp, 5);
+    ASSERT_NE(SkillsSetRightSkill(p, kGrasp, SKILLS_OWN), nullptr);
+    Unit* other = Player(66, 10);
+    Unit* item = SkillsCreateItemByCode(Game(), other, Code("hp1"), 2);
+    ASSERT_NE(item, nullptr);
+    const std::uint32_t id = item->unitId;
+    std::vector<std::uint8_t> cmd(9, 0);
+    cmd[0] = 0x0D;
+    WriteLe32(cmd.data() + 1, UNIT_ITEM);
+    WriteLe32(cmd.data() + 5, id);
+    Run(p, cmd);
+    Frames(40);
+    Unit* after = SUnitFindUnit(Game(), UNIT_ITEM, id);
+    EXPECT_TRUE(!after || after->mode != ITEM_MODE_ON_FLOOR) << "the potion left the floor";
 }
 
 TEST_F(SkillElementalistStatesTest, TeleportFollowsTheLevelsColumnAndNeverEntersTownOrFarRooms)
