@@ -354,6 +354,46 @@ TEST_F(SkillElementalistStatesTest, AGraspSentByAClientOnAFloorItemLiftsIt)
     EXPECT_TRUE(!after || after->mode != ITEM_MODE_ON_FLOOR) << "the potion left the floor";
 }
 
+TEST_F(SkillElementalistStatesTest, TheSampleArmoursAndShieldAnswerAMonstersBlowThroughTheDamageCode)
+{
+    // The rows as loaded, each cast by do 18, then one blow of a monster through the damage code:
+    // the event kinds the rows name must be ones that code raises.
+    constexpr std::int32_t kFrostArmor = 501, kThunderArmor = 502, kManaShield = 504;
+    for (std::int32_t skill : {kFrostArmor, kThunderArmor, kManaShield})
+    {
+        Unit* p = Caster(60, 10, skill, 5, 200 << 8);
+        StatsSetUnitStat(p, 7, 500 << 8, 0);
+        StatsSetUnitStat(p, 6, 500 << 8, 0);
+        Use(p, skill);
+        ASSERT_EQ(SkillsDoSelfStateWithEvents(Game(), p, skill, 5), 1) << skill;
+        Unit* m = Spawn(0, 61, 10);
+        StatsSetUnitStat(m, 7, 5000 << 8, 0);
+        StatsSetUnitStat(m, 6, 5000 << 8, 0);
+        const std::int32_t mana = Mana(p), life = Life(p), itsLife = Life(m);
+        SkillsResetRunRecord();
+        DamageRecord hit{};
+        hit.physical = 40 << 8;
+        hit.resultFlags = HitResultFlags::Hit;
+        hit.flags = DamageInputFlags::FromAttacker;
+        SUnitDmgApplyDamage(Game(), m, p, 1, &hit);
+        if (skill == kManaShield)
+        {
+            EXPECT_TRUE(SkillsGetRunRecord().event[24]);
+            EXPECT_LT(Mana(p), mana) << "the shield paid for part of the blow";
+            EXPECT_GT(Life(p), life - (40 << 8)) << "and life lost less than the blow";
+        }
+        else if (skill == kFrostArmor)
+            EXPECT_TRUE(SkillsGetRunRecord().event[2]) << "the attacker froze";
+        else
+        {
+            EXPECT_TRUE(SkillsGetRunRecord().event[3]);
+            EXPECT_LT(Life(m), itsLife) << "the attacker took the armour's damage";
+        }
+        SUnitRemoveUnit(Game(), p);
+        SUnitRemoveUnit(Game(), m);
+    }
+}
+
 TEST_F(SkillElementalistStatesTest, TeleportFollowsTheLevelsColumnAndNeverEntersTownOrFarRooms)
 {
     LevelsRecord* level = const_cast<LevelsRecord*>(DataTblsGetLevelRecord(2));
