@@ -38,6 +38,15 @@ TEST(SkillTool, SweepsTheChosenRowsWithATraceOfEachCast)
     EXPECT_EQ(sLinesStarting(ranger.out, "skill "), 3) << ranger.out;
 }
 
+TEST(SkillTool, AStateThatHooksEventsIsAnsweredWithABlow)
+{
+    // The frost armour, the thunder armour and the mana shield answer a monster's blow.
+    TempDir dir;
+    const ToolRun run = RunMxtool(dir, "skill sweep --casts 2 --skills 501,502,504");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("do run: 18,23; events run: 2,3,24\n"), std::string::npos) << run.out;
+}
+
 std::string sDigestOf(const ToolRun& run)
 {
     const std::size_t at = run.out.rfind("digest ");

@@ -2,7 +2,8 @@
 // in an in-process game of the first act, by a player of its class (or a monster for rows of
 // no class) standing in a generated field level among monsters, a second player, a corpse, an
 // item on the floor and an object,
-// on random targets and points, including dead, removed and far ones and zero coordinates.
+// on random targets and points, including dead, removed and far ones and zero coordinates. A
+// row whose state hooks unit events takes a monster's blow after each cast.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
 #include "monsters/ai/ai_invariant.h"
+#include "server/combat/damage.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_events.h"
 #include "monsters/monster_modes.h"
@@ -396,6 +398,20 @@ int sSweep(int argc, char** argv)
                 }
             }
             s.Frames(caster, !noClass);
+            // A row that hooks events into its state is answered with a blow of a monster of the
+            // scene, so that its armour or shield has something to answer.
+            Unit* striker = nullptr;
+            for (auto it = aroundIds.rbegin(); row->wAuraevent[0] != 0xFFFF && !striker && it != aroundIds.rend();
+                 ++it)
+                striker = SUnitFindUnit(&game, UNIT_MONSTER, *it);
+            if (striker && striker != caster && SUnitFindUnit(&game, caster->unitType, caster->unitId))
+            {
+                DamageRecord blow{};
+                blow.physical = 8 << 8;
+                blow.resultFlags = HitResultFlags::Hit;
+                blow.flags = DamageInputFlags::FromAttacker;
+                SUnitDmgApplyDamage(&game, striker, caster, 1, &blow);
+            }
             const long a = SkillsGetRunRecord().startsAccepted - startsBefore;
             const long b = SkillsGetRunRecord().dosActed - dosBefore;
             started += a > 0;
