@@ -288,3 +288,36 @@ TEST_F(SkillMonsterMissilesTest, TheInfernoKeepsItsPaceAndEndsByFrameByStateOrBy
     EXPECT_FALSE(AiIsFrozenMonster(Game(), m));
 }
 } // namespace
+
+namespace
+{
+// The sample's ring and sparks, and the missile rows its shamans and cultists cast, as loaded:
+// each cast's missiles fly and strike an enemy two subtiles away. The caster is a player, so
+// that no brain of its own strikes the enemy meanwhile.
+TEST_F(SkillMonsterMissilesTest, TheSampleCastersMissilesStrikeAnEnemyNearby)
+{
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"ring", 496}, {"nova", 520}, {"wanderers", 518}, {"fan", 519}, {"shot", 517},
+    };
+    for (const auto& [name, skill] : cases)
+    {
+        Clear();
+        const SkillsRecord* row = DataTblsGetSkillsRecord(skill);
+        ASSERT_NE(row, nullptr) << name;
+        Unit* caster = SkillTest::Caster(60, 20, skill, 5, 500 << 8);
+        Use(caster, skill);
+        Unit* victim = Spawn(0, 62, 20);
+        ASSERT_NE(victim, nullptr) << name;
+        StatsSetUnitStat(victim, 7, 5000 << 8, 0);
+        StatsSetUnitStat(victim, 6, 5000 << 8, 0);
+        PathSetTarget(UnitsGetPath(caster), 62, 20);
+        PathSetTargetUnit(UnitsGetPath(caster), victim);
+        const SkillsSkillFn fn = SkillsGetDoFunc(row->wSrvdofunc);
+        ASSERT_NE(fn, nullptr) << name;
+        fn(Game(), caster, skill, 5);
+        Frames(40);
+        EXPECT_LT(StatsGetUnitStat(victim, 6, 0), 5000 << 8) << name << ": no missile struck";
+        SUnitRemoveUnit(Game(), caster);
+    }
+}
+} // namespace
