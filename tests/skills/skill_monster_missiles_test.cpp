@@ -1,6 +1,6 @@
 // The monsters' missile skills on a server with rooms: the 16-point ring, the fan, wandering
 // missiles, the bow stats' arrows, chain and component variants, the aligned shot and the held
-// inferno's pace and ends.
+// inferno's pace and ends; the sample's casters and their missiles as loaded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
