@@ -9,7 +9,10 @@
 #include "model/paths/dynamic_path.h"
 #include "model/skills/skill_calc.h"
 #include "model/units/unit_states.h"
+#include "platform/byte_order.h"
 #include "server/combat/damage.h"
+#include "server/object_records.h"
+#include "server/objects/objects.h"
 #include "server/unit_events.h"
 #include "skills/skills_elementalist.h"
 #include "skills/skills_events.h"
@@ -274,6 +277,121 @@ TEST_F(SkillElementalistStatesTest, RemoteActionLiftsItemsOfItsTypesAndStrikesOn
     Use(west, kSkill);
     PathSetTargetUnit(UnitsGetPath(west), far);
     EXPECT_EQ(SkillsDoRemoteAct(Game(), west, kSkill, 1), 0);
+}
+
+TEST_F(SkillElementalistStatesTest, RemoteActionOnEachItemTypeAnObjectAndAUnitInTown)
+{
+    // The lifted types (gold, potions of three kinds, a scroll, a thrown potion, a key) leave
+    // the floor; a weapon stays and is answered with a sound.
+    struct Case
+    {
+        const char* code;
+        bool lifted;
+    };
+    const Case cases[] = {{"gld", true}, {"hp1", true}, {"vps", true}, {"isc", true},
+                          {"gpl", true}, {"key", true}, {"hax", false}};
+    for (const Case& c : cases)
+    {
+        Unit* p = Aiming(60, 10, 62, 10);
+        Unit* item = SkillsCreateItemByCode(Game(), p, Code(c.code), 2);
+        ASSERT_NE(item, nullptr) << c.code;
+        const std::uint32_t id = item->unitId;
+        PathSetTargetUnit(UnitsGetPath(p), item);
+        EXPECT_EQ(SkillsDoRemoteAct(Game(), p, kSkill, 1), 1) << c.code;
+        Unit* after = SUnitFindUnit(Game(), UNIT_ITEM, id);
+        EXPECT_EQ(!after || after->mode != ITEM_MODE_ON_FLOOR, c.lifted) << c.code;
+        if (after && after->mode == ITEM_MODE_ON_FLOOR)
+            SUnitRemoveUnit(Game(), after);
+        SUnitRemoveUnit(Game(), p);
+    }
+
+    // A chest well out of arm's reach opens; one beyond the near rooms stays shut.
+    Unit* p = Aiming(60, 10, 62, 10);
+    Unit* chest = ObjectsCreateObject(Game(), rooms_[1], 5, 70, 20, 0);
+    ASSERT_NE(chest, nullptr);
+    ObjectsSetState(chest, 0);
+    PathSetTargetUnit(UnitsGetPath(p), chest);
+    EXPECT_EQ(SkillsDoRemoteAct(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(chest->mode, 1u) << "opening";
+    Unit* west = Aiming(10, 10, 12, 10);
+    Unit* farChest = ObjectsCreateObject(Game(), rooms_[2], 5, 110, 20, 0);
+    ASSERT_NE(farChest, nullptr);
+    ObjectsSetState(farChest, 0);
+    PathSetTargetUnit(UnitsGetPath(west), farChest);
+    EXPECT_EQ(SkillsDoRemoteAct(Game(), west, kSkill, 1), 0);
+    EXPECT_EQ(farChest->mode, 0u);
+
+    // A monster standing in town is not struck from the field beside it.
+    row_->nMinDam = row_->nMaxDam = 4;
+    row_->nHitShift = 8;
+    row_->nParam[1] = 100;
+    Unit* edge = Aiming(42, 10, 37, 10);
+    Unit* townie = Spawn(0, 37, 10);
+    ASSERT_NE(townie, nullptr);
+    const std::int32_t before = Life(townie);
+    PathSetTargetUnit(UnitsGetPath(edge), townie);
+    EXPECT_EQ(SkillsDoRemoteAct(Game(), edge, kSkill, 1), 0);
+    EXPECT_EQ(Life(townie), before);
+}
+
+TEST_F(SkillElementalistStatesTest, AGraspSentByAClientOnAFloorItemLiftsIt)
+{
+    // The sample's grasp row as loaded, through the command a client sends for it.
+    constexpr std::int32_t kGrasp = 506;
+    Unit* p = Caster(60, 10, kGrasp, 5);
+    ASSERT_NE(SkillsSetRightSkill(p, kGrasp, SKILLS_OWN), nullptr);
+    Unit* other = Player(66, 10);
+    Unit* item = SkillsCreateItemByCode(Game(), other, Code("hp1"), 2);
+    ASSERT_NE(item, nullptr);
+    const std::uint32_t id = item->unitId;
+    std::vector<std::uint8_t> cmd(9, 0);
+    cmd[0] = 0x0D;
+    WriteLe32(cmd.data() + 1, UNIT_ITEM);
+    WriteLe32(cmd.data() + 5, id);
+    Run(p, cmd);
+    Frames(40);
+    Unit* after = SUnitFindUnit(Game(), UNIT_ITEM, id);
+    EXPECT_TRUE(!after || after->mode != ITEM_MODE_ON_FLOOR) << "the potion left the floor";
+}
+
+TEST_F(SkillElementalistStatesTest, TheSampleArmoursAndShieldAnswerAMonstersBlowThroughTheDamageCode)
+{
+    // The rows as loaded, each cast by do 18, then one blow of a monster through the damage code:
+    // the event kinds the rows name must be ones that code raises.
+    constexpr std::int32_t kFrostArmor = 501, kThunderArmor = 502, kManaShield = 504;
+    for (std::int32_t skill : {kFrostArmor, kThunderArmor, kManaShield})
+    {
+        Unit* p = Caster(60, 10, skill, 5, 200 << 8);
+        StatsSetUnitStat(p, 7, 500 << 8, 0);
+        StatsSetUnitStat(p, 6, 500 << 8, 0);
+        Use(p, skill);
+        ASSERT_EQ(SkillsDoSelfStateWithEvents(Game(), p, skill, 5), 1) << skill;
+        Unit* m = Spawn(0, 61, 10);
+        StatsSetUnitStat(m, 7, 5000 << 8, 0);
+        StatsSetUnitStat(m, 6, 5000 << 8, 0);
+        const std::int32_t mana = Mana(p), life = Life(p), itsLife = Life(m);
+        SkillsResetRunRecord();
+        DamageRecord hit{};
+        hit.physical = 40 << 8;
+        hit.resultFlags = HitResultFlags::Hit;
+        hit.flags = DamageInputFlags::FromAttacker;
+        SUnitDmgApplyDamage(Game(), m, p, 1, &hit);
+        if (skill == kManaShield)
+        {
+            EXPECT_TRUE(SkillsGetRunRecord().event[24]);
+            EXPECT_LT(Mana(p), mana) << "the shield paid for part of the blow";
+            EXPECT_GT(Life(p), life - (40 << 8)) << "and life lost less than the blow";
+        }
+        else if (skill == kFrostArmor)
+            EXPECT_TRUE(SkillsGetRunRecord().event[2]) << "the attacker froze";
+        else
+        {
+            EXPECT_TRUE(SkillsGetRunRecord().event[3]);
+            EXPECT_LT(Life(m), itsLife) << "the attacker took the armour's damage";
+        }
+        SUnitRemoveUnit(Game(), p);
+        SUnitRemoveUnit(Game(), m);
+    }
 }
 
 TEST_F(SkillElementalistStatesTest, TeleportFollowsTheLevelsColumnAndNeverEntersTownOrFarRooms)

@@ -1,6 +1,6 @@
 // The monsters' missile skills on a server with rooms: the 16-point ring, the fan, wandering
 // missiles, the bow stats' arrows, chain and component variants, the aligned shot and the held
-// inferno's pace and ends.
+// inferno's pace and ends; the sample's casters and their missiles as loaded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,6 +177,45 @@ TEST_F(SkillMonsterMissilesTest, WanderingMissilesFireTheirCountAndNothingForZer
     EXPECT_EQ(SkillsDoMonsterWanderingMissiles(Game(), m, kSkill, 1), 0) << "no target position";
 }
 
+TEST_F(SkillMonsterMissilesTest, WanderingMissilesTakePathsOfTheirOwnThatACastAtTheSamePointRepeats)
+{
+    using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    auto paths = [&]
+    {
+        std::vector<Points> out;
+        for (DungeonRoom* r : rooms_)
+            for (Unit* u = r->units; u; u = u->nextInRoom)
+                if (u->unitType == UNIT_MISSILE)
+                {
+                    Points pts;
+                    std::int32_t n = 0;
+                    if (PathPoint* at = PathGetPoints(UnitsGetPath(u), &n))
+                        for (std::int32_t i = 0; i < n; ++i)
+                            pts.emplace_back(at[i].x, at[i].y);
+                    out.push_back(pts);
+                }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    row_->nCalc[0] = Compile("5");
+    Unit* m = Caster(60, 20, 74, 26);
+    ASSERT_EQ(SkillsDoMonsterWanderingMissiles(Game(), m, kSkill, 1), 1);
+    const std::vector<Points> first = paths();
+    ASSERT_EQ(first.size(), 5u);
+    // A missile that does not wander flies straight; those that wander each go their own way.
+    std::set<Points> wandering;
+    int wanderers = 0;
+    for (const Points& p : first)
+        if (p.size() > 1)
+            ++wanderers, wandering.insert(p);
+    EXPECT_GE(wanderers, 2);
+    EXPECT_EQ(static_cast<int>(wandering.size()), wanderers) << "no two wandering missiles share a path";
+    Clear();
+    m = Caster(60, 20, 74, 26);
+    ASSERT_EQ(SkillsDoMonsterWanderingMissiles(Game(), m, kSkill, 1), 1);
+    EXPECT_EQ(paths(), first) << "the same point gives the same paths";
+}
+
 TEST_F(SkillMonsterMissilesTest, TheBowStatsChooseTheArrowAndItsLevel)
 {
     struct Case
@@ -286,5 +325,74 @@ TEST_F(SkillMonsterMissilesTest, TheInfernoKeepsItsPaceAndEndsByFrameByStateOrBy
     EXPECT_EQ(SkillsDoInferno(Game(), m, kSkill, 1), 0);
     EXPECT_EQ(FramesTo(m, EVENT_MODE_END), 9);
     EXPECT_FALSE(AiIsFrozenMonster(Game(), m));
+}
+} // namespace
+
+namespace
+{
+// The sample's ring and sparks, and the missile rows its shamans and cultists cast, as loaded:
+// each cast's missiles fly and strike an enemy two subtiles away. The caster is a player, so
+// that no brain of its own strikes the enemy meanwhile.
+TEST_F(SkillMonsterMissilesTest, TheSampleCastersMissilesStrikeAnEnemyNearby)
+{
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"ring", 496}, {"nova", 520}, {"wanderers", 518}, {"fan", 519}, {"shot", 517},
+    };
+    for (const auto& [name, skill] : cases)
+    {
+        Clear();
+        const SkillsRecord* row = DataTblsGetSkillsRecord(skill);
+        ASSERT_NE(row, nullptr) << name;
+        Unit* caster = SkillTest::Caster(60, 20, skill, 5, 500 << 8);
+        Use(caster, skill);
+        Unit* victim = Spawn(0, 62, 20);
+        ASSERT_NE(victim, nullptr) << name;
+        StatsSetUnitStat(victim, 7, 5000 << 8, 0);
+        StatsSetUnitStat(victim, 6, 5000 << 8, 0);
+        PathSetTarget(UnitsGetPath(caster), 62, 20);
+        PathSetTargetUnit(UnitsGetPath(caster), victim);
+        const SkillsSkillFn fn = SkillsGetDoFunc(row->wSrvdofunc);
+        ASSERT_NE(fn, nullptr) << name;
+        fn(Game(), caster, skill, 5);
+        Frames(40);
+        EXPECT_LT(StatsGetUnitStat(victim, 6, 0), 5000 << 8) << name << ": no missile struck";
+        SUnitRemoveUnit(Game(), caster);
+    }
+}
+} // namespace
+
+namespace
+{
+// The act's shaman and cultist kinds, left to their own brains beside a player, fire their
+// missile rows at it.
+TEST_F(SkillMonsterMissilesTest, TheActsShamansAndCultistsShootAtAPlayerNearby)
+{
+    constexpr std::int32_t kFire = 1072, kBolt = 1073; // the sample's monflame and monbolt
+    struct Case
+    {
+        std::uint32_t cls;
+        std::int32_t missile;
+    };
+    const Case cases[] = {{7, kBolt}, {9, kBolt}, {830, kBolt}, {834, kBolt}, {835, kFire}, {836, kFire}};
+    for (const Case& c : cases)
+    {
+        Clear();
+        Unit* m = Spawn(c.cls, 60, 20);
+        ASSERT_NE(m, nullptr) << c.cls;
+        Unit* p = Player(67, 20);
+        p->flags |= UNITFLAG_SELECTABLE; // as a joined player is: a skill may name it
+        StatsSetUnitStat(p, 7, 5000 << 8, 0);
+        StatsSetUnitStat(p, 6, 5000 << 8, 0);
+        bool fired = false;
+        for (int f = 0; f < 300 && !fired; ++f)
+        {
+            Frames(1);
+            for (const Shot& s : Shots())
+                fired = fired || s.cls == c.missile;
+        }
+        EXPECT_TRUE(fired) << "class " << c.cls << " never fired " << c.missile;
+        EXPECT_FALSE(AiIsFrozenMonster(Game(), m)) << c.cls;
+        SUnitRemoveUnit(Game(), p);
+    }
 }
 } // namespace

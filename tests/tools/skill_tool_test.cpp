@@ -2,6 +2,8 @@
 // the summary, and refusals of what the options cannot name.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -36,6 +38,22 @@ TEST(SkillTool, SweepsTheChosenRowsWithATraceOfEachCast)
     EXPECT_EQ(RunMxtool(dir, "skill sweep --casts 4 --skills 319-320,344 --trace").out, run.out);
     const ToolRun ranger = RunMxtool(dir, "skill sweep --casts 1 --skills 319-320,344 --class ran");
     EXPECT_EQ(sLinesStarting(ranger.out, "skill "), 3) << ranger.out;
+}
+
+TEST(SkillTool, AStateThatHooksEventsIsAnsweredWithABlow)
+{
+    // The frost armour, the thunder armour and the mana shield answer the fight's blows.
+    TempDir dir;
+    const ToolRun run = RunMxtool(dir, "skill sweep --casts 2 --skills 501,502,504");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::size_t at = run.out.find("events run: ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    std::set<int> events;
+    std::stringstream list(run.out.substr(at + 12, run.out.find('\n', at) - at - 12));
+    for (std::string n; std::getline(list, n, ',');)
+        events.insert(std::atoi(n.c_str()));
+    for (int e : {2, 3, 24})
+        EXPECT_TRUE(events.count(e)) << e << "\n" << run.out;
 }
 
 std::string sDigestOf(const ToolRun& run)
