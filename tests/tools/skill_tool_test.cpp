@@ -2,10 +2,9 @@
 // the summary, and refusals of what the options cannot name.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 
