@@ -261,6 +261,17 @@ int AiSearchCbHostileTarget(SGAMEDATA* game, Unit* searcher, Unit* unit, void* d
 int AiSearchCbVisibleEnemy(SGAMEDATA* game, Unit* searcher, Unit* unit, void* data)
 {
     auto* s = static_cast<AiVisibleSearch*>(data);
+    // A monster and a searcher without owners stand for themselves in the side test, so an ally
+    // is known by the two alignments alone; the enemy test would refuse it, and rolls nothing
+    // for a monster.
+    if (unit->unitType == UNIT_MONSTER && !(unit->flagsEx & UNITFLAGEX_HAS_OWNER) &&
+        !(searcher->flagsEx & UNITFLAGEX_HAS_OWNER))
+    {
+        if (s->side < 0)
+            s->side = StatsGetUnitAlignment(searcher);
+        if (UnitsIsSameSideAlignment(s->side, StatsGetUnitAlignment(unit)))
+            return 0;
+    }
     if (!AiIsValidEnemy(game, searcher, unit))
         return 0;
     const std::int32_t d = AiGetUnitDistance(searcher, unit);
