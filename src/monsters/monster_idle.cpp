@@ -1,6 +1,12 @@
 #include "monsters/monster_idle.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "levels/drlg/drlg_types.h"
+#include "levels/dungeon.h"
+#include "model/units/unit.h"
+#include "monsters/ai/ai_control.h"
 
 #include "monsters/monster_data.h"
 #include "monsters/monster_region.h"
@@ -25,6 +31,38 @@ void sSave(Unit* monster, InactiveMonsterExtra* out)
     std::copy_n(data->modifierIds, MONSTER_MODIFIER_IDS, out->modifierIds);
     out->superUnique = (data->typeFlags & MONTYPE_SUPERUNIQUE) ? data->superUniqueIndex : -1;
     out->level = static_cast<std::int32_t>(data->spawnLevel);
+}
+
+// A townsman placed by a preset with a path strolls its points; the record that held them is
+// gone with the stored unit, so they are taken again from the preset of its class whose spot is
+// nearest, in its room or a near one (it may have strolled across).
+void sRestorePresetPath(Unit* monster, DungeonRoom* room, std::int32_t x, std::int32_t y)
+{
+    const PresetUnit* best = nullptr;
+    const DungeonRoom* bestRoom = nullptr;
+    std::int32_t bestDistance = 0;
+    auto look = [&](const DungeonRoom* r)
+    {
+        for (const PresetUnit* u = r && r->drlgRoom ? r->drlgRoom->presetUnits : nullptr; u; u = u->next)
+        {
+            if (u->unitType != UNIT_MONSTER || !u->path ||
+                u->classId != static_cast<std::int32_t>(monster->classId))
+                continue;
+            const std::int32_t d =
+                std::max(std::abs(r->subtileRect.x + u->x - x), std::abs(r->subtileRect.y + u->y - y));
+            if (!best || d < bestDistance)
+                best = u, bestRoom = r, bestDistance = d;
+        }
+    };
+    look(room);
+    DungeonRoom** near = nullptr;
+    std::uint32_t count = 0;
+    DungeonGetNearRooms(room, &near, &count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (near[i] != room)
+            look(near[i]);
+    if (best)
+        AiGeneralSetScriptPoints(monster, best->path, bestRoom->subtileRect.x, bestRoom->subtileRect.y);
 }
 
 bool sFits(std::uint32_t cls)
@@ -61,6 +99,8 @@ Unit* sRestore(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t 
     Unit* m = MonsterSpawnEx(game, room, x, y, cls, static_cast<std::int32_t>(mode), unitId, -1, flags);
     if (!m)
         m = MonsterSpawnEx(game, room, x, y, cls, static_cast<std::int32_t>(mode), unitId, 4, flags);
+    if (m)
+        sRestorePresetPath(m, room, x, y);
     return m;
 }
 

@@ -139,6 +139,50 @@ TEST(AiTool, TheLastBrainsRunCleanAtEveryDifficulty)
         }
 }
 
+// The whole table at once: the rows run in several games of one invocation, every class finds
+// room, every row thinks and no monster freezes; crowded into one game, rows whose monsters
+// found no spot are named and the sweep fails.
+TEST(AiTool, TheWholeTableRunsInGamesOfOneSweepAtEveryDifficulty)
+{
+    TempDir dir;
+    for (const char* difficulty : {"0", "1", "2"})
+    {
+        const ToolRun run = RunMxtool(
+            dir, sArgs(std::string("ai sweep --seed 3 --frames 300 --difficulty ") + difficulty + " {DATA}"));
+        ASSERT_EQ(run.status, 0) << difficulty << run.out << run.err;
+        EXPECT_NE(run.out.find("ai sweep: 148 rows, "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(" 0 frozen\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find(" placed 0\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find(" 1 games,"), std::string::npos) << run.out;
+        std::istringstream lines(run.out);
+        int specials = 0;
+        for (std::string line; std::getline(lines, line);)
+        {
+            unsigned state = 0, frozen = 0;
+            int classes = 0;
+            if (std::sscanf(line.c_str(), "special %u classes %d thinks %*u frozen %u", &state, &classes,
+                            &frozen) == 3)
+            {
+                ++specials;
+                EXPECT_EQ(classes, 1) << line;
+                EXPECT_EQ(frozen, 0u) << line;
+            }
+        }
+        EXPECT_EQ(specials, 17);
+        // Some rows only wait or die without their leaders, partners or quests (the boss's copy,
+        // 140, dies without the unit it serves); a spawner (82), a striker (87) and the monster
+        // that acts only on a target within 4 (99) may not act within these frames; each thinks.
+        EXPECT_EQ(sCheckRowLines(run.out, {0,   1,   32,  41,  46,  54,  56,  58,  61,  67,  76,  81,  82,
+                                           83,  87,  91,  99,  100, 103, 105, 107, 108, 109, 110, 111, 112,
+                                           113, 121, 129, 131, 132, 134, 138, 139, 140, 145, 146, 147}),
+                  148)
+            << difficulty;
+    }
+    const ToolRun crowded = RunMxtool(dir, sArgs("ai sweep --frames 1 --game 1000 {DATA}"));
+    EXPECT_EQ(crowded.status, 1) << crowded.out;
+    EXPECT_NE(crowded.out.find(" placed 0\n"), std::string::npos) << crowded.out;
+}
+
 // Every row of the AI table has a sample class now, so a sweep of them all is accepted.
 TEST(AiTool, EveryRowHasAClassAndBadListsAreRefused)
 {
@@ -155,8 +199,9 @@ TEST(AiTool, EveryRowHasAClassAndBadListsAreRefused)
             EXPECT_GE(classes, 1) << line;
         }
     }
-    for (const char* args : {"ai sweep --rows 5-3 {DATA}", "ai sweep --rows 148 {DATA}",
-                             "ai sweep --rows , {DATA}", "ai sweep --frames 0 {DATA}", "ai sweep"})
+    for (const char* args :
+         {"ai sweep --rows 5-3 {DATA}", "ai sweep --rows 148 {DATA}", "ai sweep --rows , {DATA}",
+          "ai sweep --frames 0 {DATA}", "ai sweep --game 0 {DATA}", "ai sweep"})
         EXPECT_EQ(RunMxtool(dir, sArgs(args)).status, 2) << args;
     EXPECT_EQ(RunMxtool(dir, "ai sweep missing.zoq").status, 1);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -54,16 +55,20 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr const char* kUsage =
-    "usage: mxtool ai sweep [--seed S] [--frames N] [--rows LIST] [--difficulty D] DATA\n"
+    "usage: mxtool ai sweep [--seed S] [--frames N] [--rows LIST] [--difficulty D] [--game C] DATA\n"
     "places 6 monsters of every enabled class of each AI row of LIST (numbers and ranges, 2,3,7-9;\n"
     "default 0-147) on a field level (3) and a cave level (8) of act 1 around a player who moves\n"
     "every 100 frames, enters each special AI state 1-17 once on monsters of a switch-AI class,\n"
     "and runs N frames (default 500) of the game, checking after each that no living monster is\n"
-    "left frozen. Exit 0 when every row has a class and nothing froze.\n";
+    "left frozen. The rows run in games of at most C classes (default 48), one after another,\n"
+    "the special states in the first; one report. Exit 0 when every row has a class whose\n"
+    "monsters found room and nothing froze.\n";
 constexpr std::int32_t kLevels[] = {3, 8};
 constexpr int kPerClass = 6;
 constexpr int kPlayerMoveFrames = 100;
 constexpr std::uint32_t kBlocked = 0x1C09;
+// The two fields hold about this many classes' monsters; more rows run in further games.
+constexpr long kGameClasses = 48;
 
 int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
 
@@ -129,56 +134,40 @@ bool sFreeSpot(std::mt19937& rng, const Field& f, DungeonRoom** room, std::int32
 struct Tally
 {
     int classes = 0;
+    int placed = 0;
+    std::uint64_t thinks = 0, actions = 0;
     std::set<std::uint32_t> frozen;
 };
 
-int sSweep(int argc, char** argv)
+struct SweepRun
 {
     long seed = 1, frames = 500, difficulty = 0;
-    std::vector<int> rows;
-    int i = 2;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
-    {
-        const std::string opt = argv[i];
-        if (i + 1 >= argc)
-            return sUsage();
-        const char* v = argv[++i];
-        if (opt == "--seed"         ? !MxNumberArg(v, 0, 0x7FFFFFFF, &seed)
-            : opt == "--frames"     ? !MxNumberArg(v, 1, 1000000, &frames)
-            : opt == "--difficulty" ? !MxNumberArg(v, 0, 2, &difficulty)
-            : opt == "--rows"       ? !sRows(v, &rows)
-                                    : true)
-            return sUsage();
-    }
-    if (argc - i != 1)
-        return sUsage();
-    if (rows.empty())
-        for (int r = 0; r < AI_TABLE_ROWS; ++r)
-            rows.push_back(r);
-    MxGameTables loaded;
-    std::string error;
-    if (!MxOpenGameTables(argv[i], false, &loaded, &error))
-        return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
+    std::map<int, Tally> tallies; // row -> tally, or 1000 + special state
+};
 
-    static SGAMEDATA game{};
-    MxToolGameStart(&game, static_cast<int>(difficulty), true, static_cast<std::uint32_t>(seed), 1);
+// One game holding the classes of the rows (and, when asked, the special states), run for the
+// frames; its counts go into the run's tallies. 0, or 1 with the reason printed.
+int sSweepGame(SweepRun* run, const std::vector<int>& rows, bool specials)
+{
+    const auto game = std::make_unique<SGAMEDATA>();
+    MxToolGameStart(game.get(), static_cast<int>(run->difficulty), true, static_cast<std::uint32_t>(run->seed), 1);
     // The placed monsters are the whole population, and their rooms stay active.
     ServerFrameHooks frameHooks = GameGetFrameHooks();
     frameHooks.populateRoom = nullptr;
     frameHooks.storeRoomUnits = nullptr;
     GameSetFrameHooks(&frameHooks);
-    std::mt19937 rng(static_cast<std::uint32_t>(seed));
+    std::mt19937 rng(static_cast<std::uint32_t>(run->seed));
 
     int status = 0;
     std::vector<Field> fields;
-    if (!LevelEnsureAct(&game, 0))
+    if (!LevelEnsureAct(game.get(), 0))
         status = (std::fprintf(stderr, "refused: act 1 cannot be made\n"), 1);
     for (std::int32_t level : kLevels)
     {
         if (status)
             break;
         Field f;
-        f.start = MxToolFindLevelStart(game.acts[0], level, &f.x, &f.y, 2);
+        f.start = MxToolFindLevelStart(game->acts[0], level, &f.x, &f.y, 2);
         if (!f.start)
         {
             status = (std::fprintf(stderr, "refused: level %d has no room to stand in\n", level), 1);
@@ -197,23 +186,24 @@ int sSweep(int argc, char** argv)
 
     std::vector<Unit*> players;
     std::map<std::uint32_t, int> slotOf; // monster id -> row, or 1000 + special state
-    std::map<int, Tally> tallies;
+    std::map<int, Tally>& tallies = run->tallies;
     auto place = [&](std::uint32_t cls, const Field& f) -> Unit*
     {
         DungeonRoom* room = nullptr;
         std::int32_t x = 0, y = 0;
         if (!sFreeSpot(rng, f, &room, &x, &y))
             return nullptr;
-        Unit* m = SUnitCreateUnit(UNIT_MONSTER, cls, x, y, &game, room, SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0);
+        Unit* m =
+            SUnitCreateUnit(UNIT_MONSTER, cls, x, y, game.get(), room, SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0);
         if (m)
-            MonsterStartSpawnMode(&game, m, x, y);
+            MonsterStartSpawnMode(game.get(), m, x, y);
         return m;
     };
     if (!status)
     {
         for (const Field& f : fields)
         {
-            Unit* p = SUnitCreateUnit(UNIT_PLAYER, 0, f.x, f.y, &game, f.start, SUNIT_CREATE_PLACE, 1, 0);
+            Unit* p = SUnitCreateUnit(UNIT_PLAYER, 0, f.x, f.y, game.get(), f.start, SUNIT_CREATE_PLACE, 1, 0);
             if (!p)
             {
                 status = (std::fprintf(stderr, "refused: no player could stand at the level's start\n"), 1);
@@ -240,26 +230,28 @@ int sSweep(int argc, char** argv)
         for (const Field& f : fields)
             for (int k = 0; k < kPerClass; ++k)
                 if (Unit* m = place(static_cast<std::uint32_t>(cls), f))
-                    slotOf[m->unitId] = ai;
+                    slotOf[m->unitId] = ai, ++tallies[ai].placed;
     }
-    if (!status && switchClass >= 0)
+    if (!status && specials && switchClass >= 0)
         for (std::uint32_t state = 1; state < AI_SPECIAL_ROWS; ++state)
         {
             Unit* m = place(static_cast<std::uint32_t>(switchClass), fields[state % fields.size()]);
             if (!m)
                 continue;
-            AiSetSpecialState(&game, m, AiGeneralGetRecord(m), state);
+            AiSetSpecialState(game.get(), m, AiGeneralGetRecord(m), state);
             slotOf[m->unitId] = 1000 + static_cast<int>(state);
-            tallies[1000 + static_cast<int>(state)].classes = 1;
+            Tally& t = tallies[1000 + static_cast<int>(state)];
+            t.classes = 1;
+            ++t.placed;
         }
 
     const AiStats before = AiGetStats();
     std::vector<std::uint32_t> frozen;
-    for (long frame = 0; !status && frame < frames; ++frame)
+    for (long frame = 0; !status && frame < run->frames; ++frame)
     {
-        GameRunFrame(&game);
+        GameRunFrame(game.get());
         frozen.clear();
-        AiCountFrozenMonsters(&game, &frozen);
+        AiCountFrozenMonsters(game.get(), &frozen);
         for (std::uint32_t id : frozen)
             if (auto it = slotOf.find(id); it != slotOf.end())
                 tallies[it->second].frozen.insert(id);
@@ -269,44 +261,109 @@ int sSweep(int argc, char** argv)
                 DungeonRoom* room = nullptr;
                 std::int32_t x = 0, y = 0;
                 if (sFreeSpot(rng, fields[p], &room, &x, &y))
-                    PlayerPetsTeleport(&game, players[p], room, x, y, 0, 0);
+                    PlayerPetsTeleport(game.get(), players[p], room, x, y, 0, 0);
             }
     }
-
     if (!status)
     {
         const AiStats& after = AiGetStats();
-        int rowCount = 0, classCount = 0, frozenCount = 0, missing = 0;
-        std::uint64_t thinks = 0;
         for (int r : rows)
         {
-            const Tally& t = tallies[r];
-            const std::uint64_t th = after.rowThinks[r] - before.rowThinks[r];
-            const std::uint64_t ac = after.rowActions[r] - before.rowActions[r];
-            std::printf("row %d classes %d thinks %llu actions %llu frozen %zu\n", r, t.classes,
-                        static_cast<unsigned long long>(th), static_cast<unsigned long long>(ac), t.frozen.size());
-            ++rowCount;
-            classCount += t.classes;
-            frozenCount += static_cast<int>(t.frozen.size());
-            thinks += th;
-            missing += t.classes == 0;
+            tallies[r].thinks += after.rowThinks[r] - before.rowThinks[r];
+            tallies[r].actions += after.rowActions[r] - before.rowActions[r];
         }
-        for (std::uint32_t state = 1; state < AI_SPECIAL_ROWS; ++state)
-        {
-            const Tally& t = tallies[1000 + static_cast<int>(state)];
-            const std::uint64_t th = after.specialThinks[state] - before.specialThinks[state];
-            std::printf("special %u classes %d thinks %llu frozen %zu\n", state, t.classes,
-                        static_cast<unsigned long long>(th), t.frozen.size());
-            frozenCount += static_cast<int>(t.frozen.size());
-            thinks += th;
-        }
-        std::printf("ai sweep: %d rows, %d classes, %llu thinks, %d frozen\n", rowCount, classCount,
-                    static_cast<unsigned long long>(thinks), frozenCount);
-        status = missing || frozenCount ? 1 : 0;
+        if (specials)
+            for (std::uint32_t state = 1; state < AI_SPECIAL_ROWS; ++state)
+                tallies[1000 + static_cast<int>(state)].thinks +=
+                    after.specialThinks[state] - before.specialThinks[state];
     }
-
-    MxToolGameEnd(&game);
+    MxToolGameEnd(game.get());
     return status;
+}
+
+// The rows in order, cut into games of at most `most` classes (a row of more goes alone).
+std::vector<std::vector<int>> sGroups(const std::vector<int>& rows, long most)
+{
+    std::map<int, int> classesOf;
+    for (std::int32_t cls = 0; cls < DataTblsGetMonStatsCount(); ++cls)
+        if (const MonStatsRecord* row = DataTblsGetMonStatsRecord(cls);
+            row && (row->dwFlags & MONSTATS_FLAG_ENABLED))
+            ++classesOf[row->wAI < AI_TABLE_ROWS ? row->wAI : 0];
+    std::vector<std::vector<int>> groups(1);
+    long held = 0;
+    for (int r : rows)
+    {
+        const int n = classesOf[r];
+        if (!groups.back().empty() && held + n > most)
+            groups.emplace_back(), held = 0;
+        groups.back().push_back(r);
+        held += n;
+    }
+    return groups;
+}
+
+int sSweep(int argc, char** argv)
+{
+    SweepRun run;
+    long most = kGameClasses;
+    std::vector<int> rows;
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
+    {
+        const std::string opt = argv[i];
+        if (i + 1 >= argc)
+            return sUsage();
+        const char* v = argv[++i];
+        if (opt == "--seed"         ? !MxNumberArg(v, 0, 0x7FFFFFFF, &run.seed)
+            : opt == "--frames"     ? !MxNumberArg(v, 1, 1000000, &run.frames)
+            : opt == "--difficulty" ? !MxNumberArg(v, 0, 2, &run.difficulty)
+            : opt == "--game"       ? !MxNumberArg(v, 1, 1000, &most)
+            : opt == "--rows"       ? !sRows(v, &rows)
+                                    : true)
+            return sUsage();
+    }
+    if (argc - i != 1)
+        return sUsage();
+    if (rows.empty())
+        for (int r = 0; r < AI_TABLE_ROWS; ++r)
+            rows.push_back(r);
+    MxGameTables loaded;
+    std::string error;
+    if (!MxOpenGameTables(argv[i], false, &loaded, &error))
+        return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
+
+    const std::vector<std::vector<int>> groups = sGroups(rows, most);
+    int status = 0;
+    for (std::size_t g = 0; !status && g < groups.size(); ++g)
+        status = sSweepGame(&run, groups[g], g == 0);
+    if (status)
+        return status;
+
+    int classCount = 0, frozenCount = 0, missing = 0;
+    std::uint64_t thinks = 0;
+    for (int r : rows)
+    {
+        const Tally& t = run.tallies[r];
+        std::printf("row %d classes %d thinks %llu actions %llu frozen %zu placed %d\n", r, t.classes,
+                    static_cast<unsigned long long>(t.thinks), static_cast<unsigned long long>(t.actions),
+                    t.frozen.size(), t.placed);
+        classCount += t.classes;
+        frozenCount += static_cast<int>(t.frozen.size());
+        thinks += t.thinks;
+        // A class that found no spot was not tried.
+        missing += t.classes == 0 || t.placed == 0;
+    }
+    for (std::uint32_t state = 1; state < AI_SPECIAL_ROWS; ++state)
+    {
+        const Tally& t = run.tallies[1000 + static_cast<int>(state)];
+        std::printf("special %u classes %d thinks %llu frozen %zu\n", state, t.classes,
+                    static_cast<unsigned long long>(t.thinks), t.frozen.size());
+        frozenCount += static_cast<int>(t.frozen.size());
+        thinks += t.thinks;
+    }
+    std::printf("ai sweep: %zu rows, %d classes, %zu games, %llu thinks, %d frozen\n", rows.size(), classCount,
+                groups.size(), static_cast<unsigned long long>(thinks), frozenCount);
+    return missing || frozenCount ? 1 : 0;
 }
 
 int sRun(int argc, char** argv)
@@ -317,4 +374,4 @@ int sRun(int argc, char** argv)
 }
 } // namespace
 
-MX_COMMAND(ai, "ai", "ai sweep [--seed S] [--frames N] [--rows LIST] [--difficulty D] DATA", sRun);
+MX_COMMAND(ai, "ai", "ai sweep [--seed S] [--frames N] [--rows LIST] [--difficulty D] [--game C] DATA", sRun);

@@ -216,9 +216,12 @@ bool UnitsIsSameSide(Unit* a, Unit* b)
         return false;
     if (a == b)
         return true;
-    const std::int32_t sa = StatsGetUnitAlignment(a);
-    const std::int32_t sb = StatsGetUnitAlignment(b);
-    return (sa == 0 && sb == 0) || (sa == kAlignmentNeutral && sb == kAlignmentNeutral);
+    return UnitsIsSameSideAlignment(StatsGetUnitAlignment(a), StatsGetUnitAlignment(b));
+}
+
+bool UnitsIsSameSideAlignment(std::int32_t a, std::int32_t b)
+{
+    return (a == 0 && b == 0) || (a == kAlignmentNeutral && b == kAlignmentNeutral);
 }
 
 int StatesIsAura(std::int32_t state) { return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_AURA); }

@@ -31,6 +31,8 @@ int StatesHasFlagState(const Unit* unit, int flag);
 int StatesIsDisguised(const Unit* unit);
 std::int32_t StatsGetUnitAlignment(Unit* unit);
 bool UnitsIsSameSide(Unit* a, Unit* b);
+// Two alignments of one side: both 0, or both the players' side (2).
+bool UnitsIsSameSideAlignment(std::int32_t a, std::int32_t b);
 
 int StatesIsAura(std::int32_t state);
 int StatesIsCurse(std::int32_t state);

@@ -261,6 +261,17 @@ int AiSearchCbHostileTarget(SGAMEDATA* game, Unit* searcher, Unit* unit, void* d
 int AiSearchCbVisibleEnemy(SGAMEDATA* game, Unit* searcher, Unit* unit, void* data)
 {
     auto* s = static_cast<AiVisibleSearch*>(data);
+    // A monster and a searcher without owners stand for themselves in the side test, so an ally
+    // is known by the two alignments alone; the enemy test would refuse it, and rolls nothing
+    // for a monster.
+    if (unit->unitType == UNIT_MONSTER && !(unit->flagsEx & UNITFLAGEX_HAS_OWNER) &&
+        !(searcher->flagsEx & UNITFLAGEX_HAS_OWNER))
+    {
+        if (s->side < 0)
+            s->side = StatsGetUnitAlignment(searcher);
+        if (UnitsIsSameSideAlignment(s->side, StatsGetUnitAlignment(unit)))
+            return 0;
+    }
     if (!AiIsValidEnemy(game, searcher, unit))
         return 0;
     const std::int32_t d = AiGetUnitDistance(searcher, unit);
@@ -636,18 +647,23 @@ int AiIsValidEnemy(SGAMEDATA* game, Unit* searcher, Unit* unit)
 {
     if (!sLiving(searcher) || !sLiving(unit) || !(unit->flags & UNITFLAG_TARGETABLE))
         return 0;
+    // Only a player's decoy test rolls, so a monster, most often the searcher's ally, takes the
+    // side test first.
+    const bool player = unit->unitType == UNIT_PLAYER;
+    if (!player && !SUnitCanAttack(game, searcher, unit))
+        return 0;
     DungeonRoom* room = UnitsGetRoom(unit);
     if (!room || DungeonIsTownRoom(room))
         return 0;
     if (StatesHasState(unit, kStateDecoy))
     {
         const bool near = UnitsIsInMeleeRange(searcher, unit, 0);
-        if (unit->unitType == UNIT_MONSTER && near)
+        if (!player && near)
             return 0;
-        if (unit->unitType == UNIT_PLAYER && !near && SeedStep(&unit->seed) % 100 < 80)
+        if (player && !near && SeedStep(&unit->seed) % 100 < 80)
             return 0;
     }
-    return SUnitCanAttack(game, searcher, unit);
+    return player ? SUnitCanAttack(game, searcher, unit) : 1;
 }
 
 std::int32_t AiParamOf(SGAMEDATA* game, Unit* unit, int n)

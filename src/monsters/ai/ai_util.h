@@ -41,6 +41,8 @@ struct AiVisibleSearch
     std::int32_t distance;
     Unit* lowUnit;
     std::int32_t lowDistance;
+    // The searcher's alignment, asked once a search (-1 until then).
+    std::int32_t side = -1;
 };
 struct AiExcludingSearch
 {
