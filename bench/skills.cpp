@@ -20,6 +20,9 @@
 //
 // The server frame on which the aura period of 8 players falls (four stat auras, four damage
 // auras) among the 300 monsters, against the frame before it.
+//
+// One step of a spinning player among the 300 monsters against the search for the next unit
+// within 5 it makes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,6 +43,7 @@
 #include "skills/skills_dispatch.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
+#include "model/units/unit_search.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
 #include "monsters/monsters_install.h"
