@@ -61,6 +61,7 @@ class SkillMovesModelCheckTest : public SkillTest
         SkillsSetBaseLevel(p, kLeapAttack, 1, 0);
         SkillsSetBaseLevel(p, kRush, 1, 0);
         StatsSetUnitStat(p, 19, 50000, 0);
+        p->flags |= UNITFLAG_SELECTABLE | UNITFLAG_TARGETABLE | UNITFLAG_TARGETABLE2; // as a player unit is made
         return Track(p);
     }
     Unit* NewMonster()
