@@ -48,7 +48,7 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
     // Staff mods take a class's skills in five tiers of five, by id from its first; the
     // gravecaller (class 2) also has the iron golem at its fixed id, and the elementalist
     // (class 1) its sixteen higher-rank spells after the tiers, the ranger (class 0) six shots
-    // and strikes, the berserker (class 4) seven strikes, shouts and corpse skills, the
+    // and strikes, the berserker (class 4) eleven strikes, shouts, corpse skills and moves, the
     // shadowblade (class 6) its six charge strikes, finishers and nova, the warden (class 3)
     // twelve strikes, auras and missiles, the shapeshifter (class 5) its twenty-eight shapes,
     // states, strikes, spreads and summons, the gravecaller its eighteen curses, summons, corpse
@@ -58,7 +58,7 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
         const int first = playerClass == 2 ? 1 : 0;
         const int higher = playerClass == 1                       ? 16
                            : playerClass == 6 || playerClass == 0 ? 6
-                           : playerClass == 4                     ? 7
+                           : playerClass == 4                     ? 11
                            : playerClass == 3                     ? 12
                            : playerClass == 5                     ? 28
                            : playerClass == 2                     ? 18
