@@ -1,6 +1,6 @@
 // The moves' rule, checked over random sequences: spins, leaps and leap attacks of a player,
 // the rush of a monster, the leaps and charges of monsters, cut off at random frames by hits,
-// knock-backs, deaths, removals, new commands and a level change. After every frame no
+// knock-backs, blocks, stuns and freezes, deaths, removals, new commands and a level change. After every frame no
 // subtile holds a reservation that neither a unit's footprint nor a running move explains,
 // and a unit out of a move has its normal masks, no state 54 and no state 18.
 #include <gtest/gtest.h>
@@ -220,10 +220,10 @@ class SkillMovesModelCheckTest : public SkillTest
         Unit* u = all[i];
         Unit* by = all[rng_() % all.size()];
         const bool player = u->unitType == UNIT_PLAYER;
-        const unsigned what = rng_() % 8;
-        const char* names[] = {"hit",     "knocked back", "blocks",        "killed",
-                               "removed", "walks",        "changes level", "-"};
-        if (what < 7)
+        const unsigned what = rng_() % 9;
+        const char* names[] = {"hit",   "knocked back",  "blocks",          "killed", "removed",
+                               "walks", "changes level", "stunned, frozen", "-"};
+        if (what < 8)
             Note(u, names[what]);
         // A hit's outcome as the combat code reaches it.
         const auto outcome = [&](std::uint32_t flags)
@@ -258,6 +258,20 @@ class SkillMovesModelCheckTest : public SkillTest
             // A new command: a walk somewhere.
             if (Living(u) && player)
                 Run(u, Point(0x01, 5 + static_cast<int>(rng_() % 110), 3 + static_cast<int>(rng_() % 34)));
+            break;
+        case 7:
+            // A blow that stuns and freezes, through the damage code.
+            if (Living(u) && by != u)
+            {
+                DamageRecord r{};
+                r.resultFlags = HitResultFlags::Hit | HitResultFlags::Interrupt;
+                r.physical = 1 << 8;
+                r.stunLength = 25;
+                r.freezeLength = 25;
+                SUnitDmgApplyDamage(Game(), by, u, 1, &r);
+                if (SUnitFindUnit(Game(), u->unitType, u->unitId) == u)
+                    SUnitDmgResolveHitOutcome(Game(), by, u, &r);
+            }
             break;
         case 6:
             // A level change puts the player elsewhere without a mode change.
