@@ -2,7 +2,8 @@
 // act 1 (its density capped high so that every cell tries), beside the reference of the same
 // room's cells drawn without placing. BM_Game8Players300Monsters: one frame of a game whose
 // level of 24 rooms was populated to 300 monsters, 8 players walking among them, with a boss that
-// splits, two companions of the first player and a missile caster in every room. Counters:
+// splits, two companions of the first player, a missile caster in every room, and chargers and
+// leapers. Counters:
 // the median and 99th percentile in microseconds. Players step by teleports of one subtile, so
 // the frame holds the monsters' events and the moves' room news, not the players' own modes.
 #include <benchmark/benchmark.h>
@@ -165,10 +166,11 @@ static void BM_Game8Players300Monsters(benchmark::State& state)
     PopulatedLevel w(kRooms, static_cast<int>(state.range(0)));
     // The monsters' skills run: among them summoners, splitters, healers and revivers.
     SkillsInstall();
-    constexpr int kSkilled = 24, kCasters = 24;
-    // Populate room after room, denser each pass, until the level holds 300 with the skilled.
-    for (std::uint32_t pass = 0; w.Monsters() < 300 - kSkilled - kCasters && pass < 40; ++pass)
-        for (int i = 0; i < kRooms && w.Monsters() < 300 - kSkilled - kCasters; ++i)
+    constexpr int kSkilled = 24, kCasters = 24, kMoving = 24;
+    // Populate room after room, denser each pass, until the level holds 300 with the skilled,
+    // the casters and the moving ones.
+    for (std::uint32_t pass = 0; w.Monsters() < 300 - kSkilled - kCasters - kMoving && pass < 40; ++pass)
+        for (int i = 0; i < kRooms && w.Monsters() < 300 - kSkilled - kCasters - kMoving; ++i)
         {
             w.Region()->monDen = 4000;
             MonsterPopulateRoom(w.game, w.rooms.rooms[static_cast<std::size_t>(i)].get());
@@ -189,6 +191,15 @@ static void BM_Game8Players300Monsters(benchmark::State& state)
         const std::int32_t cls = kCasterClasses[i % 6];
         if (cls < DataTblsGetMonStatsCount())
             MonsterSpawn(w.game, w.rooms.rooms[static_cast<std::size_t>(i)].get(), i * kRoomSize + 28, 16, cls, 1,
+                         4, 0);
+    }
+    // One a room of the charging horn, the leaper and the bounder that leaps and bounces back.
+    constexpr std::int32_t kMovingClasses[] = {48, 16, 78};
+    for (int i = 0; i < kMoving; ++i)
+    {
+        const std::int32_t cls = kMovingClasses[i % 3];
+        if (cls < DataTblsGetMonStatsCount())
+            MonsterSpawn(w.game, w.rooms.rooms[static_cast<std::size_t>(i)].get(), i * kRoomSize + 12, 16, cls, 1,
                          4, 0);
     }
     std::vector<Unit*> players;

@@ -20,6 +20,9 @@
 //
 // The server frame on which the aura period of 8 players falls (four stat auras, four damage
 // auras) among the 300 monsters, against the frame before it.
+//
+// One step of a spinning player among the 300 monsters against the search for the next unit
+// within 5 it makes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,6 +43,7 @@
 #include "skills/skills_dispatch.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
+#include "model/units/unit_search.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
 #include "monsters/monsters_install.h"
@@ -57,6 +61,7 @@
 #include "skills/skills_ranger.h"
 #include "skills/skills_states.h"
 #include "skills/skills_curses.h"
+#include "skills/skills_berserker_moves.h"
 #include "model/skills/skill_calc.h"
 #include "model/skills/skill_list.h"
 #include "skills/skills_shadowblade.h"
@@ -694,3 +699,81 @@ static void BM_SummonFormation(benchmark::State& state)
     state.counters["x_plain"] = plainSeconds > 0 ? formationSeconds / plainSeconds : 0;
 }
 BENCHMARK(BM_SummonFormation)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+namespace
+{
+std::int32_t sRowWithDo(std::uint16_t doFn)
+{
+    for (std::int32_t id = 0; id < DataTblsGetSkillsCount(); ++id)
+        if (const SkillsRecord* row = DataTblsGetSkillsRecord(id); row && row->wSrvdofunc == doFn)
+            return id;
+    return -1;
+}
+} // namespace
+
+// One step of a spinning player (do 76: its mode events restarted, the next unit within 5 by
+// id found, struck and the hit resolved) among the 300 monsters. Reference: the search for the
+// next unit within 5 alone.
+static void BM_SpinStep(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    Game g;
+    const std::int32_t spin = sRowWithDo(76);
+    Unit* player = spin < 0 ? nullptr
+                            : SUnitCreateUnit(UNIT_PLAYER, 0, 64, 24, g.game, g.rooms.rooms[1].get(),
+                                              SUNIT_CREATE_PLACE, 1, 0);
+    if (player)
+        SkillsSetBaseLevel(player, spin, 1, 0);
+    Skill* used = player ? SkillsGetSkillById(player, spin) : nullptr;
+    if (!used)
+    {
+        state.SkipWithError("no spinner or spin row");
+        return;
+    }
+    UnitsSetUsedSkill(player, used);
+    StatsSetUnitStat(player, kStatAttackRating, 50000, 0);
+    for (const auto& [x, y] : {std::pair(65, 24), std::pair(64, 26), std::pair(62, 23)})
+        if (Unit* m =
+                SUnitCreateUnit(UNIT_MONSTER, 0, x, y, g.game, g.rooms.rooms[1].get(), SUNIT_CREATE_PLACE, 1, 0))
+            MonsterStartSpawnMode(g.game, m, x, y);
+    // Nobody the spin reaches dies of it.
+    for (auto& r : g.rooms.rooms)
+        for (Unit* u = r->units; u; u = u->nextInRoom)
+            if (u->unitType == UNIT_MONSTER && UnitsGetDistanceToPoint(u, 64, 24) <= 6)
+            {
+                StatsSetUnitStat(u, kStatMaxLife, 0x7FFFFF00, 0);
+                StatsSetUnitStat(u, kStatLife, 0x7FFFFF00, 0);
+            }
+    // The spin under way toward a far landing point; its own end never comes.
+    SkillsSetFlags(used, 0x1);
+    SkillsSetTargetUnitId(used, 100);
+    SkillsSetTargetUnitType(used, 24);
+    SkillsSetSecondUnitId(used, 0xFFFFFFFFu);
+    const auto step = [&]
+    {
+        SkillsDoSpinMove(g.game, player, spin, 1);
+        return static_cast<int>(SkillsGetSecondUnitId(used));
+    };
+    std::uint32_t last = 0xFFFFFFFFu;
+    std::int32_t inReach = 0;
+    const auto search = [&]
+    {
+        Unit* u =
+            SkillsFindUnitInRadius(g.game, player, UnitsGetX(player), UnitsGetY(player), 5, 0x3, last, &inReach);
+        last = u ? u->unitId : 0xFFFFFFFFu;
+        return inReach;
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(step());
+    volatile int sink = 0;
+    const double alone = sSecondsEach(20000, [&] { sink = search(); });
+    const double stepped = sSecondsEach(20000, [&] { sink = step(); });
+    state.counters["x_search"] = alone > 0 ? stepped / alone : 0;
+    state.counters["in_reach"] = search();
+    state.counters["still_spinning"] = (SkillsGetFlags(used) & 0x1) != 0;
+}
+BENCHMARK(BM_SpinStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

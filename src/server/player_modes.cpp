@@ -19,6 +19,7 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_anim_events.h"
+#include "server/unit_messages.h"
 #include "server/unit_warps.h"
 #include "tables/data_tbls.h"
 #include "tables/general_tables.h"
@@ -30,7 +31,8 @@ namespace
 {
 int (*sInteract)(Unit*, std::uint32_t, std::uint32_t, int, SGAMEDATA*) = nullptr;
 PlrModeSkillHooks sSkillHooks{};
-constexpr std::uint32_t kActionFrameEvents = 2; // frame events 1 and 2 act; 3 and 4 do not
+constexpr std::uint32_t kActionFrameEvents = 2;                    // frame events 1 and 2 act; 3 and 4 do not
+constexpr std::uint32_t kSkillOnPath = 0x1, kSkillPathEnded = 0x2; // the used skill's flag word
 
 std::uint32_t sFrame(SGAMEDATA* game) { return game ? game->frameCount : 0; }
 
@@ -402,6 +404,24 @@ std::uint32_t PlrModesSkillStep(SGAMEDATA* game, Unit* unit, std::uint32_t value
     if (!UnitsGetUsedSkill(unit))
         return 2;
     UnitsSetSequenceFrame(unit, static_cast<std::int32_t>(value2));
+    Skill* used = UnitsGetUsedSkill(unit);
+    if (used->flags & kSkillOnPath)
+    {
+        // A skill that carries the unit (a spin, a leap's flight) steps along its path each frame.
+        DynamicPath* path = UnitsGetPath(unit);
+        DungeonRoom* before = UnitsGetRoom(unit);
+        SUnitCheckPathTarget(game, unit);
+        const int going = path ? PathMoveUnit(unit, 0) : 0;
+        if (UnitsGetRoom(unit) != before)
+            SUnitUpdateRoom(game, unit, before);
+        if (!going)
+        {
+            used->flags |= kSkillPathEnded;
+            if (sSkillHooks.doSkill && !SUnitIsDead(unit))
+                sSkillHooks.doSkill(game, unit);
+            return SUnitIsDead(unit) ? 2 : 1;
+        }
+    }
     if (value1 >= 1 && value1 <= kActionFrameEvents && sSkillHooks.doSkill && !SUnitIsDead(unit))
         sSkillHooks.doSkill(game, unit);
     // The do step may have refused the skill (its town rule) and ended the mode.

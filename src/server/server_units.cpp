@@ -30,6 +30,7 @@
 #include "server/timed_events.h"
 #include "server/unit_events.h"
 #include "server/unit_messages.h"
+#include "server/unit_warps.h"
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
 #include "util/log_thread.h"
@@ -264,6 +265,8 @@ void SUnitRemoveUnit(SGAMEDATA* game, Unit* unit)
         if (Unit* npc = SUnitFindUnit(game, UNIT_MONSTER, requestId))
             PlrMsgGetNpcHooks().endTalk(game, unit, npc);
     SUnitClearOperateRequest(unit);
+    if (unit->unitType == UNIT_PLAYER || unit->unitType == UNIT_MONSTER)
+        SUnitRunLeaveHook(game, unit);
     if (unit->unitType != UNIT_ITEM && unit->unitType != UNIT_TILE)
         PathRemoveUnitCollisionIfAny(unit, 1);
     if (DungeonRoom* room = UnitsGetRoom(unit))

@@ -43,9 +43,16 @@ Unit* SUnitGetWarpDestination(SGAMEDATA* game, Unit* warp, const LvlWarpRecord**
 namespace
 {
 SUnitModeEndHook sModeEndHook = nullptr;
+SUnitModeEndHook sLeaveHook = nullptr;
 } // namespace
 
 void SUnitSetModeEndHook(SUnitModeEndHook hook) { sModeEndHook = hook; }
+void SUnitSetLeaveHook(SUnitModeEndHook hook) { sLeaveHook = hook; }
+void SUnitRunLeaveHook(SGAMEDATA* game, Unit* unit)
+{
+    if (sLeaveHook && unit)
+        sLeaveHook(game, unit);
+}
 
 int SUnitSetMode(SGAMEDATA* game, Unit* unit, std::uint32_t mode)
 {

@@ -18,6 +18,10 @@ int SUnitSetMode(SGAMEDATA* game, Unit* unit, std::uint32_t mode);
 // Run before every mode change; the skill code installs it, null clears it.
 using SUnitModeEndHook = void (*)(SGAMEDATA* game, Unit* unit);
 void SUnitSetModeEndHook(SUnitModeEndHook hook);
+// Run when a unit leaves its room outside a mode change (its removal, a level change), while it
+// is still there: what its mode held in the room goes back. The skill code installs it.
+void SUnitSetLeaveHook(SUnitModeEndHook hook);
+void SUnitRunLeaveHook(SGAMEDATA* game, Unit* unit);
 inline constexpr std::uint32_t SUNIT_PLAYER_SEQUENCE_MODE = 18;
 inline constexpr std::uint32_t SUNIT_MONSTER_SEQUENCE_MODE = 14;
 // A skill's sequence restarts; any other mode's animation starts again from frame 0.

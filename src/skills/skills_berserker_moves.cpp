@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "levels/dungeon.h"
 #include "model/collision_map.h"
 #include "model/items/equipment_rules.h"
 #include "model/paths/dynamic_path.h"
@@ -100,7 +101,11 @@ void sRelease(Unit* unit, std::int32_t x, std::int32_t y)
 {
     if (x == 0 || y == 0)
         return;
-    if (DungeonRoom* room = sRoomAt(unit, x, y))
+    // The unit may have been carried off (a warp) or be leaving: the spot's own room, by the act.
+    DungeonRoom* room = UnitsGetRoom(unit) ? SkillsRoomAtPoint(unit, x, y) : nullptr;
+    if (!room)
+        room = DungeonFindRoomInAct(unit->act, x, y);
+    if (room)
         CollisnClearMaskForPattern(room, x, y, sPattern(unit), sReserveMask(unit));
 }
 void sRestoreMasks(Unit* unit)
@@ -133,6 +138,18 @@ void sClearAuraState(Unit* unit, const SkillsRecord* row)
         StatsFreeList(list);
     }
     StatesSetUnitState(unit, row->wAurastate, 0);
+}
+// A player's move steps along its path at its mode's step events; an animation whose action
+// frame lies before the restarted frame would leave it none (and the flight has dropped the
+// mode's end), so the next frame always has one.
+void sKeepStepping(SGAMEDATA* game, Unit* unit)
+{
+    if (!sPlayer(unit))
+        return;
+    // The step running now counts as none.
+    const std::uint32_t next = EventGetUnitEventFrame(game, unit, EVENT_MODE_STEP);
+    if (next != game->frameCount + 1)
+        EventAddUnitEvent(game, unit, EVENT_MODE_STEP, game->frameCount + 1, 1, 0);
 }
 void sReplaceModeEnd(SGAMEDATA* game, Unit* unit, std::uint32_t frame)
 {
@@ -312,6 +329,7 @@ std::int32_t SkillsDoSpinMove(SGAMEDATA* game, Unit* unit, std::int32_t skillId,
     else
     {
         SUnitRestartModeEvents(game, unit, 3);
+        sKeepStepping(game, unit);
         if (game->expansion)
         {
             const auto now = static_cast<std::int64_t>(game->frameCount);
@@ -466,7 +484,9 @@ std::int32_t SkillsLeapLanding(SGAMEDATA* game, Unit* unit, Skill* record)
     const MonStatsRecord* m =
         sMonster(unit) ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId)) : nullptr;
     const std::int32_t base = m ? m->nBaseId : -1;
-    if (UnitsGetX(unit) != lx || UnitsGetY(unit) != ly)
+    // A flight whose path has run out short of the spot (blocked, or carried off) comes down here.
+    const bool stopped = PathGetPointCount(path) <= 0;
+    if (!stopped && (UnitsGetX(unit) != lx || UnitsGetY(unit) != ly))
     {
         if (sMonster(unit))
         {
@@ -479,7 +499,11 @@ std::int32_t SkillsLeapLanding(SGAMEDATA* game, Unit* unit, Skill* record)
             unit->frameCount += 1 << 8;
         }
         else
+        {
             SUnitRestartModeEvents(game, unit, 10);
+            EventRemoveUnitEvents(game, unit, EVENT_MODE_END, 0);
+            sKeepStepping(game, unit);
+        }
         return 0;
     }
     sRelease(unit, lx, ly);
@@ -529,8 +553,10 @@ std::int32_t SkillsDoLeapFlight(SGAMEDATA* game, Unit* unit, std::int32_t skillI
     Skill* used = game && row ? sRecord(unit, skillId) : nullptr;
     if (!used)
         return 0;
-    EventRemoveUnitEvents(game, unit, EVENT_MODE_END, 0);
     const std::uint32_t flags = SkillsGetFlags(used);
+    // Only the flight holds the mode open: once down, the landing's end must stand.
+    if (flags & (SKILLS_MOVE_LEAP_READY | SKILLS_MOVE_IN_FLIGHT))
+        EventRemoveUnitEvents(game, unit, EVENT_MODE_END, 0);
     if (flags & SKILLS_MOVE_IN_FLIGHT)
     {
         const std::uint32_t type = unit->unitType, id = unit->unitId;
@@ -544,7 +570,11 @@ std::int32_t SkillsDoLeapFlight(SGAMEDATA* game, Unit* unit, std::int32_t skillI
         return 1;
     }
     if (flags & SKILLS_MOVE_LEAP_READY)
-        return SkillsLeapTakeOff(unit, used);
+    {
+        const std::int32_t off = SkillsLeapTakeOff(unit, used);
+        sKeepStepping(game, unit);
+        return off;
+    }
     if (sPlayer(unit))
         SkillsSetFlags(used, 0);
     return 1;
@@ -606,7 +636,11 @@ std::int32_t SkillsDoLeapAttack(SGAMEDATA* game, Unit* unit, std::int32_t skillI
         return 1;
     }
     if (flags & SKILLS_MOVE_LEAP_READY)
-        return SkillsLeapTakeOff(unit, used);
+    {
+        const std::int32_t off = SkillsLeapTakeOff(unit, used);
+        sKeepStepping(game, unit);
+        return off;
+    }
     if (flags & SKILLS_MOVE_LANDED)
     {
         const SkillsRecord* row = sRow(skillId);

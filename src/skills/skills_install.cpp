@@ -293,6 +293,7 @@ void sEndHeldSkill(SGAMEDATA* game, Unit* unit)
 void sSetHooks(bool on)
 {
     SUnitSetModeEndHook(on ? SkillsEndBerserkerMove : nullptr);
+    SUnitSetLeaveHook(on ? SkillsReleaseBerserkerMove : nullptr);
     MonsterSkillHooks monsters = MonstersGetSkillHooks();
     monsters.checkSkillTarget = on ? sMonsterStart : nullptr;
     monsters.doUsedSkill = on ? sMonsterDo : nullptr;

@@ -342,6 +342,7 @@ TEST_F(SkillCommandCheckTest, WhatAClientNamesIsCheckedBeforeAnyModeStarts)
 
 TEST_F(SkillCommandCheckTest, ARefusedCommandStartsNoMode)
 {
+    SetFlag(SkillRow(kSkill), SKILLS_FLAG_IN_GAME, true); // the equipment check asks for a row of the game
     Unit* p = Caster(50, 10, kSkill);
     SkillsSetRightSkill(p, kSkill, SKILLS_OWN);
     const std::uint32_t before = p->mode;

@@ -48,8 +48,8 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
     // Staff mods take a class's skills in five tiers of five, by id from its first; the
     // gravecaller (class 2) also has the iron golem at its fixed id, and the elementalist
     // (class 1) its sixteen higher-rank spells after the tiers, the ranger (class 0) six shots
-    // and strikes and two self states of item stats, the berserker (class 4) seven strikes,
-    // shouts and corpse skills and a lure, the shadowblade (class 6) its six charge strikes,
+    // and strikes and two self states of item stats, the berserker (class 4) twelve strikes,
+    // shouts, corpse skills, lures and moves, the shadowblade (class 6) its six charge strikes,
     // finishers and nova and twenty more strikes, missiles, states and summons, the warden
     // (class 3) twelve strikes, auras and missiles, the shapeshifter (class 5) its twenty-eight
     // shapes, states, strikes, spreads and summons, the gravecaller its nineteen curses, summons,
@@ -60,7 +60,7 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
         const int higher = playerClass == 1   ? 16
                            : playerClass == 6 ? 26
                            : playerClass == 0 ? 8
-                           : playerClass == 4 ? 8
+                           : playerClass == 4 ? 12
                            : playerClass == 3 ? 12
                            : playerClass == 5 ? 28
                            : playerClass == 2 ? 19

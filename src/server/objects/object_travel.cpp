@@ -30,6 +30,9 @@
 #include "server/objects/objects.h"
 #include "server/player_queries.h"
 #include "server/server_units.h"
+#include "server/player_modes.h"
+#include "model/units/unit_states.h"
+#include "model/players/player_modes.h"
 #include "server/social/party.h"
 #include "server/social/relations.h"
 #include "server/server_env.h"
@@ -456,6 +459,9 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
     ClientsSetState(client, CLIENT_CHANGING_ACT);
     if (!game->expansion)
         PlayerPetsOnOwnerDeath(game, player);
+    // A move under way ends in the act it was made in.
+    if (StatesHasState(player, SUNIT_STATE_MOVE_SKILL))
+        PlrModesSetNeutral(game, player, PLRMODE_STAND);
     DungeonRoom* oldRoom = UnitsGetRoom(player);
     PathRemoveUnitCollisionIfAny(player, 1);
     UnitsDetachFromRoom(player);

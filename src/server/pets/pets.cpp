@@ -23,6 +23,9 @@
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "server/unit_anim_events.h"
+#include "server/player_modes.h"
+#include "model/units/unit_states.h"
+#include "model/players/player_modes.h"
 #include "tables/general_tables.h"
 #include "tables/monsters/monsters.h"
 #include "tables/skills.h"
@@ -529,6 +532,9 @@ void PlayerPetsMoveWithOwner(SGAMEDATA* game, Unit* player, std::int32_t x, std:
 int PlayerPetsTeleport(SGAMEDATA* game, Unit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y,
                        int noFreeCheck, int flag)
 {
+    // A player carried off in a move (a level change, a warp) ends the move where it was made.
+    if (unit && unit->unitType == UNIT_PLAYER && StatesHasState(unit, SUNIT_STATE_MOVE_SKILL))
+        PlrModesSetNeutral(game, unit, PLRMODE_STAND);
     if (!SUnitTeleport(game, unit, room, x, y, noFreeCheck, flag))
         return 0;
     if (unit->unitType == UNIT_PLAYER)

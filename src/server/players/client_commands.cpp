@@ -24,6 +24,7 @@
 #include "proto/message_lengths.h"
 #include "server/arena.h"
 #include "server/act_rooms.h"
+#include "server/chat_messages.h"
 #include "server/clients.h"
 #include "server/stat_messages.h"
 #include "levels/drlg/drlg.h"
@@ -65,6 +66,7 @@
 namespace
 {
 constexpr std::int32_t kStateClearable = 12;
+constexpr std::int32_t kBasicSkill = 0; // the attack every class has
 constexpr std::int32_t kStateJumped = 108;
 constexpr std::uint32_t kJumpDelay = 125;
 constexpr std::int32_t kResyncWalk = 15, kResyncJump = 45, kResyncNear = 5;
@@ -175,8 +177,26 @@ int sSkillOnUnit(SGAMEDATA* game, Unit* player, Skill* skill, std::uint32_t mode
     return CCMD_DONE;
 }
 
-// Skill commands: the hand's skill is started at the point or on the unit. The equipment
-// check arrives with the skill functions.
+// The equipment check of a skill command: a skill the hands, ammunition or mana do not allow
+// gives way to the basic attack when its row says so, which is checked in turn.
+std::int32_t sCheckEquipment(Unit* player, Skill** skill)
+{
+    std::int32_t usable = SkillsCheckUsable(player, *skill);
+    const SkillsRecord* row = DataTblsGetSkillsRecord(SkillsGetSkillId(*skill));
+    if ((usable == SKILL_NO_MANA || usable == SKILL_BAD_HANDS || usable == SKILL_RESTRICTED) && row &&
+        DataTblsSkillHasFlag(row, SKILLS_FLAG_ATTACK_NO_MANA))
+    {
+        Skill* basic = SkillsGetSkillById(player, kBasicSkill);
+        if (!basic)
+            return usable;
+        *skill = basic;
+        usable = SkillsCheckUsable(player, basic);
+    }
+    return usable;
+}
+
+// Skill commands: the hand's skill is started at the point or on the unit when the equipment
+// allows it.
 int sSkill(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool left, bool onUnit, bool approach)
 {
     std::int32_t x = 0, y = 0;
@@ -193,6 +213,14 @@ int sSkill(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool 
         hooks.checkCommand && !hooks.checkCommand(game, player, skill, target, x, y))
         return CCMD_REFUSED;
     StatsAddUnitStat(player, kStatShotCount, 1, 0);
+    const std::int32_t usable = sCheckEquipment(player, &skill);
+    if (usable != SKILL_USABLE)
+    {
+        if (usable == SKILL_NO_MANA && !onUnit)
+            if (GameClient* client = SUnitGetPlayerClient(game, player))
+                PlrMsgSendRefusedNotice(game, client);
+        return CCMD_DONE;
+    }
     const std::uint32_t mode = SkillsGetSkillModeOfUnit(player, skill);
     if (mode >= PLRMODE_COUNT)
         return CCMD_DONE;

@@ -333,6 +333,8 @@ TEST_F(CommandTest, AMeleeSkillOnAFarUnitRunsThereFirst)
         SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << int(c.command) << std::dec << " skill "
                                         << c.skill << (c.far ? " far" : " near"));
         Unit* p = MakePlayer(5, 10, Client(1));
+        StatsSetUnitStat(p, 9, 100 << 8, 0); // mana for the skills that cost some
+        StatsSetUnitStat(p, 8, 100 << 8, 0);
         p->skills = SkillsAllocList(0);
         ASSERT_NE(SkillsAddSkillRecord(p, c.skill), nullptr);
         SkillsSetLeftSkill(p, c.skill, 0xFFFFFFFF);
