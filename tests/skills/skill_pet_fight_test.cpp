@@ -10,7 +10,7 @@
 namespace
 {
 constexpr std::uint32_t kShambler = 0;
-constexpr std::uint32_t kBear = 427;
+constexpr std::uint32_t kBear = 851; // the spirit bear
 
 class SkillPetFightTest : public SkillTest
 {

@@ -22,7 +22,7 @@ TEST_F(BotGameTest, EachCastOfASummonMakesOnePet)
     EXPECT_EQ(bots[0].status, 0) << out;
     std::set<std::string> bears;
     for (const std::string& line : OutLines(out))
-        if (line.rfind("monster ", 0) == 0 && line.find(" class 427 ") != std::string::npos)
+        if (line.rfind("monster ", 0) == 0 && line.find(" class 851 ") != std::string::npos)
             bears.insert(line.substr(0, line.find(" class ")));
     EXPECT_EQ(bears.size(), 2u) << "one bear a cast\n" << out;
     EXPECT_TRUE(HasLine(out, "summons: 1")) << out;
