@@ -191,6 +191,26 @@ TEST_F(GameMenu, OpeningHidesThePanelsAndReturnToGameBringsBackOnlyTheMiniPanel)
     EXPECT_TRUE(GameMenuHoldsMiniPanel());
 }
 
+// The window's close and its save-and-exit request ask over closed panels: "No" leaves none
+// to bring back.
+TEST_F(GameMenu, TheWindowsRequestsAskOnTheirPagesOverClosedPanels)
+{
+    GameMenuInit();
+    struct Case
+    {
+        int page;
+        std::uint32_t shown;
+    };
+    for (const Case& c : {Case{MENU_PAGE_QUIT, MENU_PAGE_QUIT}, Case{MENU_PAGE_SAVE_EXIT, MENU_PAGE_SAVE_EXIT}})
+    {
+        SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0);
+        GameMenuOnWindowRequest(c.page);
+        EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_GAME_MENU})) << c.page;
+        EXPECT_EQ(GameMenuCurrentPage(), c.shown);
+        GameMenuClose(true);
+        EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{})) << c.page;
+    }
+}
 TEST_F(GameMenu, EscapeOpensTheMainPageAndCloses)
 {
     SetKeyCommandMode(1, 0);
