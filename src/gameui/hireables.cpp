@@ -13,8 +13,11 @@
 #include "client/game/roster.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_items.h"
+#include "client/units/monster.h"
 #include "client/units/unit_store.h"
+#include "gameui/color_codes.h"
 #include "gameui/inventory/hireling_panel.h"
+#include "gameui/key_commands.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
@@ -163,6 +166,37 @@ void sDrawName(const UChar* text, int x, int y)
     const int width = VrWinFontGetTextWidth(cut);
     VrWinFontDrawText(cut, std::max(0, x - width / 2 + 22), y, 0, 0);
     VrWinFontSetCurrent(previous);
+}
+
+void sDrawPetTypeName(const PetTypeRecord* row, int x, int y)
+{
+    // 5382 is the tables' "no such string".
+    if (row && row->wName != 0 && row->wName != 5382)
+        sDrawName(UiString(row->wName), x, y);
+}
+
+// "Hireling (key)", a line break and the right-click hint, as the string tables word them.
+void sHirelingToolTip()
+{
+    UChar text[257] = {};
+    std::size_t at = 0;
+    auto append = [&](const UChar* part)
+    {
+        for (; part && *part && at + 1 < std::size(text); ++part)
+            text[at++] = *part;
+    };
+    const UChar* format = UiString(22691);
+    const UChar* key = CmdTblGetKeyText(54, 1);
+    // The format's one %s takes the key; anything else in it is copied as it stands.
+    for (const UChar* c = format; c && *c && at + 1 < std::size(text); ++c)
+        if (c[0] == '%' && c[1] == 's')
+            append(key), ++c;
+        else
+            text[at++] = *c;
+    append(UiString(3998));
+    append(UiString(22690));
+    text[at] = 0;
+    VrWinFontSetHoverText(text, sHire.hirelingX, sHire.nameY + 36, 0, 0);
 }
 
 void sNotHandled(ZMsgParams* p) { p->handled = 0; }
@@ -388,6 +422,12 @@ void HireablesDrawPortraits()
     {
         sDrawLife(RosterPetsGetLife(hireling), x);
         const int y = nextName();
+        if (CUnit* unit = FindUnit(hireling, CUNIT_MONSTER))
+        {
+            UChar name[33] = {};
+            if (const UChar* shown = CMonsterGetDisplayName(unit))
+                sDrawName(UnicodeCopy(name, shown, 33), x, y);
+        }
         sHire.hirelingX = x, sHire.nameY = y;
         if (sHire.hoverPending && sHire.hoverStart && sHoverHeld())
             sHire.hovered = true;
@@ -409,7 +449,7 @@ void HireablesDrawPortraits()
             if (CelFile* icon = sPetIcon(static_cast<std::uint32_t>(t), &pet))
             {
                 sDrawLife(RosterPetsGetLife(pet), x);
-                nextName();
+                sDrawPetTypeName(row, x, nextName());
                 sDrawIcon(icon, x, 1);
                 sHire.laidOut.push_back(t);
                 x += 56;
@@ -431,7 +471,7 @@ void HireablesDrawPortraits()
             VrWinFontSetCurrent(FONT_6);
             VrWinFontDrawText(text, x + 8, 55, 0, 0);
             VrWinFontSetCurrent(previous);
-            nextName();
+            sDrawPetTypeName(row, x, nextName());
             sDrawIcon(icon, x, 1);
             sHire.laidOut.push_back(t);
             x += 56;
@@ -439,6 +479,8 @@ void HireablesDrawPortraits()
     }
     if (sHire.laidOut.empty())
         SetPanelState(PANEL_HIRELING_ICON, PANEL_CLOSE, 0);
+    if (sHire.hoverPending && sHire.hovered && sHire.hirelingX >= 0)
+        sHirelingToolTip();
     if (sHire.popupPending && !sOpen(PANEL_HIRELING_INV) && SetPanelState(PANEL_HIRELING_INV, PANEL_OPEN, 0) &&
         sOpen(PANEL_HIRELING_INV))
     {

@@ -31,7 +31,9 @@
 #include "support/sample_tables.h"
 #include "support/temp_dir.h"
 #include "tables/data_tbls.h"
+#include "lang/string_table.h"
 #include "ui/ui_archive.h"
+#include "ui/ui_font.h"
 #include "util/folders.h"
 
 namespace
@@ -944,6 +946,7 @@ class HirelingStrip : public HirelingIcon
         folder_.emplace();
         ASSERT_TRUE(folder_->moveTo(data));
         ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+        ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
         // Back beside the archives, where the expansion's is found.
         folder_.reset();
         ForgetExpansionLookup();
@@ -958,6 +961,7 @@ class HirelingStrip : public HirelingIcon
         HireablesShutdown();
         RosterClear();
         DataTblsFreeAllTables();
+        StringTableUnload();
         VrWinArchiveCloseGameData();
         ForgetExpansionLookup();
         HirelingIcon::TearDown();
@@ -1035,6 +1039,17 @@ TEST_F(HirelingStrip, TheHirelingsInventoryWantsA700msRightClick)
         HireablesOnRightButtonDown(&again);
         EXPECT_EQ(again.handled, 0u) << c.heldMs;
     }
+    // Pointed at for 700 ms with nothing on the cursor: the tool tip names the key and the hint.
+    SetPanelState(PANEL_HIRELING_INV, PANEL_CLOSE, 0); // it covers the strip's half
+    ZMsgParams move = message(WM_MOUSEMOVE);
+    HireablesOnMouseMove(&move);
+    ClockAdvance(HIRELING_HOVER_MS);
+    VrWinFontSetHoverText(nullptr, 0, 0, 0, 0);
+    Strip();
+    char tip[300] = {};
+    UnicodeToUtf8(tip, VrWinFontGetHoverText(), sizeof tip);
+    EXPECT_EQ(std::string(tip).rfind("Hireling (", 0), 0u) << tip;
+    EXPECT_NE(std::string(tip).find("\nRight-click to see its items"), std::string::npos) << tip;
 }
 
 } // namespace
