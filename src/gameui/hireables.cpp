@@ -325,6 +325,7 @@ void HireablesShutdown()
             VrWinArchiveFreeCel(cel);
     sHire.petIcons.clear();
     sHire.petTried.clear();
+    sHire.hirelingX = -1;
     sClearHover();
 }
 

@@ -958,6 +958,7 @@ class HirelingStrip : public HirelingIcon
     }
     void TearDown() override
     {
+        VrWinFontSetHoverText(nullptr, 0, 0, 0, 0);
         HireablesShutdown();
         RosterClear();
         DataTblsFreeAllTables();
