@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "client/core/senders.h"
 #include "client/game/select.h"
@@ -20,6 +19,7 @@
 #include "gameui/ui_parts.h"
 #include "gfx/cel_file.h"
 #include "gfx/gfx_front.h"
+#include "lang/text_format.h"
 #include "model/items/inventory.h"
 #include "model/items/item_queries.h"
 #include "model/stats/stat_list.h"
@@ -137,58 +137,6 @@ void sSend(std::uint8_t id, std::uint16_t word)
         sCp.send(id, word);
     else
         MsgSendIdWord(id, word);
-}
-
-// A format of the string tables filled in order from numbers and texts; a conversion that does
-// not match its argument gets the argument anyway, so a changed table never reads past them.
-struct FormatArg
-{
-    const UChar* text;
-    std::int64_t number;
-};
-void sFormat(UChar* out, std::size_t size, const UChar* format, std::initializer_list<FormatArg> args)
-{
-    std::size_t at = 0;
-    auto put = [&](UChar c)
-    {
-        if (at + 1 < size)
-            out[at++] = c;
-    };
-    auto next = args.begin();
-    for (const UChar* p = format; p && *p; ++p)
-    {
-        if (*p != '%')
-        {
-            put(*p);
-            continue;
-        }
-        const UChar c = p[1];
-        if (c == '%')
-        {
-            put('%'), ++p;
-            continue;
-        }
-        if (c != 'd' && c != 'u' && c != 'i' && c != 's')
-        {
-            put('%');
-            continue;
-        }
-        ++p;
-        if (next == args.end())
-            continue;
-        const FormatArg& a = *next++;
-        if (a.text)
-            for (const UChar* t = a.text; *t; ++t)
-                put(*t);
-        else
-        {
-            char number[24];
-            std::snprintf(number, sizeof number, "%lld", static_cast<long long>(a.number));
-            for (const char* n = number; *n; ++n)
-                put(static_cast<UChar>(*n));
-        }
-    }
-    out[at] = 0;
 }
 
 const UChar* sMonsterName(std::int32_t monClass)
@@ -458,8 +406,7 @@ int CharPanelHoverAt(const CharPanelInput& in, const CharPanelHoverFigures& f, i
                                                             in.expansion, level, in.playerClass);
         if (chance == 0)
             return CHARPANEL_HOVER_NONE;
-        sFormat(text, CHARPANEL_HOVER_TEXT, UiString(10103),
-                {{sMonsterName(f.attackClass), 0}, {nullptr, chance}});
+        UnicodeFormatTyped(text, CHARPANEL_HOVER_TEXT, UiString(10103), {sMonsterName(f.attackClass), chance});
         return side ? CHARPANEL_HOVER_LEFT : CHARPANEL_HOVER_RIGHT;
     }
     if (dx >= 173 && dx <= 311 && dy >= 194 && dy <= 213)
@@ -470,13 +417,12 @@ int CharPanelHoverAt(const CharPanelInput& in, const CharPanelHoverFigures& f, i
         // No monster to name (a class of no table, a zero level sum): nothing to show.
         if (raw == 0)
             return CHARPANEL_HOVER_NONE;
-        const std::int64_t chance = std::clamp<std::int32_t>(raw, 5, 95);
+        const int chance = std::clamp<std::int32_t>(raw, 5, 95);
         const UChar* name = sMonsterName(f.defenceClass);
         if (f.block != 0)
-            sFormat(text, CHARPANEL_HOVER_TEXT, UiString(10105),
-                    {{nullptr, f.block}, {nullptr, chance}, {name, 0}, {nullptr, chance}});
+            UnicodeFormatTyped(text, CHARPANEL_HOVER_TEXT, UiString(10105), {f.block, chance, name, chance});
         else
-            sFormat(text, CHARPANEL_HOVER_TEXT, UiString(10104), {{name, 0}, {nullptr, chance}});
+            UnicodeFormatTyped(text, CHARPANEL_HOVER_TEXT, UiString(10104), {name, chance});
         return CHARPANEL_HOVER_DEFENCE;
     }
     return CHARPANEL_HOVER_NONE;
