@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "client/core/senders.h"
+#include "client/game/select.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/roster.h"
@@ -18,6 +19,13 @@
 #include "gameui/ui_parts.h"
 #include "gfx/cel_file.h"
 #include "gfx/gfx_front.h"
+#include "lang/text_format.h"
+#include "model/items/inventory.h"
+#include "model/items/item_queries.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_derived.h"
+#include "tables/composit.h"
 #include "platform/keyboard.h"
 #include "platform/vid_driver.h"
 #include "tables/general_tables.h"
@@ -129,6 +137,38 @@ void sSend(std::uint8_t id, std::uint16_t word)
         sCp.send(id, word);
     else
         MsgSendIdWord(id, word);
+}
+
+const UChar* sMonsterName(std::int32_t monClass)
+{
+    static const UChar kNone[] = {0};
+    const MonStatsRecord* m = DataTblsGetMonStatsRecord(monClass);
+    const UChar* name = m ? UiString(m->wNameStr) : nullptr;
+    return name ? name : kNone;
+}
+
+// The best stat-348 value that applies to the player's off-hand item or weapon.
+std::int32_t sLayerBlock(Unit* unit)
+{
+    if (!unit)
+        return 0;
+    StatEntry layers[32];
+    const std::int32_t n = std::clamp(StatsGetUnitStatLayers(unit, 348, layers, 32), 0, 32);
+    Unit* offHand = unit->inventory ? InventoryGetItemAtBodyLoc(unit->inventory, 5) : nullptr;
+    Unit* weapon = unit->inventory ? InventoryGetItemAtBodyLoc(unit->inventory, 4) : nullptr;
+    std::int32_t best = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const std::int32_t type = static_cast<std::int32_t>(layers[i].key & 0xFFFF);
+        const std::int32_t value = layers[i].value;
+        if (type == 0)
+            best = value;
+        else if (offHand && ItemsCheckItemType(offHand, type))
+            best = std::max(best, value);
+        else if (weapon && ItemsCheckItemType(weapon, type))
+            best = std::max(best, value);
+    }
+    return best;
 }
 
 void sFree(CelFile*& cel)
@@ -354,6 +394,60 @@ std::int32_t CharPanelChanceToHit(std::int64_t ar)
                                    in.playerClass);
 }
 
+int CharPanelHoverAt(const CharPanelInput& in, const CharPanelHoverFigures& f, int dx, int dy,
+                     UChar text[CHARPANEL_HOVER_TEXT])
+{
+    text[0] = 0;
+    const std::int32_t level = in.value[12];
+    if (dx >= 162 && dx <= 320 && ((dy >= 146 && dy <= 165) || (dy >= 172 && dy <= 191)))
+    {
+        const int side = dy >= 172 ? 1 : 0;
+        const std::int32_t chance = CharPanelChanceToHitFor(f.attackRating[side], f.attackClass, in.difficulty,
+                                                            in.expansion, level, in.playerClass);
+        if (chance == 0)
+            return CHARPANEL_HOVER_NONE;
+        UnicodeFormatTyped(text, CHARPANEL_HOVER_TEXT, UiString(10103), {sMonsterName(f.attackClass), chance});
+        return side ? CHARPANEL_HOVER_LEFT : CHARPANEL_HOVER_RIGHT;
+    }
+    if (dx >= 173 && dx <= 311 && dy >= 194 && dy <= 213)
+    {
+        const std::int64_t defence = std::int64_t{in.value[31]} + in.value[33];
+        const std::int32_t raw =
+            CharPanelMonsterChanceFor(f.defenceClass, in.difficulty, in.expansion, level, defence);
+        // No monster to name (a class of no table, a zero level sum): nothing to show.
+        if (raw == 0)
+            return CHARPANEL_HOVER_NONE;
+        const int chance = std::clamp<std::int32_t>(raw, 5, 95);
+        const UChar* name = sMonsterName(f.defenceClass);
+        if (f.block != 0)
+            UnicodeFormatTyped(text, CHARPANEL_HOVER_TEXT, UiString(10105), {f.block, chance, name, chance});
+        else
+            UnicodeFormatTyped(text, CHARPANEL_HOVER_TEXT, UiString(10104), {name, chance});
+        return CHARPANEL_HOVER_DEFENCE;
+    }
+    return CHARPANEL_HOVER_NONE;
+}
+
+void CharPanelReadHoverFigures(CharPanelHoverFigures* out)
+{
+    *out = CharPanelHoverFigures{};
+    Unit* unit = SkillFigPlayerUnit();
+    out->attackRating[0] = CharPanelGetSkillAttack(unit, 0);
+    out->attackRating[1] = CharPanelGetSkillAttack(unit, 1);
+    out->attackClass = sCp.attackClass ? sCp.attackClass() : SelectGetLastMonsterClass();
+    out->defenceClass = sCp.defenceClass ? sCp.defenceClass() : SelectGetLastActiveMonsterClass();
+    if (!unit)
+        return;
+    out->block = UnitsGetBlockChance(unit, ClientIsExpansionGame() ? 1 : 0);
+    if (out->block == 0)
+    {
+        std::int32_t number = 0;
+        CompositGetWeaponClass(unit, unit->inventory, &number, -1, false);
+        if (number == 13)
+            out->block = sLayerBlock(unit);
+    }
+}
+
 std::uint32_t CharPanelSpendPoints(std::int32_t stat, bool shift, std::int64_t unspent, std::int64_t unspentBase)
 {
     std::int64_t n = shift ? std::min<std::int64_t>(unspent, unspentBase) : 1;
@@ -393,6 +487,28 @@ bool SplitAtLineFeed(UChar* text, UChar** rest)
         }
     return false;
 }
+
+namespace
+{
+void sDrawHover(const CharPanelInput& in, int dx, int dy, int ox, int oy)
+{
+    VrWinFontSetCurrent(FONT_8);
+    CharPanelHoverFigures f;
+    CharPanelReadHoverFigures(&f);
+    UChar text[CHARPANEL_HOVER_TEXT];
+    const int kind = CharPanelHoverAt(in, f, dx, dy, text);
+    if (kind == CHARPANEL_HOVER_RIGHT || kind == CHARPANEL_HOVER_LEFT)
+    {
+        const int down = kind == CHARPANEL_HOVER_LEFT ? 15 : 0;
+        VrGfxFillRect(ox + 154, oy + 115 + down, ox + 154 + 155, oy + 115 + down + 30, 0, 2);
+        if (const UChar* title = UiString(4159))
+            VrWinFontDrawText(title, ox + 159, oy + 128 + down, 0, 0);
+        VrWinFontDrawText(text, ox + 159, oy + 140 + down, 0, 0);
+    }
+    else if (kind == CHARPANEL_HOVER_DEFENCE)
+        VrWinFontDrawTextWithBackground(text, ox + 139, oy + 165, 0, 2, 0);
+}
+} // namespace
 
 void CharPanelDraw()
 {
@@ -442,6 +558,13 @@ void CharPanelDraw()
         else
             DrawCenteredText(ox + l.x1, oy + l.y, ox + l.x2, text, 0);
     }
+    if (have)
+    {
+        // The attack lines first: the hover's box goes over them.
+        CharPanelDrawActiveSkills(SkillFigPlayerUnit());
+        sDrawHover(in, cx - ox, cy - oy, ox, oy);
+    }
+    VrWinFontSetCurrent(FONT_16);
     sCel(UiGetBuySellButtonCel(), 10 + (sCp.closePressed ? 1 : 0), ox + 128, oy + 420);
     if (have)
     {
@@ -463,7 +586,6 @@ void CharPanelDraw()
             DrawCenteredText(ox + kValues[i].x1, oy + kValues[i].y, ox + kValues[i].x2, values[i].text,
                              values[i].colour);
         }
-        CharPanelDrawActiveSkills(SkillFigPlayerUnit());
     }
     VrWinFontSetCurrent(previous);
 }

@@ -3,6 +3,7 @@
 // raised, lowered and capped values, and the chances to hit the monster last pointed at.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/window_message.h"
@@ -49,6 +50,29 @@ std::int32_t CharPanelMonsterChanceFor(std::int32_t monClass, std::uint32_t diff
                                        std::int32_t playerLevel, std::int64_t defence);
 // The same for the attack-target class of the client's pointer.
 std::int32_t CharPanelChanceToHit(std::int64_t attackRating);
+
+// The hovers: an attack line's chance to hit the attack-target monster, and at the defence the
+// defence-target monster's chance to hit the player, with the block chance when there is one.
+enum CharPanelHoverKind : int
+{
+    CHARPANEL_HOVER_NONE = 0,
+    CHARPANEL_HOVER_RIGHT = 1,
+    CHARPANEL_HOVER_LEFT = 2,
+    CHARPANEL_HOVER_DEFENCE = 3,
+};
+inline constexpr std::size_t CHARPANEL_HOVER_TEXT = 129;
+struct CharPanelHoverFigures
+{
+    std::int64_t attackRating[2]; // right skill, left skill
+    std::int32_t block;
+    std::int32_t attackClass, defenceClass;
+};
+// The hover under a point given relative to the panel's origin, with its text; no hover where
+// there is no chance to show (a class the tables lack, a zero level sum, no attack rating).
+int CharPanelHoverAt(const CharPanelInput& in, const CharPanelHoverFigures& f, int dx, int dy,
+                     UChar text[CHARPANEL_HOVER_TEXT]);
+// The figures of the client's player and pointer.
+void CharPanelReadHoverFigures(CharPanelHoverFigures* out);
 
 // The points a click on a stat button spends: one, or with Shift the unspent points, never
 // more than the base stat 4 reports nor 1,000; sent in messages of at most 32.

@@ -402,6 +402,15 @@ void sAsk(std::uint32_t page)
 void GameMenuAskQuit() { sAsk(MENU_PAGE_QUIT); }
 void GameMenuAskSaveAndExit() { sAsk(MENU_PAGE_SAVE_EXIT); }
 bool GameMenuIsQuitConfirmed() { return sMenu.quitConfirmed; }
+void GameMenuOnWindowRequest(int page)
+{
+    if (page == MENU_PAGE_QUIT)
+        GameMenuAskQuit();
+    else if (page == MENU_PAGE_SAVE_EXIT)
+        GameMenuAskSaveAndExit();
+    else if (page >= 0)
+        GameMenuOpen(true, static_cast<std::uint32_t>(page));
+}
 void GameMenuSetQuitConfirmed(bool on) { sMenu.quitConfirmed = on; }
 
 std::uint32_t GameMenuCurrentPage() { return sMenu.page; }

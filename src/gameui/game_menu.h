@@ -71,6 +71,9 @@ void GameMenuSetPage(std::uint32_t page);
 void GameMenuAskQuit();
 void GameMenuAskSaveAndExit();
 bool GameMenuIsQuitConfirmed();
+// The window's requests as the client hands them over: the close asks on the quit page, the
+// save-and-exit request on its own page (each over closed panels); other pages open as asked.
+void GameMenuOnWindowRequest(int page);
 void GameMenuSetQuitConfirmed(bool on);
 void GameMenuDraw();
 

@@ -5,6 +5,7 @@
 #include "gameui/belt_items.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
+#include "gameui/game_menu.h"
 #include "gameui/hover_describe.h"
 #include "gameui/hover_label.h"
 #include "gameui/key_commands.h"
@@ -94,8 +95,9 @@ void GameUiInstall()
     e.characterTitle = VrCompGetCharacterTitle;
     e.openGameMenu = [](int page)
     {
-        if (const auto open = sParts.gameMenuOpen)
-            open(page);
+        // Only once the menu's part is installed.
+        if (sParts.gameMenuOpen)
+            GameMenuOnWindowRequest(page);
     };
     ClientSetUiEntries(e);
     CtrlPanelInstallInput();

@@ -6,18 +6,30 @@
 #include <vector>
 
 #include "base/registry.h"
+#include "client/core/senders.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
+#include "client/units/client_effects.h"
+#include "client/units/client_items.h"
+#include "client/units/monster.h"
 #include "client/units/unit_store.h"
+#include "gameui/color_codes.h"
+#include "gameui/inventory/hireling_panel.h"
+#include "gameui/key_commands.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "gfx/cel_file.h"
 #include "gfx/gfx_front.h"
+#include "model/items/item_data.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_requirements.h"
 #include "platform/clock.h"
 #include "platform/vid_driver.h"
 #include "tables/general_tables.h"
+#include "tables/items/item_types.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"
 #include "ui/ui_palette.h"
@@ -53,7 +65,21 @@ std::uint32_t sPlayerId()
     const CUnit* p = GetPlayerUnit();
     return p ? p->id : 0;
 }
-std::uint32_t sHireling() { return RosterPetsFindPet(sPlayerId(), PET_TYPE_HIRELING, false); }
+// The roster's "none" is not 0: read as an id it would give every player a hireling.
+std::uint32_t sFindPet(std::uint32_t petType)
+{
+    const std::uint32_t id = RosterPetsFindPet(sPlayerId(), petType, false);
+    return id == ROSTER_NO_ID ? 0 : id;
+}
+std::uint32_t sHireling() { return sFindPet(PET_TYPE_HIRELING); }
+
+// The start tick is odd so that 0 means none: read in the same millisecond it may lie one
+// ahead, which must not count as a wrapped clock.
+bool sHoverHeld()
+{
+    const auto held = static_cast<std::int32_t>(GetTickCount() - sHire.hoverStart);
+    return held >= static_cast<std::int32_t>(HIRELING_HOVER_MS);
+}
 
 void sClearHover()
 {
@@ -79,7 +105,7 @@ CelFile* sPetIcon(std::uint32_t petType, std::uint32_t* petId)
     const PetTypeRecord* row = DataTblsGetPetTypeRecord(static_cast<std::int32_t>(petType));
     if (!row)
         return nullptr;
-    const std::uint32_t id = RosterPetsFindPet(sPlayerId(), petType, false);
+    const std::uint32_t id = sFindPet(petType);
     if (petId)
         *petId = id;
     if (!id)
@@ -142,6 +168,37 @@ void sDrawName(const UChar* text, int x, int y)
     VrWinFontSetCurrent(previous);
 }
 
+void sDrawPetTypeName(const PetTypeRecord* row, int x, int y)
+{
+    // 5382 is the tables' "no such string".
+    if (row && row->wName != 0 && row->wName != 5382)
+        sDrawName(UiString(row->wName), x, y);
+}
+
+// "Hireling (key)", a line break and the right-click hint, as the string tables word them.
+void sHirelingToolTip()
+{
+    UChar text[257] = {};
+    std::size_t at = 0;
+    auto append = [&](const UChar* part)
+    {
+        for (; part && *part && at + 1 < std::size(text); ++part)
+            text[at++] = *part;
+    };
+    const UChar* format = UiString(22691);
+    const UChar* key = CmdTblGetKeyText(54, 1);
+    // The format's one %s takes the key; anything else in it is copied as it stands.
+    for (const UChar* c = format; c && *c && at + 1 < std::size(text); ++c)
+        if (c[0] == '%' && c[1] == 's')
+            append(key), ++c;
+        else
+            text[at++] = *c;
+    append(UiString(3998));
+    append(UiString(22690));
+    text[at] = 0;
+    VrWinFontSetHoverText(text, sHire.hirelingX, sHire.nameY + 36, 0, 0);
+}
+
 void sNotHandled(ZMsgParams* p) { p->handled = 0; }
 void sConsume(ZMsgParams* p)
 {
@@ -152,6 +209,36 @@ void sConsume(ZMsgParams* p)
 int sX(const ZMsgParams* p) { return static_cast<std::int16_t>(p->lParam & 0xFFFF); }
 int sY(const ZMsgParams* p) { return static_cast<std::int16_t>((p->lParam >> 16) & 0xFFFF); }
 
+// The client's copy of the item on the cursor, seen from the hireling.
+bool sClientCursorItem(HirelingItemView* out)
+{
+    Unit* item = CItemRecord(CursorGetItem());
+    if (!item)
+        return false;
+    *out = HirelingItemView{};
+    out->flags = (ItemsTestFlag(item, 0x10) ? 0x10u : 0u) | (ItemsTestFlag(item, 0x100) ? 0x100u : 0u);
+    out->itemType = ItemsGetItemType(item);
+    const std::int32_t types = std::clamp(DataTblsGetItemTypesCount(), 0, 128);
+    for (std::int32_t t = 0; t < types; ++t)
+        out->typeIs[t] = ItemsCheckItemType(item, t) != 0;
+    out->twoHanded = ItemsIsTwoHanded(item) != 0;
+    int strength = 0, dexterity = 0, level = 0;
+    Unit* hireling = HirelingRecord(HirelingGetUnit());
+    out->meetsRequirements =
+        hireling && ItemsCheckRequirements(item, hireling, 0, &strength, &dexterity, &level) != 0;
+    return true;
+}
+void sClientVoice(std::uint32_t unitId, int event)
+{
+    if (CUnit* unit = FindUnit(unitId, CUNIT_MONSTER))
+        PlayUnitVoiceEvent(unit, event);
+}
+} // namespace
+
+HireablesSource HireablesClientSource() { return {sClientCursorItem, MsgSendIdWord, sClientVoice}; }
+
+namespace
+{
 bool sCursorItem(HirelingItemView* out) { return sHire.source.cursorItem && sHire.source.cursorItem(out); }
 
 // The answer for the item on the cursor, with the voice played when it is handed over.
@@ -238,6 +325,7 @@ void HireablesShutdown()
             VrWinArchiveFreeCel(cel);
     sHire.petIcons.clear();
     sHire.petTried.clear();
+    sHire.hirelingX = -1;
     sClearHover();
 }
 
@@ -335,8 +423,14 @@ void HireablesDrawPortraits()
     {
         sDrawLife(RosterPetsGetLife(hireling), x);
         const int y = nextName();
+        if (CUnit* unit = FindUnit(hireling, CUNIT_MONSTER))
+        {
+            UChar name[33] = {};
+            if (const UChar* shown = CMonsterGetDisplayName(unit))
+                sDrawName(UnicodeCopy(name, shown, 33), x, y);
+        }
         sHire.hirelingX = x, sHire.nameY = y;
-        if (sHire.hoverPending && sHire.hoverStart && GetTickCount() - sHire.hoverStart >= HIRELING_HOVER_MS)
+        if (sHire.hoverPending && sHire.hoverStart && sHoverHeld())
             sHire.hovered = true;
         sDrawIcon(icon, x, sHire.hovered ? 7 : 1);
         sHire.laidOut.push_back(PET_TYPE_HIRELING);
@@ -356,7 +450,7 @@ void HireablesDrawPortraits()
             if (CelFile* icon = sPetIcon(static_cast<std::uint32_t>(t), &pet))
             {
                 sDrawLife(RosterPetsGetLife(pet), x);
-                nextName();
+                sDrawPetTypeName(row, x, nextName());
                 sDrawIcon(icon, x, 1);
                 sHire.laidOut.push_back(t);
                 x += 56;
@@ -378,7 +472,7 @@ void HireablesDrawPortraits()
             VrWinFontSetCurrent(FONT_6);
             VrWinFontDrawText(text, x + 8, 55, 0, 0);
             VrWinFontSetCurrent(previous);
-            nextName();
+            sDrawPetTypeName(row, x, nextName());
             sDrawIcon(icon, x, 1);
             sHire.laidOut.push_back(t);
             x += 56;
@@ -386,6 +480,8 @@ void HireablesDrawPortraits()
     }
     if (sHire.laidOut.empty())
         SetPanelState(PANEL_HIRELING_ICON, PANEL_CLOSE, 0);
+    if (sHire.hoverPending && sHire.hovered && sHire.hirelingX >= 0)
+        sHirelingToolTip();
     if (sHire.popupPending && !sOpen(PANEL_HIRELING_INV) && SetPanelState(PANEL_HIRELING_INV, PANEL_OPEN, 0) &&
         sOpen(PANEL_HIRELING_INV))
     {
@@ -418,7 +514,7 @@ void HireablesOnMouseMove(ZMsgParams* p)
     if (!sCursorItem(&item) && sHireling())
     {
         sHire.hoverPending = true;
-        if (GetTickCount() - sHire.hoverStart >= HIRELING_HOVER_MS)
+        if (sHoverHeld())
             sHire.hovered = true;
     }
     if (sCheckCursor(false))
@@ -452,7 +548,7 @@ void HireablesOnRightButtonDown(ZMsgParams* p)
     {
         if (!sHire.hoverStart)
             sHire.hoverStart = GetTickCount() | 1;
-        if (GetTickCount() - sHire.hoverStart > HIRELING_HOVER_MS - 1)
+        if (sHoverHeld())
         {
             sConsume(p);
             if (sOpen(PANEL_HIRELING_POPUP) && !sOpen(PANEL_HIRELING_INV) && sHireling())
@@ -486,6 +582,8 @@ void HireablesInstall()
 {
     GameUiParts& parts = GameUiGetParts();
     GameUiAddSteps(sStart, sStop, nullptr);
+    if (!sHire.source.cursorItem)
+        sHire.source = HireablesClientSource();
     parts.portraitsCycle = HireablesCyclePortraits;
     parts.hirelingIconUpdate = HireablesUpdatePanel;
     parts.draw[PANEL_HIRELING_ICON] = HireablesDrawPortraits;

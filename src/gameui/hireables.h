@@ -64,6 +64,8 @@ struct HireablesSource
     void (*voice)(std::uint32_t unitId, int event);
 };
 void HireablesSetSource(const HireablesSource& source);
+// The client's cursor item, its message sender and its voices: what HireablesInstall sets.
+HireablesSource HireablesClientSource();
 // The portraits laid out by the last draw, left to right (pet type, 0 for a party member).
 int HireablesPortraitCount();
 std::int32_t HireablesPortraitPetType(int index);

@@ -570,10 +570,18 @@ TEST_F(Actions, TheWindowsCloseAsksThroughTheMenuThenLeaves)
     EXPECT_EQ(page, -1);
     EXPECT_TRUE(IsLeaveRequested());
 
+    // The save-and-exit request asks on its own page and leaves nothing by itself.
+    GameSessionReset();
+    page = -1;
+    GameOnSaveAndExitRequest();
+    EXPECT_EQ(page, 6);
+    EXPECT_FALSE(IsLeaveRequested());
+
     // Without a menu to ask, a close leaves at once.
     ClientSetUiEntries(ClientUiEntries{});
     GameSessionReset();
     EXPECT_TRUE(GameOnClose());
     EXPECT_TRUE(IsLeaveRequested());
+    GameOnSaveAndExitRequest(); // nothing to ask with
     GameSessionReset();
 }

@@ -2,15 +2,20 @@
 // hit with the server's classes and levels, the stat buttons' messages, the text helpers.
 #include "gameui_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "client/game/select.h"
 #include "gameui/char_panel.h"
+#include "gameui/color_codes.h"
+#include "lang/string_table.h"
 #include "lang/unicode_text.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
 #include "tables/data_tbls.h"
 #include "tables/monsters/monsters.h"
+#include "ui/ui_archive.h"
 
 namespace
 {
@@ -199,6 +204,85 @@ TEST_F(CharPanel, ChancesOverTheSampleMonsters)
     row->nLevel[0] = level;
     EXPECT_EQ(CharPanelChanceToHitFor(100, DataTblsGetMonStatsCount(), 0, false, 1, 0), 0);
     EXPECT_EQ(CharPanelChanceToHitFor(100, 0, 3, false, 1, 0), 0);
+    DataTblsFreeAllTables();
+}
+
+// The attack lines' and the defence's hovers over the sample's first monster, and what the
+// pointer's classes feed them.
+TEST_F(CharPanel, HoversNameTheTargetAndItsChanceOrStayOff)
+{
+    ASSERT_TRUE(VrWinArchiveOpenGameData()) << "the sample archives beside the test program";
+    ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
+    const std::string data = SampleDataFolderOfTests();
+    ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(data));
+    ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+    auto* row = const_cast<MonStatsRecord*>(DataTblsGetMonStatsRecord(0));
+    ASSERT_NE(row, nullptr);
+    const std::int16_t level = row->nLevel[0];
+    row->nLevel[0] = 3;
+    char name[64] = {};
+    UnicodeToUtf8(name, UiString(row->wNameStr), sizeof name);
+    ASSERT_NE(name[0], 0);
+    in_.value[12] = 4;
+    in_.value[31] = 20, in_.value[33] = 5;
+    const std::int32_t hit = CharPanelChanceToHitFor(150, 0, 0, false, 4, 0);
+    const std::int32_t beHit = std::clamp(CharPanelMonsterChanceFor(0, 0, false, 4, 25), 5, 95);
+    ASSERT_GT(hit, 0);
+    struct Case
+    {
+        const char* what;
+        int x, y;
+        std::int32_t attackClass, defenceClass, block;
+        int kind;
+        std::string text;
+    };
+    const std::string n = name;
+    const Case cases[] = {
+        {"right line", 200, 150, 0, 0, 0, CHARPANEL_HOVER_RIGHT, n + ": " + std::to_string(hit) + "%"},
+        {"left line without a rating", 200, 180, 0, 0, 0, CHARPANEL_HOVER_NONE, ""},
+        {"a class the tables lack", 200, 150, DataTblsGetMonStatsCount(), 0, 0, CHARPANEL_HOVER_NONE, ""},
+        {"a negative class", 200, 150, -7, 0, 0, CHARPANEL_HOVER_NONE, ""},
+        {"defence", 200, 200, 0, 0, 0, CHARPANEL_HOVER_DEFENCE,
+         "Chance to be Hit by " + n + ": " + std::to_string(beHit) + "%"},
+        {"defence with a block", 200, 200, 0, 0, 25, CHARPANEL_HOVER_DEFENCE,
+         "Chance to Block: 25%, to be Hit: " + std::to_string(beHit) + "% by " + n},
+        {"defence against no class", 200, 200, 0, 99999, 0, CHARPANEL_HOVER_NONE, ""},
+        {"beside both", 20, 150, 0, 0, 0, CHARPANEL_HOVER_NONE, ""},
+    };
+    for (const Case& c : cases)
+    {
+        CharPanelHoverFigures f{{150, 0}, c.block, c.attackClass, c.defenceClass};
+        UChar text[CHARPANEL_HOVER_TEXT];
+        EXPECT_EQ(CharPanelHoverAt(in_, f, c.x, c.y, text), c.kind) << c.what;
+        char utf8[256] = {};
+        UnicodeToUtf8(utf8, text, sizeof utf8);
+        EXPECT_EQ(std::string(utf8), c.text) << c.what;
+    }
+    // A zero level sum turns the attack hover off too.
+    row->nLevel[0] = 0;
+    in_.value[12] = 0;
+    UChar text[CHARPANEL_HOVER_TEXT];
+    EXPECT_EQ(CharPanelHoverAt(in_, CharPanelHoverFigures{{150, 150}, 0, 0, 0}, 200, 150, text),
+              CHARPANEL_HOVER_NONE);
+    row->nLevel[0] = level;
+
+    // Without a source of its own the panel takes the classes the pointer last named.
+    CharPanelSetTargetSource(nullptr, nullptr);
+    SelectResetLastMonsterClass();
+    CharPanelHoverFigures f{};
+    CharPanelReadHoverFigures(&f);
+    EXPECT_EQ(f.attackClass, SelectGetLastMonsterClass());
+    EXPECT_EQ(f.defenceClass, SelectGetLastActiveMonsterClass());
+    EXPECT_EQ(f.attackRating[0], 0); // no player
+    CharPanelSetTargetSource([] { return 5; }, [] { return 6; });
+    CharPanelReadHoverFigures(&f);
+    EXPECT_EQ(f.attackClass, 5);
+    EXPECT_EQ(f.defenceClass, 6);
+    CharPanelSetTargetSource(nullptr, nullptr);
+    StringTableUnload();
+    VrWinArchiveCloseGameData();
     DataTblsFreeAllTables();
 }
 

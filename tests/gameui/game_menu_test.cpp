@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,14 @@
 #include "gfx/null_renderer.h"
 #include "gfx/render_options.h"
 #include "sound/sound_options.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
 #include "support/temp_dir.h"
+#include "tables/data_tbls.h"
+#include "lang/string_table.h"
+#include "ui/ui_archive.h"
+#include "ui/ui_font.h"
+#include "util/folders.h"
 
 namespace
 {
@@ -185,6 +193,26 @@ TEST_F(GameMenu, OpeningHidesThePanelsAndReturnToGameBringsBackOnlyTheMiniPanel)
     EXPECT_TRUE(GameMenuHoldsMiniPanel());
 }
 
+// The window's close and its save-and-exit request ask over closed panels: "No" leaves none
+// to bring back.
+TEST_F(GameMenu, TheWindowsRequestsAskOnTheirPagesOverClosedPanels)
+{
+    GameMenuInit();
+    struct Case
+    {
+        int page;
+        std::uint32_t shown;
+    };
+    for (const Case& c : {Case{MENU_PAGE_QUIT, MENU_PAGE_QUIT}, Case{MENU_PAGE_SAVE_EXIT, MENU_PAGE_SAVE_EXIT}})
+    {
+        SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0);
+        GameMenuOnWindowRequest(c.page);
+        EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_GAME_MENU})) << c.page;
+        EXPECT_EQ(GameMenuCurrentPage(), c.shown);
+        GameMenuClose(true);
+        EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{})) << c.page;
+    }
+}
 TEST_F(GameMenu, EscapeOpensTheMainPageAndCloses)
 {
     SetKeyCommandMode(1, 0);
@@ -902,6 +930,127 @@ TEST_F(HirelingIcon, GivingAnItemToTheHireling)
         EXPECT_EQ(g.accepted, c.accepted) << c.what;
         EXPECT_EQ(g.voice, c.voice) << c.what;
     }
+}
+
+// The strip over the sample's pet types and icons: party members of the tables' classes, the
+// hireling, and one portrait with a count for a row of icontype 2.
+class HirelingStrip : public HirelingIcon
+{
+  protected:
+    void SetUp() override
+    {
+        HirelingIcon::SetUp();
+        ASSERT_TRUE(VrWinArchiveOpenGameData()) << "the sample archives beside the test program";
+        const std::string data = SampleDataFolderOfTests();
+        ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
+        folder_.emplace();
+        ASSERT_TRUE(folder_->moveTo(data));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+        ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
+        // Back beside the archives, where the expansion's is found.
+        folder_.reset();
+        ForgetExpansionLookup();
+        // The hireling's inventory has popped up once already.
+        ZRegSaveValue("Morvex II", "PopupHireling", 0, 1);
+        HireablesInit();
+        HireablesResetPopup();
+        RosterAddPlayer(1, 0, "Alma", 10, 5, 0, 0, 0, "", "");
+    }
+    void TearDown() override
+    {
+        VrWinFontSetHoverText(nullptr, 0, 0, 0, 0);
+        HireablesShutdown();
+        RosterClear();
+        DataTblsFreeAllTables();
+        StringTableUnload();
+        VrWinArchiveCloseGameData();
+        ForgetExpansionLookup();
+        HirelingIcon::TearDown();
+    }
+    static std::vector<std::int32_t> Strip()
+    {
+        sRec.boxes.clear();
+        HireablesDrawPortraits();
+        std::vector<std::int32_t> types;
+        for (int i = 0; i < HireablesPortraitCount(); ++i)
+            types.push_back(HireablesPortraitPetType(i));
+        return types;
+    }
+    // The life bars drawn: the x of each bar's filled part.
+    static std::vector<int> Bars()
+    {
+        std::vector<int> xs;
+        for (const Recorded::Box& b : sRec.boxes)
+            if (b.y1 == 14 && b.y2 == 19 && b.x1 % 56 == 15)
+                xs.push_back(b.x1);
+        return xs;
+    }
+    std::optional<ProgramFolderScope> folder_;
+};
+
+TEST_F(HirelingStrip, PartyMatesOfTheTablesClassesAndACountedPetRow)
+{
+    RosterAddPlayer(2, 2, "Brannoc", 8, 5, 0, 0, 0, "", "");
+    RosterSetLife(2, 80);
+    RosterAddPlayer(3, 9, "Nobody", 8, 5, 0, 0, 0, "", "");   // a class past the tables
+    RosterAddPlayer(4, 1, "Stranger", 8, 6, 0, 0, 0, "", ""); // another party
+    RosterPetsAddOrUpdate(70, 1, 3, 291);
+    RosterPetsAddOrUpdate(71, 1, 3, 291);
+    EXPECT_EQ(Strip(), (std::vector<std::int32_t>{0, 3}));
+    // The mate's bar only: two pets of the counted row draw none.
+    EXPECT_EQ(Bars(), (std::vector<int>{15}));
+    RosterPetsRemove(71);
+    EXPECT_EQ(Strip(), (std::vector<std::int32_t>{0, 3}));
+    EXPECT_EQ(Bars(), (std::vector<int>{15, 71})); // one pet of a drawhp row has its bar
+    // Pets only.
+    HireablesCyclePortraits();
+    ASSERT_EQ(HireablesGetMode(), PORTRAITS_PETS);
+    EXPECT_EQ(Strip(), (std::vector<std::int32_t>{3}));
+}
+
+TEST_F(HirelingStrip, TheHirelingsInventoryWantsA700msRightClick)
+{
+    SetExpansion(true);
+    RosterPetsAddOrUpdate(60, 1, PET_TYPE_HIRELING, 271);
+    ASSERT_EQ(Strip(), (std::vector<std::int32_t>{PET_TYPE_HIRELING}));
+    ASSERT_NE(GetPanelState(PANEL_HIRELING_POPUP), 0u);
+    ASSERT_TRUE(HireablesIsOverHirelingIcon(30, 40));
+    auto message = [](UINT id)
+    {
+        ZMsgParams p{window(), id, 0, static_cast<LPARAM>((40 << 16) | 30), 0, 0, 0};
+        return p;
+    };
+    struct Case
+    {
+        std::uint32_t heldMs;
+        bool opens;
+    };
+    for (const Case& c : {Case{0, false}, Case{699, false}, Case{700, true}})
+    {
+        SetPanelState(PANEL_HIRELING_INV, PANEL_CLOSE, 0);
+        ZMsgParams move = message(WM_MOUSEMOVE);
+        HireablesOnMouseMove(&move);
+        ClockAdvance(c.heldMs);
+        ZMsgParams right = message(WM_RBUTTONDOWN);
+        HireablesOnRightButtonDown(&right);
+        EXPECT_EQ(right.handled != 0, c.opens) << c.heldMs;
+        EXPECT_EQ(GetPanelState(PANEL_HIRELING_INV) != 0, c.opens) << c.heldMs;
+        // The press ends the hover: a second one at once starts it again.
+        ZMsgParams again = message(WM_RBUTTONDOWN);
+        HireablesOnRightButtonDown(&again);
+        EXPECT_EQ(again.handled, 0u) << c.heldMs;
+    }
+    // Pointed at for 700 ms with nothing on the cursor: the tool tip names the key and the hint.
+    SetPanelState(PANEL_HIRELING_INV, PANEL_CLOSE, 0); // it covers the strip's half
+    ZMsgParams move = message(WM_MOUSEMOVE);
+    HireablesOnMouseMove(&move);
+    ClockAdvance(HIRELING_HOVER_MS);
+    VrWinFontSetHoverText(nullptr, 0, 0, 0, 0);
+    Strip();
+    char tip[300] = {};
+    UnicodeToUtf8(tip, VrWinFontGetHoverText(), sizeof tip);
+    EXPECT_EQ(std::string(tip).rfind("Hireling (", 0), 0u) << tip;
+    EXPECT_NE(std::string(tip).find("\nRight-click to see its items"), std::string::npos) << tip;
 }
 
 } // namespace

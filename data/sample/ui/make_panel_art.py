@@ -59,6 +59,36 @@ CELS = [
     ("menu/scroin", 4, 256, 60, "frame"),   # the readable scroll in four quarters
     ("menu/scroin2", 5, 40, 40, "button"),  # the five stone symbols
     ("menu/scroin3", 21, 48, 48, "glass"),  # their glow, frame by frame
+    # The level-up and stat buttons, the mini panel, the help screen, the menu's slider and
+    # the portraits along the top.
+    ("panel/Level", 3, 32, 32, "button"),
+    ("panel/Levelsocket", 1, 40, 40, "glass"),
+    ("panel/minipanel", 1, 176, 27, "strip"),
+    ("panel/minipanel_s", 1, 156, 27, "strip"),
+    ("panel/minipanelbtn", 16, 20, 20, "button"),
+    ("menu/800helpborder", 7, 256, 256, "frame"),
+    ("menu/helpborder", 8, 256, 256, "frame"),
+    ("menu/helpwhitebullet", 1, 8, 8, "glass"),
+    ("menu/helpyellowbullet", 1, 8, 8, "button"),
+    ("widgets/OptBar", 1, 300, 31, "strip"),
+    ("widgets/OptBarC", 1, 300, 31, "frame"),
+    ("widgets/OptSkull", 1, 20, 30, "glass"),
+    ("hireables/RangerIcon", 1, 46, 36, "button"),
+    ("hireables/ElementalistIcon", 1, 46, 36, "button"),
+    ("hireables/GravecallerIcon", 1, 46, 36, "button"),
+    ("hireables/WardenIcon", 1, 46, 36, "button"),
+    ("hireables/BerserkerIcon", 1, 46, 36, "button"),
+    ("hireables/ShapeshifterIcon", 1, 46, 36, "button"),
+    ("hireables/ShadowbladeIcon", 1, 46, 36, "button"),
+    ("hireables/SpiritIcon", 1, 46, 36, "glass"),
+    ("hireables/ThrallIcon", 1, 46, 36, "glass"),
+    ("hireables/GolemIcon", 1, 46, 36, "glass"),
+    ("hireables/HawkIcon", 1, 46, 36, "glass"),
+    ("hireables/SentinelIcon", 1, 46, 36, "glass"),
+    ("hireables/WolfIcon", 1, 46, 36, "glass"),
+    ("hireables/HirelingIcon", 1, 46, 36, "frame"),
+    ("hireables/BearIcon", 1, 46, 36, "glass"),
+    ("hireables/CloneIcon", 1, 46, 36, "glass"),
 ]
 
 

@@ -47,6 +47,11 @@ void sCloseHandler(ZMsgParams* p)
     if (GameOnClose())
         p->handled = 1, p->result = 0;
 }
+void sSaveAndExitHandler(ZMsgParams* p)
+{
+    GameOnSaveAndExitRequest();
+    p->handled = 1, p->result = 0;
+}
 
 constexpr UINT kMessages[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE};
 
@@ -143,6 +148,12 @@ bool GameOnClose()
     return true;
 }
 
+void GameOnSaveAndExitRequest()
+{
+    if (const ClientUiEntries& ui = ClientGetUiEntries(); ui.openGameMenu)
+        ui.openGameMenu(6);
+}
+
 void GameOnCommandMouse(std::uint32_t message, std::uintptr_t wParam)
 {
     const ClientUiEntries& ui = ClientGetUiEntries();
@@ -195,6 +206,7 @@ void GameMouseInstall(bool on)
         for (UINT m : kCommandMessages)
             ZMsgRegisterMessage(sWindow, m, sCommandHandler);
         ZMsgRegisterMessage(sWindow, WM_CLOSE, sCloseHandler);
+        ZMsgRegisterMessage(sWindow, GAME_SAVE_AND_EXIT_MESSAGE, sSaveAndExitHandler);
         // A window opened without a dispatching procedure hands its messages to the loop's.
         const LONG_PTR proc = GetWindowLong(sWindow, GWL_WNDPROC);
         if (proc == reinterpret_cast<LONG_PTR>(&DefWindowProc))
@@ -208,6 +220,7 @@ void GameMouseInstall(bool on)
         for (UINT m : kCommandMessages)
             ZMsgUnregisterMessage(sWindow, m, sCommandHandler);
         ZMsgUnregisterMessage(sWindow, WM_CLOSE, sCloseHandler);
+        ZMsgUnregisterMessage(sWindow, GAME_SAVE_AND_EXIT_MESSAGE, sSaveAndExitHandler);
         if (sOldProc)
             SetWindowLong(sWindow, GWL_WNDPROC, sOldProc);
     }

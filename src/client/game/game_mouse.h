@@ -15,6 +15,9 @@ void GameReleaseMouseButtons();
 // the menu is not open; otherwise leaves the game (or, when it is already ending, lets the close
 // through: false).
 bool GameOnClose();
+// The window's save-and-exit request (message 0x3A2): the game menu asks on its page.
+inline constexpr std::uint32_t GAME_SAVE_AND_EXIT_MESSAGE = 0x3A2;
+void GameOnSaveAndExitRequest();
 // The middle and extra buttons and the wheel go to the key commands bound to them.
 void GameOnCommandMouse(std::uint32_t message, std::uintptr_t wParam);
 // The hover of the frame from the cursor, unless a held button keeps the unit it pressed on.

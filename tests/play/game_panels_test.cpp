@@ -1,0 +1,66 @@
+// The panels that set the game up, through the real program: the game menu and its pages, the
+// key configuration, the character panel and the help screen, each shot while open.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "play/picture.h"
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+
+namespace
+{
+std::vector<std::string> sStarting(const std::string& out, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+TEST(GamePanels, TheMenuTheCharacterPanelAndTheHelpScreenOpenAndShow)
+{
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    const std::string shots =
+        (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" / "GamePanels").string();
+    std::filesystem::remove_all(shots);
+    const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
+    const ToolRun run = RunMxtool(dir, "play '" + source + "/tests/play/game_panels.play' --shots '" + shots +
+                                           "' --seconds 240 -- -w -ns -seed 1");
+    std::filesystem::create_directories(shots);
+    std::ofstream(shots + "/game_panels.play.log") << run.out << run.err;
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    for (const char* line :
+         {"menu page 0", "menu entry 2 ReturnToGame action *", "menu page 1", "menu entry 1 KeysAndButtons action",
+          "panel keyconfig open", "panel keyconfig closed", "charpanel name Hero", "charpanel level 1 0",
+          "panel help open", "panel help closed"})
+        EXPECT_FALSE(sStarting(run.out, line).empty()) << line << " in\n" << run.out;
+
+    auto shot = [&](const char* name)
+    {
+        Picture p;
+        std::string why;
+        EXPECT_TRUE(PictureLoad(shots + "/" + name + ".png", &p, &why)) << why;
+        return p;
+    };
+    const Picture closed = shot("closed");
+    ASSERT_EQ(closed.width, 800);
+    // Each panel changes the part of the frame it takes (the menu's entries are pictures the
+    // sample does not draw yet: its lines above tell it).
+    const Region leftHalf{0, 0, 400, 520}, world{0, 0, 800, 520};
+    EXPECT_GT(PictureDiffers(closed, shot("character"), leftHalf), 0.01);
+    EXPECT_GT(PictureDiffers(closed, shot("help"), world), 0.01);
+    EXPECT_GT(PictureDiffers(closed, shot("keyconfig"), world), 0.01);
+}
+} // namespace
