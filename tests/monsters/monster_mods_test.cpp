@@ -42,6 +42,18 @@ class MonsterModsTest : public MonsterTest
     }
     static std::int32_t St(Unit* m, std::int32_t stat) { return StatsGetUnitStat(m, stat, 0); }
     std::int32_t Cdb() { return DataTblsGetDifficultyLevelRecord(Game()->difficulty)->nChampionDamageBonus; }
+    // A missile of the class from the monster toward the point, through the missile creator.
+    Unit* Fire(Unit* m, std::int32_t cls, int tx, int ty, std::int32_t level)
+    {
+        MissileCreateParams c{};
+        c.flags = MISSILE_CREATE_TARGET_POINT;
+        c.owner = c.source = m;
+        c.classId = cls;
+        c.targetX = tx;
+        c.targetY = ty;
+        c.level = level;
+        return MissilesCreateMissile(Game(), &c);
+    }
     int Missiles()
     {
         int n = 0;
@@ -612,15 +624,8 @@ TEST_F(MonsterModCallbacksTest, ModifierTwentyNineFiresTwoMoreBesideEachMissileO
     {
         Data(m)->modifierIds[0] = 29;
         UnitsSetTargetUnit(m, p);
-        MissileCreateParams c{};
-        c.flags = MISSILE_CREATE_TARGET_POINT;
-        c.owner = c.source = m;
-        c.classId = 195;
-        c.targetX = 40;
-        c.targetY = 10;
-        c.level = 1;
         const int before = Missiles();
-        EXPECT_TRUE(MissilesCreateMissile(Game(), &c));
+        EXPECT_TRUE(Fire(m, 195, 40, 10, 1));
         return Missiles() - before;
     };
     EXPECT_EQ(fire(leader), 3) << "the extra two make no more of their own";
@@ -737,17 +742,7 @@ TEST_F(MonsterModCallbacksTest, MissileModifiersChangeTheMissileAndQuestBossesAr
     Unit* p = Player(40, 10);
     Unit* leader = Leader(30);
     ASSERT_TRUE(p && leader);
-    auto fire = [&](Unit* m)
-    {
-        MissileCreateParams c{};
-        c.flags = MISSILE_CREATE_TARGET_POINT;
-        c.owner = c.source = m;
-        c.classId = 195;
-        c.targetX = 40;
-        c.targetY = 10;
-        c.level = 5;
-        return MissilesCreateMissile(Game(), &c);
-    };
+    auto fire = [&](Unit* m) { return Fire(m, 195, 40, 10, 5); };
     Data(leader)->modifierIds[0] = 27;
     Unit* missile = fire(leader);
     ASSERT_TRUE(missile);
@@ -772,7 +767,6 @@ TEST_F(MonsterModCallbacksTest, MissileModifiersChangeTheMissileAndQuestBossesAr
         leader->classId = cls;
         missile = fire(leader);
         ASSERT_TRUE(missile);
-        const std::int32_t lo = St(missile, 21), hi = St(missile, 22);
         StatsSetUnitStat(missile, 21, 0, 0);
         StatsSetUnitStat(missile, 22, 0, 0);
         if (cls == 271)
@@ -793,7 +787,6 @@ TEST_F(MonsterModCallbacksTest, MissileModifiersChangeTheMissileAndQuestBossesAr
             MonsterModsRunEvent(Game(), leader, missile, MONSTER_MOD_SLOT_MISSILE);
             EXPECT_EQ(St(missile, 22), 4) << "another class's missile keeps its range";
         }
-        (void)lo, (void)hi;
     }
     leader->classId = 0;
 

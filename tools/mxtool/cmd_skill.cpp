@@ -133,17 +133,7 @@ struct Sweep
 
     std::int32_t Roll(std::int32_t n) { return n > 0 ? static_cast<std::int32_t>(SeedStep(&seed) % n) : 0; }
 
-    Unit* Monster(std::uint32_t cls, std::int32_t dx, std::int32_t dy)
-    {
-        const std::int32_t mx = x + dx, my = y + dy;
-        DungeonRoom* at = DungeonFindRoomInAct(room->act, mx, my);
-        Unit* m =
-            at ? SUnitCreateUnit(UNIT_MONSTER, cls, mx, my, &game, at, SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0)
-               : nullptr;
-        if (m)
-            MonsterStartSpawnMode(&game, m, mx, my);
-        return m;
-    }
+    Unit* Monster(std::uint32_t cls, std::int32_t dx, std::int32_t dy) { return MonsterAt(cls, x + dx, y + dy); }
     Unit* PlayerOf(std::uint32_t cls, std::int32_t dx)
     {
         Unit* p = SUnitCreateUnit(UNIT_PLAYER, cls, x + dx, y, &game, room, SUNIT_CREATE_PLACE, PLRMODE_STAND, 0);
