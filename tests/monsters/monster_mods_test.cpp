@@ -11,6 +11,7 @@
 #include "server/combat/combat_hooks.h"
 #include "server/game_table.h"
 #include "server/missiles/missile_services.h"
+#include "server/missiles/missile_create.h"
 #include "tables/general_tables.h"
 #include "tables/monsters/monster_level.h"
 #include "model/units/unit_position.h"
