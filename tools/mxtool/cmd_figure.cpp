@@ -489,13 +489,14 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
             layers.insert(layers.end(), hands.begin(), hands.end());
         }
         // A monster's listed layers are drawn once a variant code, its own or one more.
-        for (const auto& [layer, codes] : fc.variants)
+        for (const auto& variant : fc.variants)
         {
-            auto at = std::find_if(layers.begin(), layers.end(), [&](const auto& e) { return e.first == layer; });
+            const std::string& name = variant.first;
+            auto at = std::find_if(layers.begin(), layers.end(), [&](const auto& e) { return e.first == name; });
             if (at != layers.end())
-                at->second = codes;
+                at->second = variant.second;
             else
-                layers.push_back({layer, codes});
+                layers.push_back(variant);
         }
         std::string cof =
             "directions " + std::to_string(directions) + "\nframes " + std::to_string(f) + "\nbox -24 24 -72 6\n";
