@@ -1,5 +1,5 @@
-// The sample's raisers: the skill each raiser's think casts on a dead kin must bring that
-// corpse back, through the mode the think starts and the skill functions the rows name.
+// The sample's raisers, aura holders and self-healers: the skill each think casts must do what
+// the row is for, through the mode the think starts and the skill functions the rows name.
 #include <gtest/gtest.h>
 
 #include "skill_fixture.h"
@@ -76,6 +76,47 @@ TEST_F(SkillSampleRaisersTest, EachRaisersSkillBringsItsDeadKinBack)
         EXPECT_EQ(AiCountFrozenMonsters(Game()), 0);
         SUnitRemoveUnit(Game(), kin);
         SUnitRemoveUnit(Game(), raiser);
+    }
+}
+
+// An aura and a heal cast in their skill mode: the aura's state comes on the caster, the heal
+// mends it.
+TEST_F(SkillSampleRaisersTest, TheAuraHoldersAuraAndTheProphetsHealAct)
+{
+    {
+        SCOPED_TRACE("aura guard's second skill");
+        constexpr std::uint32_t kAuraGuard = 53;
+        ASSERT_TRUE(Row(kAuraGuard));
+        const std::int32_t skill = Row(kAuraGuard)->nSkill[1];
+        ASSERT_GE(skill, 0);
+        const std::int32_t state = SkillRow(skill)->wAurastate;
+        ASSERT_GT(state, 0);
+        Unit* m = Spawn(kAuraGuard, 60, 10);
+        ASSERT_TRUE(m);
+        ASSERT_FALSE(StatesHasState(m, state));
+        ASSERT_TRUE(AiTaticsUseSkill(Game(), m, Row(kAuraGuard)->nSkillMode[1], skill, nullptr, 60, 10));
+        for (int f = 0; f < 60 && m->mode != MONMODE_NEUTRAL; ++f)
+            Frames(1);
+        EXPECT_TRUE(StatesHasState(m, state)) << "the aura is on";
+        EXPECT_EQ(AiCountFrozenMonsters(Game()), 0);
+        SUnitRemoveUnit(Game(), m);
+    }
+    {
+        SCOPED_TRACE("bone prophet's second skill");
+        constexpr std::uint32_t kProphet = 229;
+        ASSERT_TRUE(Row(kProphet));
+        const std::int32_t skill = Row(kProphet)->nSkill[1];
+        ASSERT_GE(skill, 0);
+        Unit* m = Spawn(kProphet, 60, 10);
+        ASSERT_TRUE(m);
+        const std::int32_t most = StatsGetUnitStat(m, kStatMaxLife, 0);
+        StatsSetUnitStat(m, kStatLife, most / 2, 0);
+        ASSERT_TRUE(AiTaticsUseSkill(Game(), m, Row(kProphet)->nSkillMode[1], skill, nullptr, 60, 10));
+        for (int f = 0; f < 60 && m->mode != MONMODE_NEUTRAL; ++f)
+            Frames(1);
+        EXPECT_GT(StatsGetUnitStat(m, kStatLife, 0), most / 2) << "the heal mends";
+        EXPECT_LE(StatsGetUnitStat(m, kStatLife, 0), most);
+        SUnitRemoveUnit(Game(), m);
     }
 }
 } // namespace
