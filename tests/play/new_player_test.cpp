@@ -66,7 +66,7 @@ class NewPlayer : public testing::Test
     {
         const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
         const ToolRun run = RunMxtool(dir_, "play '" + source + "/tests/play/" + script + "' --shots '" + shots_ +
-                                                "' --seconds 240 -- -w -ns -seed 1");
+                                                "' --seconds 240 -- -w -ns -seed 2");
         for (const std::string& line : sStarting(run.out, "shot "))
             std::cout << line << "\n";
         // The log beside the pictures, for a reader of a run that passed as well.

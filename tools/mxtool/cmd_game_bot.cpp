@@ -452,7 +452,7 @@ bool sStepReport(Bot& bot, const ScriptLine& line)
               bot.packedMana >= 0 ? bot.packedMana : whole(8), whole(9),
               bot.packedStamina >= 0 ? bot.packedStamina : whole(10), whole(11));
     else
-        sLine("xp %u level %u", bot.stats.count(13) ? bot.stats[13] : 0u,
+        sLine("xp %u level %u", bot.stats.count(kStatExperience) ? bot.stats[kStatExperience] : 0u,
               bot.stats.count(12) ? bot.stats[12] : 0u);
     return true;
 }
@@ -814,6 +814,19 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
     case SCMD_STAT14_ADD_BYTE:
         if (ProtoStatChange<std::uint8_t> f; sDecode(m, length, f))
             sGoldStat(bot, f.value, true);
+        return;
+    // Experience comes only as these: added to what was told, or set whole.
+    case SCMD_STAT13_ADD_BYTE:
+        if (ProtoStatChange<std::uint8_t> f; sDecode(m, length, f))
+            bot.stats[kStatExperience] += f.value;
+        return;
+    case SCMD_STAT13_ADD_WORD:
+        if (ProtoStatChange<std::uint16_t> f; sDecode(m, length, f))
+            bot.stats[kStatExperience] += f.value;
+        return;
+    case SCMD_STAT13_SET_DWORD:
+        if (ProtoStatChange<std::uint32_t> f; sDecode(m, length, f))
+            bot.stats[kStatExperience] = f.value;
         return;
     case SCMD_PLAYER_STAT_BYTE:
     case SCMD_PLAYER_STAT_WORD:
@@ -2825,7 +2838,20 @@ constexpr const char* kUsage =
     "portal [FRAMES] (waits for a town portal within 10 subtiles), tp [FRAMES] (in the field reads a\n"
     "town portal scroll; walks into the portal in sight, there or in town, until on another level)\n"
     "report verbs: monsters [RADIUS] (those within RADIUS subtiles, default 40), states [RADIUS] (the\n"
-    "states of its own player and of those monsters, by number), hp, xp\n";
+    "states of its own player and of those monsters, by number), hp, xp\n"
+    "fight verbs: attack nearest|ID [FRAMES] (the left skill on the nearest living monster within\n"
+    "40 subtiles, or that unit, until it dies, default 500 frames; exits 1 when it does not), cast\n"
+    "SKILL DX DY|unit ID|nearest|corpse [left|right], hotkey SLOT SKILL [left|right], die, corpse\n"
+    "hireling verbs: hire (from the nearest hireling seller of the act; exits 1 without one),\n"
+    "summons (the pets the server told of)\n"
+    "moving verbs: walk X Y, run X Y, arrive [N], stop [N], where, waypoint LEVEL, level LEVEL,\n"
+    "wait FRAMES, see|gone WHAT [FRAMES], leave\n"
+    "item and town verbs: items, drop|pickup|has|hasnot|stash CODE [FRAMES], use, gold [G],\n"
+    "stat NAME [N], buy CODE [fill] [FRAMES], sell CODE [FRAMES], repair, shrine\n"
+    "chat and trade verbs: say TEXT, whisper|hear NAME TEXT, await NAME FRAMES TEXT, trade NAME\n"
+    "[FRAMES], ask NAME [FRAMES], offer CODE, offergold G, accepttrade, tradedone, decline, closed,\n"
+    "confirm, cancel; noise N [SEED] (random commands)\n"
+    "A script holds one verb and its words a line.\n";
 
 // The character of a saved file has touched these waypoints (by number) in every difficulty:
 // the bits are set in its waypoint section and the file's sum made again. A new character

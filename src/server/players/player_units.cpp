@@ -485,6 +485,8 @@ void sRestoreCorpse(SGAMEDATA* game, Unit* unit, const CharImage& image, std::ve
         return;
     }
     UnitsSetPlayerName(corpse, image.name);
+    if (game)
+        SUnitInitSeed(game, corpse, &game->seed);
     UnitsGetTypeData(corpse)->client = UnitsGetTypeData(unit)->client;
     corpse->flags |= UNITFLAG_SELECTABLE;
     corpse->flags &= ~UNITFLAG_TARGETABLE;
@@ -564,6 +566,9 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
     if (!unit)
         return nullptr;
     UnitsSetPlayerName(unit, image.name);
+    // Unit creation leaves players unseeded; an all-zero seed would draw 0 for every roll.
+    if (game)
+        SUnitInitSeed(game, unit, &game->seed);
     PlayerData* data = UnitsGetTypeData(unit);
     data->client = client;
     KeptCharacter& keptCharacter = sPlayers.kept[unit];

@@ -370,6 +370,7 @@ Unit* PlrModesCreateCorpse(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int
     if (!corpse || !corpse->inventory)
         return nullptr;
     MX_CHECK(corpse != unit);
+    SUnitInitSeed(game, corpse, &game->seed);
     corpse->flags |= UNITFLAG_SELECTABLE;
     corpse->flags &= ~UNITFLAG_TARGETABLE;
     corpse->flagsEx |= CORPSE_FLAG_EX;

@@ -75,11 +75,20 @@ TEST_F(MonstersPlayTest, APlayerWatchesAMonsterItAttacksDie)
     const std::string file = dir_.file("Brann.vrs");
     ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 6 --gold 5000 Brann war " + file), 0);
     auto bots =
-        RunBots({{"Brann", "war", "wait 25\nwaypoint 3\nlevel 3\nwait 50\nmonsters 40\nattack nearest 1500\n",
+        RunBots({{"Brann", "war",
+                  "wait 25\nwaypoint 3\nlevel 3\nwait 50\nmonsters 40\nxp\nattack nearest 1500\nwait 100\nxp\n",
                   "--char " + file + " --waypoints 1"}});
     const std::string& a = bots[0].out;
     ASSERT_EQ(bots[0].status, 0) << a;
     EXPECT_NE(a.find(" killed after "), std::string::npos) << a;
+    // The kill's experience reaches the client: more than the level-6 character started with.
+    std::vector<long> xp;
+    for (const std::string& line : OutLines(a))
+        if (long v = 0; std::sscanf(line.c_str(), "xp %ld level", &v) == 1)
+            xp.push_back(v);
+    ASSERT_EQ(xp.size(), 2u) << a;
+    EXPECT_GT(xp[0], 0) << a;
+    EXPECT_GT(xp[1], xp[0]) << a;
     const BotResult host = StopHost();
     EXPECT_GT(Number(host.out, "monsters killed: "), 0) << host.out;
 

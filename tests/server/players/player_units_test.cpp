@@ -456,3 +456,22 @@ TEST_F(PlayerUnits, BusyPlayers)
     EXPECT_EQ(PlayerGetPortalObjectId(player), 44u);
 }
 } // namespace
+
+// A loaded player and its corpse roll from seeds of their own: an unseeded player drew 0 on
+// every roll (its weapon wore at every hit, every block chance held).
+TEST_F(PlayerUnits, ALoadedPlayerAndItsCorpseRollFromTheirOwnSeeds)
+{
+    Unit* player = nullptr;
+    ASSERT_EQ(Load(CharImageWriteVector(rich(1, true), 5, nullptr), &player), 0u);
+    Unit* corpse = nullptr;
+    for (InventoryUnitNode* n = InventoryGetFirstUnitNode(player->inventory); n; n = InventoryUnitNodeNext(n))
+        corpse = SUnitFindUnit(&game_, UNIT_PLAYER, InventoryUnitNodeGetId(n));
+    ASSERT_NE(corpse, nullptr);
+    for (Unit* u : {player, corpse})
+    {
+        std::set<std::uint32_t> rolls;
+        for (int i = 0; i < 20; ++i)
+            rolls.insert(SeedStep(&u->seed) % 100);
+        EXPECT_GT(rolls.size(), 5u) << (u == player ? "the player" : "its corpse");
+    }
+}
