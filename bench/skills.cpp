@@ -225,11 +225,11 @@ BENCHMARK(BM_PlainAttack)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Report
 
 namespace
 {
-// The first row whose do entry is the ring of 64.
-std::int32_t sRingRow()
+// The first row whose do entry is the one asked for.
+std::int32_t sRowWithDo(std::uint16_t doFn)
 {
     for (std::int32_t id = 0; id < DataTblsGetSkillsCount(); ++id)
-        if (const SkillsRecord* row = DataTblsGetSkillsRecord(id); row && row->wSrvdofunc == 22)
+        if (const SkillsRecord* row = DataTblsGetSkillsRecord(id); row && row->wSrvdofunc == doFn)
             return id;
     return -1;
 }
@@ -263,7 +263,7 @@ static void BM_RingCast(benchmark::State& state)
         return;
     }
     Game g;
-    const std::int32_t skill = sRingRow();
+    const std::int32_t skill = sRowWithDo(22);
     const SkillsRecord* row = skill >= 0 ? DataTblsGetSkillsRecord(skill) : nullptr;
     if (!g.caster || !row)
     {
@@ -699,17 +699,6 @@ static void BM_SummonFormation(benchmark::State& state)
     state.counters["x_plain"] = plainSeconds > 0 ? formationSeconds / plainSeconds : 0;
 }
 BENCHMARK(BM_SummonFormation)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-namespace
-{
-std::int32_t sRowWithDo(std::uint16_t doFn)
-{
-    for (std::int32_t id = 0; id < DataTblsGetSkillsCount(); ++id)
-        if (const SkillsRecord* row = DataTblsGetSkillsRecord(id); row && row->wSrvdofunc == doFn)
-            return id;
-    return -1;
-}
-} // namespace
 
 // One step of a spinning player (do 76: its mode events restarted, the next unit within 5 by
 // id found, struck and the hit resolved) among the 300 monsters. Reference: the search for the

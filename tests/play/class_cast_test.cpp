@@ -36,16 +36,6 @@ constexpr int kHeroX = 400, kHeroY = 280, kBoxWidth = 48, kBoxHeight = 72;
 
 Region sBoxAt(int sx, int sy) { return {sx - kBoxWidth / 2, sy - kBoxHeight + 12, kBoxWidth, kBoxHeight}; }
 
-std::vector<std::string> sStarting(const std::string& out, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0)
-            found.push_back(line);
-    return found;
-}
-
 class ClassCastPlay : public testing::TestWithParam<ClassCast>
 {
   protected:
@@ -89,13 +79,14 @@ TEST_P(ClassCastPlay, TheFirstFlyingSkillIsDrawnWhereItFlies)
     const std::string script = std::string("cast_") + c.code + ".play";
     const ToolRun run = RunMxtool(dir_, "play '" + source + "/tests/play/" + script + "' --shots '" + shots_ +
                                             "' --seconds 120 -- -w -ns -seed 1");
-    for (const std::string& line : sStarting(run.out, "shot "))
+    for (const std::string& line : LinesStarting(run.out, "shot "))
         std::cout << line << "\n";
     std::filesystem::create_directories(shots_);
     std::ofstream(shots_ + "/" + script + ".log") << run.out << run.err;
     ASSERT_EQ(run.status, 0) << run.err << run.out;
-    EXPECT_FALSE(sStarting(run.out, "level 3 LevelThornwood").empty()) << run.out;
-    const std::vector<std::string> where = sStarting(run.out, "where "), missile = sStarting(run.out, "missile ");
+    EXPECT_FALSE(LinesStarting(run.out, "level 3 LevelThornwood").empty()) << run.out;
+    const std::vector<std::string> where = LinesStarting(run.out, "where "),
+                                   missile = LinesStarting(run.out, "missile ");
     ASSERT_EQ(where.size(), 1u) << run.out;
     ASSERT_FALSE(missile.empty()) << "the client made no missile of the skill\n" << run.out;
     // Where the first missile was when the second picture was taken, and the point as far on the

@@ -15,16 +15,6 @@
 
 namespace
 {
-std::vector<std::string> sStarting(const std::string& out, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0)
-            found.push_back(line);
-    return found;
-}
-
 TEST(GamePanels, TheMenuTheCharacterPanelAndTheHelpScreenOpenAndShow)
 {
     TempDir dir;
@@ -45,7 +35,7 @@ TEST(GamePanels, TheMenuTheCharacterPanelAndTheHelpScreenOpenAndShow)
          {"menu page 0", "menu entry 2 ReturnToGame action *", "menu page 1", "menu entry 1 KeysAndButtons action",
           "panel keyconfig open", "panel keyconfig closed", "charpanel name Hero", "charpanel level 1 0",
           "panel help open", "panel help closed"})
-        EXPECT_FALSE(sStarting(run.out, line).empty()) << line << " in\n" << run.out;
+        EXPECT_FALSE(LinesStarting(run.out, line).empty()) << line << " in\n" << run.out;
 
     auto shot = [&](const char* name)
     {

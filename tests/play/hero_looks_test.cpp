@@ -19,16 +19,6 @@ namespace
 {
 constexpr Region kFigure{380, 210, 40, 80};
 
-std::vector<std::string> sStarting(const std::string& out, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0)
-            found.push_back(line);
-    return found;
-}
-
 // Pixels of the region within a few steps of the colour (the textures keep 5 bits a channel).
 int sNear(const Picture& p, Region r, int red, int green, int blue)
 {
@@ -67,14 +57,14 @@ TEST(HeroLooks, AWardenInScaleMailIsDrawnInItsTierWithItsSwordAndShield)
     ASSERT_EQ(run.status, 0) << run.err << run.out;
 
     // Standing in town with the kit's weapon class, every layer in the tier or item it shows.
-    const std::vector<std::string> looks = sStarting(run.out, "looks ");
+    const std::vector<std::string> looks = LinesStarting(run.out, "looks ");
     ASSERT_EQ(looks.size(), 4u) << run.out;
     EXPECT_EQ(looks[0], "looks TN 1hs");
     for (const char* line : {"look TR med drawn", "look LG med drawn", "look RA med drawn", "look LA med drawn",
                              "look HD lit drawn", "look RH ssd drawn", "look SH buc drawn"})
-        EXPECT_EQ(sStarting(run.out, line).size(), 2u) << line << " in\n" << run.out;
+        EXPECT_EQ(LinesStarting(run.out, line).size(), 2u) << line << " in\n" << run.out;
     EXPECT_EQ(run.out.find(" missing\n"), std::string::npos) << run.out;
-    EXPECT_FALSE(sStarting(run.out, "level 3 LevelThornwood").empty()) << run.out;
+    EXPECT_FALSE(LinesStarting(run.out, "level 3 LevelThornwood").empty()) << run.out;
 
     // The buckler's wood is drawn where the hero stands and nowhere on the floor beside it.
     Picture town;

@@ -34,16 +34,6 @@ std::vector<std::string> sLines(const std::string& out)
     return lines;
 }
 
-// The lines that start with the prefix, in order.
-std::vector<std::string> sStarting(const std::string& out, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : sLines(out))
-        if (line.rfind(prefix, 0) == 0)
-            found.push_back(line);
-    return found;
-}
-
 class NewPlayer : public testing::Test
 {
   protected:
@@ -67,7 +57,7 @@ class NewPlayer : public testing::Test
         const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
         const ToolRun run = RunMxtool(dir_, "play '" + source + "/tests/play/" + script + "' --shots '" + shots_ +
                                                 "' --seconds 240 -- -w -ns -seed 2");
-        for (const std::string& line : sStarting(run.out, "shot "))
+        for (const std::string& line : LinesStarting(run.out, "shot "))
             std::cout << line << "\n";
         // The log beside the pictures, for a reader of a run that passed as well.
         std::filesystem::create_directories(shots_);
@@ -91,15 +81,15 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     const ToolRun first = Play("new_player.play");
     ASSERT_EQ(first.status, 0) << first.err << first.out;
     // The launcher's screens, then the game; three clicks on the ground each move the hero.
-    const std::vector<std::string> where = sStarting(first.out, "where ");
+    const std::vector<std::string> where = LinesStarting(first.out, "where ");
     ASSERT_EQ(where.size(), 4u) << first.out;
     for (std::size_t i = 1; i < where.size(); ++i)
         EXPECT_NE(where[i], where[i - 1]) << "click " << i << " moved nothing";
     for (const char* line : {"screen charcreate", "module client", "level 1 LevelHarrowmere", "touch 5 npcmenu",
                              "choose Trade", "panel store closed", "waypoint 1 3 inactive"})
-        EXPECT_FALSE(sStarting(first.out, line).empty()) << line << " in\n" << first.out;
+        EXPECT_FALSE(LinesStarting(first.out, line).empty()) << line << " in\n" << first.out;
     EXPECT_NE(first.out.find("screen exit\nmodule launcher\nscreen main\n"), std::string::npos) << first.out;
-    const std::vector<std::string> goods = sStarting(first.out, "goods ");
+    const std::vector<std::string> goods = LinesStarting(first.out, "goods ");
     ASSERT_EQ(goods.size(), 1u);
     EXPECT_GT(std::atoi(goods[0].c_str() + 6), 0) << "the merchant has goods";
 
@@ -134,15 +124,15 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     ASSERT_EQ(field.status, 0) << field.err << field.out;
     for (const char* line :
          {"level 3 LevelThornwood", "fight ", "pickup ", "enter 59 level 1", "store NPC 5 148 mode 1"})
-        EXPECT_FALSE(sStarting(field.out, line).empty()) << line << " in\n" << field.out;
+        EXPECT_FALSE(LinesStarting(field.out, line).empty()) << line << " in\n" << field.out;
     EXPECT_NE(field.out.find(" killed\n"), std::string::npos) << field.out;
     // The scroll was read; the belt's first potion is drunk and its box stays free.
-    const std::vector<std::string> belts = sStarting(field.out, "belt 0 ");
+    const std::vector<std::string> belts = LinesStarting(field.out, "belt 0 ");
     ASSERT_EQ(belts.size(), 3u) << field.out;
     EXPECT_EQ(belts[0], "belt 0 hp1  1");
     EXPECT_EQ(belts[1], "belt 0 - 1");
     EXPECT_EQ(belts[2], "belt 0 - 1");
-    const std::vector<std::string> experience = sStarting(field.out, "charpanel experience ");
+    const std::vector<std::string> experience = LinesStarting(field.out, "charpanel experience ");
     ASSERT_EQ(experience.size(), 2u) << field.out;
     EXPECT_NE(experience[0], "charpanel experience 0 0") << "the kill paid";
     EXPECT_EQ(experience[1], experience[0]) << "the next start has the experience";
@@ -152,7 +142,7 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     auto grid = [](const std::string& out)
     {
         std::vector<std::string> held;
-        for (const std::string& line : sStarting(out, "item "))
+        for (const std::string& line : LinesStarting(out, "item "))
             held.push_back(line.substr(line.find(' ', 5) + 1));
         std::sort(held.begin(), held.end());
         return held;
@@ -162,7 +152,7 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     EXPECT_EQ(after, before);
     // What the kill drops follows every roll of the fight; that it left the ground for the
     // player is what the road shows.
-    const std::vector<std::string> picked = sStarting(field.out, "pickup ");
+    const std::vector<std::string> picked = LinesStarting(field.out, "pickup ");
     ASSERT_FALSE(picked.empty()) << field.out;
     // Gold is gone once taken; an item stays in a mode off the ground.
     EXPECT_TRUE(picked[0].find(" gone") != std::string::npos || picked[0].find(" mode ") != std::string::npos)
@@ -186,8 +176,8 @@ TEST_F(NewPlayer, TypesALineAndACommandReadsTheLogAnswersTheMerchantAndDropsGold
     ASSERT_EQ(RunMxtool(dir_, "char new --gold 500 Hero war " + save()).status, 0);
     const ToolRun run = Play("new_player_words.play");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
-    EXPECT_EQ(sStarting(run.out, "message top 0 Hero: hello from the square").size(), 2u) << run.out;
-    EXPECT_EQ(sStarting(run.out, "message top 0 Hero: players set to 8").size(), 1u) << run.out;
+    EXPECT_EQ(LinesStarting(run.out, "message top 0 Hero: hello from the square").size(), 2u) << run.out;
+    EXPECT_EQ(LinesStarting(run.out, "message top 0 Hero: players set to 8").size(), 1u) << run.out;
     EXPECT_NE(run.out.find("\nhistory 3\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\ndialog row 0 Hero: players set to 8\ndialog row 1 Hero: hello from the square\n"),
               std::string::npos)
@@ -196,7 +186,7 @@ TEST_F(NewPlayer, TypesALineAndACommandReadsTheLogAnswersTheMerchantAndDropsGold
     EXPECT_NE(run.out.find("\npanel store open\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\ndialog entry 0 How much gold"), std::string::npos) << run.out;
     // The 120 pieces lie on the ground beside the hero (mode 3), the 380 left are drawn.
-    const std::vector<std::string> added = sStarting(run.out, "unit + item ");
+    const std::vector<std::string> added = LinesStarting(run.out, "unit + item ");
     ASSERT_FALSE(added.empty());
     const std::string gold = added.back().substr(12);
     EXPECT_NE(run.out.find("\nunit item " + gold + " 3\n"), std::string::npos) << run.out;

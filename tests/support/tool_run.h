@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -16,6 +17,8 @@ struct ToolRun
 // The folder of mxtool and the test programs: MX_BIN_DIR when CTest sets it, else this program's.
 std::string ToolBinDir();
 std::string SlurpFile(const std::string& path);
+// The lines of a program's output that start with the prefix, in order.
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix);
 // Runs "mxtool ARGS" through the shell (ARGS are quoted by the caller).
 ToolRun RunMxtool(const TempDir& dir, const std::string& args);
 // The path of mxtool beside the test programs.

@@ -74,13 +74,13 @@ TEST(MonsterTool, RefusesClassesItCannotMake)
     }
 }
 
-TEST(MonsterTool, TableCheckReportsARegenerationOutOfRange)
+// The sample tables with one cell of the first monster class changed, compiled and checked.
+void sCheckWithFirstClassCell(const std::string& column, const std::string& value, ToolRun* run)
 {
     TempDir dir;
     const fs::path sources = fs::path(std::getenv("MX_SOURCE_DIR")) / "data" / "sample" / "tables";
     const fs::path data = sBuildFolder() / "sample" / "game_data" / "data";
     ASSERT_EQ(RunMxtool(dir, "table generate '" + sources.string() + "' " + dir.file("txt")).status, 0);
-    // The first class's DamageRegen becomes 5000.
     const fs::path monstats = dir.path() / "txt" / "monstats.txt";
     std::ifstream in(monstats);
     std::stringstream all;
@@ -95,20 +95,27 @@ TEST(MonsterTool, TableCheckReportsARegenerationOutOfRange)
         std::getline(header, c, '\t');
         columns.push_back(c);
     }
-    const auto column = std::find(columns.begin(), columns.end(), "DamageRegen") - columns.begin();
-    ASSERT_LT(static_cast<std::size_t>(column), columns.size());
+    const auto columnIndex = std::find(columns.begin(), columns.end(), column) - columns.begin();
+    ASSERT_LT(static_cast<std::size_t>(columnIndex), columns.size());
     std::size_t at = headerEnd + 1;
-    for (long i = 0; i < column; ++i)
+    for (long i = 0; i < columnIndex; ++i)
         at = text.find('\t', at) + 1;
-    text.replace(at, text.find_first_of("\t\r\n", at) - at, "5000");
+    text.replace(at, text.find_first_of("\t\r\n", at) - at, value);
     std::ofstream(monstats, std::ios::binary) << text;
-    ToolRun run =
+    const ToolRun compiled =
         RunMxtool(dir, "table compile --strings '" + (data / "local" / "lng" / "eng").string() + "' --global '" +
                            (data / "global").string() + "' " + dir.file("txt") + " " + dir.file("bin"));
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
     for (const char* name : {"AnimData.vr", "expfield.vr"})
         fs::copy_file(data / "global" / name, dir.path() / "bin" / name);
-    run = RunMxtool(dir, "table check " + dir.file("bin"));
+    *run = RunMxtool(dir, "table check " + dir.file("bin"));
+}
+
+TEST(MonsterTool, TableCheckReportsARegenerationOutOfRange)
+{
+    // The first class's DamageRegen becomes 5000.
+    ToolRun run{};
+    ASSERT_NO_FATAL_FAILURE(sCheckWithFirstClassCell("DamageRegen", "5000", &run));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "mxtool table: monstats row 0 has DamageRegen 5000 outside 0-4095\n");
     EXPECT_EQ(run.out.rfind("compcode\t", 0), 0u) << "the tables are still listed";
@@ -116,39 +123,9 @@ TEST(MonsterTool, TableCheckReportsARegenerationOutOfRange)
 
 TEST(MonsterTool, TableCheckReportsASkillModeWithoutAnAnimation)
 {
-    TempDir dir;
-    const fs::path sources = fs::path(std::getenv("MX_SOURCE_DIR")) / "data" / "sample" / "tables";
-    const fs::path data = sBuildFolder() / "sample" / "game_data" / "data";
-    ASSERT_EQ(RunMxtool(dir, "table generate '" + sources.string() + "' " + dir.file("txt")).status, 0);
     // The first class (a shambler, which has no S3 animation) uses its first skill in S3.
-    const fs::path monstats = dir.path() / "txt" / "monstats.txt";
-    std::ifstream in(monstats);
-    std::stringstream all;
-    all << in.rdbuf();
-    in.close();
-    std::string text = all.str();
-    const std::size_t headerEnd = text.find('\n');
-    std::vector<std::string> columns;
-    for (std::stringstream header(text.substr(0, headerEnd)); header.good();)
-    {
-        std::string c;
-        std::getline(header, c, '\t');
-        columns.push_back(c);
-    }
-    const auto column = std::find(columns.begin(), columns.end(), "Sk1mode") - columns.begin();
-    ASSERT_LT(static_cast<std::size_t>(column), columns.size());
-    std::size_t at = headerEnd + 1;
-    for (long i = 0; i < column; ++i)
-        at = text.find('\t', at) + 1;
-    text.replace(at, text.find_first_of("\t\r\n", at) - at, "S3");
-    std::ofstream(monstats, std::ios::binary) << text;
-    ToolRun run =
-        RunMxtool(dir, "table compile --strings '" + (data / "local" / "lng" / "eng").string() + "' --global '" +
-                           (data / "global").string() + "' " + dir.file("txt") + " " + dir.file("bin"));
-    ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* name : {"AnimData.vr", "expfield.vr"})
-        fs::copy_file(data / "global" / name, dir.path() / "bin" / name);
-    run = RunMxtool(dir, "table check " + dir.file("bin"));
+    ToolRun run{};
+    ASSERT_NO_FATAL_FAILURE(sCheckWithFirstClassCell("Sk1mode", "S3", &run));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "mxtool table: monstats row 0 uses mode S3 for skill 1 and has no animation SHS3HTH\n");
 }

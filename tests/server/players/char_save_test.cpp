@@ -77,6 +77,15 @@ class CharSave : public CharTables
         CharTables::TearDown();
     }
     std::string folder() const { return dir_.path().string() + "/"; }
+    // `mxtool char new ARGS` refuses with the reason and writes no file.
+    void ExpectNewRefused(const char* args, const char* why)
+    {
+        const std::string other = dir_.file("Other.vrs");
+        ToolRun run = RunMxtool(dir_, std::string("char new ") + args + " '" + other + "'");
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_NE(run.err.find(why), std::string::npos) << args << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(other)) << args;
+    }
     TempDir dir_;
 };
 
@@ -361,14 +370,8 @@ TEST_F(CharSave, MxtoolNewCharacterLearnsSkillsForItsPoints)
         {"--level 3 --skill FlameBolt=0 Sela ele", "--skill takes NAME or NAME=LEVEL"},
         {"--level 3 --skill =2 Sela ele", "--skill takes NAME or NAME=LEVEL"},
     };
-    const std::string other = dir_.file("Other.vrs");
     for (const auto& c : refused)
-    {
-        ToolRun run = RunMxtool(dir_, std::string("char new ") + c.args + " '" + other + "'");
-        EXPECT_EQ(run.status, 1) << c.args;
-        EXPECT_NE(run.err.find(c.why), std::string::npos) << c.args << ": " << run.err;
-        EXPECT_FALSE(std::filesystem::exists(other)) << c.args;
-    }
+        ExpectNewRefused(c.args, c.why);
 }
 // Items asked for go on the first free body location they fit, beside the kit, and the game
 // takes the character; one that fits nowhere free or is no item refuses the file.
@@ -393,13 +396,7 @@ TEST_F(CharSave, MxtoolNewCharacterWearsTheItemsAskedFor)
         {"--wear zzz Tam war", "zzz is not an item of the data"},
         {"--wear abcde Tam war", "--wear takes an item code"},
     };
-    const std::string other = dir_.file("Other.vrs");
     for (const auto& c : refused)
-    {
-        ToolRun run = RunMxtool(dir_, std::string("char new ") + c.args + " '" + other + "'");
-        EXPECT_EQ(run.status, 1) << c.args;
-        EXPECT_NE(run.err.find(c.why), std::string::npos) << c.args << ": " << run.err;
-        EXPECT_FALSE(std::filesystem::exists(other)) << c.args;
-    }
+        ExpectNewRefused(c.args, c.why);
 }
 } // namespace
