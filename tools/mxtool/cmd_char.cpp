@@ -17,6 +17,7 @@
 #include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "tables/items/items.h"
+#include "server/items/drop_classes.h"
 #include "server/items/item_create.h"
 #include "model/stats/stat_chains.h"
 #include "model/items/item_queries.h"
@@ -219,11 +220,7 @@ bool sWearItems(SGAMEDATA* game, Unit* player, const std::vector<std::string>& c
 {
     for (const std::string& code : codes)
     {
-        char padded[5] = "    ";
-        std::memcpy(padded, code.data(), std::min<std::size_t>(code.size(), 4));
-        std::uint32_t dword = 0;
-        std::memcpy(&dword, padded, 4);
-        const std::int32_t itemClass = DataTblsGetItemIndexFromCode(dword);
+        const std::int32_t itemClass = ItemsClassOfCode(code.c_str());
         Unit* item = itemClass < 0 ? nullptr
                                    : ItemsCreateItemFromClass(player, itemClass, game, ITEM_MODE_STORED,
                                                               ITEM_QUALITY_NORMAL, 1, 1, 0, 0, 0, 0);
