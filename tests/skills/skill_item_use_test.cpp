@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../server/items/item_use_fixture.h"
+#include "model/paths/dynamic_path.h"
 #include "model/stats/stat_chains.h"
 #include "model/units/unit_states.h"
 #include "server/items/item_use.h"
@@ -136,6 +137,34 @@ TEST_F(SkillItemUseTest, UseKindsThatFailKeepTheirItem)
             EXPECT_FALSE(StatesHasState(p, kCured));
         }
         EXPECT_TRUE(InventoryCheck(p->inventory)) << c.kind;
+    }
+}
+
+// The sample's flame scrolls: one casts at the holder's path target (it has no unit to aim
+// at), the other at the use's point; each fires the scroll skill's missile and is used up.
+TEST_F(SkillItemUseTest, TheSamplesFlameScrollsFireAtTheTargetAndAtThePoint)
+{
+    auto missiles = [](Unit* near)
+    {
+        int n = 0;
+        for (Unit* u = UnitsGetRoom(near)->units; u; u = u->nextInRoom)
+            n += u->unitType == UNIT_MISSILE;
+        return n;
+    };
+    for (const char* code : {"sfl", "sfb"})
+    {
+        Unit* p = MakeUser(20);
+        ASSERT_NE(UnitsGetRoom(p), nullptr);
+        Unit* scroll = Stored(p, code);
+        ASSERT_NE(scroll, nullptr) << code;
+        PathSetTarget(UnitsGetPath(p), UnitsGetX(p) - 5, UnitsGetY(p) + 3);
+        const std::uint32_t id = scroll->unitId;
+        const int before = missiles(p);
+        int reason = -1;
+        EXPECT_EQ(ItemModeUseInventoryItem(Game(), p, id, UnitsGetX(p) + 6, UnitsGetY(p) + 2, &reason), 1) << code;
+        EXPECT_FALSE(Alive(id)) << code;
+        EXPECT_EQ(missiles(p), before + 1) << code;
+        EXPECT_TRUE(InventoryCheck(p->inventory)) << code;
     }
 }
 
