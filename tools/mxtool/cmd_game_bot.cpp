@@ -55,6 +55,7 @@
 #include "tables/hirelings.h"
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
+#include "tables/skills.h"
 #include "tables/waypoint.h"
 #include "tool_files.h"
 #include "util/bit_buffer.h"
@@ -1906,12 +1907,38 @@ bool sCastTargetFar(const Bot& bot)
            std::max(std::abs(it->second.x - bot.x), std::abs(it->second.y - bot.y)) > kReach;
 }
 
+// The aura state of the right hand's skill when it is an aura, else -1.
+int sRightAuraState(std::uint32_t skill, bool left)
+{
+    const SkillsRecord* row =
+        !left && BotNavLoadTables() ? DataTblsGetSkillsRecord(static_cast<std::int32_t>(skill)) : nullptr;
+    return row && DataTblsSkillHasFlag(row, SKILLS_FLAG_AURA) && row->wAurastate != 0 && row->wAurastate != 0xFFFF
+               ? row->wAurastate
+               : -1;
+}
+
+bool sAuraOn(Bot& bot, std::uint32_t skill, bool left)
+{
+    const int state = sRightAuraState(skill, left);
+    return state >= 0 && bot.unitStates[{UNIT_PLAYER, bot.ownId}].count(state) != 0;
+}
+
+// The end of a cast that nothing the server told shows: a right-hand aura whose state is on.
+std::string sAuraAnswer(Bot& bot, bool left)
+{
+    if (!sAuraOn(bot, bot.stepUnit, left))
+        return " refused";
+    return " started (aura state " + std::to_string(sRightAuraState(bot.stepUnit, left)) + " on)";
+}
+
 // A skill used as a client uses it: the hand's skill set with 0x3C (the answer is the server's
 // 0x23), then the hand's skill command at a point relative to the player or on a unit, sent
 // once, when the player's last skill mode is over (the server drops a command that comes during
 // it, as a client's own prediction never sends one). It started when the player's cast, skill
 // mode, missile or new pet is told of within the frames, or its mana fell; a neutral mode
-// without one, or nothing, is a refusal.
+// without one, or nothing, is a refusal. A right-hand aura is the exception: its cast pays
+// nothing and makes nothing the own client is told of, since the server runs the aura from
+// the hand's selection on; it started when the server has put the aura's state on the player.
 bool sStepCast(Bot& bot, const ScriptLine& line)
 {
     // A skill on a unit has the time to run up to the unit first. A second is longer than any
@@ -1990,7 +2017,7 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
             bot.frame + (a[1] == "nearest" || a[1] == "unit" || corpse ? kCastOnUnitFrames : kCastFrames);
     }
     if (bot.frame >= bot.stepDeadline)
-        return sStepEnd(bot, false, "cast " + name + " refused"), true;
+        return sStepEnd(bot, sAuraOn(bot, bot.stepUnit, left), "cast " + name + sAuraAnswer(bot, left)), true;
     if (bot.castSentAt < 0)
     {
         // The server does not walk the player to a far unit: the bot runs up to it first, as a
@@ -2020,7 +2047,7 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
     if (bot.castNews != bot.statNewsAtStep || paid)
         return sStepEnd(bot, true, "cast " + name + " started"), true;
     if (bot.neutralNews != bot.interactAt)
-        return sStepEnd(bot, false, "cast " + name + " refused"), true;
+        return sStepEnd(bot, sAuraOn(bot, bot.stepUnit, left), "cast " + name + sAuraAnswer(bot, left)), true;
     return false;
 }
 
