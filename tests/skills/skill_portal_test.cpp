@@ -149,6 +149,14 @@ TEST_F(SkillPortalTest, ATownPortalScrollOpensAPairOutsideTownOnly)
     SUnitRemoveUnit(Game(), inTown);
     Unit* p = StandingIn(cave);
     const int before = Objects();
+    // Level 136 keeps its readers as a town does (the cave stands in for it a moment).
+    DrlgLevel* level = cave->drlgRoom->level;
+    level->levelId = SKILLS_NO_PORTAL_LEVEL;
+    p->pendingSound = 0;
+    EXPECT_EQ(SkillItemTownPortal(Game(), p, nullptr, nullptr, 0, 0, -1), 0);
+    EXPECT_EQ(p->pendingSound, SKILLS_SOUND_REFUSED);
+    EXPECT_EQ(Objects(), before);
+    level->levelId = kCave;
     ASSERT_EQ(SkillItemTownPortal(Game(), p, nullptr, nullptr, 0, 0, -1), 1);
     EXPECT_EQ(Objects(), before + 2);
     Unit* near = nullptr;
@@ -234,5 +242,69 @@ TEST_F(SkillPortalTest, AFixedPortalWhosePartnerCannotBeMadeLeavesNoHalfPair)
     ObjEventOpenPortalPartner(Game(), fixed);
     EXPECT_EQ(SUnitFindUnit(Game(), UNIT_OBJECT, id), nullptr);
     EXPECT_EQ(Objects(), before - 1);
+}
+} // namespace
+
+namespace
+{
+int sAsked = 0;
+std::int32_t sQuestX = 0, sQuestY = 0;
+bool sQuestTarget(SGAMEDATA*, Unit*, std::int32_t* x, std::int32_t* y)
+{
+    ++sAsked;
+    if (sQuestX == 0)
+        return false;
+    *x = sQuestX, *y = sQuestY;
+    return true;
+}
+
+// The quest code may move the partner of a portal out of level 73, and only of that level;
+// a place it names outside the entry's rooms, or none, leaves the partner at the entry.
+TEST_F(SkillPortalTest, OnlyAPortalOutOfLevelSeventyThreeAsksTheQuestCodeWhereItsPartnerStands)
+{
+    DungeonRoom* cave = RoomOf(kCave);
+    DungeonRoom* town = RoomOf(kTown);
+    ASSERT_TRUE(cave && town);
+    std::int32_t ex = 0, ey = 0;
+    ASSERT_NE(DungeonFindLevelStartPos(Game()->acts[0], kTown, 11, &ex, &ey, 3), nullptr);
+    SkillsSetPortalTargetHook(sQuestTarget);
+    const auto partnerFrom = [&](std::int32_t sourceLevel)
+    {
+        Unit* near = SUnitCreateUnit(UNIT_OBJECT, SKILLS_TOWN_PORTAL_CLASS, cave->subtileRect.x + 8,
+                                     cave->subtileRect.y + 8, Game(), cave, SUNIT_CREATE_PLACE, 1, 0);
+        return near ? SkillsCreatePortalPartner(Game(), nullptr, near, kTown, sourceLevel) : nullptr;
+    };
+    const auto from = [](Unit* u, std::int32_t x, std::int32_t y)
+    { return std::max(std::abs(UnitsGetX(u) - x), std::abs(UnitsGetY(u) - y)); };
+    struct Case
+    {
+        std::int32_t source, dx, dy;
+        bool asked, moved;
+        const char* what;
+    };
+    const Case cases[] = {{kCave, 12, 0, false, false, "another source level"},
+                          {73, 12, 0, true, true, "a place beside the entry"},
+                          {73, 0, 0, true, false, "no place"},
+                          {73, 5000, 5000, true, false, "a place in no room near the entry"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sAsked = 0;
+        sQuestX = c.dx ? ex + c.dx : 0;
+        sQuestY = ey + c.dy;
+        Unit* partner = partnerFrom(c.source);
+        ASSERT_NE(partner, nullptr);
+        EXPECT_EQ(sAsked > 0, c.asked);
+        EXPECT_EQ(ObjectsGetState(partner), c.source);
+        if (c.moved)
+        {
+            EXPECT_LE(from(partner, sQuestX, sQuestY), 6);
+        }
+        else
+        {
+            EXPECT_LE(from(partner, ex, ey), 10);
+        }
+    }
+    SkillsSetPortalTargetHook(nullptr);
 }
 } // namespace
