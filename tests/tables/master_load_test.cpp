@@ -53,7 +53,7 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
     // finishers and nova and twenty more strikes, missiles, states and summons, the warden
     // (class 3) twelve strikes, auras and missiles, the shapeshifter (class 5) its twenty-eight
     // shapes, states, strikes, spreads and summons, the gravecaller its nineteen curses, summons,
-    // corpse and event skills.
+    // corpse and event skills; then every class but the warden a right-hand aura.
     for (int playerClass = 0; playerClass < 7; ++playerClass)
     {
         const int first = playerClass == 2 ? 1 : 0;
@@ -65,7 +65,8 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
                            : playerClass == 5 ? 28
                            : playerClass == 2 ? 19
                                               : 0;
-        ASSERT_EQ(DataTblsGetClassSkillCount(playerClass), 25 + first + higher) << playerClass;
+        const int aura = playerClass == 3 ? 0 : 1;
+        ASSERT_EQ(DataTblsGetClassSkillCount(playerClass), 25 + first + higher + aura) << playerClass;
         const std::uint16_t* list = DataTblsGetClassSkillList(playerClass);
         if (first)
         {
