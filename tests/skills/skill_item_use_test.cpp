@@ -168,6 +168,37 @@ TEST_F(SkillItemUseTest, TheSamplesFlameScrollsFireAtTheTargetAndAtThePoint)
     }
 }
 
+// Do 113 reads the first tome (with uses left) or scroll of the skill the player holds in a
+// page or the belt; the use itself is the item's (an identify scroll arms its targeting).
+TEST_F(SkillItemUseTest, TheSpellItemDoReadsATomeWithUsesOrAScrollOfItsSkill)
+{
+    GiveBooksSkills();
+    const auto inUse = [](Unit* item) { return (ItemsGetFlags(item) & ITEMFLAG_IN_USE) != 0; };
+    Unit* p = MakeUser(20);
+    EXPECT_EQ(SkillItemUseSpellItem(Game(), p, kScrollSkill, 1), 0) << "nothing of the skill";
+    Unit* held = Cursor(p, "isc");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(SkillItemUseSpellItem(Game(), p, kScrollSkill, 1), 0) << "a scroll on the cursor is not read";
+    ItemModeDestroyCursorItem(Game(), p, held);
+    Unit* tome = Stored(p, "tbk");
+    ASSERT_NE(tome, nullptr);
+    StatsSetUnitStat(tome, 70, 0, 0);
+    EXPECT_EQ(SkillItemUseSpellItem(Game(), p, kBookSkill, 1), 0) << "an empty tome";
+    EXPECT_EQ(SkillItemUseSpellItem(Game(), p, kScrollSkill, 1), 0) << "a tome is no scroll";
+    Unit* scroll = Stored(p, "isc");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(SkillItemUseSpellItem(Game(), p, kBookSkill, 1), 0) << "a scroll is no tome";
+    EXPECT_EQ(SkillItemUseSpellItem(Game(), p, kScrollSkill, 1), 1);
+    EXPECT_TRUE(inUse(scroll));
+    Unit* q = MakeUser(30);
+    Unit* belted = InBelt(q, "isc", 0);
+    ASSERT_NE(belted, nullptr);
+    EXPECT_EQ(SkillItemUseSpellItem(Game(), q, kScrollSkill, 1), 1);
+    EXPECT_TRUE(inUse(belted));
+    EXPECT_TRUE(InventoryCheck(p->inventory));
+    EXPECT_TRUE(InventoryCheck(q->inventory));
+}
+
 TEST_F(SkillItemUseTest, EndingTheTargetingClearsItsMarkAndNamesOnlyHeldItems)
 {
     Unit* p = MakeUser(20);
