@@ -5,6 +5,7 @@
 #include "skill_fixture.h"
 #include "model/skills/skill_calc.h"
 #include "model/stats/stat_chains.h"
+#include "model/units/unit_states.h"
 #include "server/combat/damage.h"
 #include "server/unit_events.h"
 #include "skills/skills_events.h"
@@ -62,6 +63,39 @@ TEST_F(SkillFrameworkTest, ThePlainAttackLandsThroughTheSkillTables)
     // Without a target a melee attack does nothing.
     PathSetTargetUnit(UnitsGetPath(p), nullptr);
     EXPECT_EQ(SkillsDoAttack(Game(), p, 0, 1), 0);
+}
+
+// Under a meleeonly state the plain attack's start is the state-skill attack: it needs a
+// target and queues the hit itself, where a plain start queues nothing; the do step then
+// resolves that hit at once.
+TEST_F(SkillFrameworkTest, AMeleeOnlyStateMakesThePlainAttackQueueAtItsStartAndResolveAtOnce)
+{
+    constexpr std::int32_t kMeleeOnly = 30;
+    auto* set = const_cast<std::uint32_t*>(DataTblsGetStatesFlagSet(STATES_FLAG_MELEEONLY));
+    ASSERT_TRUE(set);
+    auto [p, m] = Duel();
+    ASSERT_NE(m, nullptr);
+    StatsSetUnitStat(p, 19, 5000, 0);
+    StatsSetUnitStat(p, 21, 20, 0);
+    StatsSetUnitStat(p, 22, 30, 0);
+    EXPECT_EQ(SkillsStartAttack(Game(), p, 0, 1), 1);
+    EXPECT_EQ(SUnitDmgFindPendingHit(p, m), nullptr) << "a plain start queues nothing";
+    set[kMeleeOnly / 32] |= 1u << (kMeleeOnly % 32);
+    StatesSetUnitState(p, kMeleeOnly, 1);
+    EXPECT_EQ(SkillsStartAttack(Game(), p, 0, 1), 1);
+    EXPECT_NE(SUnitDmgFindPendingHit(p, m), nullptr);
+    const std::int32_t before = Life(m);
+    bool landed = false;
+    for (int i = 0; i < 20 && !landed; ++i)
+    {
+        EXPECT_EQ(SkillsDoAttack(Game(), p, 0, 1), 1);
+        EXPECT_EQ(SUnitDmgFindPendingHit(p, m), nullptr) << "resolved in the do step";
+        landed = Life(m) < before;
+    }
+    EXPECT_TRUE(landed);
+    PathSetTargetUnit(UnitsGetPath(p), nullptr);
+    EXPECT_EQ(SkillsStartAttack(Game(), p, 0, 1), 0) << "the state-skill attack needs a target";
+    set[kMeleeOnly / 32] &= ~(1u << (kMeleeOnly % 32));
 }
 
 TEST_F(SkillFrameworkTest, TheBaseDamageHitQueuesTheRowsShiftedMinimum)
