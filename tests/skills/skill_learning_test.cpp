@@ -195,5 +195,10 @@ TEST_F(SkillLearningTest, PassiveSkillsPutTheirStateOnWhenLearnedAndAppliedAgain
     StatesSetUnitState(p_, row->wPassivestate, 0);
     SkillsApplyPassiveStates(p_);
     EXPECT_TRUE(StatesHasState(p_, row->wPassivestate));
+    // A dead player's revive (0x41) puts it on again too.
+    StatesSetUnitState(p_, row->wPassivestate, 0);
+    p_->mode = PLRMODE_DEAD;
+    Run(p_, std::vector<std::uint8_t>{0x41});
+    EXPECT_TRUE(StatesHasState(p_, row->wPassivestate));
 }
 } // namespace
