@@ -34,6 +34,9 @@ namespace
 {
 constexpr int kFrames = 500;
 constexpr int kTownPlayers = 8;
+constexpr int kCalledUp = 40;
+// The client waits for the call-ups to end before it measures.
+constexpr int kCallUpFrames = kCalledUp * 13 + 100;
 
 // The numbers after "framestats WHAT " in an output: p50, p99.
 std::map<std::string, double> sStats(const std::string& out)
@@ -44,16 +47,19 @@ std::map<std::string, double> sStats(const std::string& out)
     {
         char what[32] = {};
         double p50 = 0, p99 = 0, max = 0;
-        long rss = 0, peak = 0, n = 0;
+        long rss = 0, peak = 0, anon = 0, file = 0, n = 0;
         if (std::sscanf(line.c_str(), "framestats %31s p50 %lf p99 %lf max %lf", what, &p50, &p99, &max) == 4)
         {
             got[std::string(what) + " p50"] = p50;
             got[std::string(what) + " p99"] = p99;
         }
-        else if (std::sscanf(line.c_str(), "framestats memory rss %ld peak %ld", &rss, &peak) == 2)
+        else if (std::sscanf(line.c_str(), "framestats memory rss %ld peak %ld kB anon %ld file %ld", &rss, &peak,
+                             &anon, &file) >= 2)
         {
             got["rss"] = static_cast<double>(rss) / 1024.0;
             got["peak"] = static_cast<double>(peak) / 1024.0;
+            got["rss_anon"] = static_cast<double>(anon) / 1024.0;
+            got["rss_file"] = static_cast<double>(file) / 1024.0;
         }
         else if (std::sscanf(line.c_str(), "units %ld", &n) == 1)
             got["units"] = static_cast<double>(n);
@@ -90,9 +96,9 @@ constexpr const char* kTitle = "screen title 300\nwait 25\nframestats 250\nquit\
 
 void sReport(benchmark::State& state, const std::map<std::string, double>& got, double reference)
 {
-    for (const char* key :
-         {"process-cpu p50", "process-cpu p99", "main-cpu p50", "main-cpu p99", "wall p99", "drawn-wall p50",
-          "drawn-wall p99", "drawn-process-cpu p50", "drawn-process-cpu p99", "rss", "peak", "units", "players"})
+    for (const char* key : {"process-cpu p50", "process-cpu p99", "main-cpu p50", "main-cpu p99", "wall p99",
+                            "drawn-wall p50", "drawn-wall p99", "drawn-process-cpu p50", "drawn-process-cpu p99",
+                            "rss", "peak", "rss_anon", "rss_file", "units", "players"})
         if (got.count(key))
             state.counters[key] = got.at(key);
     if (got.count("process-cpu p99") && reference > 0)
@@ -108,7 +114,7 @@ double sTitleP99(bool mesa)
 // A hosted game with its first players (bots standing in the town) and the client joined to
 // it, measured while it stands among them.
 void sJoinedFrames(benchmark::State& state, bool mesa, int bots, const std::string& hostOptions,
-                   const std::string& firstBotScript = "")
+                   const std::string& firstBotScript = "", int settleFrames = 250)
 {
     for (auto _ : state)
     {
@@ -132,11 +138,11 @@ void sJoinedFrames(benchmark::State& state, bool mesa, int bots, const std::stri
         std::vector<BackgroundRun> players(static_cast<std::size_t>(bots));
         for (int i = 0; i < bots; ++i)
         {
-            players[static_cast<std::size_t>(i)].Start(dir, "bot" + std::to_string(i),
-                                                       MxtoolPath() + " game bot " + std::to_string(port) +
-                                                           " --name Bot" + std::string(1, char('A' + i)) +
-                                                           " --class war --script " + dir.file("bot.script") +
-                                                           " --seconds 200");
+            players[static_cast<std::size_t>(i)].Start(
+                dir, "bot" + std::to_string(i),
+                MxtoolPath() + " game bot " + std::to_string(port) + " --name Bot" +
+                    std::string(1, char('A' + i)) + " --class war --script " +
+                    dir.file(i == 0 ? "first.script" : "bot.script") + " --seconds 200");
             // The first one makes the game the others join.
             for (int k = 0; k < 600 && SlurpFile(players[static_cast<std::size_t>(i)].out).find("own unit ") ==
                                            std::string::npos;
@@ -145,8 +151,8 @@ void sJoinedFrames(benchmark::State& state, bool mesa, int bots, const std::stri
         }
         const std::string out = sPlay(
             dir, "client",
-            "screen play 750\npanel control 500\nwait 250\nroster\nunits monster\nframestats " +
-                std::to_string(kFrames) + "\nleave\nquit\n",
+            "screen play 750\npanel control 500\nwait " + std::to_string(settleFrames) +
+                "\nroster\nunits monster\nframestats " + std::to_string(kFrames) + "\nleave\nquit\n",
             mesa,
             "client -w -gametype 9 -s 127.0.0.1:" + std::to_string(port) + " -joinid 1 -name Bencher -war -ns");
         host.Stop();
@@ -176,18 +182,21 @@ void BM_TownFrame8PlayersMesa800x600(benchmark::State& state)
 std::string sCallUp()
 {
     // Once the client stands there too, so that they come into its view.
+    // Spread on a grid around the first player (at one subtile they would stack), one line each
+    // 13 frames: the host takes 8 chat lines in 4 s from a player.
     std::string script = "see Bencher 1500\n";
-    for (int i = 0; i < 40; ++i)
-        script += "hosttest monster 8\nwait 4\n";
+    for (int i = 0; i < kCalledUp; ++i)
+        script += "hosttest monster 8 " + std::to_string(-12 + (i % 8) * 3) + " " +
+                  std::to_string(-8 + (i / 8) * 4) + "\nwait 13\n";
     return script;
 }
 void BM_FieldFrameMonstersNullRenderer(benchmark::State& state)
 {
-    sJoinedFrames(state, false, 1, "--monsters on --start-level 3 --test-commands", sCallUp());
+    sJoinedFrames(state, false, 1, "--monsters on --start-level 3 --test-commands", sCallUp(), kCallUpFrames);
 }
 void BM_FieldFrameMonstersMesa800x600(benchmark::State& state)
 {
-    sJoinedFrames(state, true, 1, "--monsters on --start-level 3 --test-commands", sCallUp());
+    sJoinedFrames(state, true, 1, "--monsters on --start-level 3 --test-commands", sCallUp(), kCallUpFrames);
 }
 
 // From the process's start to its first drawn title frame, five starts: the median and the

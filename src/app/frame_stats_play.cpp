@@ -108,8 +108,11 @@ PlayStepResult sPump(PlayStep* step, std::string*)
         PlayPrint(("framestats drawn-wall " + sPercentiles(s.drawnWall)).c_str());
         PlayPrint(("framestats drawn-process-cpu " + sPercentiles(s.drawnCpu)).c_str());
     }
+    // Anonymous pages are the process's own; file pages are mostly the libraries' code (with
+    // Mesa's rasteriser its compiler's), which other processes would share.
     PlayPrint(("framestats memory rss " + std::to_string(sStatusKb("VmRSS:")) + " peak " +
-               std::to_string(sStatusKb("VmHWM:")) + " kB")
+               std::to_string(sStatusKb("VmHWM:")) + " kB anon " + std::to_string(sStatusKb("RssAnon:")) +
+               " file " + std::to_string(sStatusKb("RssFile:")))
                   .c_str());
     return PLAY_STEP_DONE;
 }

@@ -229,24 +229,48 @@ void sSetHitReaction(Unit* monster, std::int32_t value)
     MonsterSetLastMode(monster, static_cast<std::uint32_t>(value));
 }
 
-// "#monster CLASS": a monster of the class three subtiles east of the speaker.
+constexpr long kPlaceMonsterReach = 40;
+
+// "#monster CLASS [DX DY]": a monster of the class three subtiles east of the speaker, or at the
+// offset (at most 40 subtiles each way) where a crowd is spread out.
+
 int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
 {
     char* end = nullptr;
     const long cls = std::strtol(arguments, &end, 10);
     if (end == arguments || cls < 0 || cls >= DataTblsGetMonStatsCount() || !player)
         return 0;
-    const std::int32_t x = UnitsGetX(player) + 3, y = UnitsGetY(player);
+    long dx = 3, dy = 0;
+    bool offset = false;
+    const char* rest = end;
+    char* after = nullptr;
+    const long ox = std::strtol(rest, &after, 10);
+    if (after != rest)
+    {
+        const char* more = after;
+        const long oy = std::strtol(more, &after, 10);
+        if (after == more || ox < -kPlaceMonsterReach || ox > kPlaceMonsterReach || oy < -kPlaceMonsterReach ||
+            oy > kPlaceMonsterReach)
+            return 0;
+        dx = ox;
+        dy = oy;
+        offset = true;
+    }
+    const std::int32_t x = UnitsGetX(player) + static_cast<std::int32_t>(dx),
+                       y = UnitsGetY(player) + static_cast<std::int32_t>(dy);
     DungeonRoom* room = UnitsGetRoom(player);
     if (!room)
         return 0;
     if (DungeonRoom* at = DungeonFindRoomInAct(room->act, x, y))
         room = at;
-    Unit* m = SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(cls), x, y, game, room, SUNIT_CREATE_PLACE,
-                              MONMODE_NEUTRAL, 0);
+    // At an offset the point may be a tree or a wall: the nearest free spot within two rings.
+    Unit* m = offset ? MonsterSpawn(game, room, x, y, static_cast<std::int32_t>(cls), MONMODE_NEUTRAL, 2, 0)
+                     : SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(cls), x, y, game, room,
+                                       SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0);
     if (!m)
         return 0;
-    MonsterStartSpawnMode(game, m, x, y);
+    if (!offset)
+        MonsterStartSpawnMode(game, m, x, y);
     return 1;
 }
 } // namespace

@@ -4,7 +4,10 @@
 // character, which starts in the town.
 #include "bot_fixture.h"
 
+#include <cstdio>
 #include <map>
+#include <set>
+#include <sstream>
 
 namespace
 {
@@ -164,4 +167,35 @@ TEST_F(DungeonPlayTest, ARoomTheHostChangedIsReportedWithItsFirstDifferingSubtil
     const BotResult host = StopHost();
     EXPECT_EQ(host.status, 0) << host.out;
 }
+// The test command's offset form spreads a crowd: three asked for one point stand on three
+// spots near it (the plain form stacks each on the subtile three east of the speaker); an
+// offset past its reach places nothing.
+TEST_F(DungeonPlayTest, CalledUpMonstersAtAnOffsetStandApartNearIt)
+{
+    hostExtra_ = "--test-commands --monsters off";
+    StartHost();
+    auto bots =
+        RunBots({{"Dana", "war",
+                  "wait 25\nhosttest monster 8 6 6\nwait 13\nhosttest monster 8 6 6\n"
+                  "wait 13\nhosttest monster 8 6 6\nwait 13\nhosttest monster 8 41 0\nwait 40\nmonsters 60\n",
+                  ""}});
+    const std::string& out = bots[0].out;
+    ASSERT_EQ(bots[0].status, 0) << out;
+    std::set<std::pair<int, int>> spots;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        unsigned id = 0, cls = 0;
+        char code[16] = {}, mode[16] = {};
+        unsigned life = 0;
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "monster %u class %u %15s %15s %u%% at %d %d", &id, &cls, code, mode, &life,
+                        &x, &y) == 7 &&
+            cls == 8)
+            spots.insert({x, y});
+    }
+    EXPECT_EQ(spots.size(), 3u) << out;
+    StopHost();
+}
+
 } // namespace
