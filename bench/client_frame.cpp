@@ -50,6 +50,7 @@
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
 #include "tables/skills.h"
+#include "world/world_rooms.h"
 
 namespace
 {
@@ -483,6 +484,8 @@ void sSkillFxRun(benchmark::State& state, bool cast)
 {
     if (!sTown().ready)
         return state.SkipWithError("no sample town");
+    // As the program does: the rooms get their collision maps, which the missiles meet.
+    LevelInstallRoomHooks();
     if (!sTown().Enter(2))
         return state.SkipWithError("no field level");
     // Made once: the benchmark's runs share the rows they patch.
@@ -539,6 +542,8 @@ std::uint32_t sArcherClass()
 bool sArchersEnter()
 {
     const std::uint32_t cls = sArcherClass();
+    // As the program does: the rooms get their collision maps, which the arrows meet.
+    LevelInstallRoomHooks();
     if (cls == 0xFFFFu || !sTown().Enter(2))
         return false;
     const CUnit* hero = GetPlayerUnit();
