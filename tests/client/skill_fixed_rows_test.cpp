@@ -1,10 +1,14 @@
 // The effects that name missile rows of their own (not the skill's columns): with data that has
 // those rows they make them; with data that lacks them they do nothing of theirs and read no
 // missing row (the sanitizer build reads past no table).
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "monster_skill_fx_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace monster_fx_test;
 
@@ -148,3 +152,67 @@ TEST_F(SkillFixedRows, TheTrailOfRow294WithoutMissile468)
     EXPECT_TRUE(gMade[0]->classId == 3u || gMade[0]->classId == 4u);
 }
 } // namespace
+
+namespace
+{
+// A copy of the sample's data folder (links to its files) whose skills table ends before the
+// first row it keeps, as a data set without the fixed skills rows.
+std::string sStageWithoutSkillsFrom(const TempDir& dir, const std::string& sample, std::int32_t keep)
+{
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(sample) / "data", to = dir.path() / "data";
+    for (const auto& e : fs::directory_iterator(from))
+        if (e.path().filename() != "global")
+            fs::create_directory_symlink(e.path(), to / e.path().filename());
+    for (const auto& e : fs::directory_iterator(from / "global"))
+        if (e.path().filename() != "excel")
+            fs::create_directory_symlink(e.path(), to / "global" / e.path().filename());
+    for (const auto& e : fs::directory_iterator(from / "global" / "excel"))
+    {
+        const std::string name = e.path().filename().string();
+        if (name != "skills.txt" && name != "skills.bin")
+            fs::create_symlink(e.path(), to / "global" / "excel" / name);
+    }
+    const fs::path excel = from / "global" / "excel";
+    std::ifstream text(excel / "skills.txt", std::ios::binary);
+    std::ofstream cutText(to / "global" / "excel" / "skills.txt", std::ios::binary);
+    std::string line;
+    for (std::int32_t n = 0; n <= keep && std::getline(text, line); ++n) // the header and rows 0 to keep - 1
+        cutText << line << "\n";
+    // The compiled table: its row count, then the rows.
+    std::ifstream bin(excel / "skills.bin", std::ios::binary);
+    std::vector<char> rows(static_cast<std::size_t>(keep) * SKILLS_RECORD_SIZE);
+    std::uint32_t count = 0;
+    bin.read(reinterpret_cast<char*>(&count), sizeof count);
+    bin.read(rows.data(), static_cast<std::streamsize>(rows.size()));
+    count = static_cast<std::uint32_t>(keep);
+    std::ofstream cutBin(to / "global" / "excel" / "skills.bin", std::ios::binary);
+    cutBin.write(reinterpret_cast<const char*>(&count), sizeof count);
+    cutBin.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+    return dir.path().string();
+}
+} // namespace
+
+// Do 82 reads its radius from skills row 285 and do 89 its trail from row 294: with a skills
+// table that ends before them, both do nothing and read no missing row.
+TEST_F(SkillFixedRows, AMissingFixedSkillsRowMakesTheFunctionDoNothing)
+{
+    const std::string sample = SampleDataFolderOfTests();
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "data" / "global" / "excel");
+    const std::string staged = sStageWithoutSkillsFrom(dir, sample, 280);
+    DataTblsFreeAllTables();
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(staged));
+    ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+    ASSERT_EQ(DataTblsGetSkillsCount(), 280);
+    ASSERT_EQ(DataTblsGetSkillsRecord(285), nullptr);
+    Bare();
+    CUnit* u = Monster(50, 40, 40);
+    Monster(51, 43, 40)->mode = 12;
+    gMade.clear();
+    EXPECT_EQ(Do(82, u), 0);
+    u->mode = 2;
+    EXPECT_EQ(ClientSkillsGetDoFn(89)(u, 0, 1), 0);
+    EXPECT_TRUE(gMade.empty());
+}
