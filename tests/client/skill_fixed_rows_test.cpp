@@ -1,6 +1,6 @@
-// The effects that name missile rows of their own (not the skill's columns): with data that has
-// those rows they make them; with data that lacks them they do nothing of theirs and read no
-// missing row (the sanitizer build reads past no table).
+// The effects that name missile and skills rows of their own (not the skill's columns): with data
+// that has those rows they make them; with data that lacks them they do nothing of theirs and
+// read no missing row (the sanitizer build reads past no table).
 #include <filesystem>
 #include <fstream>
 #include <functional>
