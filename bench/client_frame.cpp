@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,14 +39,18 @@
 #include "client/core/dispatch.h"
 #include "client/game/game_session.h"
 #include "client/units/monster.h"
+#include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_sounds.h"
+#include "tables/composit.h"
 #include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "client/units/unit_store.h"
 #include "platform/byte_order.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
 #include "tables/skills.h"
+#include "world/world_rooms.h"
 
 namespace
 {
@@ -394,18 +399,19 @@ BENCHMARK(BM_EmptyFrame800x600Reference)->Unit(benchmark::kMillisecond)->MinTime
 
 // The heaviest skill effects of the sample: 8 players in act 1's field each cast once a second
 // (25 frames), in turn: the elementalist's ring of 64, a scatter in a circle, a ring of 64
-// with wandering paths and a spray of 40, among 100 monsters. Timed: the casts of the frame
-// and the units' update stepping every missile they made (no renderer). The reference is the
-// same update without casts. The limit is 1 ms a frame.
+// with wandering paths, a spray of 40, the shapeshifter's orbiting swarm of 24 and a volley of 12,
+// among 100 monsters. Timed: the casts of the frame and the units' update stepping every
+// missile they made (no renderer). The reference is the same update without casts. The limit
+// is 1 ms a frame.
 namespace
 {
 constexpr int kCasters = 8, kFramesASecond = 25;
 
 struct SkillFxRows
 {
-    std::int32_t ring = -1, circle = -1, paths = -1, spray = -1;
-    // The orbiting swarm and a volley join the rotation once their effects are on main.
+    std::int32_t ring = -1, circle = -1, paths = -1, spray = -1, swarm = -1, volley = -1;
 };
+constexpr int kSkillFxKinds = 6;
 
 std::int32_t sCompileCalc(const char* text)
 {
@@ -427,7 +433,11 @@ SkillFxRows sSkillFxRows()
             else if (r->wCltdofunc == 27)
                 spare.push_back(id);
         }
-    if (rows.ring < 0 || spare.size() < 4)
+    // The sample's own swarm row.
+    for (std::int32_t id = 0; id < DataTblsGetSkillsCount() && rows.swarm < 0; ++id)
+        if (const SkillsRecord* r = DataTblsGetSkillsRecord(id); r && r->wCltdofunc == 90)
+            rows.swarm = id;
+    if (rows.ring < 0 || rows.swarm < 0 || spare.size() < 5)
         return SkillFxRows{};
     const std::uint16_t missile = DataTblsGetSkillsRecord(rows.ring)->wCltmissilea;
     auto make = [&](std::int32_t id, std::uint16_t fn, const char* calc)
@@ -440,12 +450,21 @@ SkillFxRows sSkillFxRows()
     rows.circle = make(spare[1], 9, "9"); // 81 tries, about 64 inside the circle
     rows.paths = make(spare[2], 11, "1"); // every circle point: 64 paths
     rows.spray = make(spare[3], 15, "40");
+    // The sample's swarm circles two a round; eight make the 24 of a high level.
+    const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(rows.swarm))->nCltcalc[0] = sCompileCalc("8");
+    // The sample names no volley: a bolt row fires one of 12.
+    rows.volley = make(spare[4], 67, "0");
+    auto* v = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(rows.volley));
+    v->wCltmissileb = v->wCltmissilec = 0xFFFF;
+    v->nCalc[0] = sCompileCalc("12");
+    v->nCalc[1] = sCompileCalc("0");
     return rows;
 }
 
 void sSkillFxFrame(const SkillFxRows& rows, std::uint32_t frame, bool cast)
 {
-    const std::int32_t order[4] = {rows.ring, rows.circle, rows.paths, rows.spray};
+    const std::int32_t order[kSkillFxKinds] = {rows.ring,  rows.circle, rows.paths,
+                                               rows.spray, rows.swarm,  rows.volley};
     for (int i = 0; cast && i < kCasters; ++i)
     {
         if (frame % kFramesASecond != static_cast<std::uint32_t>(i * 3))
@@ -456,7 +475,7 @@ void sSkillFxFrame(const SkillFxRows& rows, std::uint32_t frame, bool cast)
             continue;
         p->targetType = CUNIT_MONSTER, p->targetId = m->id;
         p->pointX = m->x, p->pointY = m->y;
-        ClientSkillsDoSkill(p, order[(frame / kFramesASecond + i) % 4], 20, 0);
+        ClientSkillsDoSkill(p, order[(frame / kFramesASecond + i) % kSkillFxKinds], 20, 0);
     }
     CUnitUpdateAll();
 }
@@ -465,12 +484,14 @@ void sSkillFxRun(benchmark::State& state, bool cast)
 {
     if (!sTown().ready)
         return state.SkipWithError("no sample town");
+    // As the program does: the rooms get their collision maps, which the missiles meet.
+    LevelInstallRoomHooks();
     if (!sTown().Enter(2))
         return state.SkipWithError("no field level");
     // Made once: the benchmark's runs share the rows they patch.
     static const SkillFxRows rows = sSkillFxRows();
     if (rows.ring < 0)
-        return state.SkipWithError("the sample has no elementalist ring");
+        return state.SkipWithError("the sample has no ring or no swarm");
     std::uint32_t frame = 0;
     // A second of casts first, so the timed frames carry the missiles of earlier ones.
     for (; frame < 2 * kFramesASecond; ++frame)
@@ -491,4 +512,120 @@ BENCHMARK(BM_EightPlayersHeaviestSkillFx)->Unit(benchmark::kMicrosecond);
 
 void BM_EightPlayersNoCastsReference(benchmark::State& state) { sSkillFxRun(state, false); }
 BENCHMARK(BM_EightPlayersNoCastsReference)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+// The skill code's share of a frame: 100 archers in act 1's field each start and do their
+// plain attack once a second (four a frame, 25 frames a second), as the server's mode event 21
+// tells the client, each do at its action frame making the arrow the units' update then
+// flies. The reference, run first, is the same frames without the mode events; the cast
+// benchmark reports the difference (the skill code with its missiles) and its ratio to the
+// reference. The limit is 0.2 ms a frame.
+namespace
+{
+constexpr int kArchers = 100, kArchersAFrame = 4;
+constexpr std::uint32_t kFirstArcher = 300;
+double gArcherReferenceUs = 0;
+std::uint64_t gArrowsMade = 0;
+
+std::uint32_t sArcherClass()
+{
+    for (std::int32_t c = 0; c < DataTblsGetMonStatsCount(); ++c)
+    {
+        const MonStatsRecord* row = DataTblsGetMonStatsRecord(c);
+        const MonStats2Record* looks = row ? DataTblsGetMonStats2Record(row->wMonStatsEx) : nullptr;
+        if (looks && looks->dwBaseW == CompositCode("bow "))
+            return static_cast<std::uint32_t>(c);
+    }
+    return 0xFFFFu;
+}
+
+bool sArchersEnter()
+{
+    const std::uint32_t cls = sArcherClass();
+    // As the program does: the rooms get their collision maps, which the arrows meet.
+    LevelInstallRoomHooks();
+    if (cls == 0xFFFFu || !sTown().Enter(2))
+        return false;
+    const CUnit* hero = GetPlayerUnit();
+    for (int i = 0; i < kArchers; ++i)
+    {
+        CMonsterCreateRecord r;
+        r.id = kFirstArcher + static_cast<std::uint32_t>(i), r.classId = cls, r.mode = 1;
+        // A square of 10 by 10, three subtiles apart, in the field's first room.
+        r.x = hero->x - 16 + i % 10 * 3, r.y = hero->y - 16 + i / 10 * 3;
+        CUnit* m = CUnitCreateMonster(r, nullptr, nullptr, 0, 0, false);
+        if (!m)
+            return false;
+        m->flags1 |= CUNIT_F1_ATTACKABLE | 0x8;
+        CSkillsSetBaseLevel(m, 0, 1, 0);
+    }
+    return true;
+}
+
+void sArcherFrame(std::uint32_t frame, bool cast)
+{
+    for (int k = 0; cast && k < kArchersAFrame; ++k)
+    {
+        const std::uint32_t i = (frame * kArchersAFrame + static_cast<std::uint32_t>(k)) % kArchers;
+        CUnit* m = FindUnit(kFirstArcher + i, CUNIT_MONSTER);
+        if (!m)
+            continue;
+        ModeEventParams p;
+        p.word[0] = 0, p.word[1] = 0xFFFFFFFFu, p.word[4] = 1;
+        // Outward from the square's middle, 30 subtiles.
+        const std::int32_t dx = i % 10 < 5 ? -30 : 30, dy = static_cast<std::int32_t>(i / 10) * 6 - 27;
+        p.word[2] = static_cast<std::uint32_t>(m->x + dx), p.word[3] = static_cast<std::uint32_t>(m->y + dy);
+        DispatchUnitModeEvent(21, m, p, 1);
+    }
+    ClientMissilesBeginFrame();
+    CUnitUpdateAll();
+}
+
+// The timed frames' mean wall time in microseconds, 0 when skipped.
+double sArchersRun(benchmark::State& state, bool cast)
+{
+    if (!sTown().ready)
+        return state.SkipWithError("no sample town"), 0;
+    if (!sArchersEnter())
+        return state.SkipWithError("no field level or no archer in the sample"), 0;
+    gArrowsMade = 0;
+    ClientMissileSetCreatedSink([](CUnit*) { ++gArrowsMade; });
+    std::uint32_t frame = 0;
+    // Two seconds first, so the timed frames carry the arrows of earlier ones.
+    for (; frame < 50; ++frame)
+        sArcherFrame(frame, cast);
+    const std::uint64_t before = gArrowsMade;
+    std::uint32_t peak = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        sArcherFrame(frame++, cast);
+        peak = std::max(peak, ClientMissileCount());
+    }
+    const double frames = static_cast<double>(state.iterations());
+    const double us =
+        frames > 0
+            ? std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / frames
+            : 0;
+    ClientMissileSetCreatedSink(nullptr);
+    state.counters["missiles_peak"] = peak;
+    state.counters["arrows_a_frame"] = frames > 0 ? static_cast<double>(gArrowsMade - before) / frames : 0;
+    GameSessionShutdown();
+    return us;
+}
+
+void BM_HundredArchersNoCastsReference(benchmark::State& state) { gArcherReferenceUs = sArchersRun(state, false); }
+BENCHMARK(BM_HundredArchersNoCastsReference)->Unit(benchmark::kMicrosecond);
+
+void BM_HundredArchersCastingOnceASecond(benchmark::State& state)
+{
+    const double us = sArchersRun(state, true);
+    if (us > 0 && gArcherReferenceUs > 0)
+    {
+        state.counters["share_us"] = us - gArcherReferenceUs;
+        state.counters["ratio"] = us / gArcherReferenceUs;
+    }
+    state.counters["limit_share_us"] = 200;
+}
+BENCHMARK(BM_HundredArchersCastingOnceASecond)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -270,7 +270,8 @@ void ClientSkillsScatterPathCallback(CUnit* missile, std::uint32_t index)
         return;
     PathSetType(path, kScatterPathType);
     PathSetStepLimits(path, frames);
-    PathCompute(path, body, 0);
+    // The walk draws from the missile's seed through the path's unit, as the server's does.
+    missile_kit::ComputePath(missile);
 }
 
 CUnit* ClientSkillsCreateMissileAtUnit(CUnit* unit, std::int32_t classId, std::int32_t skill, std::int32_t level,
