@@ -159,7 +159,7 @@ PlayStepResult sKeysPump(PlayStep*, std::string*)
 }
 
 // hover [TYPE]: with a type, the cursor goes onto the unit of that type nearest the player
-// first; then the hovered unit and its label, without colour codes.
+// first; then the hovered unit (type, class, id) and its label, without colour codes.
 bool sHoverParse(PlayStep* step, std::string* reason) { return AppParsePlayUnitType(step, reason, -1); }
 PlayStepResult sHoverPump(PlayStep* step, std::string*)
 {
@@ -204,7 +204,8 @@ PlayStepResult sHoverPump(PlayStep* step, std::string*)
     StripColorCodes(text);
     char utf8[1200] = {};
     UnicodeToUtf8(utf8, text, sizeof utf8);
-    PlayPrint(u ? ("hover " + std::string(CUnitTypeName(u->type)) + " " + std::to_string(u->classId) + " " + utf8)
+    PlayPrint(u ? ("hover " + std::string(CUnitTypeName(u->type)) + " " + std::to_string(u->classId) + " " +
+                   std::to_string(u->id) + " " + utf8)
                       .c_str()
                 : "hover none");
     return PLAY_STEP_DONE;

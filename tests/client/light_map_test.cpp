@@ -12,10 +12,12 @@
 #include "client/units/unit_store.h"
 #include "gfx/render_options.h"
 #include "levels/dungeon.h"
+#include "model/collision_map.h"
 #include "platform/clock.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
 #include "tables/data_tbls.h"
+#include "world/world_rooms.h"
 
 namespace
 {
@@ -302,6 +304,7 @@ class LightMapRooms : public ::testing::Test
         ClockSetManual(50000);
         GameSessionReset();
         GameSessionInit();
+        LevelInstallRoomHooks(); // the rooms get their collision maps
         ASSERT_TRUE(LoadAct(0, 7, 0, 1));
         act_ = ClientGetAct();
         std::int32_t tx = 0, ty = 0;
@@ -335,8 +338,17 @@ class LightMapRooms : public ::testing::Test
         }
         return nullptr;
     }
-    // A subtile of a loaded room whose neighbour `step` subtiles east lies in no loaded room
-    // while the one as far west does; false when the loaded rooms have no such east edge.
+    // No wall on the row from x0 to x1 (and the rows beside it).
+    static bool OpenRow(DungeonRoom* room, std::int32_t x0, std::int32_t x1, std::int32_t y)
+    {
+        for (std::int32_t x = x0; x <= x1; ++x)
+            for (std::int32_t dy = -1; dy <= 1; ++dy)
+                if (CollisnGetMaskAt(room, x, y + dy, 0x22))
+                    return false;
+        return true;
+    }
+    // An open subtile of a loaded room whose neighbour `step` subtiles east lies in no loaded
+    // room while the one as far west does; false when the loaded rooms have no such east edge.
     bool FindEastEdge(std::int32_t step, std::int32_t* x, std::int32_t* y) const
     {
         for (DungeonRoom* r = DungeonGetFirstRoom(act_); r; r = r->next)
@@ -345,7 +357,8 @@ class LightMapRooms : public ::testing::Test
             DungeonGetRoomCoords(r, &c);
             const std::int32_t ex = c.subtileX + c.subtileWidth - 1;
             for (std::int32_t sy = c.subtileY + 2; sy < c.subtileY + c.subtileHeight - 2; ++sy)
-                if (!RoomAt(ex + step, sy) && RoomAt(ex - step, sy) && RoomAt(ex, sy - 3) && RoomAt(ex, sy + 3))
+                if (!RoomAt(ex + step, sy) && RoomAt(ex - step, sy) && RoomAt(ex, sy - 3) && RoomAt(ex, sy + 3) &&
+                    OpenRow(r, ex - step, ex, sy))
                 {
                     *x = ex, *y = sy;
                     return true;
@@ -396,5 +409,42 @@ TEST_F(LightMapRooms, NoLightCrossesPastTheLoadedRoomsAndANewRoomRenewsACachedLi
     LightMapBuild();
     EXPECT_TRUE(LightGetInfo(torch).cached);
     EXPECT_GT(I(LightMapCellAt(x + 3, y)), ambient + 60) << "now the light reaches into the new room";
+    SetPlayerUnit(nullptr);
+}
+
+// The cave's walls block light as well as walking: the hero's light stops at a wall's face.
+TEST_F(LightMapRooms, TheCavesWallsCastShadows)
+{
+    // The inner face of a wall with open floor east of it.
+    std::int32_t wx = 0, wy = 0;
+    DungeonRoom* room = nullptr;
+    for (DungeonRoom* r = DungeonGetFirstRoom(act_); r && !room; r = r->next)
+    {
+        DungeonRoomCoords c{};
+        DungeonGetRoomCoords(r, &c);
+        for (std::int32_t y = c.subtileY + 10; y < c.subtileY + c.subtileHeight - 10 && !room; ++y)
+            for (std::int32_t x = c.subtileX + 3; x < c.subtileX + c.subtileWidth - 12 && !room; ++x)
+                if (CollisnGetMaskAt(r, x, y, 1) && CollisnGetMaskAt(r, x - 3, y, 1) &&
+                    !CollisnGetMaskAt(r, x + 1, y, 1) && !CollisnGetMaskAt(r, x + 12, y, 1))
+                    wx = x, wy = y, room = r;
+    }
+    ASSERT_TRUE(room) << "the cave's rooms have walls";
+    EXPECT_NE(CollisnGetMaskAt(room, wx, wy, 0x22), 0) << "a cave wall blocks light";
+    CUnit* hero = CUnitCreateMonsterUnit(1, 5, wx + 5, wy, 1, false);
+    SetPlayerUnit(hero);
+    std::uint8_t ambient = 0, r = 0, g = 0, b = 0;
+    GetRoomAmbientLight(GetPlayerRoom(), &ambient, &r, &g, &b, true);
+    // Three subtiles behind the face and as far out on the open side.
+    const std::int32_t behind = wx - 3, open = wx + 13;
+    LightSource* lamp = CreateLight(hero, LIGHT_MOVING, 10, 255, 255, 255, 255);
+    LightMapBuild();
+    EXPECT_GT(I(LightMapCellAt(open, wy)), ambient + 40);
+    EXPECT_GT(I(LightMapCellAt(wx, wy)), ambient + 40) << "the face itself is lit";
+    EXPECT_EQ(I(LightMapCellAt(behind, wy)), ambient) << "nothing reaches behind the wall";
+    RemoveLight(lamp);
+    LightSource* torch = CreateLight(hero, LIGHT_CACHED, 10, 255, 255, 255, 255);
+    LightMapBuild();
+    EXPECT_EQ(I(LightMapCellAt(behind, wy)), ambient) << "nor behind it for a cached light";
+    RemoveLight(torch);
     SetPlayerUnit(nullptr);
 }

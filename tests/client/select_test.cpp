@@ -8,9 +8,11 @@
 
 #include "client/core/dispatch.h"
 #include "client/core/ui_entries.h"
+#include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/game/select.h"
+#include "client/skills/client_skills.h"
 #include "client/units/client_effects.h"
 #include "client/units/object.h"
 #include "client/units/player.h"
@@ -18,11 +20,18 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
+#include "levels/dungeon.h"
+#include "model/collision_map.h"
 #include "platform/clock.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
+#include "tables/items/items.h"
+#include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "tables/objects.h"
 #include "tables/skills.h"
 #include "tables/table_folder.h"
+#include "world/world_rooms.h"
 
 namespace
 {
@@ -303,15 +312,25 @@ std::int32_t FindSkill(std::initializer_list<SkillsFlag> with, std::initializer_
 }
 } // namespace
 
+namespace
+{
+void SetFlag(std::int32_t skill, SkillsFlag flag)
+{
+    auto* row = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(skill));
+    ASSERT_TRUE(row);
+    row->flags[flag / 8] |= static_cast<std::uint8_t>(1u << (flag % 8));
+}
+} // namespace
+
 // A skill click's target: the enemy in front for skills that search there, the nearest within
 // reach of the point for skills that search near it, and no corpse for a skill that cannot
 // take one.
 TEST_F(Hover, SkillClicksFindTheirTargets)
 {
     const std::int32_t inFront = FindSkill({SKILLS_FLAG_SEARCH_ENEMY_XY}, {SKILLS_FLAG_SEARCH_ENEMY_NEAR});
-    const std::int32_t near = FindSkill({SKILLS_FLAG_SEARCH_ENEMY_NEAR}, {SKILLS_FLAG_TARGET_CORPSE});
     const std::int32_t plain =
         FindSkill({}, {SKILLS_FLAG_SEARCH_ENEMY_NEAR, SKILLS_FLAG_SEARCH_ENEMY_XY, SKILLS_FLAG_TARGET_CORPSE});
+    ASSERT_GE(inFront, 0);
     ASSERT_GE(plain, 0);
     CSkill* skill = CSkillsSetBaseLevel(player_, plain, 1, 0);
     ASSERT_TRUE(skill);
@@ -324,13 +343,20 @@ TEST_F(Hover, SkillClicksFindTheirTargets)
     EXPECT_EQ(x, 104);
     EXPECT_EQ(y, 101);
     CUnitFreeUnit(dead);
+    // A click on the player's own subtile aims in front of it (facing south).
+    player_->player->path.direction = 0;
+    x = player_->x, y = player_->y;
+    SelectResolveSkillTarget(skill, nullptr, &x, &y, 0, 0);
+    std::int32_t fx = 0, fy = 0;
+    SkillsGetPointInFront(player_, &fx, &fy);
+    EXPECT_EQ(x, fx);
+    EXPECT_EQ(y, fy);
+    EXPECT_GT(y, player_->y) << "the point in front";
 
-    if (inFront >= 0)
     {
         // Facing south (direction 0: dy 3), the monster three subtiles ahead is found; one to
         // the side at (-2, 2) is found when the one ahead is missing.
         CSkill* s = CSkillsSetBaseLevel(player_, inFront, 1, 0);
-        player_->player->path.direction = 0;
         x = player_->x, y = player_->y;
         EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 1), nullptr) << "nobody in front";
         CUnit* side = CUnitCreateMonsterUnit(31, 5, 98, 102, 1, false);
@@ -343,21 +369,145 @@ TEST_F(Hover, SkillClicksFindTheirTargets)
         CUnitFreeUnit(side);
         CUnitFreeUnit(ahead);
     }
-    if (near >= 0)
     {
         // The nearest living unit to the point within nine subtiles.
-        CSkill* s = CSkillsSetBaseLevel(player_, near, 1, 0);
+        SetFlag(plain, SKILLS_FLAG_SEARCH_ENEMY_NEAR);
         CUnit* a = CUnitCreateMonsterUnit(33, 5, 110, 100, 1, false);
         CUnit* b = CUnitCreateMonsterUnit(34, 5, 113, 100, 1, false);
         x = 114, y = 100;
-        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 0), b);
+        EXPECT_EQ(SelectResolveSkillTarget(skill, nullptr, &x, &y, 0, 0), b);
         x = 124, y = 100;
-        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 0), nullptr) << "ten away is too far";
+        EXPECT_EQ(SelectResolveSkillTarget(skill, nullptr, &x, &y, 0, 0), nullptr) << "ten away is too far";
         // A kept target moves the point to itself before the search.
         x = 0, y = 0;
-        EXPECT_EQ(SelectResolveSkillTarget(s, a, &x, &y, 0, 0), a);
+        EXPECT_EQ(SelectResolveSkillTarget(skill, a, &x, &y, 0, 0), a);
         EXPECT_EQ(x, 110);
         CUnitFreeUnit(a);
         CUnitFreeUnit(b);
     }
+    {
+        // Skill 90 looks only for the items whose row is marked, and keeps a marked item it is
+        // given; an item class the table lacks is not marked.
+        ASSERT_TRUE(DataTblsGetSkillsRecord(90));
+        SetFlag(90, SKILLS_FLAG_SEARCH_ENEMY_NEAR);
+        CSkill* s = CSkillsSetBaseLevel(player_, 90, 1, 0);
+        ASSERT_TRUE(s);
+        const_cast<ItemsRecord*>(DataTblsGetItemRecord(1))->nBitField1 |= 2;
+        const_cast<ItemsRecord*>(DataTblsGetItemRecord(0))->nBitField1 &= ~2u;
+        CUnit* plainItem = CUnitCreate(40, 0, 111, 100, CUNIT_ITEM, 0);
+        CUnit* marked = CUnitCreate(41, 1, 115, 100, CUNIT_ITEM, 0);
+        CUnit* unknown = CUnitCreate(42, 0xFFFF, 110, 100, CUNIT_ITEM, 0);
+        CUnit* monster = CUnitCreateMonsterUnit(43, 5, 110, 100, 1, false);
+        ASSERT_TRUE(plainItem && marked && unknown && monster);
+        plainItem->mode = marked->mode = unknown->mode = 3;
+        EXPECT_FALSE(SelectIsMarkedItem(unknown));
+        EXPECT_FALSE(SelectIsMarkedItem(monster));
+        x = 110, y = 100;
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 0), marked);
+        x = 110, y = 100;
+        EXPECT_EQ(SelectResolveSkillTarget(s, plainItem, &x, &y, 0, 0), marked)
+            << "an unmarked item is searched past";
+        marked->x = 140;
+        x = 0, y = 0;
+        EXPECT_EQ(SelectResolveSkillTarget(s, marked, &x, &y, 0, 0), marked) << "kept without a search";
+        for (CUnit* u : {plainItem, marked, unknown, monster})
+            CUnitFreeUnit(u);
+    }
+}
+
+// A skill that searches an open spot over the sample's real cave rooms as the client loads
+// them: a point on a wall moves to the nearest open subtile and the target is dropped.
+namespace
+{
+class SkillOpenSpot : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.moveTo(SampleDataFolderOfTests()));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+        ClockSetManual(50000);
+        GameSessionReset();
+        GameSessionInit();
+        DispatchResetForGame();
+        SelectReset();
+        LevelInstallRoomHooks(); // the rooms get their collision maps
+        ASSERT_TRUE(LoadAct(0, 7, 0, 1));
+        act_ = ClientGetAct();
+        std::int32_t tx = 0, ty = 0;
+        ASSERT_TRUE(DungeonFindLevelStartRoom(act_, 8, 0, &tx, &ty));
+        DungeonAddRoomRefAt(act_, 8, tx, ty, nullptr);
+    }
+    void TearDown() override
+    {
+        SetPlayerUnit(nullptr);
+        SelectReset();
+        CUnitFreeAllUnits();
+        GameSessionShutdown();
+        DataTblsFreeAllTables();
+        ClockSetReal();
+    }
+    ProgramFolderScope folder_;
+    DungeonAct* act_ = nullptr;
+};
+} // namespace
+
+TEST_F(SkillOpenSpot, APointOnAWallMovesToTheNearestOpenSubtile)
+{
+    // A wall subtile of a loaded room with open floor right of it.
+    std::int32_t wx = 0, wy = 0;
+    DungeonRoom* room = nullptr;
+    for (DungeonRoom* r = DungeonGetFirstRoom(act_); r && !room; r = r->next)
+    {
+        DungeonRoomCoords c{};
+        DungeonGetRoomCoords(r, &c);
+        for (std::int32_t y = c.subtileY + 8; y < c.subtileY + c.subtileHeight - 8 && !room; ++y)
+            for (std::int32_t x = c.subtileX; x < c.subtileX + c.subtileWidth - 4 && !room; ++x)
+                if (CollisnGetMaskAt(r, x, y, 1) && !CollisnGetMaskAt(r, x + 1, y, 1) &&
+                    !CollisnGetMaskAt(r, x + 3, y, 1))
+                    wx = x, wy = y, room = r;
+    }
+    ASSERT_TRUE(room) << "the cave's rooms have walls";
+    CUnit* player = CUnitCreateSimple(1, 0, wx + 3, wy, "Me");
+    ASSERT_TRUE(player);
+    SetPlayerUnit(player);
+    DispatchUnitModeEvent(7, player, ModeEventParams{}, 1);
+    ASSERT_EQ(GetPlayerRoom(), room);
+    std::int32_t id = -1;
+    for (std::int32_t i = 0; i < DataTblsGetSkillsCount() && id < 0; ++i)
+    {
+        const SkillsRecord* row = DataTblsGetSkillsRecord(i);
+        if (row && i > 0 && !DataTblsSkillHasFlag(row, SKILLS_FLAG_SEARCH_ENEMY_NEAR) &&
+            !DataTblsSkillHasFlag(row, SKILLS_FLAG_SEARCH_ENEMY_XY) &&
+            !DataTblsSkillHasFlag(row, SKILLS_FLAG_IN_TOWN))
+            id = i;
+    }
+    ASSERT_GE(id, 0);
+    CSkill* skill = CSkillsSetBaseLevel(player, id, 1, 0);
+    ASSERT_TRUE(skill);
+    auto* row = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(id));
+    row->flags[SKILLS_FLAG_SEARCH_OPEN_XY / 8] |=
+        static_cast<std::uint8_t>(1u << (SKILLS_FLAG_SEARCH_OPEN_XY % 8));
+    CUnit* monster = CUnitCreateMonsterUnit(2, 5, wx + 2, wy, 1, false);
+    ASSERT_TRUE(monster);
+
+    // On the floor the point and the target stay.
+    std::int32_t x = wx + 1, y = wy;
+    EXPECT_EQ(SelectResolveSkillTarget(skill, monster, &x, &y, 0, 0), monster);
+    EXPECT_EQ(x, wx + 1);
+    // On the wall the point moves to the open subtile beside it.
+    x = wx, y = wy;
+    EXPECT_EQ(SelectResolveSkillTarget(skill, nullptr, &x, &y, 0, 0), nullptr);
+    EXPECT_EQ(x, wx + 1);
+    EXPECT_EQ(y, wy);
+    // A target standing on the wall gives its place, and is dropped.
+    monster->x = wx;
+    x = 0, y = 0;
+    EXPECT_EQ(SelectResolveSkillTarget(skill, monster, &x, &y, 0, 0), nullptr);
+    EXPECT_EQ(x, wx + 1);
+    // Far outside every room nothing is open within 7: the point and the target stay.
+    x = wx - 200, y = wy;
+    monster->x = wx + 2;
+    EXPECT_EQ(SelectResolveSkillTarget(skill, nullptr, &x, &y, 0, 0), nullptr);
+    EXPECT_EQ(x, wx - 200);
 }

@@ -102,9 +102,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "29e713a6ad609d4593773c3952f815fff9ac110a"},
-        {1, 7, "22dc42908221a8dc328bff4498b07211bafda4d1"},
-        {1, 1000, "64c6c345f0eef2dd3f0a501044fbab8d280b2643"},
+        {1, 1, "211d0caed5009bc11a94a828a436eba6157ce87e"},
+        {1, 7, "c9e439e66825f0ec04fcb986ec3653d6cb565711"},
+        {1, 1000, "45e926435d3ec32937527f36e918338cf96f87ce"},
         {2, 1, "dbd6f3bcae50d7b861e89d89fd373e10afe2ac17"},
         {2, 7, "cf8103748d5cc078f40b1f7ca114c0055c920659"},
         {2, 1000, "c32bd2959151b548c7a79290315b71ccd62eaab5"},

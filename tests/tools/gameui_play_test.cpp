@@ -117,9 +117,9 @@ TEST_F(GameUiPlay, ATownPictureShowsTheControlPanel)
     const std::size_t hover = run.out.find("\nhover object ");
     ASSERT_NE(hover, std::string::npos) << run.out;
     const std::string line = run.out.substr(hover + 1, run.out.find('\n', hover + 1) - hover - 1);
-    int objectClass = 0;
+    int objectClass = 0, objectId = 0;
     char name[64] = {};
-    EXPECT_EQ(std::sscanf(line.c_str(), "hover object %d %63s", &objectClass, name), 2) << line;
+    EXPECT_EQ(std::sscanf(line.c_str(), "hover object %d %d %63s", &objectClass, &objectId, name), 3) << line;
     const std::string png = dir_.file("shots") + "/town.png";
     auto query = [&](const std::string& format)
     {

@@ -13,6 +13,7 @@
 #include "client/game/game_mouse.h"
 #include "client/game/player_actions.h"
 #include "client/game/roster.h"
+#include "client/skills/client_skills.h"
 #include "client/units/client_effects.h"
 #include "client/units/select_rules.h"
 #include "client/units/unit_data.h"
@@ -21,7 +22,10 @@
 #include "gfx/gfx_front.h"
 #include "gfx/render_options.h"
 #include "levels/dungeon.h"
+#include "model/collision_map.h"
+#include "model/paths/line_trace.h"
 #include "platform/clock.h"
+#include "tables/items/items.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
@@ -445,6 +449,15 @@ void SelectUpdateHoverAt(std::int32_t x, std::int32_t y, std::int32_t bottom)
 
 bool SelectIsMonster(const CUnit* unit) { return unit && unit->type == CUNIT_MONSTER; }
 
+bool SelectIsMarkedItem(const CUnit* unit)
+{
+    // The class comes from the server: a row the table lacks marks nothing.
+    const ItemsRecord* row = unit && unit->type == CUNIT_ITEM
+                                 ? DataTblsGetItemRecord(static_cast<std::uint32_t>(unit->classId))
+                                 : nullptr;
+    return row && (row->nBitField1 & 2) != 0;
+}
+
 namespace
 {
 bool sHas(const SkillsRecord* row, SkillsFlag flag) { return row && DataTblsSkillHasFlag(row, flag); }
@@ -466,7 +479,7 @@ void sNearUnit(CUnit* u, void* context)
     auto* s = static_cast<NearSearch*>(context);
     if (u == s->player || u->type == CUNIT_MISSILE)
         return;
-    if (s->items ? u->type != CUNIT_ITEM : (u->type != CUNIT_MONSTER && u->type != CUNIT_PLAYER))
+    if (s->items ? !SelectIsMarkedItem(u) : (u->type != CUNIT_MONSTER && u->type != CUNIT_PLAYER))
         return;
     if (!s->items && IsUnitInactive(u) != s->corpse)
         return;
@@ -513,6 +526,9 @@ CUnit* SelectResolveSkillTarget(CSkill* skill, CUnit* target, std::int32_t* x, s
         SelectClearHoverUnit();
         *x = target->x, *y = target->y;
     }
+    // A click on the player's own subtile aims in front of it.
+    if (!kept && *x == p->x && *y == p->y)
+        SkillsGetPointInFront(p, x, y);
     const bool moveRepeat = (flags & 0x1) && (flags & 0x8) && !(flags & 0x20) && sPlayerMoving(p);
     if (moveRepeat || GetSkillUseRefusal(p, skill->id))
         return kept;
@@ -541,6 +557,18 @@ CUnit* SelectResolveSkillTarget(CSkill* skill, CUnit* target, std::int32_t* x, s
             }
             return nullptr;
         }
+        if (sHas(row, SKILLS_FLAG_SEARCH_OPEN_XY))
+        {
+            // A point on a wall moves to the nearest open subtile within 7, and the target goes.
+            CollisnPoint at{kept ? kept->x : *x, kept ? kept->y : *y};
+            DungeonRoom* room = GetPlayerRoom();
+            if (room && CollisnGetMaskAt(room, at.x, at.y, 1) &&
+                CollisnFindFreeSpotInRadius(room, &at, 1, 1, 0, 7))
+            {
+                *x = at.x, *y = at.y;
+                kept = nullptr;
+            }
+        }
         return kept;
     }
     if (kept && IsUnitInactive(kept) && sHas(row, SKILLS_FLAG_TARGET_CORPSE))
@@ -548,7 +576,7 @@ CUnit* SelectResolveSkillTarget(CSkill* skill, CUnit* target, std::int32_t* x, s
     if (kept)
         *x = kept->x, *y = kept->y;
     const bool items = skill->id == 90;
-    if (items && kept && kept->type == CUNIT_ITEM)
+    if (items && SelectIsMarkedItem(kept))
         return kept;
     NearSearch s{*x, *y, sHas(row, SKILLS_FLAG_TARGET_CORPSE), items, p, nullptr, 0};
     CUnitForEachMain(CUNIT_TYPES, sNearUnit, &s);

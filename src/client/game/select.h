@@ -57,6 +57,8 @@ CUnit* SelectFindUnitAt(std::int32_t x, std::int32_t y);
 // nothing. A hovered unit still under the point stays.
 void SelectUpdateHoverAt(std::int32_t x, std::int32_t y, std::int32_t bottom);
 bool SelectIsMonster(const CUnit* unit);
+// An item whose items row has bit 0x2 of its first bit field (skill 90's search).
+bool SelectIsMarkedItem(const CUnit* unit);
 
 CUnit* SelectResolveSkillTarget(CSkill* skill, CUnit* target, std::int32_t* x, std::int32_t* y,
                                 std::uint32_t flags, int searchInFront);
