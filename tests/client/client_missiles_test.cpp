@@ -1265,3 +1265,47 @@ TEST_F(ClientMissiles, AChainJumpsToTheNextUnitAndCountsDown)
         }
     }
 }
+
+// ---------------------------------------------------------------- the owner's hooks
+
+// A unique with the splitting modifier fires two more of each missile, aimed beside its
+// target; the two do not split again. Classes 63 to 66 split onto the target point.
+TEST_F(ClientMissiles, ASplittingUniquesShotsSplitOnce)
+{
+    struct Case
+    {
+        std::int32_t cls;
+        bool unique;
+        std::size_t made;
+        std::vector<std::pair<std::int32_t, std::int32_t>> targets;
+    };
+    const std::int32_t bolt = Class("mbolt");
+    for (const Case& c : {Case{bolt, true, 3, {{30, 20}, {30, 19}, {30, 21}}}, Case{bolt, false, 1, {{30, 20}}},
+                          Case{64, true, 3, {{30, 20}, {30, 20}, {30, 20}}}})
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        CUnitFreeAllUnits();
+        player_ = CUnitCreateSimple(1, 0, 10, 20, "Tester");
+        player_->room = world_.rooms[0].get();
+        SetPlayerUnit(player_);
+        PlainRow(c.cls)->nRange = 20;
+        CUnit* boss = Monster(40, 20, 20);
+        CMonsterData* d = CMonsterGetData(boss);
+        d->modifiers[2] = 29;
+        d->flags = c.unique ? CMONSTER_F_MODIFIERS : 0;
+        MissileCreateParams p;
+        p.flags = MISSILE_F_TARGET_XY;
+        p.owner = p.source = boss;
+        p.classId = c.cls;
+        p.targetX = 30, p.targetY = 20;
+        ASSERT_NE(CreateClientMissile(p), nullptr);
+        const auto made = Live(c.cls);
+        ASSERT_EQ(made.size(), c.made) << c.cls << " " << c.unique;
+        std::vector<std::pair<std::int32_t, std::int32_t>> targets;
+        for (CUnit* k : made)
+            targets.emplace_back(MissileGetData(k)->targetX, MissileGetData(k)->targetY);
+        EXPECT_EQ(targets, c.targets) << c.cls;
+        EXPECT_FALSE(d->flags & CMONSTER_F_SPLITTING);
+    }
+}

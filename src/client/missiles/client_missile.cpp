@@ -40,6 +40,7 @@ constexpr std::int32_t kMaxPierce = 4;
 constexpr std::uint32_t kFlagFreshMissile = 0x20;
 constexpr std::uint32_t kFlagCleared = 0x8;
 constexpr std::int32_t kExplosionRandomClass = 146;
+constexpr std::int32_t kOwnerCastSound = 314;
 
 bool sLights = true;
 std::uint32_t sRefused = 0;
@@ -472,7 +473,15 @@ CUnit* CreateClientMissile(const MissileCreateParams& p)
     if (p.callback)
         p.callback(m, p.callbackArgument);
     if (const std::int16_t sound = sSigned(row->wTravelSound); sound > 0)
+    {
         d->travelSound = PlayGameSound(sound, m, 0, 0, 0);
+        // The owner's casting sound gives way to the missile's own.
+        if (owner)
+            if (const std::uint32_t cast = ClientMissileFindPlayingInGroup(owner, kOwnerCastSound))
+                StopSoundInstance(cast);
+    }
+    if (owner && owner->type == CUNIT_MONSTER)
+        CMonsterRunModifierMissileSlot(owner, m);
     if (sCreatedSink)
         sCreatedSink(m);
     return m;
