@@ -1309,3 +1309,120 @@ TEST_F(ClientMissiles, ASplittingUniquesShotsSplitOnce)
         EXPECT_FALSE(d->flags & CMONSTER_F_SPLITTING);
     }
 }
+
+// ---------------------------------------------------------------- more scripted sequences
+
+namespace
+{
+struct Made
+{
+    int frame;
+    std::int32_t cls, x, y, tx, ty;
+    std::uint32_t v40, v44;
+};
+std::vector<Made> sMade;
+int sFrame = 0;
+void sRecord(CUnit* m)
+{
+    sMade.push_back({sFrame, static_cast<std::int32_t>(m->classId), m->x, m->y, MissileGetData(m)->targetX,
+                     MissileGetData(m)->targetY, 0, 0});
+}
+std::vector<int> sFramesOf(std::int32_t cls)
+{
+    std::vector<int> out;
+    for (const Made& k : sMade)
+        if (k.cls == cls)
+            out.push_back(k.frame);
+    return out;
+}
+} // namespace
+
+// Each script from a still missile at (60, 20) owned by the player: the frames its pieces
+// come on (frame 0 has the whole lifetime left) and where they start and aim.
+TEST_F(ClientMissiles, MoreScriptsMakeTheirPiecesOnTheirFrames)
+{
+    const auto run = [this](std::uint16_t script, std::int16_t range, int frames, std::vector<std::int32_t> pieces)
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        for (std::int32_t cls : pieces)
+        {
+            MissilesRecord* piece = PlainRow(cls);
+            piece->nVel = 4, piece->nRange = 1000, piece->wCltDoFunc = 0, piece->nCollideType = 0;
+        }
+        MissilesRecord* r = Plain("mbolt");
+        r->wCltDoFunc = script, r->nVel = 0, r->nRange = range;
+        MissileCreateParams p;
+        p.flags = MISSILE_F_AT_XY;
+        p.owner = player_, p.classId = Class("mbolt");
+        p.x = 60, p.y = 20;
+        EXPECT_NE(CreateClientMissile(p), nullptr);
+        sMade.clear();
+        ClientMissileSetCreatedSink(sRecord);
+        for (sFrame = 0; sFrame < frames; ++sFrame)
+            Frames(1);
+        ClientMissileSetCreatedSink(nullptr);
+    };
+
+    // 35: a spray every fourth frame left, aimed behind and around the missile.
+    run(35, 20, 12, {354});
+    EXPECT_EQ(sFramesOf(354), (std::vector<int>{0, 4, 8}));
+    for (const Made& k : sMade)
+    {
+        EXPECT_TRUE(k.tx >= 60 - 11 && k.tx <= 60) << k.tx;
+        EXPECT_TRUE(k.ty >= 20 - 6 && k.ty <= 20 + 6) << k.ty;
+    }
+    // 55: every third frame of age, one start within a subtile up-left, aimed up to 10 away.
+    run(55, 20, 7, {542});
+    EXPECT_EQ(sFramesOf(542), (std::vector<int>{0, 3, 6}));
+    for (const Made& k : sMade)
+    {
+        EXPECT_TRUE(k.x >= 59 && k.x <= 60 && k.y >= 19 && k.y <= 20) << k.x << " " << k.y;
+        EXPECT_TRUE(k.tx - k.x >= -10 && k.tx - k.x < 10 && k.ty - k.y >= -10 && k.ty - k.y < 10);
+    }
+    // 42: class 380 every frame; class 382 while Range - Param2 < c < Range - Param1 of row 379
+    // (80 < c < 90), aimed within 5 of the owner.
+    MissilesRecord* r379 = PlainRow(379);
+    r379->nRange = 100, r379->nParam[0] = 10, r379->nParam[1] = 20;
+    run(42, 95, 20, {380, 382});
+    EXPECT_EQ(sFramesOf(380).size(), 20u);
+    EXPECT_EQ(sFramesOf(382), (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    for (const Made& k : sMade)
+        if (k.cls == 382)
+            EXPECT_TRUE(std::abs(k.tx - player_->x) <= 5 && std::abs(k.ty - player_->y) <= 5);
+    // 62: two drifting pieces a frame (607 or one of 608-611), 618 and 617 at age 25, and from
+    // age 61 every 20 frames a 285 that keeps its aim in its two values.
+    run(62, 130, 101, {607, 608, 609, 610, 611, 285, 617, 618});
+    std::size_t drift = 0;
+    for (const Made& k : sMade)
+        drift += k.cls >= 607 && k.cls <= 611;
+    EXPECT_EQ(drift, 2u * 101u);
+    EXPECT_EQ(sFramesOf(618), (std::vector<int>{25}));
+    EXPECT_EQ(sFramesOf(617), (std::vector<int>{25}));
+    EXPECT_EQ(sFramesOf(285), (std::vector<int>{80, 100}));
+    for (CUnit* k : Live(285))
+    {
+        EXPECT_EQ(static_cast<std::int32_t>(ClientMissileGetValue40(k)), MissileGetData(k)->targetX - 60);
+        EXPECT_EQ(static_cast<std::int32_t>(ClientMissileGetValue44(k)), MissileGetData(k)->targetY - 20);
+        EXPECT_EQ(MissileGetData(k)->motion.height, -10);
+    }
+    // 54: 532 once and eight 597 a frame while young; at ages 0, 7 and 14 a 615 with a 616 on a
+    // point never within a subtile of the missile on both axes.
+    ViewStopShake();
+    run(54, 220, 15, {532, 597, 615, 616});
+    EXPECT_EQ(sFramesOf(532), (std::vector<int>{0}));
+    EXPECT_EQ(sFramesOf(597).size(), 8u * 15u);
+    EXPECT_EQ(sFramesOf(615), (std::vector<int>{0, 7, 14}));
+    EXPECT_EQ(sFramesOf(616), sFramesOf(615));
+    for (const Made& k : sMade)
+        if (k.cls == 615)
+            EXPECT_FALSE(std::abs(k.x - 60) <= 1 && std::abs(k.y - 20) <= 1) << k.x << " " << k.y;
+    EXPECT_GT(ViewShakeAmplitudeAt(1000), 0) << "the shake at age 5";
+    ViewStopShake();
+    // 37: the shake comes with 150 frames left, not before.
+    run(37, 160, 10, {});
+    EXPECT_EQ(ViewShakeAmplitudeAt(2000), 0);
+    Frames(1);
+    EXPECT_GT(ViewShakeAmplitudeAt(2000), 0);
+    ViewStopShake();
+}
