@@ -1426,3 +1426,166 @@ TEST_F(ClientMissiles, MoreScriptsMakeTheirPiecesOnTheirFrames)
     EXPECT_GT(ViewShakeAmplitudeAt(2000), 0);
     ViewStopShake();
 }
+
+// 34 and 65 read their partner's first value as its stage: the climb, the fall, the run at the
+// partner and the circling.
+TEST_F(ClientMissiles, PartnersFollowTheirPartnersStage)
+{
+    struct Case
+    {
+        std::uint16_t script;
+        std::uint32_t t, s; // the partner's first value, the missile's second
+        std::uint32_t after;
+        std::int32_t velocity, tx, ty; // velocity -1: not looked at
+    };
+    Plain("msub")->wCltDoFunc = 0;
+    for (const Case& c : {Case{34, 4, 0, 4, -1, 0, 0}, Case{34, 3, 0, 3, -1, 0, 0}, Case{34, 2, 0, 2, 768, 70, 20},
+                          Case{34, 0, 3, 3, 512, 70, 20}, Case{34, 0, 1, 1, 2560, 60, 10},
+                          Case{65, 0, 1, 1, -1, 60, 0}})
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        MissilesRecord* r = Plain("mbolt");
+        r->wCltDoFunc = c.script, r->nVel = 0, r->nCollideType = 0;
+        MissileCreateParams p;
+        p.flags = MISSILE_F_AT_XY;
+        p.owner = player_, p.classId = Class("msub");
+        p.x = 70, p.y = 20;
+        CUnit* partner = CreateClientMissile(p);
+        p.classId = Class("mbolt"), p.x = 60;
+        CUnit* m = CreateClientMissile(p);
+        ASSERT_TRUE(partner && m);
+        ClientMissileSetValue40(partner, c.t);
+        ClientMissileSetValue40(m, partner->id);
+        ClientMissileSetValue44(m, c.s);
+        Frames(1);
+        EXPECT_EQ(ClientMissileGetValue44(m), c.after) << c.script << " t " << c.t << " s " << c.s;
+        const CMissileMotion& mo = MissileGetData(m)->motion;
+        if (c.t == 4)
+            EXPECT_TRUE(mo.stopAbove && mo.stopHeight == 400 && mo.velZ == 20);
+        if (c.t == 3)
+            EXPECT_TRUE(!mo.stopAbove && mo.stopHeight < 40 && mo.velZ == -6);
+        if (c.velocity >= 0)
+            EXPECT_EQ(ClientMissileGetVelocity(m), c.velocity) << c.script << " s " << c.s;
+        // 65 circles the other way round for ids with bit 1 set.
+        const std::int32_t ty = c.script == 65 ? ((m->id & 2) ? 30 : 10) : c.ty;
+        if (c.tx)
+            EXPECT_EQ(std::pair(MissileGetData(m)->targetX, MissileGetData(m)->targetY), std::pair(c.tx, ty))
+                << c.script << " s " << c.s;
+    }
+    // 65 at stage 0 sets off at speed 3840 after a draw that is a multiple of 10.
+    for (CUnit* k : Live(-1))
+        ClientMissileRemove(k);
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 65, r->nVel = 0, r->nCollideType = 0, r->nRange = 300;
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY;
+    p.owner = player_, p.classId = Class("msub");
+    p.x = 78, p.y = 20;
+    CUnit* partner = CreateClientMissile(p);
+    ASSERT_NE(partner, nullptr);
+    p.classId = Class("mbolt"), p.x = 60;
+    CUnit* m = CreateClientMissile(p);
+    ClientMissileSetValue40(m, partner->id);
+    int frames = 0;
+    while (ClientMissileGetValue44(m) == 0 && frames < 200)
+        Frames(1), ++frames;
+    EXPECT_LT(frames, 200);
+    EXPECT_EQ(ClientMissileGetVelocity(m), 3840);
+}
+
+// 40 makes a 377 at its object each time its countdown runs out, the countdown drawn anew.
+TEST_F(ClientMissiles, TheObjectPulseBeatsByItsDrawnCountdown)
+{
+    CUnit* object = CUnitCreate(55, 3, 12, 20, CUNIT_OBJECT, 0);
+    ASSERT_NE(object, nullptr);
+    PlainRow(377)->nVel = 0, PlainRow(377)->nRange = 1000, PlainRow(377)->wCltDoFunc = 0;
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 40, r->nVel = 0, r->nRange = 200;
+    CUnit* m = Fire("mbolt", 0, 0, 0);
+    ClientMissileSetValue40(m, 55);
+    Frames(1);
+    ASSERT_EQ(Live(377).size(), 1u);
+    EXPECT_EQ(static_cast<std::int32_t>(ClientMissileGetValue40(Live(377)[0])), 10 - 12);
+    EXPECT_EQ(ClientMissileGetValue44(Live(377)[0]), 0u);
+    const std::uint32_t wait = ClientMissileGetValue44(m) + 1;
+    EXPECT_TRUE(wait >= 10 && wait < 45) << wait;
+    int frames = 0;
+    while (Live(377).size() == 1 && frames < 60)
+        Frames(1), ++frames;
+    EXPECT_EQ(static_cast<std::uint32_t>(frames), wait);
+    // Without its object it makes nothing but keeps counting.
+    ClientMissileSetValue40(m, 56);
+    Frames(60);
+    EXPECT_EQ(Live(377).size(), 2u);
+}
+
+// 61 drops a 416 or 422 beside a monster owner's missile, waiting 20 frames until age 150,
+// then 15, 10 and 5.
+TEST_F(ClientMissiles, TheTimedCreatorDropsByItsAge)
+{
+    CUnit* boss = Monster(41, 20, 20);
+    for (std::int32_t cls : {416, 422})
+    {
+        MissilesRecord* drop = PlainRow(cls);
+        drop->nRange = 25, drop->nVel = 0, drop->wCltDoFunc = 0;
+    }
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 61, r->nVel = 0, r->nRange = 300;
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY;
+    p.owner = boss, p.classId = Class("mbolt");
+    p.x = 60, p.y = 20;
+    ASSERT_NE(CreateClientMissile(p), nullptr);
+    sMade.clear();
+    ClientMissileSetCreatedSink(sRecord);
+    for (sFrame = 0; sFrame < 236; ++sFrame)
+        Frames(1);
+    ClientMissileSetCreatedSink(nullptr);
+    std::vector<int> ages;
+    for (const Made& k : sMade)
+    {
+        EXPECT_TRUE(k.cls == 416 || k.cls == 422) << k.cls;
+        EXPECT_TRUE(std::abs(k.x - 60) <= 10 && std::abs(k.y - 20) <= 10);
+        ages.push_back(k.frame);
+    }
+    EXPECT_EQ(ages, (std::vector<int>{0, 20, 40, 60, 80, 100, 120, 140, 160, 175, 190, 205, 215, 225, 230, 235}));
+    // The drop comes down from 400 up, already one step on.
+    for (CUnit* k : Live(-1))
+        if (k->classId == 416 || k->classId == 422)
+            EXPECT_LT(MissileGetData(k)->motion.height, 400);
+}
+
+// 66 lives only while its owner stands on level 131 or 132: it rides the owner without aging
+// and starts a shake at once.
+TEST_F(ClientMissiles, TheLevelShakeRidesItsOwnerOnItsLevelsOnly)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 66, r->nVel = 0;
+    CUnit* m = Fire("mbolt", 0, 0, 0);
+    std::uint32_t id = m->id;
+    Frames(1);
+    EXPECT_FALSE(Alive(m, id)) << "not on its levels";
+    ViewStopShake();
+    DrlgLevel level{};
+    level.levelId = 131;
+    DrlgRoomRecord room{};
+    room.level = &level;
+    world_.rooms[0]->drlgRoom = &room;
+    m = Fire("mbolt", 0, 0, 0);
+    id = m->id;
+    const std::int32_t left = ClientMissileGetCurrentFrame(m);
+    for (int i = 0; i < 5; ++i)
+    {
+        player_->x = 12 + i;
+        Frames(1);
+        EXPECT_EQ(m->x, player_->x);
+    }
+    EXPECT_TRUE(Alive(m, id));
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), left);
+    EXPECT_EQ(ClientMissileGetValue40(m), 1u);
+    EXPECT_GT(ViewShakeAmplitudeAt(2500), 0);
+    ViewStopShake();
+    ClientMissileRemove(m);
+    world_.rooms[0]->drlgRoom = nullptr;
+}
