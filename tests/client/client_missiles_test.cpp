@@ -1589,3 +1589,220 @@ TEST_F(ClientMissiles, TheLevelShakeRidesItsOwnerOnItsLevelsOnly)
     ClientMissileRemove(m);
     world_.rooms[0]->drlgRoom = nullptr;
 }
+
+// ---------------------------------------------------------------- the rest of the hit table
+
+// Each hit function called as the end calls it, on a fresh bolt at (40, 20) of the player.
+TEST_F(ClientMissiles, TheRestOfTheHitFunctionsMakeTheirPatterns)
+{
+    const std::int32_t msub = Class("msub"), other = Class("mdo5");
+    const auto sub = static_cast<std::uint16_t>(msub), sub2 = static_cast<std::uint16_t>(other);
+    const auto fresh = [&](std::uint16_t hit)
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        for (std::int32_t cls : {msub, other, 69, 104, 105, 349, 352, 375, 376})
+        {
+            MissilesRecord* c = PlainRow(cls);
+            c->nVel = 4, c->wCltDoFunc = 0, c->nCollideType = 0;
+        }
+        MissilesRecord* r = Plain("mbolt");
+        r->wCltHitFunc = hit, r->nVel = 0;
+        MissileCreateParams p;
+        p.flags = MISSILE_F_AT_XY;
+        p.owner = player_, p.classId = Class("mbolt");
+        p.x = 40, p.y = 20, p.level = 1;
+        CUnit* m = CreateClientMissile(p);
+        EXPECT_NE(m, nullptr);
+        return m;
+    };
+    // The bolt's row as fresh left it.
+    const auto row = [&] { return const_cast<MissilesRecord*>(DataTblsGetMissilesRecord(Class("mbolt"))); };
+    const auto hit = [](std::int32_t n, CUnit* m, CUnit* u) { return ClientMissileHitFunction(n)(m, u); };
+
+    // 12: a disk of radius 2 of the set subs, each point by the chance, lives of Range +- 12.
+    CUnit* m = fresh(12);
+    row()->wCltHitSubMissile[0] = sub, row()->wCltHitSubMissile[1] = sub2;
+    row()->nCltHitParam[0] = 2, row()->nCltHitParam[1] = 100;
+    EXPECT_EQ(hit(12, m, nullptr), 1);
+    EXPECT_EQ(Live(msub).size() + Live(other).size(), 13u);
+    EXPECT_FALSE(Live(msub).empty() || Live(other).empty());
+    for (CUnit* k : Live(msub))
+        EXPECT_TRUE(ClientMissileGetLifetime(k) >= 28 && ClientMissileGetLifetime(k) <= 52);
+    m = fresh(12);
+    row()->wCltHitSubMissile[0] = sub, row()->nCltHitParam[0] = 2;
+    EXPECT_EQ(hit(12, m, nullptr), 1);
+    EXPECT_TRUE(Live(msub).empty()) << "chance 0";
+    MakeTown(0);
+    world_.rooms[1]->drlgRoom = world_.rooms[0]->drlgRoom;
+    m = fresh(12);
+    row()->wCltHitSubMissile[0] = sub;
+    row()->nCltHitParam[0] = 2, row()->nCltHitParam[1] = 100;
+    hit(12, m, nullptr);
+    EXPECT_TRUE(Live(msub).empty()) << "nothing on town ground";
+    world_.rooms[0]->drlgRoom = world_.rooms[1]->drlgRoom = nullptr;
+
+    // 36: the ground scatter refuses units and scatters 69, 104 and 105 over Param1.
+    m = fresh(36);
+    row()->nParam[0] = 2;
+    CUnit* foe = Monster(50, 44, 20);
+    EXPECT_EQ(hit(36, m, foe), 0);
+    EXPECT_EQ(hit(36, m, nullptr), 1);
+    const std::size_t scattered = Live(69).size() + Live(104).size() + Live(105).size();
+    EXPECT_TRUE(scattered > 0 && scattered <= 13u) << scattered;
+
+    // 25: a Sub1 at each unit in the radius up to the limit, by id; 26 only while the unit its
+    // values name is in the store.
+    Monster(51, 45, 21);
+    Monster(52, 46, 19);
+    Monster(53, 70, 20); // out of reach
+    m = fresh(25);
+    row()->wCltHitSubMissile[0] = sub;
+    row()->nCltHitParam[0] = 8, row()->nCltHitParam[1] = 2;
+    EXPECT_EQ(hit(25, m, nullptr), 1);
+    std::vector<std::pair<std::int32_t, std::int32_t>> aims;
+    for (CUnit* k : Live(msub))
+        aims.emplace_back(MissileGetData(k)->targetX, MissileGetData(k)->targetY);
+    EXPECT_EQ(aims, (std::vector<std::pair<std::int32_t, std::int32_t>>{{44, 20}, {45, 21}}));
+    m = fresh(26);
+    row()->wHitSubMissile[0] = sub;
+    row()->nCltHitParam[0] = 8, row()->nCltHitParam[1] = 5;
+    ClientMissileSetValue40(m, CUNIT_MONSTER), ClientMissileSetValue44(m, 99);
+    EXPECT_EQ(hit(26, m, nullptr), 0) << "no unit 99";
+    ClientMissileSetValue44(m, 52);
+    EXPECT_EQ(hit(26, m, nullptr), 1);
+    EXPECT_EQ(Live(msub).size(), 3u);
+
+    // 37: as many 349 as the first value, from a seed restarted with the second, never aimed
+    // at the missile itself; the same second value aims them alike.
+    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> splashes;
+    for (int run = 0; run < 2; ++run)
+    {
+        m = fresh(37);
+        ClientMissileSetValue40(m, 6), ClientMissileSetValue44(m, 1234);
+        EXPECT_EQ(hit(37, m, foe), 0);
+        EXPECT_EQ(hit(37, m, nullptr), 1);
+        splashes.emplace_back();
+        for (CUnit* k : Live(349))
+        {
+            EXPECT_FALSE(MissileGetData(k)->targetX == 40 && MissileGetData(k)->targetY == 20);
+            splashes.back().emplace_back(MissileGetData(k)->targetX, MissileGetData(k)->targetY);
+        }
+        EXPECT_EQ(splashes.back().size(), 6u);
+    }
+    EXPECT_EQ(splashes[0], splashes[1]);
+
+    // 38: a beam 352 to the partner its first value names, living the partner's frames left.
+    m = fresh(38);
+    CUnit* partner = Fire("msub", 0, 0, 0);
+    ClientMissileSetCurrentFrame(partner, 17);
+    ClientMissileSetValue40(m, partner->id);
+    EXPECT_EQ(hit(38, m, nullptr), 1);
+    ASSERT_EQ(Live(352).size(), 1u);
+    CUnit* beam = Live(352)[0];
+    EXPECT_EQ(ClientMissileGetLifetime(beam), 17);
+    EXPECT_EQ(ClientMissileGetValue40(beam), partner->id);
+    EXPECT_EQ(std::pair(MissileGetData(beam)->targetX, MissileGetData(beam)->targetY),
+              std::pair(partner->x, partner->y));
+    m = fresh(38);
+    ClientMissileSetValue40(m, 4000);
+    EXPECT_EQ(hit(38, m, nullptr), 1);
+    EXPECT_TRUE(Live(352).empty()) << "no partner";
+
+    // 42 and 43: one 375 or 376 carrying the first value; 376 is still, living row 373's Range,
+    // with 10 + a draw below 35 as its second value.
+    PlainRow(373)->nRange = 33;
+    for (std::int32_t n : {42, 43})
+    {
+        m = fresh(static_cast<std::uint16_t>(n));
+        ClientMissileSetValue40(m, 77);
+        EXPECT_EQ(hit(n, m, nullptr), 1);
+        const auto made = Live(n == 42 ? 375 : 376);
+        ASSERT_EQ(made.size(), 1u) << n;
+        EXPECT_EQ(ClientMissileGetValue40(made[0]), 77u);
+        if (n == 43)
+        {
+            EXPECT_EQ(ClientMissileGetLifetime(made[0]), 33);
+            EXPECT_EQ(ClientMissileGetVelocity(made[0]), 0);
+            EXPECT_TRUE(ClientMissileGetValue44(made[0]) >= 10 && ClientMissileGetValue44(made[0]) < 45);
+        }
+    }
+
+    // 46: a fan of cHitPar1 + (level - 1) x cHitPar2 HitSubMissile1, each on a wandering path.
+    m = fresh(46);
+    row()->wHitSubMissile[0] = sub;
+    row()->nCltHitParam[0] = 5;
+    EXPECT_EQ(hit(46, m, nullptr), 1);
+    EXPECT_EQ(Live(msub).size(), 5u);
+
+    // 47: that many Sub1 scattered about the owner's target, and one Sub2 at the missile.
+    player_->pointX = 30, player_->pointY = 30;
+    m = fresh(47);
+    row()->wCltHitSubMissile[0] = sub, row()->wCltHitSubMissile[1] = sub2;
+    row()->nCltHitParam[0] = 8;
+    EXPECT_EQ(hit(47, m, nullptr), 1);
+    EXPECT_EQ(Live(msub).size(), 8u);
+    for (CUnit* k : Live(msub))
+        EXPECT_TRUE(std::abs(MissileGetData(k)->targetX - 30) <= 2 && std::abs(MissileGetData(k)->targetY - 30) <= 2);
+    EXPECT_EQ(Live(other).size(), 1u);
+    player_->pointX = player_->pointY = 0;
+
+    // 53: a Sub1 toward the missile's own aim that bounces cHitPar1 times, keeping cHitPar2 %.
+    m = fresh(53);
+    row()->wCltHitSubMissile[0] = sub;
+    row()->nCltHitParam[0] = 3, row()->nCltHitParam[1] = 60, row()->nCltHitParam[2] = 12;
+    EXPECT_EQ(hit(53, m, nullptr), 1);
+    ASSERT_EQ(Live(msub).size(), 1u);
+    const CMissileMotion& mo = MissileGetData(Live(msub)[0])->motion;
+    EXPECT_EQ(mo.bounces, 3);
+    EXPECT_EQ(mo.damping, 60);
+    EXPECT_EQ(mo.arcFrames, 12);
+}
+
+// 13: what a seeking missile's end answers by its state bits, and its new life when its frames
+// run out: the next unit in Param2's radius, else the point its second value keeps.
+TEST_F(ClientMissiles, ASeekerPicksItsNextTargetWhenItsFramesRunOut)
+{
+    CUnit* target = Monster(60, 44, 20);
+    CUnit* stranger = Monster(61, 46, 20);
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltHitFunc = 13, r->nVel = 4, r->nRange = 30, r->nParam[1] = 10;
+    const auto seek = ClientMissileHitFunction(13);
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
+    p.owner = player_, p.classId = Class("mbolt");
+    p.x = 40, p.y = 20, p.level = 1, p.targetUnit = target;
+    CUnit* m = CreateClientMissile(p);
+    ASSERT_NE(m, nullptr);
+    struct Case
+    {
+        std::uint32_t v;
+        CUnit* u;
+        std::int32_t framesLeft;
+        int answer;
+    };
+    for (const Case& c : {Case{4, nullptr, 10, 1}, Case{1, stranger, 10, 0}, Case{1, target, 10, 1},
+                          Case{2, nullptr, 10, 0}, Case{6, nullptr, 10, 1}, Case{0, nullptr, 10, 1}})
+    {
+        ClientMissileSetValue40(m, c.v);
+        ClientMissileSetCurrentFrame(m, c.framesLeft);
+        EXPECT_EQ(seek(m, c.u), c.answer) << c.v;
+    }
+    // Out of frames: the next unit by id in the radius becomes its target.
+    ClientMissileSetValue40(m, 2);
+    ClientMissileSetCurrentFrame(m, 0);
+    EXPECT_EQ(seek(m, nullptr), 0);
+    EXPECT_EQ(ClientMissileGetValue40(m), 5u);
+    EXPECT_EQ(MissileGetData(m)->targetUnitId, target->id);
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), 30);
+    // Nobody in reach: the kept offset (x in the low half, y in the high, signed).
+    CUnitFreeUnit(target);
+    CUnitFreeUnit(stranger);
+    ClientMissileSetValue40(m, 2);
+    ClientMissileSetValue44(m, (static_cast<std::uint32_t>(static_cast<std::uint16_t>(-3)) << 16) | 5u);
+    ClientMissileSetCurrentFrame(m, 0);
+    const std::int32_t x = m->x, y = m->y;
+    EXPECT_EQ(seek(m, nullptr), 0);
+    EXPECT_EQ(ClientMissileGetValue40(m), 6u);
+    EXPECT_EQ(std::pair(MissileGetData(m)->targetX, MissileGetData(m)->targetY), std::pair(x + 5, y - 3));
+}
