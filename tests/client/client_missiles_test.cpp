@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "client/core/dispatch.h"
+#include "client/draw/light_map.h"
+#include "client/draw/unit_draw.h"
 #include "client/draw/view.h"
 #include "client/game/roster.h"
 #include "client/game/game_session.h"
@@ -1805,4 +1807,63 @@ TEST_F(ClientMissiles, ASeekerPicksItsNextTargetWhenItsFramesRunOut)
     EXPECT_EQ(seek(m, nullptr), 0);
     EXPECT_EQ(ClientMissileGetValue40(m), 6u);
     EXPECT_EQ(std::pair(MissileGetData(m)->targetX, MissileGetData(m)->targetY), std::pair(x + 5, y - 3));
+}
+
+// ---------------------------------------------------------------- drawn and lit
+
+namespace
+{
+std::vector<GfxLayerDraw> sMissileDraws;
+std::vector<std::string> sMissileArt;
+void sKeepDraw(const GfxLayerDraw& d)
+{
+    sMissileDraws.push_back(d);
+    sMissileArt.emplace_back(d.request && d.request->name ? d.request->name : "");
+}
+bool sOneFrame(DrawRequest* r)
+{
+    r->framesPerDirection = 1;
+    return true;
+}
+} // namespace
+
+// A missile is drawn from its row's art at its path's point lifted by its height, in its own
+// light; a hidden one is not drawn. The light map carries its light while it lives.
+TEST_F(ClientMissiles, AMissileIsDrawnFromItsArtAndLightsTheMap)
+{
+    const int lightsBefore = LightCount();
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
+    p.owner = player_, p.classId = Class("cltfirebolt");
+    p.x = 20, p.y = 20, p.targetX = 28, p.targetY = 20, p.level = 1;
+    CUnit* m = CreateClientMissile(p);
+    ASSERT_NE(m, nullptr);
+    Frames(1);
+    EXPECT_EQ(LightCount(), lightsBefore + 1) << "the bolt's light";
+    GameView view{};
+    view.rect = {0, 0, 800, 600};
+    GfxSetLayerSink(sKeepDraw);
+    GfxSetFrameLoader(sOneFrame);
+    MissileGetData(m)->motion.height = 30;
+    sMissileDraws.clear(), sMissileArt.clear();
+    EXPECT_TRUE(GfxDrawWorldUnit(&view, m, 100));
+    ASSERT_EQ(sMissileDraws.size(), 1u);
+    EXPECT_EQ(sMissileArt[0], "MonFireBolt");
+    const std::int64_t px = ClientMissileGetPreciseX(m), py = ClientMissileGetPreciseY(m);
+    EXPECT_EQ(sMissileDraws[0].x, static_cast<std::int32_t>(((px - py) * 16) >> 16));
+    EXPECT_EQ(sMissileDraws[0].y, static_cast<std::int32_t>(((px + py) * 8) >> 16) - 30);
+    EXPECT_EQ(sMissileDraws[0].colour, 255u) << "lit by its own light";
+    m->flags2 |= CUNIT_F2_MISSILE_HIDDEN;
+    EXPECT_FALSE(GfxDrawWorldUnit(&view, m, 100));
+    EXPECT_EQ(sMissileDraws.size(), 1u);
+    GfxSetLayerSink(nullptr);
+    GfxSetFrameLoader(nullptr);
+    // Without the lights switch nothing new is lit.
+    SetLightQualityOption(false);
+    CUnit* dark = CreateClientMissile(p);
+    Frames(1);
+    EXPECT_EQ(LightCount(), lightsBefore + 1);
+    SetLightQualityOption(true);
+    ClientMissileRemove(dark);
+    ClientMissileRemove(m);
 }
