@@ -1441,9 +1441,9 @@ TEST_F(ClientMissiles, PartnersFollowTheirPartnersStage)
         std::int32_t velocity, tx, ty; // velocity -1: not looked at
     };
     Plain("msub")->wCltDoFunc = 0;
-    for (const Case& c : {Case{34, 4, 0, 4, -1, 0, 0}, Case{34, 3, 0, 3, -1, 0, 0}, Case{34, 2, 0, 2, 768, 70, 20},
-                          Case{34, 0, 3, 3, 512, 70, 20}, Case{34, 0, 1, 1, 2560, 60, 10},
-                          Case{65, 0, 1, 1, -1, 60, 0}})
+    for (const Case& c :
+         {Case{34, 4, 0, 4, -1, 0, 0}, Case{34, 3, 0, 3, -1, 0, 0}, Case{34, 2, 0, 2, 768, 70, 20},
+          Case{34, 0, 3, 3, 512, 70, 20}, Case{34, 0, 1, 1, 2560, 60, 10}, Case{65, 0, 1, 1, -1, 60, 0}})
     {
         for (CUnit* k : Live(-1))
             ClientMissileRemove(k);
@@ -1745,7 +1745,8 @@ TEST_F(ClientMissiles, TheRestOfTheHitFunctionsMakeTheirPatterns)
     EXPECT_EQ(hit(47, m, nullptr), 1);
     EXPECT_EQ(Live(msub).size(), 8u);
     for (CUnit* k : Live(msub))
-        EXPECT_TRUE(std::abs(MissileGetData(k)->targetX - 30) <= 2 && std::abs(MissileGetData(k)->targetY - 30) <= 2);
+        EXPECT_TRUE(std::abs(MissileGetData(k)->targetX - 30) <= 2 &&
+                    std::abs(MissileGetData(k)->targetY - 30) <= 2);
     EXPECT_EQ(Live(other).size(), 1u);
     player_->pointX = player_->pointY = 0;
 

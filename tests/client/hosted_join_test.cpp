@@ -332,7 +332,8 @@ struct Hostile
     int framesWithoutPlayer = 0;
     int monsterFrames = 0;    // frames the hostile monster stood in the store
     bool monsterSound = true; // its mode, life and resistances stayed in range
-    DWORD lastPlayTick = 0, longestGap = 0; // ms between two frames in play
+    // The ms between two frames in play.
+    DWORD lastPlayTick = 0, longestGap = 0;
 } sHostile;
 
 std::uint32_t sDraw(std::uint32_t n)
@@ -377,7 +378,8 @@ void sHostilePump()
     }
     // A flood must not stall a frame: the longest wait between two frames in play.
     if (const DWORD now = GetTickCount(); sHostile.lastPlayTick)
-        sHostile.longestGap = std::max(sHostile.longestGap, now - sHostile.lastPlayTick), sHostile.lastPlayTick = now;
+        sHostile.longestGap = std::max(sHostile.longestGap, now - sHostile.lastPlayTick),
+        sHostile.lastPlayTick = now;
     else
         sHostile.lastPlayTick = now;
     if (++sHostile.frames > 400)

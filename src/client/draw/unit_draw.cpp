@@ -349,15 +349,16 @@ bool sDrawMissile(GameView* view, CUnit* u, std::uint32_t light)
     if (u->flags2 & CUNIT_F2_MISSILE_HIDDEN)
         return false;
     const std::int64_t px = ClientMissileGetPreciseX(u), py = ClientMissileGetPreciseY(u);
-    const std::int32_t x = static_cast<std::int32_t>(((px - py) * 16) >> 16) - view->originX + view->rect.left +
-                           d->motion.offsetX;
+    const std::int32_t x =
+        static_cast<std::int32_t>(((px - py) * 16) >> 16) - view->originX + view->rect.left + d->motion.offsetX;
     const std::int32_t y = static_cast<std::int32_t>(((px + py) * 8) >> 16) - view->originY + view->rect.top +
                            d->motion.offsetY - d->motion.height;
     if (x < view->rect.left - 128 || x > view->rect.right + 128 || y < view->rect.top - 128 ||
         y > view->rect.bottom + 256)
         return false;
     DrawRequest r{};
-    if (!GfxBuildUnitDrawRequest(&r, u, static_cast<DWORD>(ClientMissileGetDirection(u) & 63), 0, nullptr, 0, -1) ||
+    if (!GfxBuildUnitDrawRequest(&r, u, static_cast<DWORD>(ClientMissileGetDirection(u) & 63), 0, nullptr, 0,
+                                 -1) ||
         !r.name || !r.name[0] || !sLoad(&r))
         return DrawPlainFigure(view, u);
     if (const std::int32_t pos = d->body->framePos >> 8; r.framesPerDirection > 1 && pos > 0)
