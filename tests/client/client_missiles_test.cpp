@@ -26,6 +26,8 @@
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "gamesound/sound_instances.h"
+#include "gamesound/sound_tables.h"
 #include "levels/drlg/drlg_types.h"
 #include "model/collision_map.h"
 #include "model/missiles/missile_data.h"
@@ -1867,4 +1869,35 @@ TEST_F(ClientMissiles, AMissileIsDrawnFromItsArtAndLightsTheMap)
     SetLightQualityOption(true);
     ClientMissileRemove(dark);
     ClientMissileRemove(m);
+}
+
+// A missile with a travel sound stops its owner's sound of group 314 (the casting sound), and
+// only that one; a missile without a travel sound leaves it.
+TEST_F(ClientMissiles, ATravelSoundStopsTheOwnersCastingSound)
+{
+    std::string table =
+        "Sound\tFilename\tVolume\tLoop\tFalloff\tPriority\tBlock 1\tBlock 2\tBlock 3\tGroup Size\r\n";
+    for (int id = 0; id < 320; ++id)
+        table += "s\tx.wav\t255\t1\t1\t100\t-1\t-1\t-1\t" + std::string(id == 314 ? "3" : "") + "\r\n";
+    SoundInstancesInit();
+    SoundLoadTablesFromText(table.data(), table.size(), nullptr, 0, 0);
+    const auto playing = [](std::uint32_t number)
+    {
+        const SoundInstance* s = SoundFindInstance(number);
+        return s && s->inUse && !s->stop;
+    };
+    const std::uint32_t cast = PlayGameSound(315, player_, 0, 0, 0), other = PlayGameSound(300, player_, 0, 0, 0);
+    ASSERT_TRUE(playing(cast) && playing(other));
+    EXPECT_EQ(ClientMissileFindPlayingInGroup(player_, 314), cast);
+    MissilesRecord* r = Plain("mbolt");
+    Fire("mbolt", 40, 20);
+    EXPECT_TRUE(playing(cast)) << "no travel sound";
+    r->wTravelSound = 2;
+    Fire("mbolt", 40, 20);
+    EXPECT_FALSE(playing(cast));
+    EXPECT_TRUE(playing(other));
+    for (CUnit* k : Live(-1))
+        ClientMissileRemove(k);
+    SoundInstancesFreeAll();
+    SoundFreeTables();
 }
