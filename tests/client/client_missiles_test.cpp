@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "client/core/dispatch.h"
+#include "client/draw/light_map.h"
+#include "client/draw/unit_draw.h"
 #include "client/draw/view.h"
 #include "client/game/roster.h"
 #include "client/game/game_session.h"
@@ -24,6 +26,8 @@
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "gamesound/sound_instances.h"
+#include "gamesound/sound_tables.h"
 #include "levels/drlg/drlg_types.h"
 #include "model/collision_map.h"
 #include "model/missiles/missile_data.h"
@@ -1264,4 +1268,636 @@ TEST_F(ClientMissiles, AChainJumpsToTheNextUnitAndCountsDown)
             EXPECT_EQ(MissileGetData(kids[0])->lastHitId, first->id);
         }
     }
+}
+
+// ---------------------------------------------------------------- the owner's hooks
+
+// A unique with the splitting modifier fires two more of each missile, aimed beside its
+// target; the two do not split again. Classes 63 to 66 split onto the target point.
+TEST_F(ClientMissiles, ASplittingUniquesShotsSplitOnce)
+{
+    struct Case
+    {
+        std::int32_t cls;
+        bool unique;
+        std::size_t made;
+        std::vector<std::pair<std::int32_t, std::int32_t>> targets;
+    };
+    const std::int32_t bolt = Class("mbolt");
+    for (const Case& c : {Case{bolt, true, 3, {{30, 20}, {30, 19}, {30, 21}}}, Case{bolt, false, 1, {{30, 20}}},
+                          Case{64, true, 3, {{30, 20}, {30, 20}, {30, 20}}}})
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        CUnitFreeAllUnits();
+        player_ = CUnitCreateSimple(1, 0, 10, 20, "Tester");
+        player_->room = world_.rooms[0].get();
+        SetPlayerUnit(player_);
+        PlainRow(c.cls)->nRange = 20;
+        CUnit* boss = Monster(40, 20, 20);
+        CMonsterData* d = CMonsterGetData(boss);
+        d->modifiers[2] = 29;
+        d->flags = c.unique ? CMONSTER_F_MODIFIERS : 0;
+        MissileCreateParams p;
+        p.flags = MISSILE_F_TARGET_XY;
+        p.owner = p.source = boss;
+        p.classId = c.cls;
+        p.targetX = 30, p.targetY = 20;
+        ASSERT_NE(CreateClientMissile(p), nullptr);
+        const auto made = Live(c.cls);
+        ASSERT_EQ(made.size(), c.made) << c.cls << " " << c.unique;
+        std::vector<std::pair<std::int32_t, std::int32_t>> targets;
+        for (CUnit* k : made)
+            targets.emplace_back(MissileGetData(k)->targetX, MissileGetData(k)->targetY);
+        EXPECT_EQ(targets, c.targets) << c.cls;
+        EXPECT_FALSE(d->flags & CMONSTER_F_SPLITTING);
+    }
+}
+
+// ---------------------------------------------------------------- more scripted sequences
+
+namespace
+{
+struct Made
+{
+    int frame;
+    std::int32_t cls, x, y, tx, ty;
+    std::uint32_t v40, v44;
+};
+std::vector<Made> sMade;
+int sFrame = 0;
+void sRecord(CUnit* m)
+{
+    sMade.push_back({sFrame, static_cast<std::int32_t>(m->classId), m->x, m->y, MissileGetData(m)->targetX,
+                     MissileGetData(m)->targetY, 0, 0});
+}
+std::vector<int> sFramesOf(std::int32_t cls)
+{
+    std::vector<int> out;
+    for (const Made& k : sMade)
+        if (k.cls == cls)
+            out.push_back(k.frame);
+    return out;
+}
+} // namespace
+
+// Each script from a still missile at (60, 20) owned by the player: the frames its pieces
+// come on (frame 0 has the whole lifetime left) and where they start and aim.
+TEST_F(ClientMissiles, MoreScriptsMakeTheirPiecesOnTheirFrames)
+{
+    const auto run = [this](std::uint16_t script, std::int16_t range, int frames, std::vector<std::int32_t> pieces)
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        for (std::int32_t cls : pieces)
+        {
+            MissilesRecord* piece = PlainRow(cls);
+            piece->nVel = 4, piece->nRange = 1000, piece->wCltDoFunc = 0, piece->nCollideType = 0;
+        }
+        MissilesRecord* r = Plain("mbolt");
+        r->wCltDoFunc = script, r->nVel = 0, r->nRange = range;
+        MissileCreateParams p;
+        p.flags = MISSILE_F_AT_XY;
+        p.owner = player_, p.classId = Class("mbolt");
+        p.x = 60, p.y = 20;
+        EXPECT_NE(CreateClientMissile(p), nullptr);
+        sMade.clear();
+        ClientMissileSetCreatedSink(sRecord);
+        for (sFrame = 0; sFrame < frames; ++sFrame)
+            Frames(1);
+        ClientMissileSetCreatedSink(nullptr);
+    };
+
+    // 35: a spray every fourth frame left, aimed behind and around the missile.
+    run(35, 20, 12, {354});
+    EXPECT_EQ(sFramesOf(354), (std::vector<int>{0, 4, 8}));
+    for (const Made& k : sMade)
+    {
+        EXPECT_TRUE(k.tx >= 60 - 11 && k.tx <= 60) << k.tx;
+        EXPECT_TRUE(k.ty >= 20 - 6 && k.ty <= 20 + 6) << k.ty;
+    }
+    // 55: every third frame of age, one start within a subtile up-left, aimed up to 10 away.
+    run(55, 20, 7, {542});
+    EXPECT_EQ(sFramesOf(542), (std::vector<int>{0, 3, 6}));
+    for (const Made& k : sMade)
+    {
+        EXPECT_TRUE(k.x >= 59 && k.x <= 60 && k.y >= 19 && k.y <= 20) << k.x << " " << k.y;
+        EXPECT_TRUE(k.tx - k.x >= -10 && k.tx - k.x < 10 && k.ty - k.y >= -10 && k.ty - k.y < 10);
+    }
+    // 42: class 380 every frame; class 382 while Range - Param2 < c < Range - Param1 of row 379
+    // (80 < c < 90), aimed within 5 of the owner.
+    MissilesRecord* r379 = PlainRow(379);
+    r379->nRange = 100, r379->nParam[0] = 10, r379->nParam[1] = 20;
+    run(42, 95, 20, {380, 382});
+    EXPECT_EQ(sFramesOf(380).size(), 20u);
+    EXPECT_EQ(sFramesOf(382), (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    for (const Made& k : sMade)
+        if (k.cls == 382)
+            EXPECT_TRUE(std::abs(k.tx - player_->x) <= 5 && std::abs(k.ty - player_->y) <= 5);
+    // 62: two drifting pieces a frame (607 or one of 608-611), 618 and 617 at age 25, and from
+    // age 61 every 20 frames a 285 that keeps its aim in its two values.
+    run(62, 130, 101, {607, 608, 609, 610, 611, 285, 617, 618});
+    std::size_t drift = 0;
+    for (const Made& k : sMade)
+        drift += k.cls >= 607 && k.cls <= 611;
+    EXPECT_EQ(drift, 2u * 101u);
+    EXPECT_EQ(sFramesOf(618), (std::vector<int>{25}));
+    EXPECT_EQ(sFramesOf(617), (std::vector<int>{25}));
+    EXPECT_EQ(sFramesOf(285), (std::vector<int>{80, 100}));
+    for (CUnit* k : Live(285))
+    {
+        EXPECT_EQ(static_cast<std::int32_t>(ClientMissileGetValue40(k)), MissileGetData(k)->targetX - 60);
+        EXPECT_EQ(static_cast<std::int32_t>(ClientMissileGetValue44(k)), MissileGetData(k)->targetY - 20);
+        EXPECT_EQ(MissileGetData(k)->motion.height, -10);
+    }
+    // 54: 532 once and eight 597 a frame while young; at ages 0, 7 and 14 a 615 with a 616 on a
+    // point never within a subtile of the missile on both axes.
+    ViewStopShake();
+    run(54, 220, 15, {532, 597, 615, 616});
+    EXPECT_EQ(sFramesOf(532), (std::vector<int>{0}));
+    EXPECT_EQ(sFramesOf(597).size(), 8u * 15u);
+    EXPECT_EQ(sFramesOf(615), (std::vector<int>{0, 7, 14}));
+    EXPECT_EQ(sFramesOf(616), sFramesOf(615));
+    for (const Made& k : sMade)
+        if (k.cls == 615)
+            EXPECT_FALSE(std::abs(k.x - 60) <= 1 && std::abs(k.y - 20) <= 1) << k.x << " " << k.y;
+    EXPECT_GT(ViewShakeAmplitudeAt(1000), 0) << "the shake at age 5";
+    ViewStopShake();
+    // 37: the shake comes with 150 frames left, not before.
+    run(37, 160, 10, {});
+    EXPECT_EQ(ViewShakeAmplitudeAt(2000), 0);
+    Frames(1);
+    EXPECT_GT(ViewShakeAmplitudeAt(2000), 0);
+    ViewStopShake();
+}
+
+// 34 and 65 read their partner's first value as its stage: the climb, the fall, the run at the
+// partner and the circling.
+TEST_F(ClientMissiles, PartnersFollowTheirPartnersStage)
+{
+    struct Case
+    {
+        std::uint16_t script;
+        std::uint32_t t, s; // the partner's first value, the missile's second
+        std::uint32_t after;
+        std::int32_t velocity, tx, ty; // velocity -1: not looked at
+    };
+    Plain("msub")->wCltDoFunc = 0;
+    for (const Case& c :
+         {Case{34, 4, 0, 4, -1, 0, 0}, Case{34, 3, 0, 3, -1, 0, 0}, Case{34, 2, 0, 2, 768, 70, 20},
+          Case{34, 0, 3, 3, 512, 70, 20}, Case{34, 0, 1, 1, 2560, 60, 10}, Case{65, 0, 1, 1, -1, 60, 0}})
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        MissilesRecord* r = Plain("mbolt");
+        r->wCltDoFunc = c.script, r->nVel = 0, r->nCollideType = 0;
+        MissileCreateParams p;
+        p.flags = MISSILE_F_AT_XY;
+        p.owner = player_, p.classId = Class("msub");
+        p.x = 70, p.y = 20;
+        CUnit* partner = CreateClientMissile(p);
+        p.classId = Class("mbolt"), p.x = 60;
+        CUnit* m = CreateClientMissile(p);
+        ASSERT_TRUE(partner && m);
+        ClientMissileSetValue40(partner, c.t);
+        ClientMissileSetValue40(m, partner->id);
+        ClientMissileSetValue44(m, c.s);
+        Frames(1);
+        EXPECT_EQ(ClientMissileGetValue44(m), c.after) << c.script << " t " << c.t << " s " << c.s;
+        const CMissileMotion& mo = MissileGetData(m)->motion;
+        if (c.t == 4)
+            EXPECT_TRUE(mo.stopAbove && mo.stopHeight == 400 && mo.velZ == 20);
+        if (c.t == 3)
+            EXPECT_TRUE(!mo.stopAbove && mo.stopHeight < 40 && mo.velZ == -6);
+        if (c.velocity >= 0)
+            EXPECT_EQ(ClientMissileGetVelocity(m), c.velocity) << c.script << " s " << c.s;
+        // 65 circles the other way round for ids with bit 1 set.
+        const std::int32_t ty = c.script == 65 ? ((m->id & 2) ? 30 : 10) : c.ty;
+        if (c.tx)
+            EXPECT_EQ(std::pair(MissileGetData(m)->targetX, MissileGetData(m)->targetY), std::pair(c.tx, ty))
+                << c.script << " s " << c.s;
+    }
+    // 65 at stage 0 sets off at speed 3840 after a draw that is a multiple of 10.
+    for (CUnit* k : Live(-1))
+        ClientMissileRemove(k);
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 65, r->nVel = 0, r->nCollideType = 0, r->nRange = 300;
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY;
+    p.owner = player_, p.classId = Class("msub");
+    p.x = 78, p.y = 20;
+    CUnit* partner = CreateClientMissile(p);
+    ASSERT_NE(partner, nullptr);
+    p.classId = Class("mbolt"), p.x = 60;
+    CUnit* m = CreateClientMissile(p);
+    ClientMissileSetValue40(m, partner->id);
+    int frames = 0;
+    while (ClientMissileGetValue44(m) == 0 && frames < 200)
+        Frames(1), ++frames;
+    EXPECT_LT(frames, 200);
+    EXPECT_EQ(ClientMissileGetVelocity(m), 3840);
+}
+
+// 40 makes a 377 at its object each time its countdown runs out, the countdown drawn anew.
+TEST_F(ClientMissiles, TheObjectPulseBeatsByItsDrawnCountdown)
+{
+    CUnit* object = CUnitCreate(55, 3, 12, 20, CUNIT_OBJECT, 0);
+    ASSERT_NE(object, nullptr);
+    PlainRow(377)->nVel = 0, PlainRow(377)->nRange = 1000, PlainRow(377)->wCltDoFunc = 0;
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 40, r->nVel = 0, r->nRange = 200;
+    CUnit* m = Fire("mbolt", 0, 0, 0);
+    ClientMissileSetValue40(m, 55);
+    Frames(1);
+    ASSERT_EQ(Live(377).size(), 1u);
+    EXPECT_EQ(static_cast<std::int32_t>(ClientMissileGetValue40(Live(377)[0])), 10 - 12);
+    EXPECT_EQ(ClientMissileGetValue44(Live(377)[0]), 0u);
+    const std::uint32_t wait = ClientMissileGetValue44(m) + 1;
+    EXPECT_TRUE(wait >= 10 && wait < 45) << wait;
+    int frames = 0;
+    while (Live(377).size() == 1 && frames < 60)
+        Frames(1), ++frames;
+    EXPECT_EQ(static_cast<std::uint32_t>(frames), wait);
+    // Without its object it makes nothing but keeps counting.
+    ClientMissileSetValue40(m, 56);
+    Frames(60);
+    EXPECT_EQ(Live(377).size(), 2u);
+}
+
+// 61 drops a 416 or 422 beside a monster owner's missile, waiting 20 frames until age 150,
+// then 15, 10 and 5.
+TEST_F(ClientMissiles, TheTimedCreatorDropsByItsAge)
+{
+    CUnit* boss = Monster(41, 20, 20);
+    for (std::int32_t cls : {416, 422})
+    {
+        MissilesRecord* drop = PlainRow(cls);
+        drop->nRange = 25, drop->nVel = 0, drop->wCltDoFunc = 0;
+    }
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 61, r->nVel = 0, r->nRange = 300;
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY;
+    p.owner = boss, p.classId = Class("mbolt");
+    p.x = 60, p.y = 20;
+    ASSERT_NE(CreateClientMissile(p), nullptr);
+    sMade.clear();
+    ClientMissileSetCreatedSink(sRecord);
+    for (sFrame = 0; sFrame < 236; ++sFrame)
+        Frames(1);
+    ClientMissileSetCreatedSink(nullptr);
+    std::vector<int> ages;
+    for (const Made& k : sMade)
+    {
+        EXPECT_TRUE(k.cls == 416 || k.cls == 422) << k.cls;
+        EXPECT_TRUE(std::abs(k.x - 60) <= 10 && std::abs(k.y - 20) <= 10);
+        ages.push_back(k.frame);
+    }
+    EXPECT_EQ(ages, (std::vector<int>{0, 20, 40, 60, 80, 100, 120, 140, 160, 175, 190, 205, 215, 225, 230, 235}));
+    // The drop comes down from 400 up, already one step on.
+    for (CUnit* k : Live(-1))
+        if (k->classId == 416 || k->classId == 422)
+            EXPECT_LT(MissileGetData(k)->motion.height, 400);
+}
+
+// 66 lives only while its owner stands on level 131 or 132: it rides the owner without aging
+// and starts a shake at once.
+TEST_F(ClientMissiles, TheLevelShakeRidesItsOwnerOnItsLevelsOnly)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 66, r->nVel = 0;
+    CUnit* m = Fire("mbolt", 0, 0, 0);
+    std::uint32_t id = m->id;
+    Frames(1);
+    EXPECT_FALSE(Alive(m, id)) << "not on its levels";
+    ViewStopShake();
+    DrlgLevel level{};
+    level.levelId = 131;
+    DrlgRoomRecord room{};
+    room.level = &level;
+    world_.rooms[0]->drlgRoom = &room;
+    m = Fire("mbolt", 0, 0, 0);
+    id = m->id;
+    const std::int32_t left = ClientMissileGetCurrentFrame(m);
+    for (int i = 0; i < 5; ++i)
+    {
+        player_->x = 12 + i;
+        Frames(1);
+        EXPECT_EQ(m->x, player_->x);
+    }
+    EXPECT_TRUE(Alive(m, id));
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), left);
+    EXPECT_EQ(ClientMissileGetValue40(m), 1u);
+    EXPECT_GT(ViewShakeAmplitudeAt(2500), 0);
+    ViewStopShake();
+    ClientMissileRemove(m);
+    world_.rooms[0]->drlgRoom = nullptr;
+}
+
+// ---------------------------------------------------------------- the rest of the hit table
+
+// Each hit function called as the end calls it, on a fresh bolt at (40, 20) of the player.
+TEST_F(ClientMissiles, TheRestOfTheHitFunctionsMakeTheirPatterns)
+{
+    const std::int32_t msub = Class("msub"), other = Class("mdo5");
+    const auto sub = static_cast<std::uint16_t>(msub), sub2 = static_cast<std::uint16_t>(other);
+    const auto fresh = [&](std::uint16_t hit)
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        for (std::int32_t cls : {msub, other, 69, 104, 105, 349, 352, 375, 376})
+        {
+            MissilesRecord* c = PlainRow(cls);
+            c->nVel = 4, c->wCltDoFunc = 0, c->nCollideType = 0;
+        }
+        MissilesRecord* r = Plain("mbolt");
+        r->wCltHitFunc = hit, r->nVel = 0;
+        MissileCreateParams p;
+        p.flags = MISSILE_F_AT_XY;
+        p.owner = player_, p.classId = Class("mbolt");
+        p.x = 40, p.y = 20, p.level = 1;
+        CUnit* m = CreateClientMissile(p);
+        EXPECT_NE(m, nullptr);
+        return m;
+    };
+    // The bolt's row as fresh left it.
+    const auto row = [&] { return const_cast<MissilesRecord*>(DataTblsGetMissilesRecord(Class("mbolt"))); };
+    const auto hit = [](std::int32_t n, CUnit* m, CUnit* u) { return ClientMissileHitFunction(n)(m, u); };
+
+    // 12: a disk of radius 2 of the set subs, each point by the chance, lives of Range +- 12.
+    CUnit* m = fresh(12);
+    row()->wCltHitSubMissile[0] = sub, row()->wCltHitSubMissile[1] = sub2;
+    row()->nCltHitParam[0] = 2, row()->nCltHitParam[1] = 100;
+    EXPECT_EQ(hit(12, m, nullptr), 1);
+    EXPECT_EQ(Live(msub).size() + Live(other).size(), 13u);
+    EXPECT_FALSE(Live(msub).empty() || Live(other).empty());
+    for (CUnit* k : Live(msub))
+        EXPECT_TRUE(ClientMissileGetLifetime(k) >= 28 && ClientMissileGetLifetime(k) <= 52);
+    m = fresh(12);
+    row()->wCltHitSubMissile[0] = sub, row()->nCltHitParam[0] = 2;
+    EXPECT_EQ(hit(12, m, nullptr), 1);
+    EXPECT_TRUE(Live(msub).empty()) << "chance 0";
+    MakeTown(0);
+    world_.rooms[1]->drlgRoom = world_.rooms[0]->drlgRoom;
+    m = fresh(12);
+    row()->wCltHitSubMissile[0] = sub;
+    row()->nCltHitParam[0] = 2, row()->nCltHitParam[1] = 100;
+    hit(12, m, nullptr);
+    EXPECT_TRUE(Live(msub).empty()) << "nothing on town ground";
+    world_.rooms[0]->drlgRoom = world_.rooms[1]->drlgRoom = nullptr;
+
+    // 36: the ground scatter refuses units and scatters 69, 104 and 105 over Param1.
+    m = fresh(36);
+    row()->nParam[0] = 2;
+    CUnit* foe = Monster(50, 44, 20);
+    EXPECT_EQ(hit(36, m, foe), 0);
+    EXPECT_EQ(hit(36, m, nullptr), 1);
+    const std::size_t scattered = Live(69).size() + Live(104).size() + Live(105).size();
+    EXPECT_TRUE(scattered > 0 && scattered <= 13u) << scattered;
+
+    // 25: a Sub1 at each unit in the radius up to the limit, by id; 26 only while the unit its
+    // values name is in the store.
+    Monster(51, 45, 21);
+    Monster(52, 46, 19);
+    Monster(53, 70, 20); // out of reach
+    m = fresh(25);
+    row()->wCltHitSubMissile[0] = sub;
+    row()->nCltHitParam[0] = 8, row()->nCltHitParam[1] = 2;
+    EXPECT_EQ(hit(25, m, nullptr), 1);
+    std::vector<std::pair<std::int32_t, std::int32_t>> aims;
+    for (CUnit* k : Live(msub))
+        aims.emplace_back(MissileGetData(k)->targetX, MissileGetData(k)->targetY);
+    EXPECT_EQ(aims, (std::vector<std::pair<std::int32_t, std::int32_t>>{{44, 20}, {45, 21}}));
+    m = fresh(26);
+    row()->wHitSubMissile[0] = sub;
+    row()->nCltHitParam[0] = 8, row()->nCltHitParam[1] = 5;
+    ClientMissileSetValue40(m, CUNIT_MONSTER), ClientMissileSetValue44(m, 99);
+    EXPECT_EQ(hit(26, m, nullptr), 0) << "no unit 99";
+    ClientMissileSetValue44(m, 52);
+    EXPECT_EQ(hit(26, m, nullptr), 1);
+    EXPECT_EQ(Live(msub).size(), 3u);
+
+    // 37: as many 349 as the first value, from a seed restarted with the second, never aimed
+    // at the missile itself; the same second value aims them alike.
+    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> splashes;
+    for (int run = 0; run < 2; ++run)
+    {
+        m = fresh(37);
+        ClientMissileSetValue40(m, 6), ClientMissileSetValue44(m, 1234);
+        EXPECT_EQ(hit(37, m, foe), 0);
+        EXPECT_EQ(hit(37, m, nullptr), 1);
+        splashes.emplace_back();
+        for (CUnit* k : Live(349))
+        {
+            EXPECT_FALSE(MissileGetData(k)->targetX == 40 && MissileGetData(k)->targetY == 20);
+            splashes.back().emplace_back(MissileGetData(k)->targetX, MissileGetData(k)->targetY);
+        }
+        EXPECT_EQ(splashes.back().size(), 6u);
+    }
+    EXPECT_EQ(splashes[0], splashes[1]);
+
+    // 38: a beam 352 to the partner its first value names, living the partner's frames left.
+    m = fresh(38);
+    CUnit* partner = Fire("msub", 0, 0, 0);
+    ClientMissileSetCurrentFrame(partner, 17);
+    ClientMissileSetValue40(m, partner->id);
+    EXPECT_EQ(hit(38, m, nullptr), 1);
+    ASSERT_EQ(Live(352).size(), 1u);
+    CUnit* beam = Live(352)[0];
+    EXPECT_EQ(ClientMissileGetLifetime(beam), 17);
+    EXPECT_EQ(ClientMissileGetValue40(beam), partner->id);
+    EXPECT_EQ(std::pair(MissileGetData(beam)->targetX, MissileGetData(beam)->targetY),
+              std::pair(partner->x, partner->y));
+    m = fresh(38);
+    ClientMissileSetValue40(m, 4000);
+    EXPECT_EQ(hit(38, m, nullptr), 1);
+    EXPECT_TRUE(Live(352).empty()) << "no partner";
+
+    // 42 and 43: one 375 or 376 carrying the first value; 376 is still, living row 373's Range,
+    // with 10 + a draw below 35 as its second value.
+    PlainRow(373)->nRange = 33;
+    for (std::int32_t n : {42, 43})
+    {
+        m = fresh(static_cast<std::uint16_t>(n));
+        ClientMissileSetValue40(m, 77);
+        EXPECT_EQ(hit(n, m, nullptr), 1);
+        const auto made = Live(n == 42 ? 375 : 376);
+        ASSERT_EQ(made.size(), 1u) << n;
+        EXPECT_EQ(ClientMissileGetValue40(made[0]), 77u);
+        if (n == 43)
+        {
+            EXPECT_EQ(ClientMissileGetLifetime(made[0]), 33);
+            EXPECT_EQ(ClientMissileGetVelocity(made[0]), 0);
+            EXPECT_TRUE(ClientMissileGetValue44(made[0]) >= 10 && ClientMissileGetValue44(made[0]) < 45);
+        }
+    }
+
+    // 46: a fan of cHitPar1 + (level - 1) x cHitPar2 HitSubMissile1, each on a wandering path.
+    m = fresh(46);
+    row()->wHitSubMissile[0] = sub;
+    row()->nCltHitParam[0] = 5;
+    EXPECT_EQ(hit(46, m, nullptr), 1);
+    EXPECT_EQ(Live(msub).size(), 5u);
+
+    // 47: that many Sub1 scattered about the owner's target, and one Sub2 at the missile.
+    player_->pointX = 30, player_->pointY = 30;
+    m = fresh(47);
+    row()->wCltHitSubMissile[0] = sub, row()->wCltHitSubMissile[1] = sub2;
+    row()->nCltHitParam[0] = 8;
+    EXPECT_EQ(hit(47, m, nullptr), 1);
+    EXPECT_EQ(Live(msub).size(), 8u);
+    for (CUnit* k : Live(msub))
+        EXPECT_TRUE(std::abs(MissileGetData(k)->targetX - 30) <= 2 &&
+                    std::abs(MissileGetData(k)->targetY - 30) <= 2);
+    EXPECT_EQ(Live(other).size(), 1u);
+    player_->pointX = player_->pointY = 0;
+
+    // 53: a Sub1 toward the missile's own aim that bounces cHitPar1 times, keeping cHitPar2 %.
+    m = fresh(53);
+    row()->wCltHitSubMissile[0] = sub;
+    row()->nCltHitParam[0] = 3, row()->nCltHitParam[1] = 60, row()->nCltHitParam[2] = 12;
+    EXPECT_EQ(hit(53, m, nullptr), 1);
+    ASSERT_EQ(Live(msub).size(), 1u);
+    const CMissileMotion& mo = MissileGetData(Live(msub)[0])->motion;
+    EXPECT_EQ(mo.bounces, 3);
+    EXPECT_EQ(mo.damping, 60);
+    EXPECT_EQ(mo.arcFrames, 12);
+}
+
+// 13: what a seeking missile's end answers by its state bits, and its new life when its frames
+// run out: the next unit in Param2's radius, else the point its second value keeps.
+TEST_F(ClientMissiles, ASeekerPicksItsNextTargetWhenItsFramesRunOut)
+{
+    CUnit* target = Monster(60, 44, 20);
+    CUnit* stranger = Monster(61, 46, 20);
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltHitFunc = 13, r->nVel = 4, r->nRange = 30, r->nParam[1] = 10;
+    const auto seek = ClientMissileHitFunction(13);
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
+    p.owner = player_, p.classId = Class("mbolt");
+    p.x = 40, p.y = 20, p.level = 1, p.targetUnit = target;
+    CUnit* m = CreateClientMissile(p);
+    ASSERT_NE(m, nullptr);
+    struct Case
+    {
+        std::uint32_t v;
+        CUnit* u;
+        std::int32_t framesLeft;
+        int answer;
+    };
+    for (const Case& c : {Case{4, nullptr, 10, 1}, Case{1, stranger, 10, 0}, Case{1, target, 10, 1},
+                          Case{2, nullptr, 10, 0}, Case{6, nullptr, 10, 1}, Case{0, nullptr, 10, 1}})
+    {
+        ClientMissileSetValue40(m, c.v);
+        ClientMissileSetCurrentFrame(m, c.framesLeft);
+        EXPECT_EQ(seek(m, c.u), c.answer) << c.v;
+    }
+    // Out of frames: the next unit by id in the radius becomes its target.
+    ClientMissileSetValue40(m, 2);
+    ClientMissileSetCurrentFrame(m, 0);
+    EXPECT_EQ(seek(m, nullptr), 0);
+    EXPECT_EQ(ClientMissileGetValue40(m), 5u);
+    EXPECT_EQ(MissileGetData(m)->targetUnitId, target->id);
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), 30);
+    // Nobody in reach: the kept offset (x in the low half, y in the high, signed).
+    CUnitFreeUnit(target);
+    CUnitFreeUnit(stranger);
+    ClientMissileSetValue40(m, 2);
+    ClientMissileSetValue44(m, (static_cast<std::uint32_t>(static_cast<std::uint16_t>(-3)) << 16) | 5u);
+    ClientMissileSetCurrentFrame(m, 0);
+    const std::int32_t x = m->x, y = m->y;
+    EXPECT_EQ(seek(m, nullptr), 0);
+    EXPECT_EQ(ClientMissileGetValue40(m), 6u);
+    EXPECT_EQ(std::pair(MissileGetData(m)->targetX, MissileGetData(m)->targetY), std::pair(x + 5, y - 3));
+}
+
+// ---------------------------------------------------------------- drawn and lit
+
+namespace
+{
+std::vector<GfxLayerDraw> sMissileDraws;
+std::vector<std::string> sMissileArt;
+void sKeepDraw(const GfxLayerDraw& d)
+{
+    sMissileDraws.push_back(d);
+    sMissileArt.emplace_back(d.request && d.request->name ? d.request->name : "");
+}
+bool sOneFrame(DrawRequest* r)
+{
+    r->framesPerDirection = 1;
+    return true;
+}
+} // namespace
+
+// A missile is drawn from its row's art at its path's point lifted by its height, in its own
+// light; a hidden one is not drawn. The light map carries its light while it lives.
+TEST_F(ClientMissiles, AMissileIsDrawnFromItsArtAndLightsTheMap)
+{
+    const int lightsBefore = LightCount();
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
+    p.owner = player_, p.classId = Class("cltfirebolt");
+    p.x = 20, p.y = 20, p.targetX = 28, p.targetY = 20, p.level = 1;
+    CUnit* m = CreateClientMissile(p);
+    ASSERT_NE(m, nullptr);
+    Frames(1);
+    EXPECT_EQ(LightCount(), lightsBefore + 1) << "the bolt's light";
+    GameView view{};
+    view.rect = {0, 0, 800, 600};
+    GfxSetLayerSink(sKeepDraw);
+    GfxSetFrameLoader(sOneFrame);
+    MissileGetData(m)->motion.height = 30;
+    sMissileDraws.clear(), sMissileArt.clear();
+    EXPECT_TRUE(GfxDrawWorldUnit(&view, m, 100));
+    ASSERT_EQ(sMissileDraws.size(), 1u);
+    EXPECT_EQ(sMissileArt[0], "MonFireBolt");
+    const std::int64_t px = ClientMissileGetPreciseX(m), py = ClientMissileGetPreciseY(m);
+    EXPECT_EQ(sMissileDraws[0].x, static_cast<std::int32_t>(((px - py) * 16) >> 16));
+    EXPECT_EQ(sMissileDraws[0].y, static_cast<std::int32_t>(((px + py) * 8) >> 16) - 30);
+    EXPECT_EQ(sMissileDraws[0].colour, 255u) << "lit by its own light";
+    m->flags2 |= CUNIT_F2_MISSILE_HIDDEN;
+    EXPECT_FALSE(GfxDrawWorldUnit(&view, m, 100));
+    EXPECT_EQ(sMissileDraws.size(), 1u);
+    GfxSetLayerSink(nullptr);
+    GfxSetFrameLoader(nullptr);
+    // Without the lights switch nothing new is lit.
+    SetLightQualityOption(false);
+    CUnit* dark = CreateClientMissile(p);
+    Frames(1);
+    EXPECT_EQ(LightCount(), lightsBefore + 1);
+    SetLightQualityOption(true);
+    ClientMissileRemove(dark);
+    ClientMissileRemove(m);
+}
+
+// A missile with a travel sound stops its owner's sound of group 314 (the casting sound), and
+// only that one; a missile without a travel sound leaves it.
+TEST_F(ClientMissiles, ATravelSoundStopsTheOwnersCastingSound)
+{
+    std::string table =
+        "Sound\tFilename\tVolume\tLoop\tFalloff\tPriority\tBlock 1\tBlock 2\tBlock 3\tGroup Size\r\n";
+    for (int id = 0; id < 320; ++id)
+        table += "s\tx.wav\t255\t1\t1\t100\t-1\t-1\t-1\t" + std::string(id == 314 ? "3" : "") + "\r\n";
+    SoundInstancesInit();
+    SoundLoadTablesFromText(table.data(), table.size(), nullptr, 0, 0);
+    const auto playing = [](std::uint32_t number)
+    {
+        const SoundInstance* s = SoundFindInstance(number);
+        return s && s->inUse && !s->stop;
+    };
+    const std::uint32_t cast = PlayGameSound(315, player_, 0, 0, 0), other = PlayGameSound(300, player_, 0, 0, 0);
+    ASSERT_TRUE(playing(cast) && playing(other));
+    EXPECT_EQ(ClientMissileFindPlayingInGroup(player_, 314), cast);
+    MissilesRecord* r = Plain("mbolt");
+    Fire("mbolt", 40, 20);
+    EXPECT_TRUE(playing(cast)) << "no travel sound";
+    r->wTravelSound = 2;
+    Fire("mbolt", 40, 20);
+    EXPECT_FALSE(playing(cast));
+    EXPECT_TRUE(playing(other));
+    for (CUnit* k : Live(-1))
+        ClientMissileRemove(k);
+    SoundInstancesFreeAll();
+    SoundFreeTables();
 }

@@ -332,6 +332,8 @@ struct Hostile
     int framesWithoutPlayer = 0;
     int monsterFrames = 0;    // frames the hostile monster stood in the store
     bool monsterSound = true; // its mode, life and resistances stayed in range
+    // The ms between two frames in play.
+    DWORD lastPlayTick = 0, longestGap = 0;
 } sHostile;
 
 std::uint32_t sDraw(std::uint32_t n)
@@ -374,6 +376,12 @@ void sHostilePump()
         }
         return;
     }
+    // A flood must not stall a frame: the longest wait between two frames in play.
+    if (const DWORD now = GetTickCount(); sHostile.lastPlayTick)
+        sHostile.longestGap = std::max(sHostile.longestGap, now - sHostile.lastPlayTick),
+        sHostile.lastPlayTick = now;
+    else
+        sHostile.lastPlayTick = now;
     if (++sHostile.frames > 400)
     {
         // The host may have ended the game as a finished one (the last movie, the game
@@ -630,6 +638,8 @@ TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
     EXPECT_TRUE(sHostile.rosterBounded);
     EXPECT_TRUE(sHostile.missilesBounded);
     EXPECT_GT(sHostile.missilesPeak, 100u) << "the floods made missiles";
+    // Not a speed figure (that is the benchmark's): a frame that waits seconds has hung.
+    EXPECT_LT(sHostile.longestGap, 3000u) << "a frame under the floods stalled";
     EXPECT_LT(sHostile.framesWithoutPlayer, sHostile.frames) << "the player unit came and stayed for a while";
     EXPECT_GT(sHostile.monsterFrames, 20) << "the host's monster stood beside the player";
     EXPECT_TRUE(sHostile.monsterSound) << "repeated attributes never raised its resistances without end";

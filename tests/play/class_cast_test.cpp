@@ -103,7 +103,8 @@ TEST_P(ClassCastPlay, TheFirstFlyingSkillIsDrawnWhereItFlies)
     ASSERT_EQ(before.width, flying.width);
     const double there = PictureDiffers(before, flying, sBoxAt(kHeroX + dx, kHeroY + dy));
     const double away = PictureDiffers(before, flying, sBoxAt(kHeroX - dx, kHeroY - dy));
-    EXPECT_GT(there, 0.1) << "nothing drawn where " << missile[0] << " flies";
+    // The missiles' art is small: a dozen pixels or more of the box.
+    EXPECT_GT(there, 0.004) << "nothing drawn where " << missile[0] << " flies";
     EXPECT_GT(there, 2 * away) << "the frame changed as much on the hero's other side";
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -563,6 +564,30 @@ TEST_F(PlayRun, AMissileFromThePlayerFliesAndAges)
     EXPECT_GT(x2, x1) << "toward the target 8 subtiles east";
     EXPECT_EQ(y2, y1);
     EXPECT_LT(left2, left1);
+}
+
+// The sample's fire bolt (1110) flies in town leaving flames (1111) and ends in its burst (1112).
+TEST_F(PlayRun, TheSampleFireBoltLeavesFlamesAndBursts)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    const ToolRun run = Play("screen play\nwait 50\nmissile cltfirebolt 0 0 8 0\nwait 8\nmissiles\nwait 26\n"
+                             "missiles\nleave\nquit\n",
+                             "client -gametype 0 -war -name Tester -ns");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::map<unsigned, int>> lists(1);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (unsigned cls = 0; std::sscanf(line.c_str(), "missile %u", &cls) == 1)
+            ++lists.back()[cls];
+        else if (line.rfind("missiles ", 0) == 0)
+            lists.emplace_back();
+    ASSERT_EQ(lists.size(), 3u) << run.out;
+    EXPECT_EQ(lists[0][1110], 1) << run.out;
+    EXPECT_GE(lists[0][1111], 1) << "a flame at each subtile it entered\n" << run.out;
+    EXPECT_EQ(lists[1][1110], 0) << run.out;
+    EXPECT_EQ(lists[1][1112], 1) << "its burst at the end of its 30 frames\n" << run.out;
 }
 
 TEST_F(PlayRun, ACastInTownIsRefusedOnTheClientAndAnUnknownSkillFailsTheScript)

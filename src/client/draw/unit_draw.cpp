@@ -9,12 +9,15 @@
 #include "client/draw/unit_overlay.h"
 #include "client/draw/view.h"
 #include "client/game/select.h"
+#include "client/missiles/client_missile.h"
+#include "client/units/missile.h"
 #include "client/units/client_states.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
 #include "gfx/sprite_cache.h"
+#include "model/units/unit.h"
 #include "model/stats/stat_ids.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
@@ -335,8 +338,45 @@ void GfxUnitScreenPosition(const GameView* view, const CUnit* u, std::int32_t* x
     *y = (u->x + u->y) * 8 - view->originY + view->rect.top;
 }
 
+// A client missile: the one frame of its row's cel file for its path direction and animation
+// frame, at its precise position lifted by its motion; without art, the plain figure.
+bool sDrawMissile(GameView* view, CUnit* u, std::uint32_t light)
+{
+    const MissilesRecord* row = ClientMissileRow(u);
+    CMissileData* d = MissileGetData(u);
+    if (!row || !d || !d->body)
+        return DrawPlainFigure(view, u);
+    if (u->flags2 & CUNIT_F2_MISSILE_HIDDEN)
+        return false;
+    const std::int64_t px = ClientMissileGetPreciseX(u), py = ClientMissileGetPreciseY(u);
+    const std::int32_t x =
+        static_cast<std::int32_t>(((px - py) * 16) >> 16) - view->originX + view->rect.left + d->motion.offsetX;
+    const std::int32_t y = static_cast<std::int32_t>(((px + py) * 8) >> 16) - view->originY + view->rect.top +
+                           d->motion.offsetY - d->motion.height;
+    if (x < view->rect.left - 128 || x > view->rect.right + 128 || y < view->rect.top - 128 ||
+        y > view->rect.bottom + 256)
+        return false;
+    DrawRequest r{};
+    if (!GfxBuildUnitDrawRequest(&r, u, static_cast<DWORD>(ClientMissileGetDirection(u) & 63), 0, nullptr, 0,
+                                 -1) ||
+        !r.name || !r.name[0] || !sLoad(&r))
+        return DrawPlainFigure(view, u);
+    if (const std::int32_t pos = d->body->framePos >> 8; r.framesPerDirection > 1 && pos > 0)
+    {
+        r.frame = static_cast<DWORD>(pos) % r.framesPerDirection;
+        if (!sLoad(&r))
+            return false;
+    }
+    // A missile that gives light shines by its own.
+    const std::uint32_t colour = d->light.on ? 255u : light;
+    sEmit({GFX_DRAW_IMAGE, &r, x, y, colour, kModePlain, -1, u});
+    return true;
+}
+
 bool GfxDrawWorldUnit(GameView* view, CUnit* unit, std::uint32_t light)
 {
+    if (unit && unit->type == CUNIT_MISSILE)
+        return sDrawMissile(view, unit, light);
     // The sample set has no pictures of every unit yet: those stand as plain figures.
     if (!GfxIsLayeredUnit(unit) || !sEntry(unit))
         return DrawPlainFigure(view, unit);

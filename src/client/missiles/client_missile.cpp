@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "client/draw/light_map.h"
 #include "client/game/game_session.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
@@ -39,6 +40,7 @@ constexpr std::int32_t kMaxPierce = 4;
 constexpr std::uint32_t kFlagFreshMissile = 0x20;
 constexpr std::uint32_t kFlagCleared = 0x8;
 constexpr std::int32_t kExplosionRandomClass = 146;
+constexpr std::int32_t kOwnerCastSound = 314;
 
 bool sLights = true;
 std::uint32_t sRefused = 0;
@@ -113,7 +115,29 @@ void sSyncUnit(CUnit* m, DynamicPath* path)
     m->room = path->room;
 }
 
-void sLightOff(CMissileData* d) { d->light = {}; }
+void sLightOff(CMissileData* d)
+{
+    d->light = {};
+    if (d->shown)
+        FadeOutLight(d->shown);
+    d->shown = nullptr;
+}
+
+// The light map follows the missile's own light record: made, resized or faded.
+void sShowLight(CUnit* m, CMissileData* d)
+{
+    if (!d->light.on)
+    {
+        if (d->shown)
+            FadeOutLight(d->shown);
+        d->shown = nullptr;
+        return;
+    }
+    if (!d->shown)
+        d->shown = CreateLight(m, LIGHT_MOVING, d->light.radius, 255, d->light.red, d->light.green, d->light.blue);
+    else
+        SetLightRadius(d->shown, d->light.radius);
+}
 
 void sFreeUnit(CUnit* m)
 {
@@ -449,7 +473,15 @@ CUnit* CreateClientMissile(const MissileCreateParams& p)
     if (p.callback)
         p.callback(m, p.callbackArgument);
     if (const std::int16_t sound = sSigned(row->wTravelSound); sound > 0)
+    {
         d->travelSound = PlayGameSound(sound, m, 0, 0, 0);
+        // The owner's casting sound gives way to the missile's own.
+        if (owner)
+            if (const std::uint32_t cast = ClientMissileFindPlayingInGroup(owner, kOwnerCastSound))
+                StopSoundInstance(cast);
+    }
+    if (owner && owner->type == CUNIT_MONSTER)
+        CMonsterRunModifierMissileSlot(owner, m);
     if (sCreatedSink)
         sCreatedSink(m);
     return m;
@@ -641,6 +673,7 @@ void ClientMissileUpdate(CUnit* m)
     sMotionStep(d);
     if (row->nFlicker && ((d->body->framePos >> 8) % 4) == 0 && d->light.on && d->light.radius >= row->nLight)
         d->light.radius = std::min(row->nLight + SeedRandom(&d->body->seed, row->nFlicker), 18);
+    sShowLight(m, d);
     if (!(row->wFlags & MISSILES_FLAG_TOWN) && m->room && DungeonIsTownRoom(m->room))
     {
         ClientMissileRemove(m);

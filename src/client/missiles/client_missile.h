@@ -106,6 +106,9 @@ std::int32_t ClientSkillsScatterMissilesAroundTarget(CUnit* unit, std::int32_t c
 void ClientSkillsSeededPathCallback(CUnit* missile, std::uint32_t argument);
 void ClientMissileWanderInit(CUnit* missile, std::uint32_t argument);
 
+// The unit's playing instance of a sound of that sound's group, 0 when none.
+std::uint32_t ClientMissileFindPlayingInGroup(CUnit* unit, std::int32_t sound);
+
 void ClientMissileUpdate(CUnit* missile);
 void ClientMissileStep(CUnit* missile);
 // The explosion missile, or null.

@@ -1,5 +1,6 @@
 #include "client/units/missile.h"
 
+#include "client/draw/light_map.h"
 #include "client/units/unit_store.h"
 #include "model/missiles/missile_data.h"
 #include "model/paths/dynamic_path.h"
@@ -39,6 +40,9 @@ void ClientMissileUnitFree(CUnit* unit)
 {
     if (!unit || !unit->missile)
         return;
+    // A light whose owner has gone would stay where it was.
+    if (unit->missile->shown)
+        FadeOutLight(unit->missile->shown);
     if (Unit* body = unit->missile->body)
     {
         MissileFreeStream(body);

@@ -9,6 +9,7 @@
 struct CUnit;
 struct Unit;
 struct DynamicPath;
+struct LightSource;
 
 // The missile's light (the light map draws what it says; fading ends it at once).
 struct CMissileLight
@@ -48,6 +49,7 @@ struct CMissileData
     std::uint32_t lastHitId = 0;
     bool still = false;
     CMissileLight light;
+    LightSource* shown = nullptr; // the light map's source of `light`, null while it is off
     CMissileMotion motion;
     std::uint32_t travelSound = 0; // the playing instance
 };

@@ -151,6 +151,9 @@ std::uint32_t CritterGetBusyFlag(CUnit* unit);
 void CMonsterRunModifierSetup(CUnit* unit);
 // The event-start, event-end, frame and hit slots of the modifiers; ids above 42 do nothing.
 void CMonsterRunModifierSlot(CUnit* unit, int slot);
+// The missile slot, when a client missile the monster owns is made: a splitting unique's two
+// extra shots (client/missiles).
+void CMonsterRunModifierMissileSlot(CUnit* unit, CUnit* missile);
 // The description line under the name: the name string, then the modifier words.
 void CMonsterBuildModifierText(CUnit* unit, UChar* out, int limit, std::uint16_t nameString);
 
