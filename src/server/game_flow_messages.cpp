@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "model/units/monster_modes.h"
 #include "platform/byte_order.h"
 #include "proto/fields.h"
 #include "proto/game_flow_fields.h"
@@ -190,7 +191,10 @@ void SCmdSendAddMonster(GameClient* client, const MonsterAppearance& mon)
     const std::int32_t life = mon.life >> 8;
     out.life128 = static_cast<std::uint8_t>(
         maxLife < 1 || life >= maxLife ? 128 : static_cast<std::int64_t>(life < 0 ? 0 : life) * 128 / maxLife);
-    out.flagValue = mon.mode == 0 ? 0 : (mon.mode == 8 || mon.mode == 9 || mon.mode == 12) ? mon.mode : 1;
+    // A monster arrives standing unless it is dying, dead or in one of two skill modes.
+    const bool kept = mon.mode == MONMODE_DEATH || mon.mode == MONMODE_SKILL1 || mon.mode == MONMODE_SKILL2 ||
+                      mon.mode == MONMODE_DEAD;
+    out.flagValue = kept ? mon.mode : MONMODE_NEUTRAL;
     for (int i = 0; i < PROTO_MONSTER_COMPONENTS; ++i)
     {
         out.hasComponents |= mon.components[i] != 0;

@@ -35,6 +35,7 @@
 #include "platform/fatal.h"
 #include "platform/thread.h"
 #include "proto/char_image_layout.h"
+#include "proto/chat_commands.h"
 #include "proto/chat_fields.h"
 #include "proto/client_commands.h"
 #include "proto/client_messages.h"
@@ -1335,12 +1336,8 @@ std::string sJoined(const std::vector<std::string>& args, std::size_t from)
 // A chat line to the game, or a whisper when a name is given.
 void sSendChat(const std::string& text, const std::string& name)
 {
-    Bytes m{CCMD_CHAT_MESSAGE, 1, 0};
-    m.insert(m.end(), text.begin(), text.end());
-    m.push_back(0);
-    m.insert(m.end(), name.begin(), name.end());
-    m.push_back(0);
-    m.push_back(0); // no extra bytes
+    Bytes m(PROTO_CHAT_COMMAND_MAX);
+    m.resize(static_cast<std::size_t>(ProtoWriteChatCommand({CCMD_CHAT_MESSAGE, 1, 0, text, name}, m.data())));
     sSend(m);
 }
 
