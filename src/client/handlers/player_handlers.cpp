@@ -10,6 +10,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
+#include "model/players/player_modes.h"
 #include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "proto/game_flow_fields.h"
@@ -88,7 +89,7 @@ void NotifyStatChanged(CUnit* unit, std::int32_t stat, std::int32_t value)
 {
     if (!unit)
         return;
-    if (stat == 12)
+    if (stat == kStatLevel)
     {
         if (GetPlayerUnit())
             RequestUnitRefresh(GetPlayerUnit());
@@ -98,9 +99,9 @@ void NotifyStatChanged(CUnit* unit, std::int32_t stat, std::int32_t value)
             CSkillsSetRightSkill(unit, unit->skills->right, -1);
         }
     }
-    else if (stat == 6 && value != 0 && unit->mode == 17)
+    else if (stat == kStatLife && value != 0 && unit->mode == PLRMODE_DEAD)
     {
-        CUnitSetMode(unit, 5);
+        CUnitSetMode(unit, PLRMODE_TOWN_STAND);
         unit->flags1 |= 0x4u;
     }
 }

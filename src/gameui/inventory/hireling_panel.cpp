@@ -133,7 +133,7 @@ void sDrawValues(CUnit* hireling)
         if (r.stat == 6)
         {
             const RosterPet* pet = RosterPetsFind(hireling->id);
-            const std::int64_t max = CStatsGetUnitStat(hireling, 7) >> 8;
+            const std::int64_t max = CStatsGetUnitStat(hireling, kStatMaxLife) >> 8;
             std::snprintf(text, sizeof text, "%lld / %lld",
                           static_cast<long long>(max * (pet ? pet->life : 100) / 100),
                           static_cast<long long>(max));
