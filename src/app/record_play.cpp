@@ -9,6 +9,7 @@
 #include "client/game/record.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "shell/play/play.h"
 
@@ -40,7 +41,7 @@ void AppPlayDigest(char out[41])
         sWord(&bytes, static_cast<std::uint32_t>(p->y));
         sWord(&bytes, static_cast<std::uint32_t>(p->levelId));
         sWord(&bytes, static_cast<std::uint32_t>(p->mode));
-        sWord(&bytes, static_cast<std::uint32_t>(CStatsGetUnitStat(p, 6)));
+        sWord(&bytes, static_cast<std::uint32_t>(CStatsGetUnitStat(p, kStatLife)));
     }
     std::vector<const CUnit*> units;
     CUnitForEachMain(

@@ -16,6 +16,7 @@
 #include "gameui/skills/skill_player.h"
 #include "gameui/skills/skill_popup.h"
 #include "gameui/skills/skill_tree.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "tables/skills.h"
 #include "model/skills/skill_list.h"
@@ -114,7 +115,7 @@ PlayStepResult sSkillTree(PlayStep*, std::string* reason)
     }
     SkillTreeUpdate(unit);
     PlayPrint(("skilltree tab " + std::to_string(SkillTreeTab()) + " points " +
-               std::to_string(StatsGetUnitBaseStat(unit, 5, 0)))
+               std::to_string(StatsGetUnitBaseStat(unit, kStatSkillPoints, 0)))
                   .c_str());
     std::int32_t id = -1;
     int state = 0, colour = 0, x = 0, y = 0;

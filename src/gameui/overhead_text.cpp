@@ -1,5 +1,6 @@
 #include "gameui/overhead_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "gameui/ui_frame.h"
 #include "lang/language.h"
 #include "platform/byte_order.h"
+#include "proto/game_flow_fields.h"
 #include "ui/ui_font.h"
 
 namespace
@@ -182,9 +184,10 @@ void TextFreeUnitOverhead(ChatText* text) { ChatFreeText(0, text); }
 
 void TextOnOverheadClearMessage(const std::uint8_t* m, int length)
 {
-    if (!m || length < 6)
+    ProtoUnitRef f;
+    if (!m || !ProtoDecode(m, static_cast<std::size_t>(std::max(length, 0)), f))
         return;
-    if (CUnit* unit = FindUnit(ReadLe32(m + 2), m[1]))
+    if (CUnit* unit = FindUnit(f.unitId, f.unitType))
     {
         TextFreeUnitOverhead(unit->chatText);
         unit->chatText = nullptr;

@@ -33,6 +33,42 @@ struct ProtoItemActionOwnedHead
     }
 };
 
+static_assert(ProtoFixedSize<ProtoItemActionWorldHead>() == ITEM_ACTION_WORLD_HEAD);
+static_assert(ProtoFixedSize<ProtoItemActionOwnedHead>() == ITEM_ACTION_OWNED_HEAD);
+
+// An item action's stream: the bytes after the head, up to the length the head names and
+// within the bytes present (empty when the length names less than the head).
+struct ProtoItemStream
+{
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+};
+
+// The server wrote the item's stream of streamBytes behind the head's room at m: the head
+// goes in front with the whole length; the message's size.
+template <class Head>
+std::uint32_t ProtoFinishItemAction(std::uint8_t* m, Head head, std::uint32_t streamBytes)
+{
+    constexpr std::uint32_t kHead = ProtoFixedSize<Head>();
+    head.length = static_cast<std::uint8_t>(kHead + streamBytes);
+    ProtoEncodeInto(m, head);
+    return kHead + streamBytes;
+}
+
+// False when the message is shorter than its head.
+template <class Head>
+bool ProtoDecodeItemAction(const std::uint8_t* m, int length, Head& head, ProtoItemStream* stream)
+{
+    *stream = ProtoItemStream{};
+    if (!m || length < 0 || !ProtoDecode(m, static_cast<std::size_t>(length), head))
+        return false;
+    constexpr int kHead = static_cast<int>(ProtoFixedSize<Head>());
+    const int end = head.length < length ? head.length : length;
+    stream->bytes = m + kHead;
+    stream->size = end > kHead ? static_cast<std::uint32_t>(end - kHead) : 0;
+    return true;
+}
+
 // The item in use by the cursor; slot 0xFF and value 0xFFFF for none.
 struct ProtoItemCursorUpdate
 {

@@ -182,6 +182,14 @@ ProtoBytes<M> ProtoEncode(const M& m)
     return ProtoEncodeAs(M::kId, m);
 }
 
+// Writes a head at the front of a message whose body the caller already put behind it.
+template <class M>
+void ProtoEncodeInto(std::uint8_t* out, const M& m)
+{
+    const ProtoBytes<M> head = ProtoEncode(m);
+    std::memcpy(out, head.data(), head.size());
+}
+
 // Reads the fields after the id byte; false when the bytes are too few for them.
 template <class M>
 bool ProtoDecode(const std::uint8_t* data, std::size_t size, M& m)

@@ -3,14 +3,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "model/units/monster_modes.h"
 #include "platform/byte_order.h"
 #include "proto/fields.h"
 #include "proto/game_flow_fields.h"
 #include "proto/monster_fields.h"
+#include "proto/monster_stream.h"
 #include "server/arena.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
-#include "util/bit_buffer.h"
 
 void SCmdSendGameFlags(SGAMEDATA* game, GameClient* client)
 {
@@ -177,89 +178,45 @@ void SCmdSendObjectOwnerName(GameClient* client, std::uint32_t ownerId, const ch
     SCmdQueueFields(client, m);
 }
 
-namespace
-{
-int sBitLength(std::uint32_t v)
-{
-    int n = 0;
-    for (; v; v >>= 1)
-        ++n;
-    return n;
-}
-} // namespace
-
 void SCmdSendAddMonster(GameClient* client, const MonsterAppearance& mon)
 {
     if (mon.unitType != 1)
         return;
-    constexpr std::uint32_t kHead = ProtoFixedSize<ProtoAddMonsterHead>();
-    std::uint8_t m[kHead + ADD_MONSTER_MAX_STREAM] = {};
-    ProtoAddMonsterHead head{mon.monsterId, mon.monsterClass, mon.x, mon.y, 0, 0};
+    ProtoAddMonster out;
+    out.id = mon.monsterId;
+    out.classId = mon.monsterClass;
+    out.x = mon.x;
+    out.y = mon.y;
     const std::int32_t maxLife = mon.maxLife >> 8;
     const std::int32_t life = mon.life >> 8;
-    head.life128 = static_cast<std::uint8_t>(
+    out.life128 = static_cast<std::uint8_t>(
         maxLife < 1 || life >= maxLife ? 128 : static_cast<std::int64_t>(life < 0 ? 0 : life) * 128 / maxLife);
-    BitBuffer bits;
-    BitBufferInit(&bits, m + kHead, ADD_MONSTER_MAX_STREAM);
-    const std::uint32_t mode = mon.mode == 0                                        ? 0
-                               : (mon.mode == 8 || mon.mode == 9 || mon.mode == 12) ? mon.mode
-                                                                                    : 1;
-    BitBufferWriteBits(&bits, mode, 4);
-    bool anyComponent = false;
-    for (std::uint8_t c : mon.components)
-        anyComponent |= c != 0;
-    BitBufferWriteBits(&bits, anyComponent ? 1 : 0, 1);
-    if (anyComponent)
-        for (int i = 0; i < 16; ++i)
-        {
-            const int width = mon.variantCounts[i] < 3 ? 1 : sBitLength(mon.variantCounts[i] - 1u);
-            BitBufferWriteBits(&bits, mon.components[i], width);
-        }
-    BitBufferWriteBits(&bits, mon.special ? 1 : 0, 1);
-    if (mon.special)
+    // A monster arrives standing unless it is dying, dead or in one of two skill modes.
+    const bool kept = mon.mode == MONMODE_DEATH || mon.mode == MONMODE_SKILL1 || mon.mode == MONMODE_SKILL2 ||
+                      mon.mode == MONMODE_DEAD;
+    out.flagValue = kept ? mon.mode : MONMODE_NEUTRAL;
+    for (int i = 0; i < PROTO_MONSTER_COMPONENTS; ++i)
     {
-        for (std::uint32_t flag : {4u, 8u, 2u, 16u, 64u})
-            BitBufferWriteBits(&bits, (mon.typeFlags & flag) ? 1 : 0, 1);
-        if (mon.typeFlags & 2)
-            BitBufferWriteBits(&bits, mon.namedIndex, 16);
-        for (std::uint8_t mod : mon.modifiers)
-        {
-            if (mod == 0)
-                break;
-            BitBufferWriteBits(&bits, mod, 8);
-        }
-        BitBufferWriteBits(&bits, 0, 8);
-        BitBufferWriteBits(&bits, mon.nameStringId, 16);
-        BitBufferWriteBits(&bits, mon.petOfTarget ? 1 : 0, 1);
-        if (mon.petOfTarget)
-            BitBufferWriteBits(&bits, mon.targetPlayerId, 32);
+        out.hasComponents |= mon.components[i] != 0;
+        out.components[i] = mon.components[i];
+        out.componentVariants[i] = mon.variantCounts[i];
     }
-    BitBufferWriteBits(&bits, mon.playerOwned ? 1 : 0, 1);
-    if (mon.playerOwned)
-        BitBufferWriteBits(&bits, mon.ownerId & 0x8FFFFFFF, 31);
-    bool first = true;
+    out.special = mon.special;
+    out.specialFlags = mon.typeFlags & (2u | 4u | 8u | 16u | 64u);
+    out.nameSeed = mon.namedIndex;
+    std::memcpy(out.modifiers, mon.modifiers, sizeof out.modifiers);
+    out.specialNumber = mon.nameStringId;
+    out.hasLink = mon.petOfTarget;
+    out.linkValue = static_cast<std::int32_t>(mon.targetPlayerId);
+    out.hasOwner = mon.playerOwned;
+    out.ownerId = mon.ownerId;
     const int count = mon.hasStateList && mon.stats ? (mon.statCount < 16 ? mon.statCount : 16) : 0;
     for (int i = 0; i < count; ++i)
-    {
-        const MonsterStatSent& st = mon.stats[i];
-        if (!st.sendOther || st.sendBits == 0)
-            continue;
-        if (first)
-            BitBufferWriteBits(&bits, 1, 1);
-        first = false;
-        BitBufferWriteBits(&bits, st.stat, 9);
-        if (st.sendParamBits > 0)
-            BitBufferWriteBits(&bits, st.layer, st.sendParamBits > 32 ? 32 : st.sendParamBits);
-        BitBufferWriteBits(&bits, st.value, st.sendBits > 32 ? 32 : st.sendBits);
-    }
-    BitBufferWriteBits(&bits, first ? 0 : 511, first ? 1 : 9);
-    std::uint32_t used = BitBufferGetBytesUsed(&bits);
-    if (used > ADD_MONSTER_MAX_STREAM)
-        used = ADD_MONSTER_MAX_STREAM;
-    head.length = static_cast<std::uint8_t>(kHead + used);
-    const auto headBytes = ProtoEncode(head);
-    std::memcpy(m, headBytes.data(), kHead);
-    SCmdQueueMessage(client, m, kHead + used);
+        if (const MonsterStatSent& st = mon.stats[i]; st.sendOther)
+            out.stats.push_back({st.stat, static_cast<std::int32_t>(st.layer), static_cast<std::int32_t>(st.value),
+                                 st.sendParamBits, st.sendBits});
+    std::uint8_t m[PROTO_ADD_MONSTER_HEAD + PROTO_ADD_MONSTER_MAX_STREAM];
+    SCmdQueueMessage(client, m, ProtoWriteAddMonster(out, m));
 }
 
 void SCmdSendPreparedPacket(GameClient* client, const std::uint8_t* bytes, std::uint32_t size)

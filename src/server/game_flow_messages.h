@@ -10,7 +10,6 @@
 struct GameClient;
 struct SGAMEDATA;
 
-inline constexpr std::uint32_t ADD_MONSTER_MAX_STREAM = 244;
 
 void SCmdSendGameFlags(SGAMEDATA* game, GameClient* client);
 void SCmdSendLoadAct(SGAMEDATA* game, GameClient* client, std::uint8_t act, std::uint16_t levelValue);

@@ -1,6 +1,5 @@
 #include "server/item_messages.h"
 
-#include <cstring>
 
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
@@ -13,10 +12,10 @@
 #include "platform/byte_order.h"
 #include "proto/game_flow_fields.h"
 #include "proto/item_fields.h"
+#include "proto/stream_messages.h"
 #include "platform/fatal.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
-#include "util/bit_buffer.h"
 #include "util/log_thread.h"
 
 namespace
@@ -76,28 +75,6 @@ int sOnSavedPage(Unit* item, Send send)
     return sent;
 }
 
-// A value of the item-stat stream: 8, 16 or 32 bits behind a one- or two-bit size.
-void sPutSized(BitBuffer* b, std::uint32_t value)
-{
-    if (value <= 0xFF)
-    {
-        BitBufferWriteBits(b, 0, 1);
-        BitBufferWriteBits(b, value, 8);
-    }
-    else if (value <= 0xFFFF)
-    {
-        BitBufferWriteBits(b, 1, 1);
-        BitBufferWriteBits(b, 0, 1);
-        BitBufferWriteBits(b, value, 16);
-    }
-    else
-    {
-        BitBufferWriteBits(b, 1, 1);
-        BitBufferWriteBits(b, 1, 1);
-        BitBufferWriteBits(b, value, 32);
-    }
-}
-
 void sSendUnitRef(GameClient* client, std::uint8_t id, const Unit* unit)
 {
     SCmdQueueFieldsAs(client, id,
@@ -125,10 +102,10 @@ int SCmdSendItemActionWorldCore(GameClient* client, Unit* item, std::uint8_t act
         LogMessage("Items: item %u does not fit an item message; not sent", item->unitId);
         return 0;
     }
-    const auto head = ProtoEncode(ProtoItemActionWorldHead{action, std::uint8_t(used + ITEM_ACTION_WORLD_HEAD),
-                                                           sComponent(client->playerUnit, item), item->unitId});
-    std::memcpy(m, head.data(), head.size());
-    SCmdQueueMessage(client, m, used + ITEM_ACTION_WORLD_HEAD);
+    SCmdQueueMessage(
+        client, m,
+        ProtoFinishItemAction(
+            m, ProtoItemActionWorldHead{action, 0, sComponent(client->playerUnit, item), item->unitId}, used));
     SCmdSendSocketedItems(client, item, extraFlags);
     return 1;
 }
@@ -146,11 +123,13 @@ int SCmdSendItemActionOwnedCore(GameClient* client, Unit* owner, Unit* item, std
         LogMessage("Items: item %u does not fit an item message; not sent", item->unitId);
         return 0;
     }
-    const auto head = ProtoEncode(ProtoItemActionOwnedHead{
-        action, std::uint8_t(used + ITEM_ACTION_OWNED_HEAD), sComponent(owner, item), item->unitId,
-        owner ? std::uint8_t(owner->unitType) : kNoUnitType, owner ? owner->unitId : kNoUnitId});
-    std::memcpy(m, head.data(), head.size());
-    SCmdQueueMessage(client, m, used + ITEM_ACTION_OWNED_HEAD);
+    const ProtoItemActionOwnedHead head{action,
+                                        0,
+                                        sComponent(owner, item),
+                                        item->unitId,
+                                        owner ? std::uint8_t(owner->unitType) : kNoUnitType,
+                                        owner ? owner->unitId : kNoUnitId};
+    SCmdQueueMessage(client, m, ProtoFinishItemAction(m, head, used));
     SCmdSendSocketedItems(client, item, extraFlags);
     return 1;
 }
@@ -208,18 +187,9 @@ void SCmdSendUpdateItemStat(GameClient* client, Unit* item, int flag, std::int32
 {
     if (!client || !item)
         return;
-    std::uint8_t m[2 + UPDATE_ITEM_STAT_AREA] = {SCMD_UPDATE_ITEM_STAT};
-    BitBuffer b;
-    BitBufferInit(&b, m + 2, UPDATE_ITEM_STAT_AREA);
-    sPutSized(&b, item->unitId);
-    BitBufferWriteBits(&b, flag ? 1 : 0, 1);
-    BitBufferWriteBits(&b, std::uint32_t(stat), 9);
-    sPutSized(&b, value);
-    const bool wide = secondValue > 0xFF;
-    BitBufferWriteBits(&b, wide ? 1 : 0, 1);
-    BitBufferWriteBits(&b, secondValue, wide ? 16 : 8);
-    const std::uint32_t length = BitBufferGetBytesUsed(&b) + 2;
-    m[1] = std::uint8_t(length);
+    std::uint8_t m[PROTO_UPDATE_ITEM_STAT_MAX];
+    const std::uint32_t length = ProtoWriteUpdateItemStat(
+        {item->unitId, flag ? 1u : 0u, static_cast<std::uint32_t>(stat), value, secondValue}, m);
     SCmdQueueMessage(client, m, length);
 }
 

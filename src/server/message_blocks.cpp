@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/byte_order.h"
+#include "proto/stream_messages.h"
 #include "proto/system_fields.h"
 #include "platform/fatal.h"
 #include "server/clients.h"
@@ -60,26 +61,19 @@ void SCmdSendPositionList(GameClient* client)
     SCmdOutputBlock* head = client->firstBlock;
     if (head->used > 499)
         return;
-    std::uint32_t count = (499 - head->used) / 9;
+    std::uint32_t count = (499 - head->used) / PROTO_POSITION_ENTRY;
     if (count > client->positionCount)
         count = client->positionCount;
     if (count == 0)
         return;
-    const std::uint32_t length = 13 + 9 * count;
-    std::uint8_t* p = head->data + head->used;
-    std::memset(p, 0, length);
-    p[0] = SCMD_UNIT_POSITION_LIST;
-    WriteLe16(p + 1, length);
-    p[3] = static_cast<std::uint8_t>(count);
+    ProtoPositionEntry entries[CLIENT_POSITION_ENTRIES];
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const ClientPosition& e = client->positions[i];
-        std::uint8_t* q = p + 4 + 9 * i;
-        q[0] = e.unitType;
-        WriteLe32(q + 1, e.unitId);
-        WriteLe16(q + 5, e.x);
-        WriteLe16(q + 7, e.y);
+        entries[i] = {e.unitType, e.unitId, e.x, e.y};
     }
+    const std::uint32_t length = ProtoPositionListLength(count);
+    ProtoWritePositionList(entries, static_cast<std::uint8_t>(count), head->data + head->used);
     head->used += length;
 }
 

@@ -22,7 +22,6 @@
 #include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "tables/general_tables.h"
-#include "util/bit_buffer.h"
 
 namespace
 {
@@ -45,26 +44,8 @@ constexpr std::uint32_t kStateManaRecovery = 106; // a potion's mana over time
 
 void sPacked(GameClient* client, std::uint8_t id, const PlayerStatusFields& f)
 {
-    std::uint8_t m[16] = {};
-    BitBuffer bits;
-    BitBufferInit(&bits, m, sizeof m);
-    BitBufferWriteBits(&bits, id, 8);
-    if (id != SCMD_PLAYER_STAMINA_PACKED)
-    {
-        BitBufferWriteBits(&bits, f.life & 0x7FFF, 15);
-        BitBufferWriteBits(&bits, f.mana & 0x7FFF, 15);
-    }
-    BitBufferWriteBits(&bits, f.stamina & 0x7FFF, 15);
-    if (id == SCMD_PLAYER_STATUS_PACKED)
-    {
-        BitBufferWriteBits(&bits, f.lifePercent & 0x7F, 7);
-        BitBufferWriteBits(&bits, f.manaPercent & 0x7F, 7);
-    }
-    BitBufferWriteBits(&bits, f.x, 16);
-    BitBufferWriteBits(&bits, f.y, 16);
-    BitBufferWriteBits(&bits, f.dx, 8);
-    BitBufferWriteBits(&bits, f.dy, 8);
-    SCmdQueueMessage(client, m, BitBufferGetBytesUsed(&bits));
+    std::uint8_t m[PROTO_PLAYER_STATUS_MAX];
+    SCmdQueueMessage(client, m, ProtoWritePlayerStatus(id, f, m));
 }
 
 void sUnitStat(GameClient* client, std::uint8_t id, std::uint8_t stat, std::uint32_t unitId, std::uint32_t value)
@@ -264,14 +245,9 @@ void SCmdSendBaseSkillList(GameClient* client, std::uint32_t unitId, const BaseS
 {
     if (count > BASE_SKILL_LIST_MAX)
         count = BASE_SKILL_LIST_MAX;
-    std::uint8_t m[6 + 3 * BASE_SKILL_LIST_MAX] = {SCMD_BASE_SKILL_LIST, static_cast<std::uint8_t>(count)};
-    WriteLe32(m + 2, unitId);
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        WriteLe16(m + 6 + 3 * i, entries[i].skill);
-        m[8 + 3 * i] = entries[i].level;
-    }
-    SCmdQueueMessage(client, m, 6 + 3 * count);
+    std::uint8_t m[ProtoBaseSkillListLength(BASE_SKILL_LIST_MAX)];
+    ProtoWriteBaseSkillList(unitId, entries, static_cast<std::uint8_t>(count), m);
+    SCmdQueueMessage(client, m, ProtoBaseSkillListLength(count));
 }
 
 void SCmdSendSkillMissileEffect(GameClient* client, std::uint8_t value, std::uint16_t skill, std::uint16_t second,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include "proto/server_messages.h"
+#include "proto/stream_messages.h"
 
 struct GameClient;
 struct SGAMEDATA;
@@ -13,20 +14,10 @@ struct Unit;
 // A skill list longer than this would not fit one output block.
 inline constexpr std::uint32_t BASE_SKILL_LIST_MAX = 168;
 
-struct BaseSkillEntry
-{
-    std::uint16_t skill;
-    std::uint8_t level;
-};
+using BaseSkillEntry = ProtoBaseSkill;
 
 // The packed status forms; life, mana and stamina are whole points (15 bits).
-struct PlayerStatusFields
-{
-    std::uint32_t life, mana, stamina;
-    std::uint8_t lifePercent, manaPercent;
-    std::uint16_t x, y;
-    std::uint8_t dx, dy;
-};
+using PlayerStatusFields = ProtoPlayerStatus;
 void SCmdSendPlayerStatusPacked(GameClient* client, const PlayerStatusFields& f);
 void SCmdSendPlayerStatusPacked2(GameClient* client, const PlayerStatusFields& f);
 void SCmdSendPlayerStaminaPacked(GameClient* client, const PlayerStatusFields& f);

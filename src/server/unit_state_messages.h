@@ -5,15 +5,13 @@
 
 #include <cstdint>
 #include "proto/server_messages.h"
+#include "proto/state_streams.h"
 
 struct GameClient;
 struct StatEntry;
 struct Unit;
 
-inline constexpr std::uint32_t STATE_STREAM_BYTES = 244;
-inline constexpr std::uint32_t STATE_LIST_STOP_BYTES = 212; // 7 + stream stays within 218
-inline constexpr int STATE_STATS_SENT = 16;
-inline constexpr std::uint32_t STAT_LIST_END = 511;
+inline constexpr int STATE_STATS_SENT = PROTO_STATE_STATS_SENT;
 
 void SCmdSendUnitStateSet(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t state);
 void SCmdSendUnitStateEnd(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t state);

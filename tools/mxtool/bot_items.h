@@ -1,16 +1,11 @@
 // The head of an item stream as the test client reads it: flags, mode, place and code (the
-// rest needs the item tables). Shared by the bot's files.
+// rest needs the item tables). Shared by the bot's files; the stream's reader is the model's.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
-#include "model/items/inventory.h"
-#include "model/items/item_data.h"
-#include "net/net_core.h"
-#include "util/bit_buffer.h"
+#include "model/items/item_stream.h"
 
 struct BotItemHead
 {
@@ -21,30 +16,16 @@ struct BotItemHead
 
 inline bool BotReadItemHead(const std::uint8_t* stream, int length, BotItemHead* out, std::uint32_t* flags)
 {
-    std::uint8_t copy[NET_MAX_PACKET] = {};
-    std::memcpy(copy, stream, static_cast<std::size_t>(std::clamp(length, 0, NET_MAX_PACKET)));
-    BitBuffer bits;
-    BitBufferInit(&bits, copy, static_cast<std::uint32_t>(std::clamp(length, 0, NET_MAX_PACKET)));
-    *flags = BitBufferReadBits(&bits, 32);
-    BitBufferReadBits(&bits, 10);
-    out->mode = static_cast<std::uint8_t>(BitBufferReadBits(&bits, 3));
-    if (out->mode == ITEM_MODE_ON_FLOOR || out->mode == 5)
-    {
-        out->x = static_cast<int>(BitBufferReadBits(&bits, 16));
-        out->y = static_cast<int>(BitBufferReadBits(&bits, 16));
-    }
-    else
-    {
-        out->bodyLoc = static_cast<std::uint8_t>(BitBufferReadBits(&bits, 4));
-        out->x = static_cast<int>(BitBufferReadBits(&bits, 4));
-        out->y = static_cast<int>(BitBufferReadBits(&bits, 4));
-        out->page = static_cast<std::uint8_t>(BitBufferReadBits(&bits, 3) - 1);
-    }
-    std::uint32_t code = 'e' | 'a' << 8 | 'r' << 16 | ' ' << 24;
-    if (!(*flags & ITEMFLAG_EAR) || !(*flags & ITEMFLAG_COMPACT))
-        code = BitBufferReadBits(&bits, 32);
+    ItemStreamSummary sum{};
+    if (length <= 0 ||
+        !ItemsPeekStreamHeader(stream, static_cast<std::uint32_t>(length), 0, &sum, ITEM_STREAM_VERSION))
+        return false;
+    *flags = sum.flags;
+    out->mode = sum.mode;
+    out->x = sum.x, out->y = sum.y;
+    out->bodyLoc = sum.bodyLoc, out->page = sum.page;
     out->code.clear();
-    for (int i = 0; i < 4 && (code >> 8 * i & 0xFF) > ' '; ++i)
-        out->code += static_cast<char>(code >> 8 * i);
-    return !bits.overflow;
+    for (int i = 0; i < 4 && (sum.code >> 8 * i & 0xFF) > ' '; ++i)
+        out->code += static_cast<char>(sum.code >> 8 * i);
+    return true;
 }

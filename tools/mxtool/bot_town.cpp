@@ -24,6 +24,7 @@
 #include "proto/move_fields.h"
 #include "proto/pet_trade_fields.h"
 #include "proto/server_messages.h"
+#include "proto/stream_messages.h"
 #include "proto/ui_fields.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
@@ -633,31 +634,13 @@ BotTownResult sShrine(const BotTownContext& c, std::uint32_t ownId)
     return BotTownResult::Waiting;
 }
 
-// A value of the item-stat message: one bit, then 8 bits, or a second bit and 16 or 32.
-std::uint32_t sSized(BitBuffer* b)
-{
-    if (!BitBufferReadBits(b, 1))
-        return BitBufferReadBits(b, 8);
-    return BitBufferReadBits(b, 1) ? BitBufferReadBits(b, 32) : BitBufferReadBits(b, 16);
-}
-
 void sItemStat(const std::uint8_t* m, int length)
 {
-    if (length < 4)
+    ProtoUpdateItemStat f;
+    if (!ProtoReadUpdateItemStat(m, length, &f))
         return;
-    std::uint8_t copy[NET_MAX_PACKET] = {};
-    const int bytes = std::min<int>(length, m[1]) - 2;
-    if (bytes <= 0)
-        return;
-    std::memcpy(copy, m + 2, static_cast<std::size_t>(bytes));
-    BitBuffer bits;
-    BitBufferInit(&bits, copy, static_cast<std::uint32_t>(bytes));
-    const std::uint32_t item = sSized(&bits);
-    BitBufferReadBits(&bits, 1);
-    const int stat = static_cast<int>(BitBufferReadBits(&bits, 9));
-    const std::uint32_t value = sSized(&bits);
-    if (bits.overflow)
-        return;
+    const std::uint32_t item = f.itemId, value = f.value;
+    const int stat = static_cast<int>(f.stat);
     auto& stats = sTown.itemStats[item];
     const bool changed = !stats.count(stat) || stats[stat] != value;
     stats[stat] = value;
@@ -694,7 +677,9 @@ void BotTownSeeMessage(const std::uint8_t* m, int length)
         const int head = static_cast<int>(owned ? ITEM_ACTION_OWNED_HEAD : ITEM_ACTION_WORLD_HEAD);
         ProtoItemActionWorldHead world;
         ProtoItemActionOwnedHead held;
-        if (length < head + 6 || (owned ? !ProtoDecode(m, length, held) : !ProtoDecode(m, length, world)))
+        ProtoItemStream stream;
+        if (length < head + 6 || (owned ? !ProtoDecodeItemAction(m, length, held, &stream)
+                                        : !ProtoDecodeItemAction(m, length, world, &stream)))
             return;
         const std::uint32_t id = owned ? held.itemId : world.itemId;
         const bool store = !owned && (world.action == ITEM_ACTION_STORE || world.action == ITEM_ACTION_STORE_PAGE);
@@ -708,8 +693,7 @@ void BotTownSeeMessage(const std::uint8_t* m, int length)
         // A store's items go only to the player dealing with it: the NPC the step talks to.
         BotItemHead item;
         std::uint32_t flags = 0;
-        const int streamBytes = std::min<int>(length, world.length) - head;
-        if (streamBytes <= 0 || !sTown.step.npc || !BotReadItemHead(m + head, streamBytes, &item, &flags))
+        if (!sTown.step.npc || !BotReadItemHead(stream.bytes, static_cast<int>(stream.size), &item, &flags))
             return;
         ++sTown.stockNews;
         if (flags & ITEM_EXTRA_LEAVING)

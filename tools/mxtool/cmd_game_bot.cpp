@@ -35,6 +35,7 @@
 #include "platform/fatal.h"
 #include "platform/thread.h"
 #include "proto/char_image_layout.h"
+#include "proto/chat_commands.h"
 #include "proto/chat_fields.h"
 #include "proto/client_commands.h"
 #include "proto/client_messages.h"
@@ -45,10 +46,13 @@
 #include "proto/message_fields.h"
 #include "proto/message_lengths.h"
 #include "proto/monster_fields.h"
+#include "proto/monster_stream.h"
 #include "proto/move_fields.h"
 #include "proto/pet_trade_fields.h"
 #include "proto/state_fields.h"
 #include "proto/server_messages.h"
+#include "proto/skill_fields.h"
+#include "proto/stream_messages.h"
 #include "proto/stat_fields.h"
 #include "proto/system_fields.h"
 #include "proto/ui_fields.h"
@@ -58,7 +62,6 @@
 #include "tables/skills.h"
 #include "tables/waypoint.h"
 #include "tool_files.h"
-#include "util/bit_buffer.h"
 
 namespace
 {
@@ -357,40 +360,23 @@ void sOwnPosition(Bot& bot, int x, int y, const char* how)
 
 void sPlayerStatus(Bot& bot, const std::uint8_t* m, int length)
 {
-    std::uint8_t copy[NET_MAX_PACKET] = {};
-    std::memcpy(copy, m, static_cast<std::size_t>(length));
-    BitBuffer bits;
-    BitBufferInit(&bits, copy, static_cast<std::uint32_t>(length));
-    const std::uint32_t id = BitBufferReadBits(&bits, 8);
-    int life = -1, mana = -1;
-    if (id != SCMD_PLAYER_STAMINA_PACKED)
-    {
-        life = static_cast<int>(BitBufferReadBits(&bits, 15));
-        mana = static_cast<int>(BitBufferReadBits(&bits, 15));
-    }
-    const int stamina = static_cast<int>(BitBufferReadBits(&bits, 15));
-    if (id == SCMD_PLAYER_STATUS_PACKED)
-        BitBufferReadBits(&bits, 14); // the two percents
-    const int x = static_cast<int>(BitBufferReadBits(&bits, 16));
-    const int y = static_cast<int>(BitBufferReadBits(&bits, 16));
-    if (bits.overflow)
+    ProtoPlayerStatus f;
+    if (!ProtoReadPlayerStatus(m, length, &f))
         return (void)sLine("could not decode 0x%02x: %d bytes", m[0], length);
-    if (life >= 0)
-        bot.packedLife = life, bot.packedMana = mana;
-    bot.packedStamina = stamina;
-    sOwnPosition(bot, x, y, nullptr);
+    if (m[0] != SCMD_PLAYER_STAMINA_PACKED)
+        bot.packedLife = static_cast<int>(f.life), bot.packedMana = static_cast<int>(f.mana);
+    bot.packedStamina = static_cast<int>(f.stamina);
+    sOwnPosition(bot, f.x, f.y, nullptr);
 }
 
-// A monster it is told of: its class, place, life in 128ths and the mode in the stream's first bits.
+// A monster it is told of: its class, place, life in 128ths and mode. The bot's tables may not
+// be loaded yet, so a class without its rows still gives what comes before its components.
 void sAddMonster(Bot& bot, const std::uint8_t* m, int length)
 {
-    // The stream's first four bits are the monster's mode.
-    constexpr int kHead = static_cast<int>(ProtoFixedSize<ProtoAddMonsterHead>());
-    ProtoAddMonsterHead f;
-    if (!sSized(m, length, kHead + 1) || !ProtoDecode(m, length, f))
-        return;
-    bot.monsters[f.monsterId] = {f.monsterClass, static_cast<std::uint32_t>(m[kHead] & 0xF),
-                                 static_cast<std::uint32_t>(f.life128) * 100 / 128, f.x, f.y};
+    ProtoAddMonster f;
+    if (ProtoReadAddMonster(m, length, &f) == ProtoAddMonsterResult::Short)
+        return (void)sLine("could not decode 0x%02x: %d bytes", m[0], length);
+    bot.monsters[f.id] = {f.classId, f.flagValue, static_cast<std::uint32_t>(f.life128) * 100 / 128, f.x, f.y};
 }
 
 std::string sMonsterCode(std::uint32_t cls)
@@ -669,7 +655,9 @@ void sItemMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     ProtoItemActionWorldHead world;
     ProtoItemActionOwnedHead held;
-    if (owned ? !ProtoDecode(m, length, held) : !ProtoDecode(m, length, world))
+    ProtoItemStream stream;
+    if (owned ? !ProtoDecodeItemAction(m, length, held, &stream)
+              : !ProtoDecodeItemAction(m, length, world, &stream))
         return;
     const std::uint8_t action = owned ? held.action : world.action;
     const std::uint32_t id = owned ? held.itemId : world.itemId;
@@ -678,8 +666,7 @@ void sItemMessage(Bot& bot, const std::uint8_t* m, int length)
     SeenItem item;
     std::uint32_t flags = 0;
     // The message says how long it is; a length short of its own head carries no item.
-    const int streamBytes = std::min<int>(length, owned ? held.length : world.length) - head;
-    if (streamBytes <= 0 || !BotReadItemHead(m + head, streamBytes, &item, &flags))
+    if (!BotReadItemHead(stream.bytes, static_cast<int>(stream.size), &item, &flags))
         return (void)sLine("could not decode 0x%02x: its item stream ends early", m[0]);
     if (owned && (held.ownerType != UNIT_PLAYER || held.ownerId != bot.ownId))
     {
@@ -853,25 +840,28 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     }
     case SCMD_BASE_SKILL_LIST:
-        if (length >= 6 && ReadLe32(m + 2) == bot.ownId)
-            for (int i = 0; i < m[1] && 6 + 3 * i + 3 <= length; ++i)
-                bot.skills[ReadLe16(m + 6 + 3 * i)] = m[8 + 3 * i];
+        if (ProtoBaseSkillListHead head; ProtoReadBaseSkillListHead(m, length, &head) && head.unitId == bot.ownId)
+            for (int i = 0; i < head.count; ++i)
+            {
+                const ProtoBaseSkill e = ProtoReadBaseSkill(m, i);
+                bot.skills[e.skill] = e.level;
+            }
         return;
     case SCMD_SET_UNIT_SKILL:
-        if (sSized(m, length, ProtoServerFixedLength(m[0])) && ReadLe32(m + 3) == bot.ownId)
+        if (ProtoSetUnitSkill f; sDecode(m, length, f) && f.unitId == bot.ownId)
         {
-            const int skill = ReadLe16(m + 7);
-            if (skill != 0 || m[9] == 0 || bot.skills.count(0))
-                bot.skills[skill] = m[9];
+            const int skill = f.skill;
+            if (skill != 0 || f.baseLevel == 0 || bot.skills.count(0))
+                bot.skills[skill] = f.baseLevel;
             bot.lastSkillTold = skill;
             ++bot.skillNews;
         }
         return;
     case SCMD_SET_ACTIVE_SKILL:
-        if (sSized(m, length, ProtoServerFixedLength(m[0])) && m[1] == UNIT_PLAYER && ReadLe32(m + 2) == bot.ownId)
+        if (ProtoSetActiveSkill f; sDecode(m, length, f) && f.unitType == UNIT_PLAYER && f.unitId == bot.ownId)
         {
-            bot.activeSide = m[6];
-            bot.activeSkill = ReadLe16(m + 7);
+            bot.activeSide = f.side;
+            bot.activeSkill = f.skill;
             ++bot.activeNews;
         }
         return;
@@ -1347,12 +1337,8 @@ std::string sJoined(const std::vector<std::string>& args, std::size_t from)
 // A chat line to the game, or a whisper when a name is given.
 void sSendChat(const std::string& text, const std::string& name)
 {
-    Bytes m{CCMD_CHAT_MESSAGE, 1, 0};
-    m.insert(m.end(), text.begin(), text.end());
-    m.push_back(0);
-    m.insert(m.end(), name.begin(), name.end());
-    m.push_back(0);
-    m.push_back(0); // no extra bytes
+    Bytes m(PROTO_CHAT_COMMAND_MAX);
+    m.resize(static_cast<std::size_t>(ProtoWriteChatCommand({CCMD_CHAT_MESSAGE, 1, 0, text, name}, m.data())));
     sSend(m);
 }
 

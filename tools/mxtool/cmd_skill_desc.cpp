@@ -15,6 +15,7 @@
 #include "gameui/skills/skill_desc.h"
 #include "lang/string_table.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "tables/data_tbls.h"
@@ -125,7 +126,7 @@ int MxSkillLine(int argc, char** argv)
     unit->unitId = 1;
     unit->classId = static_cast<std::uint32_t>(cls);
     StatsAllocUnitStatsEx(unit, 0, nullptr, nullptr);
-    StatsSetUnitStat(unit, 12, static_cast<std::int32_t>(clevel), 0);
+    StatsSetUnitStat(unit, kStatLevel, static_cast<std::int32_t>(clevel), 0);
     unit->skills = SkillsAllocList(0);
     SkillsSetBaseLevel(unit, skill, static_cast<std::int32_t>(level), 0);
 

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/path.h"
+#include "proto/chat_commands.h"
 #include "proto/char_image_layout.h"
 #include "proto/client_messages.h"
 #include "proto/message_fields.h"
@@ -265,15 +266,11 @@ void MsgSendPartyAction(std::uint8_t command, std::uint32_t playerId)
 
 void MsgSendChatText(const ChatRecord& record)
 {
-    std::uint8_t m[3 + 256 + 16 + 1] = {record.id, record.chatType, record.setting};
-    const std::size_t text = strnlen(record.text, 255), name = strnlen(record.targetName, 15);
-    std::size_t at = 3;
-    std::memcpy(m + at, record.text, text);
-    at += text + 1;
-    std::memcpy(m + at, record.targetName, name);
-    at += name + 1;
-    m[at++] = 0;
-    SendGameMessage(m, static_cast<int>(at));
+    std::uint8_t m[PROTO_CHAT_COMMAND_MAX];
+    ProtoChatCommand c{record.id, record.chatType, record.setting,
+                       std::string_view(record.text, strnlen(record.text, sizeof record.text)),
+                       std::string_view(record.targetName, strnlen(record.targetName, sizeof record.targetName))};
+    SendGameMessage(m, ProtoWriteChatCommand(c, m));
 }
 
 void MsgSendCreateGame()

@@ -17,6 +17,7 @@
 #include "model/stats/stat_ids.h"
 #include "platform/clock.h"
 #include "proto/client_commands.h"
+#include "proto/command_fields.h"
 #include "tables/skills.h"
 
 namespace
@@ -399,7 +400,7 @@ int PlayerHandleWorldClick(int kind, std::int32_t sx, std::int32_t sy, std::uint
             // A held item stops the player acting: the click on the world lets it fall there.
             if (const CUnit* held = CursorGetItem())
             {
-                MsgSendIdDword(CCMD_DROP_CURSOR_ITEM, held->id);
+                MsgSendFields(ProtoCmdId{held->id}, CCMD_DROP_CURSOR_ITEM);
                 return 0;
             }
             return 1;

@@ -31,13 +31,13 @@
 #include "proto/move_fields.h"
 #include "proto/skill_fields.h"
 #include "proto/stat_fields.h"
+#include "proto/stream_messages.h"
 #include "tables/overlay.h"
 #include "util/log_thread.h"
 
 namespace
 {
 constexpr std::uint32_t kPlacementGraceMs = 3000;
-constexpr int kPositionEntry = 9;
 
 constexpr std::uint32_t kPetKind = 7;
 constexpr std::int32_t kEventCastOnUnit = 22, kEventCastAtXY = 21;
@@ -226,15 +226,15 @@ void SCmdUnitSetPosition(const std::uint8_t* m, int length)
 
 void SCmdUnitPositionList(const std::uint8_t* m, int length)
 {
-    if (length < 4 || m[3] == 0)
-        return sIgnore(m[0], "an empty position list");
     // No more entries than the message holds, whatever its count says.
-    const int count = std::min<int>(m[3], (length - 4) / kPositionEntry);
+    const int count = ProtoReadPositionCount(m, length);
+    if (count <= 0)
+        return sIgnore(m[0], "an empty position list");
     for (int i = 0; i < count; ++i)
     {
-        const std::uint8_t* e = m + 4 + i * kPositionEntry;
-        if (CUnit* unit = FindUnit(ReadLe32(e + 1), e[0]))
-            ResyncUnitPosition(unit, ReadLe16(e + 5), ReadLe16(e + 7), 0, 0, 0);
+        const ProtoPositionEntry e = ProtoReadPositionEntry(m, i);
+        if (CUnit* unit = FindUnit(e.unitId, e.unitType))
+            ResyncUnitPosition(unit, e.x, e.y, 0, 0, 0);
     }
 }
 

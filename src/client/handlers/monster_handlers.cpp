@@ -1,6 +1,5 @@
-// The monster stream comes from the host and is read bounded: every read stops at the bytes
-// the message really has, the class is checked before a token width is taken from its row,
-// and a stream that runs out creates nothing.
+// The monster stream comes from the host and is read bounded (proto/monster_stream.h): a
+// stream that runs out creates nothing.
 #include "client/handlers/monster_handlers.h"
 
 #include <algorithm>
@@ -14,27 +13,14 @@
 #include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "proto/monster_fields.h"
+#include "proto/monster_stream.h"
 #include "proto/move_fields.h"
-#include "tables/items/item_stats.h"
-#include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
-#include "util/bit_buffer.h"
 
 namespace
 {
-constexpr std::uint32_t kStatEnd = 511;
 constexpr std::uint32_t kF2ClearOnSpawn = 0x40000;
 constexpr std::uint32_t kPetKind = 7;
-
-int sTokenWidth(std::uint8_t count)
-{
-    if (count < 3)
-        return 1;
-    int bits = 0;
-    for (std::uint32_t v = count - 1u; v; v >>= 1)
-        ++bits;
-    return bits;
-}
 
 bool sIsOwnPet(std::uint32_t id)
 {
@@ -52,90 +38,9 @@ void sEvent(CUnit* unit, int event, std::initializer_list<std::uint32_t> words)
 }
 } // namespace
 
-static_assert(ProtoFixedSize<ProtoAddMonsterHead>() == ADD_MONSTER_HEADER);
-
 AddMonsterResult DecodeAddMonster(const std::uint8_t* m, int length, AddMonsterRecord* out)
 {
-    *out = AddMonsterRecord{};
-    ProtoAddMonsterHead head;
-    if (length < ADD_MONSTER_HEADER || !ProtoDecode(m, static_cast<std::size_t>(length), head))
-        return AddMonsterResult::Short;
-    out->id = head.monsterId;
-    out->classId = head.monsterClass;
-    out->x = head.x;
-    out->y = head.y;
-    out->life128 = head.life128;
-    const int end = std::min<int>(head.length, length);
-    if (end < ADD_MONSTER_HEADER)
-        return AddMonsterResult::Short;
-    BitBuffer b;
-    // Only read: the buffer type has one pointer for both directions.
-    BitBufferInit(&b, const_cast<std::uint8_t*>(m + ADD_MONSTER_HEADER),
-                  static_cast<std::uint32_t>(end - ADD_MONSTER_HEADER));
-    out->flagValue = BitBufferReadBits(&b, 4);
-    out->hasComponents = BitBufferReadBits(&b, 1) != 0;
-    if (b.overflow)
-        return AddMonsterResult::Short;
-    if (out->hasComponents)
-    {
-        if (!CMonsterClassIsValid(out->classId))
-            return AddMonsterResult::NoClass;
-        const MonStats2Record* looks = DataTblsGetMonStats2Record(
-            DataTblsGetMonStatsRecord(static_cast<std::int32_t>(out->classId))->wMonStatsEx);
-        for (int i = 0; i < 16; ++i)
-            out->components[i] =
-                static_cast<std::uint8_t>(BitBufferReadBits(&b, sTokenWidth(looks->nVariants[i])));
-    }
-    out->special = BitBufferReadBits(&b, 1) != 0;
-    if (out->special)
-    {
-        std::uint32_t bit[5];
-        for (std::uint32_t& v : bit)
-            v = BitBufferReadBits(&b, 1);
-        if (bit[2])
-            out->nameSeed = static_cast<std::uint16_t>(BitBufferReadSignedBits(&b, 16));
-        // Modifier bytes until a 0 byte; past eight none is kept, and the stream bounds the loop.
-        for (int n = 0;; ++n)
-        {
-            const std::uint32_t mod = BitBufferReadBits(&b, 8);
-            if (mod == 0 || b.overflow)
-                break;
-            if (n < ADD_MONSTER_MAX_MODIFIERS)
-                out->modifiers[n] = static_cast<std::uint8_t>(mod);
-        }
-        out->specialFlags = 4 * bit[0] + 8 * bit[1] + 2 * bit[2] + 16 * bit[3] + 64 * bit[4];
-        out->specialNumber = static_cast<std::uint16_t>(BitBufferReadBits(&b, 16));
-        if (BitBufferReadBits(&b, 1))
-            out->linkValue = static_cast<std::int32_t>(BitBufferReadBits(&b, 32));
-    }
-    if (BitBufferReadBits(&b, 1))
-    {
-        out->hasOwner = true;
-        out->ownerId = BitBufferReadBits(&b, 31);
-    }
-    if (b.overflow)
-        return AddMonsterResult::Short;
-    if (BitBufferReadBits(&b, 1))
-        for (;;)
-        {
-            const std::uint32_t stat = BitBufferReadBits(&b, 9);
-            if (b.overflow)
-                return AddMonsterResult::Short;
-            if (stat == kStatEnd || stat >= static_cast<std::uint32_t>(DataTblsGetItemStatCostCount()))
-                break;
-            const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(static_cast<std::int32_t>(stat));
-            if (!row || row->nSendBits == 0)
-                break;
-            const int pbits = std::min<int>(row->nSendParamBits, 32), vbits = std::min<int>(row->nSendBits, 32);
-            const std::int32_t param = pbits ? BitBufferReadSignedBits(&b, pbits) : 0;
-            const std::int32_t value = (vbits < 32 && (row->dwFlags & ITEM_STAT_FLAG_SIGNED))
-                                           ? BitBufferReadSignedBits(&b, vbits)
-                                           : static_cast<std::int32_t>(BitBufferReadBits(&b, vbits));
-            if (b.overflow)
-                return AddMonsterResult::Short;
-            out->stats.push_back({static_cast<std::uint16_t>(stat), param, value});
-        }
-    return AddMonsterResult::Ok;
+    return ProtoReadAddMonster(m, length, out);
 }
 
 void SCmdAddMonster(const std::uint8_t* m, int length)

@@ -3,45 +3,18 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "proto/monster_stream.h"
 
 struct CUnit;
 
-inline constexpr int ADD_MONSTER_HEADER = 13;
-inline constexpr int ADD_MONSTER_MAX_MODIFIERS = 8;
+inline constexpr int ADD_MONSTER_HEADER = PROTO_ADD_MONSTER_HEAD;
+inline constexpr int ADD_MONSTER_MAX_MODIFIERS = PROTO_ADD_MONSTER_MAX_MODIFIERS;
 
-struct AddMonsterStat
-{
-    std::uint16_t stat;
-    std::int32_t param, value;
-};
-
+using AddMonsterStat = ProtoAddMonsterStat;
 // Everything 0xAC says of a monster, decoded before anything is made.
-struct AddMonsterRecord
-{
-    std::uint32_t id = 0, classId = 0;
-    std::uint16_t x = 0, y = 0;
-    std::uint8_t life128 = 0;
-    std::uint32_t flagValue = 0;
-    bool hasComponents = false;
-    std::uint8_t components[16] = {};
-    bool special = false;
-    std::uint32_t specialFlags = 0;
-    std::uint16_t nameSeed = 0;
-    std::uint8_t modifiers[9] = {};
-    std::uint16_t specialNumber = 0;
-    std::int32_t linkValue = -1;
-    bool hasOwner = false;
-    std::uint32_t ownerId = 0;
-    std::vector<AddMonsterStat> stats;
-};
-
-enum class AddMonsterResult
-{
-    Ok,
-    Short,   // the header or the stream ends before its last field
-    NoClass, // the class lacks its monstats or monstats2 row
-};
+using AddMonsterRecord = ProtoAddMonster;
+using AddMonsterResult = ProtoAddMonsterResult;
 // Reads no byte past the smaller of the message's length byte and its measured length.
 AddMonsterResult DecodeAddMonster(const std::uint8_t* m, int length, AddMonsterRecord* out);
 

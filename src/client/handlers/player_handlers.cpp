@@ -10,6 +10,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
+#include "model/players/player_modes.h"
 #include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "proto/game_flow_fields.h"
@@ -18,39 +19,23 @@
 #include "proto/skill_fields.h"
 #include "proto/stat_fields.h"
 #include "proto/state_fields.h"
-#include "tables/items/item_stats.h"
+#include "proto/state_streams.h"
+#include "proto/stream_messages.h"
 #include "tables/skills.h"
-#include "util/bit_buffer.h"
 
 namespace
 {
-constexpr std::uint32_t kStatEnd = 511;
-constexpr std::uint32_t kStateEnd = 255;
 std::uint32_t sRefreshes = 0;
-
-std::int32_t sSmallOffset(std::uint32_t v)
-{
-    return v >= 129 ? static_cast<std::int32_t>(v) - 256 : static_cast<std::int32_t>(v);
-}
 
 void sPacked(const std::uint8_t* m, int length, bool full, bool lifeAndMana)
 {
     CUnit* player = GetPlayerUnit();
-    if (!player)
+    ProtoPlayerStatus f;
+    if (!player || !ProtoReadPlayerStatus(m, length, &f))
         return;
-    BitBuffer b{};
-    BitBufferInit(&b, const_cast<std::uint8_t*>(m), static_cast<std::uint32_t>(length));
-    BitBufferReadBits(&b, 8);
-    std::uint32_t life = 0, mana = 0, stamina = 0, p74 = 0, p26 = 0;
-    if (lifeAndMana)
-        life = BitBufferReadBits(&b, 15), mana = BitBufferReadBits(&b, 15);
-    stamina = BitBufferReadBits(&b, 15);
-    if (full)
-        p74 = BitBufferReadBits(&b, 7), p26 = BitBufferReadBits(&b, 7);
-    const std::uint32_t x = BitBufferReadBits(&b, 16), y = BitBufferReadBits(&b, 16);
-    const std::int32_t dx = sSmallOffset(BitBufferReadBits(&b, 8)), dy = sSmallOffset(BitBufferReadBits(&b, 8));
-    if (b.overflow)
-        return;
+    const std::uint32_t life = f.life, mana = f.mana, stamina = f.stamina;
+    const std::uint32_t x = f.x, y = f.y;
+    const std::int32_t dx = ProtoStatusOffset(f.dx), dy = ProtoStatusOffset(f.dy);
     if (lifeAndMana)
     {
         CStatsSetUnitStat(player, kStatLife, static_cast<std::int32_t>(life << 8));
@@ -59,8 +44,8 @@ void sPacked(const std::uint8_t* m, int length, bool full, bool lifeAndMana)
     CStatsSetUnitStat(player, kStatStamina, static_cast<std::int32_t>(stamina << 8));
     if (full)
     {
-        CStatsSetUnitStat(player, kStatLifeRegen, static_cast<std::int32_t>(p74));
-        CStatsSetUnitStat(player, kStatManaRegen, static_cast<std::int32_t>(p26));
+        CStatsSetUnitStat(player, kStatLifeRegen, static_cast<std::int32_t>(f.lifePercent));
+        CStatsSetUnitStat(player, kStatManaRegen, static_cast<std::int32_t>(f.manaPercent));
     }
     ResyncUnitPosition(player, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0,
                        static_cast<std::int32_t>((x + static_cast<std::uint32_t>(dx)) & 0xFFFF),
@@ -69,45 +54,20 @@ void sPacked(const std::uint8_t* m, int length, bool full, bool lifeAndMana)
         NotifyStatChanged(player, kStatLife, static_cast<std::int32_t>(life << 8));
 }
 
-const ItemStatCostRecord* sStatRow(std::uint32_t stat)
-{
-    if (stat >= static_cast<std::uint32_t>(DataTblsGetItemStatCostCount()))
-        return nullptr;
-    return DataTblsGetItemStatCostRecord(static_cast<std::int32_t>(stat));
-}
-
 // One stat stream; false when it stopped on a stat the table does not know or the data ran out.
-bool sReadStatStream(BitBuffer* b, CUnit* unit, std::int32_t state)
+bool sReadStatStream(ProtoStateStreamReader* r, CUnit* unit, std::int32_t state)
 {
-    for (;;)
-    {
-        const std::uint32_t stat = BitBufferReadBits(b, 9);
-        if (b->overflow)
-            return false;
-        if (stat == kStatEnd)
+    for (ProtoStatValue v;;)
+        switch (r->NextStat(&v))
+        {
+        case ProtoStatRead::Entry:
+            ClientSetStateStat(unit, state, static_cast<std::int32_t>(v.stat), v.value, v.param);
+            break;
+        case ProtoStatRead::End:
             return true;
-        const ItemStatCostRecord* row = sStatRow(stat);
-        if (!row || row->nSendBits == 0)
+        default:
             return false;
-        const int pbits = std::min<int>(row->nSendParamBits, 32), vbits = std::min<int>(row->nSendBits, 32);
-        const std::int32_t param = pbits ? BitBufferReadSignedBits(b, pbits) : 0;
-        std::int32_t value = 0;
-        if (vbits == 32 || !(row->dwFlags & ITEM_STAT_FLAG_SIGNED))
-            value = static_cast<std::int32_t>(BitBufferReadBits(b, vbits));
-        else
-            value = BitBufferReadSignedBits(b, vbits);
-        if (b->overflow)
-            return false;
-        ClientSetStateStat(unit, state, static_cast<std::int32_t>(stat), value, param);
-    }
-}
-
-// A variable message's own length byte, never past what was measured.
-// The stream's bytes: up to the length its head declares, within the bytes present.
-std::uint32_t sStreamBytes(std::uint8_t declaredLength, int length, int from)
-{
-    const int declared = std::min<int>(declaredLength, length);
-    return declared > from ? static_cast<std::uint32_t>(declared - from) : 0;
+        }
 }
 } // namespace
 
@@ -129,7 +89,7 @@ void NotifyStatChanged(CUnit* unit, std::int32_t stat, std::int32_t value)
 {
     if (!unit)
         return;
-    if (stat == 12)
+    if (stat == kStatLevel)
     {
         if (GetPlayerUnit())
             RequestUnitRefresh(GetPlayerUnit());
@@ -139,9 +99,9 @@ void NotifyStatChanged(CUnit* unit, std::int32_t stat, std::int32_t value)
             CSkillsSetRightSkill(unit, unit->skills->right, -1);
         }
     }
-    else if (stat == 6 && value != 0 && unit->mode == 17)
+    else if (stat == kStatLife && value != 0 && unit->mode == PLRMODE_DEAD)
     {
-        CUnitSetMode(unit, 5);
+        CUnitSetMode(unit, PLRMODE_TOWN_STAND);
         unit->flags1 |= 0x4u;
     }
 }
@@ -288,14 +248,17 @@ void SCmdSetActiveSkill(const std::uint8_t* m, int length)
 
 void SCmdBaseSkillList(const std::uint8_t* m, int length)
 {
-    if (length < 6)
+    ProtoBaseSkillListHead head;
+    if (!ProtoReadBaseSkillListHead(m, length, &head))
         return;
-    CUnit* u = FindUnit(ReadLe32(m + 2), CUNIT_PLAYER);
+    CUnit* u = FindUnit(head.unitId, CUNIT_PLAYER);
     if (!u)
         return;
-    const int count = std::min<int>(m[1], (length - 6) / 3);
-    for (int i = 0; i < count; ++i)
-        CSkillsSetBaseLevel(u, ReadLe16(m + 6 + 3 * i), m[8 + 3 * i], 0);
+    for (int i = 0; i < head.count; ++i)
+    {
+        const ProtoBaseSkill e = ProtoReadBaseSkill(m, i);
+        CSkillsSetBaseLevel(u, e.skill, e.level, 0);
+    }
 }
 
 void SCmdSkillHotkey(const std::uint8_t* m, int length)
@@ -403,40 +366,31 @@ void SCmdUnitStateEnd(const std::uint8_t* m, int length)
 
 void SCmdUnitStateWithStats(const std::uint8_t* m, int length)
 {
-    constexpr int kHead = static_cast<int>(ProtoFixedSize<ProtoUnitStateWithStatsHead>());
     ProtoUnitStateWithStatsHead f;
-    CUnit* u = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr;
+    ProtoStateStreamReader r;
+    CUnit* u = r.OpenWithStats(m, length, &f) ? FindUnit(f.unitId, f.unitType) : nullptr;
     if (!u)
         return;
     const std::int32_t state = f.state;
     ClientSetUnitState(u, state);
-    BitBuffer b{};
-    BitBufferInit(&b, const_cast<std::uint8_t*>(m + kHead), sStreamBytes(f.length, length, kHead));
-    if (sReadStatStream(&b, u, state))
+    if (sReadStatStream(&r, u, state))
         ClientApplyStateEffects(u, state);
 }
 
 void SCmdUnitStateList(const std::uint8_t* m, int length)
 {
-    constexpr int kHead = static_cast<int>(ProtoFixedSize<ProtoUnitStateListHead>());
     ProtoUnitStateListHead f;
-    CUnit* u = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr;
+    ProtoStateStreamReader r;
+    CUnit* u = r.OpenList(m, length, &f) ? FindUnit(f.unitId, f.unitType) : nullptr;
     if (!u)
         return;
-    BitBuffer b{};
-    BitBufferInit(&b, const_cast<std::uint8_t*>(m + kHead), sStreamBytes(f.length, length, kHead));
-    for (;;)
+    std::uint8_t state = 0;
+    for (bool withStats = false; r.NextState(&state, &withStats);)
     {
-        const std::uint32_t state = BitBufferReadBits(&b, 8);
-        if (b.overflow || state == kStateEnd)
+        ClientSetUnitState(u, state);
+        if (withStats && !sReadStatStream(&r, u, state))
             return;
-        ClientSetUnitState(u, static_cast<std::int32_t>(state));
-        const std::uint32_t withStats = BitBufferReadBits(&b, 1);
-        if (b.overflow)
-            return;
-        if (withStats && !sReadStatStream(&b, u, static_cast<std::int32_t>(state)))
-            return;
-        ClientApplyStateEffects(u, static_cast<std::int32_t>(state));
+        ClientApplyStateEffects(u, state);
     }
 }
 

@@ -13,7 +13,6 @@
 #include "proto/ui_fields.h"
 #include "tables/items/item_affixes.h"
 #include "tables/items/item_stats.h"
-#include "util/bit_buffer.h"
 #include "util/log_thread.h"
 
 namespace
@@ -47,27 +46,11 @@ void sCopyText(char* out, std::size_t capacity, const std::uint8_t* from, const 
     out[n] = 0;
 }
 
-// The id scheme of the stat message: "1 1" 32 bits, "1 0" 16 bits, "0" 8 bits.
-std::uint32_t sSized(BitBuffer* b)
-{
-    if (!BitBufferReadBits(b, 1))
-        return BitBufferReadBits(b, 8);
-    return BitBufferReadBits(b, BitBufferReadBits(b, 1) ? 32 : 16);
-}
 } // namespace
 
 bool ReadUpdateItemStat(const std::uint8_t* m, int length, UpdateItemStatFields* out)
 {
-    if (!m || !out || length < 3)
-        return false;
-    BitBuffer b;
-    BitBufferInit(&b, const_cast<std::uint8_t*>(m + 2), static_cast<std::uint32_t>(length - 2));
-    out->itemId = sSized(&b);
-    out->flag = BitBufferReadBits(&b, 1);
-    out->stat = BitBufferReadBits(&b, 9);
-    out->value = sSized(&b);
-    out->parameter = BitBufferReadBits(&b, BitBufferReadBits(&b, 1) ? 16 : 8);
-    return !b.overflow;
+    return out && ProtoReadUpdateItemStat(m, length, out);
 }
 
 void ClientSetUiMessageSinks(const ClientUiMessageSinks& sinks) { s.sinks = sinks; }

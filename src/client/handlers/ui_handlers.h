@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "proto/stream_messages.h"
+
 // A chat line as the chat display takes it.
 struct ClientChatLine
 {
@@ -19,14 +21,7 @@ struct ClientChatLine
 };
 
 // The fields of SCmdUpdateItemStat's bit stream.
-struct UpdateItemStatFields
-{
-    std::uint32_t itemId = 0;
-    std::uint32_t flag = 0;
-    std::uint32_t stat = 0;
-    std::uint32_t value = 0;
-    std::uint32_t parameter = 0;
-};
+using UpdateItemStatFields = ProtoUpdateItemStat;
 // False when the fields run past the message's end.
 bool ReadUpdateItemStat(const std::uint8_t* m, int length, UpdateItemStatFields* out);
 

@@ -17,6 +17,7 @@
 #include "model/monster_class.h"
 #include "model/paths/dynamic_path.h"
 #include "model/paths/line_trace.h"
+#include "model/stats/stat_ids.h"
 #include "tables/missiles.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
@@ -496,7 +497,7 @@ int sDo59(CUnit* unit, std::int32_t skill, std::int32_t level)
         const std::int64_t base =
             std::max<std::int64_t>(std::int64_t{Calc(unit, row->nCalc[0], skill, level)} * 256, 256);
         // 8.8 subtiles a frame scaled by the unit's speed stat; the mover counts in 16.16.
-        const std::int64_t v = base * CStatsGetUnitStat(unit, 67) / 100 * 256;
+        const std::int64_t v = base * CStatsGetUnitStat(unit, kStatVelocityPercent) / 100 * 256;
         if (tx != 0 && ty != 0 && CUnitPathToPoint(unit, tx, ty))
             path->velocity = missile_kit::Clamp32(v);
         SetRecordFlags(used, 1);

@@ -1082,16 +1082,17 @@ void sHandleAction(const std::uint8_t* bytes, int length, bool owned)
     m.length = length;
     ProtoItemActionWorldHead world;
     ProtoItemActionOwnedHead held;
-    if (owned && ProtoDecode(m.bytes, static_cast<std::size_t>(length), held))
+    ProtoItemStream stream;
+    if (owned && ProtoDecodeItemAction(m.bytes, length, held, &stream))
     {
         m.action = held.action, m.component = held.component, m.itemId = held.itemId;
         m.ownerType = held.ownerType;
         m.ownerId = held.ownerId;
     }
-    else if (!owned && ProtoDecode(m.bytes, static_cast<std::size_t>(length), world))
+    else if (!owned && ProtoDecodeItemAction(m.bytes, length, world, &stream))
         m.action = world.action, m.component = world.component, m.itemId = world.itemId;
-    m.stream = m.bytes + head;
-    m.streamSize = static_cast<std::uint32_t>(length) - head;
+    m.stream = stream.bytes;
+    m.streamSize = stream.size;
     const ActionFn fn = m.action < 24 ? (owned ? kOwnedActions : kWorldActions)[m.action] : nullptr;
     if (!fn)
     {

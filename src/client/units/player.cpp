@@ -286,8 +286,8 @@ void PlayerStatChanged(CUnit* unit, CUnit* changer, std::uint32_t key, std::int3
         }
         else if (!CSkillsGetSkillByIdAndOwner(unit, layer, -1))
         {
-            const SkillsRecord* row = stat == 107 ? DataTblsGetSkillsRecord(layer) : nullptr;
-            if (stat == 97 || (row && row->nCharclass == unit->classId))
+            const SkillsRecord* row = stat == kStatClassOnlySkill ? DataTblsGetSkillsRecord(layer) : nullptr;
+            if (stat == kStatOwnedSkill || (row && row->nCharclass == unit->classId))
                 CSkillsSetBaseLevel(unit, layer, 0, 0);
         }
         break;

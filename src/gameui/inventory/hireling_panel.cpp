@@ -32,6 +32,7 @@
 #include "model/units/unit.h"
 #include "platform/win32/win32_user.h"
 #include "proto/client_commands.h"
+#include "proto/command_fields.h"
 #include "tables/items/items.h"
 #include "ui/ui_archive.h"
 #include "tables/general_tables.h"
@@ -132,7 +133,7 @@ void sDrawValues(CUnit* hireling)
         if (r.stat == 6)
         {
             const RosterPet* pet = RosterPetsFind(hireling->id);
-            const std::int64_t max = CStatsGetUnitStat(hireling, 7) >> 8;
+            const std::int64_t max = CStatsGetUnitStat(hireling, kStatMaxLife) >> 8;
             std::snprintf(text, sizeof text, "%lld / %lld",
                           static_cast<long long>(max * (pet ? pet->life : 100) / 100),
                           static_cast<long long>(max));
@@ -276,7 +277,7 @@ void HirelingOnLButtonUp(ZMsgParams* p)
             {
                 InvMarkPending(held);
                 sDropSound(held);
-                MsgSendIdWord(CCMD_HIRELING_EQUIP, 0);
+                MsgSendFields(ProtoCmdWord{0}, CCMD_HIRELING_EQUIP);
             }
             else
                 PlayUnitVoiceEvent(hireling, kVoiceRefuse);
@@ -286,7 +287,7 @@ void HirelingOnLButtonUp(ZMsgParams* p)
         if (worn && !InvItemPending(worn))
         {
             InvMarkPending(worn);
-            MsgSendIdWord(CCMD_HIRELING_EQUIP, static_cast<std::uint16_t>(loc));
+            MsgSendFields(ProtoCmdWord{static_cast<std::uint16_t>(loc)}, CCMD_HIRELING_EQUIP);
             InvHoverState& h = InvHoverMutable();
             h.grid = h.body = false;
             h.item = nullptr;

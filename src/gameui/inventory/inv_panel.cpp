@@ -31,6 +31,7 @@
 #include "model/units/unit.h"
 #include "platform/win32/win32_user.h"
 #include "proto/client_commands.h"
+#include "proto/command_fields.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"
 
@@ -386,7 +387,7 @@ void InvOnLButtonDown(ZMsgParams* p)
             {
                 if (!InvItemPending(held) && !InvItemPending(worn) && InvCheckClickRate())
                 {
-                    MsgSendIdTwoDwords(CCMD_INSERT_SOCKET, held->unitId, worn->unitId);
+                    MsgSendFields(ProtoCmdTwoIds{held->unitId, worn->unitId}, CCMD_INSERT_SOCKET);
                     InvMarkPending(held);
                 }
                 used = true;

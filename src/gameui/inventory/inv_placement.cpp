@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/win32/win32_user.h"
 #include "proto/client_commands.h"
+#include "proto/command_fields.h"
 #include "tables/items/items.h"
 #include "util/excel_index.h"
 
@@ -264,19 +265,19 @@ int InvClickGridCell(CUnit* owner, Inventory* inventory, std::int32_t x, std::in
             if (s.store.sellPrice && s.store.sellPrice(item, &npc, &price, &sellable))
             {
                 if (sellable)
-                    MsgSendIdFourDwords(CCMD_NPC_SELL, npc, item->unitId, item->mode, price);
+                    MsgSendFields(ProtoCmdNpcSell{npc, item->unitId, item->mode, price});
                 else
                     sSay(kVoiceCannot);
             }
         }
         else if ((keyFlags & MK_SHIFT) && ItemsIsBeltable(item) && page == INV_PAGE_MAIN)
         {
-            MsgSendIdDword(CCMD_MOVE_ITEM_TO_BELT, item->unitId);
+            MsgSendFields(ProtoCmdId{item->unitId}, CCMD_MOVE_ITEM_TO_BELT);
             sSound(kSoundBelt);
         }
         else
         {
-            MsgSendIdDword(CCMD_PICK_FROM_GRID, item->unitId);
+            MsgSendFields(ProtoCmdId{item->unitId}, CCMD_PICK_FROM_GRID);
             s.itemMoved = true;
         }
         InvMarkPending(item);
@@ -310,8 +311,8 @@ int InvClickGridCell(CUnit* owner, Inventory* inventory, std::int32_t x, std::in
             return 0;
         if (InvItemPending(held) || !InvCheckClickRate())
             return 0;
-        MsgSendIdFourDwords(CCMD_PUT_IN_GRID, held->unitId, static_cast<std::uint32_t>(column),
-                            static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(page));
+        MsgSendFields(ProtoCmdPutInGrid{held->unitId, static_cast<std::uint32_t>(column),
+                                        static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(page)});
         InvMarkPending(held);
         sItemSound(held, false);
         return 1;
@@ -325,7 +326,7 @@ int InvClickGridCell(CUnit* owner, Inventory* inventory, std::int32_t x, std::in
             if (InvItemPending(held) || page == INV_PAGE_OWN_OFFER || s.mode == INV_MODE_TRADE ||
                 !InvCheckClickRate())
                 return 0;
-            MsgSendIdTwoDwords(CCMD_STACK_ITEM, held->unitId, target->unitId);
+            MsgSendFields(ProtoCmdTwoIds{held->unitId, target->unitId}, CCMD_STACK_ITEM);
             InvMarkPending(held);
             return 1;
         }
@@ -334,7 +335,7 @@ int InvClickGridCell(CUnit* owner, Inventory* inventory, std::int32_t x, std::in
         bool sent = false;
         if (InvCanSocketInto(held, target) && !InvItemPending(held) && InvCheckClickRate())
         {
-            MsgSendIdTwoDwords(CCMD_INSERT_SOCKET, held->unitId, target->unitId);
+            MsgSendFields(ProtoCmdTwoIds{held->unitId, target->unitId}, CCMD_INSERT_SOCKET);
             InvMarkPending(held);
             sItemSound(target, false);
             sent = true;
@@ -343,7 +344,7 @@ int InvClickGridCell(CUnit* owner, Inventory* inventory, std::int32_t x, std::in
             ItemsGetSuffix(held, 0) == ItemsGetSuffix(target, 0) && s.mode != INV_MODE_TRADE &&
             !InvItemPending(held) && InvCheckClickRate())
         {
-            MsgSendIdTwoDwords(CCMD_ITEM_CMD_29, held->unitId, target->unitId);
+            MsgSendFields(ProtoCmdTwoIds{held->unitId, target->unitId}, CCMD_ITEM_CMD_29);
             InvMarkPending(held);
             sItemSound(target, false);
             sent = true;
@@ -356,9 +357,9 @@ int InvClickGridCell(CUnit* owner, Inventory* inventory, std::int32_t x, std::in
             if (!InventoryCanPlaceWithSwap(inventory, held, s.hover.cellX, s.hover.cellY, kind, &under, page, 0) ||
                 InvItemPending(held) || page == INV_PAGE_OWN_OFFER || !InvCheckClickRate())
                 return 0;
-            MsgSendIdFourDwords(CCMD_SWAP_GRID_ITEM, held->unitId, sId(under ? under : target),
-                                static_cast<std::uint32_t>(s.hover.cellX),
-                                static_cast<std::uint32_t>(s.hover.cellY));
+            MsgSendFields(ProtoCmdSwapGridItem{held->unitId, sId(under ? under : target),
+                                               static_cast<std::uint32_t>(s.hover.cellX),
+                                               static_cast<std::uint32_t>(s.hover.cellY)});
             InvMarkPending(held);
             sItemSound(held, false);
             return 1;
@@ -373,7 +374,7 @@ int InvClickGridCell(CUnit* owner, Inventory* inventory, std::int32_t x, std::in
         sSay(kVoiceCannot);
         return 1;
     }
-    MsgSendIdTwoDwords(CCMD_ITEM_CMD_2A, held->unitId, target->unitId);
+    MsgSendFields(ProtoCmdTwoIds{held->unitId, target->unitId}, CCMD_ITEM_CMD_2A);
     InvMarkPending(held);
     sItemSound(target, false);
     return 1;
@@ -396,7 +397,7 @@ int InvRightClickGridItem(std::int32_t x, std::int32_t y, std::int32_t page)
     {
         if (InvItemPending(item))
             return 0;
-        MsgSendIdDword(CCMD_ITEM_CMD_4C, item->unitId);
+        MsgSendFields(ProtoCmdId{item->unitId}, CCMD_ITEM_CMD_4C);
         InvMarkPending(item);
         return 1;
     }
@@ -404,8 +405,8 @@ int InvRightClickGridItem(std::int32_t x, std::int32_t y, std::int32_t page)
     {
         if (InvItemPending(item) || !InvCheckClickRate())
             return 0;
-        MsgSendIdThreeDwords(CCMD_USE_ITEM, item->unitId, static_cast<std::uint32_t>(player->x),
-                             static_cast<std::uint32_t>(player->y));
+        MsgSendFields(ProtoCmdUseItem{item->unitId, static_cast<std::uint32_t>(player->x),
+                                      static_cast<std::uint32_t>(player->y)});
         if (sIsCube(item))
             InvNoteCubeFromStash();
         InvMarkPending(item);
@@ -438,8 +439,9 @@ int InvClickBodyLoc(CUnit* owner, Inventory* inventory, std::int32_t location)
     Unit* here = InventoryGetItemAtBodyLoc(inventory, location);
     Unit* there = hand ? InventoryGetItemAtBodyLoc(inventory, other) : nullptr;
     const std::int32_t answer = InventoryCanEquipAt(player, location, held, 0);
-    auto send2 = [](std::uint8_t id, Unit* item, std::int32_t loc)
-    { MsgSendIdTwoDwords(id, item->unitId, static_cast<std::uint32_t>(loc)); };
+    auto send2 = [](std::uint8_t id, Unit* item, std::int32_t loc) {
+        MsgSendFields(ProtoCmdEquip{item->unitId, static_cast<std::uint8_t>(loc), {}}, id);
+    };
     switch (answer)
     {
     case EQUIP_NO:
@@ -473,7 +475,7 @@ int InvClickBodyLoc(CUnit* owner, Inventory* inventory, std::int32_t location)
             return 0;
         if (!here || InvItemPending(here) || !InvCheckClickRate())
             return 1;
-        MsgSendIdWord(CCMD_UNEQUIP_ITEM, static_cast<std::uint16_t>(location));
+        MsgSendFields(ProtoCmdWord{static_cast<std::uint16_t>(location)}, CCMD_UNEQUIP_ITEM);
         InvMarkPending(here);
         s.itemMoved = true;
         return 1;
@@ -488,7 +490,7 @@ int InvClickBodyLoc(CUnit* owner, Inventory* inventory, std::int32_t location)
         }
         if (InvItemPending(there) || !InvCheckClickRate())
             return 1;
-        MsgSendIdWord(CCMD_UNEQUIP_ITEM, static_cast<std::uint16_t>(other));
+        MsgSendFields(ProtoCmdWord{static_cast<std::uint16_t>(other)}, CCMD_UNEQUIP_ITEM);
         InvMarkPending(there);
         s.itemMoved = true;
         return 1;
@@ -502,7 +504,7 @@ int InvClickBodyLoc(CUnit* owner, Inventory* inventory, std::int32_t location)
     case EQUIP_STACK:
         if (!held || !here || InvItemPending(held) || s.mode == INV_MODE_TRADE || !InvCheckClickRate())
             return 1;
-        MsgSendIdTwoDwords(CCMD_STACK_ITEM, held->unitId, here->unitId);
+        MsgSendFields(ProtoCmdTwoIds{held->unitId, here->unitId}, CCMD_STACK_ITEM);
         InvMarkPending(held);
         sItemSound(held, false);
         return 1;

@@ -11,6 +11,7 @@
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/stats/stat_ops.h"
 #include "model/units/unit.h"
@@ -565,8 +566,9 @@ void sLines(Unit* unit, Unit* player, const StatList* list, Output& o, bool fift
     // An item made without durability although its kind has one cannot wear out.
     if (item)
         if (const ItemsRecord* base = ItemsGetBaseRecord(unit);
-            base && base->nDurability && !base->nNoDurability && StatsGetUnitStat(unit, 152, 0) <= 0 &&
-            StatsGetUnitStat(unit, 73, 0) == 0)
+            base && base->nDurability && !base->nNoDurability &&
+            StatsGetUnitStat(unit, kStatIndestructible, 0) <= 0 &&
+            StatsGetUnitStat(unit, kStatMaxDurability, 0) == 0)
             o.put(sString(kIndestructible));
 }
 } // namespace

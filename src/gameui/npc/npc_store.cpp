@@ -25,6 +25,7 @@
 #include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "proto/client_commands.h"
+#include "proto/pet_trade_fields.h"
 #include "tables/items/items.h"
 
 namespace
@@ -504,11 +505,12 @@ std::uint16_t StoreRefusalText(std::uint8_t code)
 
 void StoreOnTransactionResult(const std::uint8_t* m, int length)
 {
-    if (!m || length < 15)
+    ProtoNpcTransaction f;
+    if (!m || !ProtoDecode(m, static_cast<std::size_t>(std::max(length, 0)), f))
         return;
     std::memcpy(s.lastResult, m, sizeof s.lastResult);
-    const std::uint8_t code = m[2];
-    const std::uint32_t item = ReadLe32(m + 7);
+    const std::uint8_t code = f.result;
+    const std::uint32_t item = f.unitId;
     switch (NpcGetStage())
     {
     case NPC_STAGE_SERVICE_SENT:

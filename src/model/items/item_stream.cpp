@@ -879,6 +879,7 @@ int ItemsPeekStreamHeader(const std::uint8_t* buffer, std::uint32_t size, int sa
         code = BitBufferReadBits(&reader, 32);
     if (version < 93 && code == ExcelMakeCode("nec"))
         code = ExcelMakeCode("neg");
+    out->code = code;
     out->baseIndex = DataTblsGetItemIndexFromCode(code);
     out->innerCount = 0;
     if (!(out->flags & (ITEMFLAG_COMPACT | ITEMFLAG_SHORT_FORM)))

@@ -28,6 +28,7 @@ struct ItemStreamSummary
     std::uint8_t page; // page field minus 1 (255 for 0)
     std::uint8_t bodyLoc;
     std::uint32_t innerCount;
+    std::uint32_t code; // as sent, before any row is looked up
 };
 
 // Bytes used, or 0 when the buffer was too small.

@@ -10,6 +10,7 @@
 
 #include "model/stats/stat_list.h"
 #include "net/net_core.h"
+#include "proto/chat_commands.h"
 #include "model/units/unit.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
@@ -24,15 +25,6 @@
 
 namespace
 {
-
-// A NUL-terminated string at offset within size bytes: its length, or -1 without terminator.
-int sString(const std::uint8_t* p, int size, int at)
-{
-    if (at >= size)
-        return -1;
-    const void* end = std::memchr(p + at, 0, static_cast<std::size_t>(size - at));
-    return end ? static_cast<int>(static_cast<const std::uint8_t*>(end) - (p + at)) : -1;
-}
 
 bool sHasMark(const std::uint8_t* text, int length)
 {
@@ -135,21 +127,23 @@ int PlrMsgOverheadChat(SGAMEDATA* game, Unit* player, const std::uint8_t* packet
     if (!packet || size < CCMD_OVERHEAD_MIN || size > CCMD_OVERHEAD_MAX ||
         NetClientPacketLength(packet, static_cast<std::size_t>(size), &measured) <= 0 || measured != size)
         return CCMD_REFUSED;
-    const int length = sString(packet, size, 3);
-    if (length < 1 || length > CHAT_LINE_MAX || sHasMark(packet + 3, length))
+    ProtoChatCommand cmd;
+    if (!ProtoReadChatCommand(packet, size, &cmd) || cmd.text.empty() ||
+        sHasMark(packet + PROTO_CHAT_TEXT_AT, static_cast<int>(cmd.text.size())))
         return CCMD_DONE;
+    const int length = static_cast<int>(cmd.text.size());
     if (!PlayerChatTakeLine(game, player))
         return CCMD_REFUSED;
     PlrSocialRecord* s = PlayerListGetRecord(game, player, 1);
     char text[CHAT_TEXT_SIZE] = {};
-    std::memcpy(text, packet + 3, static_cast<std::size_t>(length));
+    std::memcpy(text, cmd.text.data(), static_cast<std::size_t>(length));
     ChatText* line = ChatAllocText(0, text, game->frameCount);
     if (!line)
         return CCMD_DONE;
     if (s->overhead)
         ChatFreeText(0, s->overhead);
     s->overhead = line;
-    ChatSetTag(line, packet[2]);
+    ChatSetTag(line, cmd.tag);
     UnitsMarkUpdated(player);
     player->flags |= UNITFLAG_REFRESH;
     const std::uint32_t next = game->frameCount + 1, end = ChatGetEndTime(line);
@@ -164,33 +158,31 @@ int PlrMsgChatMessage(SGAMEDATA* game, Unit* player, const std::uint8_t* packet,
     if (!packet || size < 3 || NetClientPacketLength(packet, static_cast<std::size_t>(size), &measured) <= 0 ||
         measured != size)
         return CCMD_REFUSED;
-    const int textLength = sString(packet, size, 3);
-    const int nameAt = 3 + textLength + 1;
-    const int nameLength = textLength < 0 ? -1 : sString(packet, size, nameAt);
     // A name too long for any player is refused rather than taken as no name: the line
     // was meant for one player and must not go to the whole game.
-    if (textLength < 0 || textLength > CHAT_LINE_MAX || nameLength < 0 || nameLength > CHAT_NAME_MAX)
+    ProtoChatCommand cmd;
+    if (!ProtoReadChatCommand(packet, size, &cmd))
         return CCMD_OUT_OF_RANGE;
-    if (sHasMark(packet + 3, textLength))
+    const int textLength = static_cast<int>(cmd.text.size()), nameLength = static_cast<int>(cmd.name.size());
+    if (sHasMark(packet + PROTO_CHAT_TEXT_AT, textLength))
         return CCMD_DONE;
     if (!PlayerChatTakeLine(game, player))
         return CCMD_REFUSED;
-    if (nameLength == 0 &&
-        TestCommandsHandleLine(game, player, reinterpret_cast<const char*>(packet + 3), std::size_t(textLength)))
+    if (nameLength == 0 && TestCommandsHandleLine(game, player, cmd.text.data(), cmd.text.size()))
         return CCMD_DONE;
     GameClient* own = PlayerListClientOf(game, player);
     const char* speakerName = own ? own->charName : "";
     char target[CHAT_NAME_MAX + 1] = {};
-    std::memcpy(target, packet + nameAt, static_cast<std::size_t>(nameLength));
+    std::memcpy(target, cmd.name.data(), cmd.name.size());
 
     ChatMessageRecord line{};
     const bool whisper = nameLength > 0;
     line.head[1] = whisper ? CHAT_TYPE_WHISPER : CHAT_TYPE_NORMAL;
-    line.head[2] = packet[2];
+    line.head[2] = cmd.tag;
     line.head[3] = 2;
     line.level = static_cast<std::uint8_t>(player->stats ? StatsGetUnitStat(player, kStatLevel, 0) : 0);
     sCopyName(line.name, speakerName);
-    std::memcpy(line.text, packet + 3, static_cast<std::size_t>(textLength));
+    std::memcpy(line.text, cmd.text.data(), cmd.text.size());
 
     bool reached = false, blocked = false;
     for (GameClient* c = game->clientList; c; c = c->nextInGame)
