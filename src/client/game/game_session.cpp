@@ -22,6 +22,7 @@
 #include "client/draw/unit_overlay.h"
 #include "client/game/cursor.h"
 #include "client/game/end_screen.h"
+#include "client/game/event_effects.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/record.h"
@@ -320,6 +321,7 @@ void GameSessionInit()
     LightMapClear();
     LightMapResetQualityMode();
     PalShiftLoadTables();
+    EventEffectsReset();
 }
 
 void GameSessionShutdown()
@@ -341,6 +343,7 @@ void GameUpdate()
 {
     // Nothing here needs the player unit: a host may take it away.
     CUnitUpdateAll();
+    EventEffectsUpdate();
     GfxUpdateAllUnitOverlays();
     GameMouseFrame();
     ClientUiAutomapUpdate();
