@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "client/draw/weather_cels.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/skills/client_skills.h"
@@ -70,7 +71,7 @@ int sNearest(int r, int g, int b)
     // The palette's nearest colour comes from the UI library through the composition.
     return sWorld.nearestColour ? sWorld.nearestColour(r, g, b) : 255;
 }
-int sCelFrames(int cel) { return sWorld.celFrames ? sWorld.celFrames(cel) : 0; }
+int sCelFrames(int cel) { return sWorld.celFrames ? sWorld.celFrames(cel) : WeatherCelFrames(cel); }
 bool sDropsDrawn() { return sWorld.dropsDrawn ? sWorld.dropsDrawn() : VrGfxGetLightQuality() == 0; }
 int sPanelMode() { return sWorld.panelMode ? sWorld.panelMode() : 0; }
 int sFps() { return sWorld.framesPerSecond ? sWorld.framesPerSecond() : 25; }
@@ -245,8 +246,11 @@ void sDrawPool(WeatherSplash* pool, int n, bool bubbles)
         }
         else if (x < left || x >= right || y < 0 || y >= bottom)
             continue;
+        const int cel = static_cast<int>(r.cel) + (bubbles ? 4 : 0);
         if (sWorld.drawCel)
-            sWorld.drawCel(static_cast<int>(r.cel) + (bubbles ? 4 : 0), static_cast<int>(r.frame), x, y);
+            sWorld.drawCel(cel, static_cast<int>(r.frame), x, y);
+        else
+            WeatherCelDraw(cel, static_cast<int>(r.frame), x, y);
     }
 }
 
@@ -296,7 +300,7 @@ void ParticleCreatePools()
     sWorld = keep;
 }
 void ParticleDestroyPools() { ParticleCreatePools(); }
-void ParticleFreeWeatherCels() {}
+void ParticleFreeWeatherCels() { WeatherCelsFree(); }
 
 void ParticleRandomizeWind()
 {

@@ -20,6 +20,7 @@
 #include "client/draw/light_map.h"
 #include "client/draw/pal_shift.h"
 #include "client/draw/unit_overlay.h"
+#include "client/draw/weather.h"
 #include "client/game/cursor.h"
 #include "client/game/end_screen.h"
 #include "client/game/event_effects.h"
@@ -331,6 +332,7 @@ void GameSessionShutdown()
     CUnitFreeAllUnits();
     ClientSkillsReset();
     GfxRemoveAllUnitOverlays(nullptr);
+    ParticleFreeWeatherCels();
     FreeAllLights();
     PalShiftFreeTables();
     RosterClear();
