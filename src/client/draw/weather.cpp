@@ -73,6 +73,9 @@ int sNearest(int r, int g, int b)
 }
 int sCelFrames(int cel) { return sWorld.celFrames ? sWorld.celFrames(cel) : WeatherCelFrames(cel); }
 bool sDropsDrawn() { return sWorld.dropsDrawn ? sWorld.dropsDrawn() : VrGfxGetLightQuality() == 0; }
+// The world is drawn flat (perspective drawing is not built), so the pools live in screen
+// pixels unless the world says otherwise.
+bool sPerspective() { return sWorld.perspective && sWorld.perspective(); }
 int sPanelMode() { return sWorld.panelMode ? sWorld.panelMode() : 0; }
 int sFps() { return sWorld.framesPerSecond ? sWorld.framesPerSecond() : 25; }
 
@@ -177,7 +180,7 @@ void sAdd(WeatherSplash* pool, int n, std::int32_t sx, std::int32_t sy, std::int
         return;
     *r = WeatherSplash{};
     r->used = 1;
-    if (VrGfxIsPerspectiveView())
+    if (sPerspective())
     {
         r->x = x16 + (sMod(5) << 16);
         r->y = y16 + (sMod(5) << 16);
@@ -196,7 +199,7 @@ void sAdd(WeatherSplash* pool, int n, std::int32_t sx, std::int32_t sy, std::int
 
 void sStepPool(WeatherSplash* pool, int n, bool bubbles, std::int32_t dx, std::int32_t dy)
 {
-    const bool flat = !VrGfxIsPerspectiveView();
+    const bool flat = !sPerspective();
     for (int i = 0; i < n; ++i)
     {
         WeatherSplash& r = pool[i];
@@ -235,7 +238,7 @@ void sDrawPool(WeatherSplash* pool, int n, bool bubbles)
         if (!r.used)
             continue;
         int x = r.x + shift, y = r.y;
-        if (VrGfxIsPerspectiveView())
+        if (sPerspective())
         {
             if (!VrGfxIsInPerspectiveRange(r.x, r.y) || !VrGfxProjectPoint(r.x, r.y, 0, &x, &y) || x < left ||
                 x >= right || y < 0 || y >= bottom)
