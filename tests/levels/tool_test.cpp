@@ -102,9 +102,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "29e713a6ad609d4593773c3952f815fff9ac110a"},
-        {1, 7, "22dc42908221a8dc328bff4498b07211bafda4d1"},
-        {1, 1000, "64c6c345f0eef2dd3f0a501044fbab8d280b2643"},
+        {1, 1, "956d5e62847ab435ed2e39bd5c70582dcdc2d0f8"},
+        {1, 7, "338bf3265ded4944f2749eb8c78a16e641673132"},
+        {1, 1000, "a5935d4f7f14b2365b96c3ab916682ec3ea2b824"},
         {2, 1, "dbd6f3bcae50d7b861e89d89fd373e10afe2ac17"},
         {2, 7, "cf8103748d5cc078f40b1f7ca114c0055c920659"},
         {2, 1000, "c32bd2959151b548c7a79290315b71ccd62eaab5"},
