@@ -1,7 +1,7 @@
 // `mxtool play` verbs of unit states and the weather: `unitstates [TYPE ID]` prints
 // `unitstate ID` for each state of the unit (the player by default) then `unitstates N`;
-// `weather` prints `weather STATE MODE COUNT` (the cycle's state, rain, snow or none, the live
-// drops).
+// `weather` prints `weather STATE MODE COUNT splashes N bubbles M` (the cycle's state, rain,
+// snow or none, the live drops, splashes and bubbles).
 #include "app/state_play.h"
 
 #include <cstdlib>
@@ -61,7 +61,9 @@ PlayStepResult sWeatherPump(PlayStep*, std::string*)
 {
     const WeatherInfo w = ParticleGetWeatherInfo();
     const char* mode = !ParticleLevelHasRain() ? "none" : w.snow ? "snow" : "rain";
-    PlayPrint(("weather " + std::to_string(w.state) + " " + mode + " " + std::to_string(w.drops)).c_str());
+    PlayPrint(("weather " + std::to_string(w.state) + " " + mode + " " + std::to_string(w.drops) + " splashes " +
+               std::to_string(w.splashes) + " bubbles " + std::to_string(w.bubbles))
+                  .c_str());
     return PLAY_STEP_DONE;
 }
 

@@ -400,8 +400,8 @@ void sHostilePump()
             for (auto& b : m)
                 b = static_cast<std::uint8_t>(sDraw(256));
             m[0] = static_cast<std::uint8_t>(sDraw(NET_SYSTEM_FIRST));
-            if (m[0] == SCMD_LEAVE_GAME_DONE)
-                continue; // the one message that ends the game as it should
+            if (m[0] == SCMD_LEAVE_GAME_DONE || (m[0] == 0x50 && m[1] == 23))
+                continue; // the messages that end the game as they should (the game event 23 too)
             // Measured again on its own bytes: a rule that reads past the length it gives
             // would put the stream out of step, and the transport would end the connection.
             const int length = ProtoServerMessageLength(m.data(), m.size());

@@ -1,5 +1,5 @@
 // Joined to a host whose game starts in the rainy fields, the client's weather rises into rain
-// with drops on the screen, and the state verbs answer for the hero.
+// with drops on the screen and splashes on the floor, and the state verbs answer for the hero.
 #include "play_join_fixture.h"
 
 #include <cstdio>
@@ -38,9 +38,12 @@ TEST_F(WeatherJoin, TheFieldsRainOnceTheCycleRises)
     EXPECT_EQ(state, 1) << "rising from the first frame\n" << out;
     EXPECT_GT(drops, 0) << out;
     const std::size_t later = out.find("\nweather ", at + 1);
-    int drops2 = -1;
-    ASSERT_EQ(std::sscanf(out.c_str() + later, "\nweather %d %7s %d", &state, mode, &drops2), 3) << out;
+    int drops2 = -1, splashes = -1;
+    ASSERT_EQ(
+        std::sscanf(out.c_str() + later, "\nweather %d %7s %d splashes %d", &state, mode, &drops2, &splashes), 4)
+        << out;
     EXPECT_GE(drops2, drops) << "the count ramps up\n" << out;
+    EXPECT_GT(splashes, 0) << "the fields' floor splashes in the rain\n" << out;
     EXPECT_NE(out.find("\nunitstates "), std::string::npos) << out;
 }
 } // namespace

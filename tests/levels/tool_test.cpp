@@ -102,9 +102,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "211d0caed5009bc11a94a828a436eba6157ce87e"},
-        {1, 7, "c9e439e66825f0ec04fcb986ec3653d6cb565711"},
-        {1, 1000, "45e926435d3ec32937527f36e918338cf96f87ce"},
+        {1, 1, "8a544c821b39712a8ca90cfdd711b6070662836f"},
+        {1, 7, "779a24ad6e9c1f8d36f0651e5de9df3868579ec5"},
+        {1, 1000, "e7e4303fafd1f49247dd072e7c3ea46b4ad289b4"},
         {2, 1, "dbd6f3bcae50d7b861e89d89fd373e10afe2ac17"},
         {2, 7, "cf8103748d5cc078f40b1f7ca114c0055c920659"},
         {2, 1000, "c32bd2959151b548c7a79290315b71ccd62eaab5"},

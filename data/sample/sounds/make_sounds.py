@@ -151,6 +151,10 @@ def main():
     write_wave(s('ambient/bird2.wav'), tone(0.5, 1800, 0.3, -600, 0.02, 0.2))
     write_wave(s('ambient/howl.wav'), tone(1.5, 400, 0.3, 250, 0.3, 0.6))
     write_wave(s('ambient/drip.wav'), tone(0.06, 1400, 0.4, -700, 0.001, 0.05))
+    # Thunder: a sharp crack, then a long low roll; the shake's rumble loops.
+    write_wave(s('ambient/thunder.wav'), mix(noise(0.25, 28, 0.7, 0.2, 0.001, 0.2),
+                                             noise(2.5, 29, 0.5, 0.97, 0.05, 1.5), tone(2.5, 55, 0.3, -20, 0.05, 1.5)))
+    write_wave(s('ambient/rumble.wav'), mix(noise(2.0, 30, 0.5, 0.985, loop=True), tone(2.0, 40, 0.25, 0, 0.0, 0.0)))
     for m, (name, smooth) in enumerate((('dirt', 0.6), ('stone', 0.2)), start=1):
         for k in range(1, 5):
             write_wave(s('steps/%s%d.wav' % (name, k)), noise(0.09, 40 + 10 * m + k, 0.5, smooth, 0.002, 0.07))

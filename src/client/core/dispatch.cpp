@@ -15,6 +15,7 @@
 #include "client/core/hosted_game.h"
 #include "client/core/senders.h"
 #include "client/core/ui_entries.h"
+#include "client/game/event_effects.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/handlers/game_handlers.h"
@@ -84,7 +85,23 @@ void sPlayerEvent(const std::uint8_t* m, int length)
     if (auto f = ClientGetUiEntries().gameEventText)
         f(m, length);
 }
-void sPlayMovie(const std::uint8_t* m, int) { PlayMovie(m[1]); }
+void sPlayMovie(const std::uint8_t* m, int length) { EventEffectsOnPlayMovie(m, length); }
+// The UI hears the events too (its text display, NPC menu and scrolls read them).
+void sGameEvent(const std::uint8_t* m, int length)
+{
+    SCmdCopyToUi(m, length);
+    EventEffectsOnGameEvent(m, length);
+}
+void sEventStateArray(const std::uint8_t* m, int length)
+{
+    SCmdCopyToUi(m, length);
+    EventEffectsSetStateArray(m, length);
+}
+void sEventNotify(const std::uint8_t* m, int length)
+{
+    SCmdCopyToUi(m, length);
+    EventEffectsOnNotify(m, length);
+}
 void sPong(const std::uint8_t* m, int length) { GameNotePong(m, length); }
 
 constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
@@ -168,7 +185,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnitCastAtXY", sNotYet, 17, HeldUnitCastAtXY},                 // 0x4D
     {"SCmdNpcHireInfo", SCmdCopyToUi, 7, nullptr},                       // 0x4E
     {"SCmdNpcMenuDone", SCmdCopyToUi, 1, nullptr},                       // 0x4F
-    {"SCmdGameEvent", SCmdCopyToUi, 15, nullptr},                        // 0x50
+    {"SCmdGameEvent", sGameEvent, 15, nullptr},                          // 0x50
     {"SCmdAddObject", SCmdAddObject, 14, nullptr},                       // 0x51
     {"SCmdQuestLogInfo", SCmdCopyToUi, 42, nullptr},                     // 0x52
     {"SCmdEnvTime", SCmdEnvTime, 10, nullptr},                           // 0x53
@@ -182,7 +199,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdRosterAddPlayer", SCmdRosterAddPlayer, -1, nullptr},           // 0x5B
     {"SCmdRosterRemovePlayer", SCmdRosterRemovePlayer, 5, nullptr},      // 0x5C
     {"SCmdQuestState", SCmdCopyToUi, 6, nullptr},                        // 0x5D
-    {"SCmdEventStateArray", SCmdCopyToUi, 38, nullptr},                  // 0x5E
+    {"SCmdEventStateArray", sEventStateArray, 38, nullptr},              // 0x5E
     {"SCmdPlayerDataValue", SCmdPlayerDataValue, 5, nullptr},            // 0x5F
     {"SCmdObjectOwnerState", SCmdObjectOwnerState, 7, nullptr},          // 0x60
     {"SCmdPlayMovie", sPlayMovie, 2, nullptr},                           // 0x61
@@ -225,7 +242,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnused86", sNotYet, 0, nullptr},                               // 0x86
     {"SCmdUnused87", sNotYet, 0, nullptr},                               // 0x87
     {"SCmdUnused88", sNotYet, 0, nullptr},                               // 0x88
-    {"SCmdEventNotify", SCmdCopyToUi, 2, nullptr},                       // 0x89
+    {"SCmdEventNotify", sEventNotify, 2, nullptr},                       // 0x89
     {"SCmdNpcSignal", SCmdCopyToUi, 6, nullptr},                         // 0x8A
     {"SCmdPlayerPartyState", SCmdPlayerPartyState, 6, nullptr},          // 0x8B
     {"SCmdPlayerRelation", SCmdPlayerRelation, 11, nullptr},             // 0x8C

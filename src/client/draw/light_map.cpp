@@ -6,6 +6,7 @@
 
 #include "client/core/message_loop.h"
 #include "client/draw/draw_utils.h"
+#include "client/game/event_effects.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
 #include "gfx/render_options.h"
@@ -455,11 +456,13 @@ void LightMapSetAmbient(std::uint8_t intensity, std::uint8_t red, std::uint8_t g
 }
 
 void GetRoomAmbientLight(const DungeonRoom* room, std::uint8_t* intensity, std::uint8_t* red, std::uint8_t* green,
-                         std::uint8_t* blue, bool)
+                         std::uint8_t* blue, bool useOverride)
 {
-    // No event overrides the light yet: the level's light, else the act's environment.
+    // The event light, else the level's light, else the act's environment.
     std::uint8_t i = 0, r = 0, g = 0, b = 0;
-    if (room)
+    if (useOverride)
+        i = EventGetLightOverride(room, &r, &g, &b);
+    if (!(r | g | b) && room)
         DungeonGetRoomLevelLight(room, &i, &r, &g, &b);
     if (!(r | g | b) && room && room->act)
     {

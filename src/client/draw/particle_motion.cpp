@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "client/draw/unit_draw.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
@@ -12,6 +13,7 @@ namespace
 constexpr int kRawShift = 11;
 constexpr std::int32_t kDefaultArcGravity = -4096;
 constexpr std::int32_t kMonsterDeath = 0, kMonsterDead = 12;
+constexpr std::int32_t kFollowComponent = 14;
 
 std::unordered_map<const CUnit*, std::unique_ptr<ParticleMotion>>& sRecords()
 {
@@ -34,8 +36,9 @@ bool sFollow(CUnit* unit, ParticleMotion* m)
     if (linked->type != CUNIT_MONSTER || linked->mode == kMonsterDeath || linked->mode == kMonsterDead)
         return false;
     const ParticleMotion* lm = GfxGetMotionRecord(linked);
-    // The layer's frame offset joins with the unit drawing's frame boxes; until then 0.
-    const std::int32_t ox = 0, oy = 0;
+    // The linked monster's component 14 (its special layer) places the follower on its body.
+    std::int32_t ox = 0, oy = 0;
+    GfxGetUnitLayerFrameOffset(linked, kFollowComponent, &ox, &oy);
     m->screenX = ox + (lm ? lm->screenX : 0);
     m->screenHeight = oy + 10 + (lm ? lm->screenHeight : 0);
     std::int32_t x = m->screenX, y = m->screenY;

@@ -285,6 +285,22 @@ bool GfxDrawUnit(CUnit* unit, std::uint32_t colour, std::int32_t x, std::int32_t
     return sDrawAt(unit, colour, x - SelectGetViewOffsetX(), y - SelectGetViewOffsetY(), translucent);
 }
 
+bool GfxGetUnitLayerFrameOffset(CUnit* unit, std::int32_t component, std::int32_t* x, std::int32_t* y)
+{
+    *x = *y = 0;
+    Layers l{};
+    if (!unit || !sLayers(unit, &l))
+        return false;
+    DrawRequest r{};
+    std::int32_t itemRow = -1;
+    if (!GfxBuildUnitDrawRequest(&r, unit, l.dir.direction, l.frame, &itemRow, component, -1) || !sLoad(&r) ||
+        !r.frameOut)
+        return false;
+    *x = CelCmpGetFrameOffsetX(r.frameOut);
+    *y = CelCmpGetFrameOffsetY(r.frameOut);
+    return true;
+}
+
 bool GfxDrawUnitShadow(CUnit* unit, std::int32_t x, std::int32_t y)
 {
     return sShadowAt(unit, x - SelectGetViewOffsetX(), y - SelectGetViewOffsetY());

@@ -18,6 +18,9 @@ std::int32_t GfxGoldPileGraphic(std::int32_t gold);
 bool GfxDrawUnit(CUnit* unit, std::uint32_t colour, std::int32_t x, std::int32_t y, bool translucent,
                  bool overlays);
 bool GfxDrawUnitShadow(CUnit* unit, std::int32_t x, std::int32_t y);
+// The cel offsets of a component's current frame in the unit's direction; false (0, 0) when the
+// unit, its component file or the frame cannot be had.
+bool GfxGetUnitLayerFrameOffset(CUnit* unit, std::int32_t component, std::int32_t* x, std::int32_t* y);
 // Screen position (x, y): the component file's box meets the screen (with shadow, the left edge
 // first moves left by half the box height).
 bool GfxIsUnitOnScreen(CUnit* unit, std::int32_t x, std::int32_t y, bool shadow);

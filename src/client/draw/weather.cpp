@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "client/draw/weather_cels.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/skills/client_skills.h"
@@ -70,8 +71,11 @@ int sNearest(int r, int g, int b)
     // The palette's nearest colour comes from the UI library through the composition.
     return sWorld.nearestColour ? sWorld.nearestColour(r, g, b) : 255;
 }
-int sCelFrames(int cel) { return sWorld.celFrames ? sWorld.celFrames(cel) : 0; }
+int sCelFrames(int cel) { return sWorld.celFrames ? sWorld.celFrames(cel) : WeatherCelFrames(cel); }
 bool sDropsDrawn() { return sWorld.dropsDrawn ? sWorld.dropsDrawn() : VrGfxGetLightQuality() == 0; }
+// The world is drawn flat (perspective drawing is not built), so the pools live in screen
+// pixels unless the world says otherwise.
+bool sPerspective() { return sWorld.perspective && sWorld.perspective(); }
 int sPanelMode() { return sWorld.panelMode ? sWorld.panelMode() : 0; }
 int sFps() { return sWorld.framesPerSecond ? sWorld.framesPerSecond() : 25; }
 
@@ -176,7 +180,7 @@ void sAdd(WeatherSplash* pool, int n, std::int32_t sx, std::int32_t sy, std::int
         return;
     *r = WeatherSplash{};
     r->used = 1;
-    if (VrGfxIsPerspectiveView())
+    if (sPerspective())
     {
         r->x = x16 + (sMod(5) << 16);
         r->y = y16 + (sMod(5) << 16);
@@ -195,7 +199,7 @@ void sAdd(WeatherSplash* pool, int n, std::int32_t sx, std::int32_t sy, std::int
 
 void sStepPool(WeatherSplash* pool, int n, bool bubbles, std::int32_t dx, std::int32_t dy)
 {
-    const bool flat = !VrGfxIsPerspectiveView();
+    const bool flat = !sPerspective();
     for (int i = 0; i < n; ++i)
     {
         WeatherSplash& r = pool[i];
@@ -234,7 +238,7 @@ void sDrawPool(WeatherSplash* pool, int n, bool bubbles)
         if (!r.used)
             continue;
         int x = r.x + shift, y = r.y;
-        if (VrGfxIsPerspectiveView())
+        if (sPerspective())
         {
             if (!VrGfxIsInPerspectiveRange(r.x, r.y) || !VrGfxProjectPoint(r.x, r.y, 0, &x, &y) || x < left ||
                 x >= right || y < 0 || y >= bottom)
@@ -245,8 +249,11 @@ void sDrawPool(WeatherSplash* pool, int n, bool bubbles)
         }
         else if (x < left || x >= right || y < 0 || y >= bottom)
             continue;
+        const int cel = static_cast<int>(r.cel) + (bubbles ? 4 : 0);
         if (sWorld.drawCel)
-            sWorld.drawCel(static_cast<int>(r.cel) + (bubbles ? 4 : 0), static_cast<int>(r.frame), x, y);
+            sWorld.drawCel(cel, static_cast<int>(r.frame), x, y);
+        else
+            WeatherCelDraw(cel, static_cast<int>(r.frame), x, y);
     }
 }
 
@@ -296,7 +303,7 @@ void ParticleCreatePools()
     sWorld = keep;
 }
 void ParticleDestroyPools() { ParticleCreatePools(); }
-void ParticleFreeWeatherCels() {}
+void ParticleFreeWeatherCels() { WeatherCelsFree(); }
 
 void ParticleRandomizeWind()
 {

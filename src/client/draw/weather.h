@@ -83,6 +83,7 @@ struct WeatherWorld
     std::uint32_t (*frame)();                // the game's update count
     bool (*levelRain)(std::int32_t levelId); // the levels table's Rain and Mud columns
     bool (*levelMud)(std::int32_t levelId);
+    bool (*perspective)(); // the world drawn in perspective; null: flat, as the client draws it
 };
 void ParticleSetWeatherWorld(const WeatherWorld& world);
 const WeatherWorld& ParticleGetWeatherWorld();

@@ -4,6 +4,7 @@
 
 #include "client/core/ui_entries.h"
 #include "client/draw/light_map.h"
+#include "client/game/event_effects.h"
 #include "client/game/game_session.h"
 #include "levels/dungeon.h"
 #include "platform/clock.h"
@@ -22,6 +23,12 @@ struct ActState
     bool expansion = false;
     std::uint32_t options = 0, optionValue = 0;
 } sAct;
+
+void sOnNewRoom(DungeonRoom* room)
+{
+    LightMapOnNewRoom(room);
+    EventEffectsRoomCreated(room);
+}
 } // namespace
 
 DungeonAct* ClientGetAct() { return sAct.act; }
@@ -46,7 +53,7 @@ bool LoadAct(std::uint32_t act, std::uint32_t actSeed, std::uint32_t extraSeed, 
         return false;
     }
     // Cached shadows reaching into a room that arrives later are computed again.
-    DungeonSetActRoomCallback(sAct.act, LightMapOnNewRoom);
+    DungeonSetActRoomCallback(sAct.act, sOnNewRoom);
     sAct.seed = actSeed;
     sAct.extra = extraSeed;
     sAct.startLevel = startLevel;

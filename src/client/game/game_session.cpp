@@ -20,8 +20,10 @@
 #include "client/draw/light_map.h"
 #include "client/draw/pal_shift.h"
 #include "client/draw/unit_overlay.h"
+#include "client/draw/weather.h"
 #include "client/game/cursor.h"
 #include "client/game/end_screen.h"
+#include "client/game/event_effects.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/record.h"
@@ -320,6 +322,7 @@ void GameSessionInit()
     LightMapClear();
     LightMapResetQualityMode();
     PalShiftLoadTables();
+    EventEffectsReset();
 }
 
 void GameSessionShutdown()
@@ -329,6 +332,7 @@ void GameSessionShutdown()
     CUnitFreeAllUnits();
     ClientSkillsReset();
     GfxRemoveAllUnitOverlays(nullptr);
+    ParticleFreeWeatherCels();
     FreeAllLights();
     PalShiftFreeTables();
     RosterClear();
@@ -341,6 +345,7 @@ void GameUpdate()
 {
     // Nothing here needs the player unit: a host may take it away.
     CUnitUpdateAll();
+    EventEffectsUpdate();
     GfxUpdateAllUnitOverlays();
     GameMouseFrame();
     ClientUiAutomapUpdate();

@@ -6,6 +6,7 @@
 
 #include "client/draw/light_map.h"
 #include "client/draw/pal_shift.h"
+#include "client/game/event_effects.h"
 #include "client/game/roster.h"
 #include "client/units/unit_store.h"
 #include "tables/monsters/monster_looks.h"
@@ -62,6 +63,7 @@ CUnit* CUnitCreateMonster(const CMonsterCreateRecord& record, const std::uint8_t
     data->nameSeed = nameSeed;
     data->linkValue = record.linkValue;
     CMonsterInit(unit);
+    EventEffectsOnMonsterCreated(unit);
     return unit;
 }
 

@@ -1,0 +1,321 @@
+// The client joined to the project's own host through a relay of ours that, once the hero
+// stands in the game, adds frames of unit state messages with every state id for the hero and
+// the units near it, game events of every code, event notices of every number 0 to 255, event
+// state arrays and cinematics 0 to 255, as a hostile host could. The client refuses or ignores
+// what it must, shows the states it is given (the poison's overlay on the hero), keeps running
+// and leaves cleanly.
+#include "hosted_game_fixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "client/draw/unit_overlay.h"
+#include "client/game/event_effects.h"
+#include "client/units/unit_data.h"
+#include "net/huffman.h"
+#include "net/net_core.h"
+#include "net/net_server.h"
+#include "platform/byte_order.h"
+#include "proto/message_lengths.h"
+#include "proto/server_messages.h"
+#include "tables/seed.h"
+#include "tables/states.h"
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kNear = 8;
+constexpr std::uint8_t kMovieLast = 7; // the expansion's last movie ends the game: sent apart
+struct Relay
+{
+    int listenFd = -1, port = 0, hostPort = 0;
+    std::atomic<bool> stop{false}, inject{false}, clientClosed{false};
+    std::atomic<std::uint32_t> heroId{0};
+    std::atomic<std::uint32_t> near[kNear] = {};
+    std::atomic<std::uint64_t> injected{0}, forwarded{0};
+    // Each kind's numbers are named in turn, so every value comes up.
+    std::atomic<std::uint32_t> nextState{0}, nextCode{0}, nextNotify{0}, nextMovie{0};
+    Seed seed{};
+} sRelay;
+
+std::uint32_t sDraw(std::uint32_t n)
+{
+    return static_cast<std::uint32_t>(SeedRandom(&sRelay.seed, static_cast<std::int32_t>(n)));
+}
+
+// One packet of state and event messages, each measured whole by the client's rules.
+Bytes sEventPacket()
+{
+    Bytes packet;
+    auto add = [&](Bytes m)
+    {
+        if (ProtoServerMessageLength(m.data(), m.size()) == static_cast<int>(m.size()) &&
+            packet.size() + m.size() <= static_cast<std::size_t>(NET_MAX_PACKET))
+            packet.insert(packet.end(), m.begin(), m.end());
+    };
+    for (int k = 0; k < 6; ++k)
+    {
+        // The hero or a unit near it (a player or a monster), or nobody.
+        const std::uint32_t pick = sDraw(4);
+        const std::uint32_t id = pick == 0   ? sRelay.heroId.load()
+                                 : pick == 1 ? sDraw(1u << 30)
+                                             : sRelay.near[sDraw(kNear)].load();
+        const std::uint8_t type = pick == 0 ? 0 : static_cast<std::uint8_t>(sDraw(2));
+        const auto state = static_cast<std::uint8_t>(sRelay.nextState++ % 256);
+        Bytes m = {SCMD_UNIT_STATE_SET, type, 0, 0, 0, 0, state};
+        if (sDraw(3) == 0)
+            m[0] = SCMD_UNIT_STATE_END;
+        else if (sDraw(3) == 0)
+        {
+            m = {sDraw(2) ? SCMD_UNIT_STATE_WITH_STATS : SCMD_UNIT_STATE_LIST, type, 0, 0, 0, 0, 13, state};
+            for (int b = 0; b < 5; ++b)
+                m.push_back(static_cast<std::uint8_t>(sDraw(256)));
+        }
+        WriteLe32(&m[2], id);
+        add(m);
+    }
+    // The poison stays on the hero, so its look can be seen.
+    Bytes poison = {SCMD_UNIT_STATE_SET, 0, 0, 0, 0, 0, 2};
+    WriteLe32(&poison[2], sRelay.heroId);
+    add(poison);
+    Bytes event(15);
+    for (auto& b : event)
+        b = static_cast<std::uint8_t>(sDraw(256));
+    event[0] = SCMD_GAME_EVENT;
+    event[1] = static_cast<std::uint8_t>(sRelay.nextCode++ % 256);
+    if (event[1] == 23)
+        event[1] = 22; // leaving the game is the one code that ends it as it should
+    add(event);
+    add({0x89, static_cast<std::uint8_t>(sRelay.nextNotify++ % 256)});
+    Bytes states(38);
+    for (auto& b : states)
+        b = static_cast<std::uint8_t>(sDraw(256));
+    states[0] = 0x5E;
+    add(states);
+    const auto movie = static_cast<std::uint8_t>(sRelay.nextMovie++ % 256);
+    add({0x61, movie == kMovieLast ? std::uint8_t{kMovieLast + 1} : movie});
+    return packet;
+}
+
+bool sSendAll(int fd, const std::uint8_t* data, std::size_t n)
+{
+    while (n > 0)
+    {
+        const ssize_t sent = send(fd, data, n, MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        data += sent, n -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+// Accepts the client, connects to the host and passes bytes both ways; the host's stream is
+// cut into its frames, and after each one a frame of ours may follow.
+void sRelayRun()
+{
+    pollfd a{sRelay.listenFd, POLLIN, 0};
+    if (poll(&a, 1, 60000) != 1)
+        return;
+    const int client = accept(sRelay.listenFd, nullptr, nullptr);
+    const int host = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET, to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<std::uint16_t>(sRelay.hostPort));
+    if (client < 0 || connect(host, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+    {
+        close(client), close(host);
+        return;
+    }
+    Bytes fromHost;
+    bool greeted = false;
+    std::uint8_t buffer[8192];
+    while (!sRelay.stop)
+    {
+        pollfd p[2] = {{client, POLLIN, 0}, {host, POLLIN, 0}};
+        if (poll(p, 2, 10) <= 0)
+            continue;
+        if (p[0].revents)
+        {
+            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0 || !sSendAll(host, buffer, static_cast<std::size_t>(n)))
+                break;
+        }
+        if (!p[1].revents)
+            continue;
+        const ssize_t n = recv(host, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        fromHost.insert(fromHost.end(), buffer, buffer + n);
+        std::size_t at = 0;
+        // The host's greeting on connect is two plain bytes, before any frame.
+        if (!greeted && fromHost.size() >= 2 && fromHost[0] == SCMD_SYS_CONNECT_INFO)
+        {
+            if (!sSendAll(client, fromHost.data(), 2))
+                break;
+            greeted = true, at = 2;
+        }
+        while (fromHost.size() - at >= 2)
+        {
+            const std::uint8_t* f = fromHost.data() + at;
+            const std::size_t frame = f[0] >= 0xF0 ? static_cast<std::size_t>(((f[0] & 0x0F) << 8) | f[1]) : f[0];
+            if (frame < 2 || fromHost.size() - at < frame)
+                break;
+            if (!sSendAll(client, f, frame))
+                break;
+            at += frame;
+            ++sRelay.forwarded;
+            for (int k = 0; k < 3 && sRelay.inject; ++k)
+            {
+                const Bytes packet = sEventPacket();
+                std::uint8_t out[NET_MAX_FRAME];
+                if (packet.empty())
+                    continue;
+                const int length = NetServerBuildFrame(packet.data(), static_cast<int>(packet.size()), out);
+                if (!sSendAll(client, out, static_cast<std::size_t>(length)))
+                    break;
+                ++sRelay.injected;
+            }
+        }
+        fromHost.erase(fromHost.begin(), fromHost.begin() + static_cast<long>(at));
+    }
+    sRelay.clientClosed = true;
+    close(client), close(host);
+}
+
+struct Watch
+{
+    bool loaded = false;
+    DWORD injectAt = 0;
+    bool poisoned = false, poisonShown = false;
+    std::uint32_t heroStates = 0; // states seen on the hero at once, the most
+} sWatch;
+
+void sObserve(const std::uint8_t* m, int)
+{
+    if (m[0] == 0x04)
+        sWatch.loaded = true;
+}
+
+void sNote(CUnit* unit, void* context)
+{
+    int& n = *static_cast<int*>(context);
+    const CUnit* hero = GetPlayerUnit();
+    if (n < kNear && hero && unit != hero && std::abs(unit->x - hero->x) + std::abs(unit->y - hero->y) <= 30)
+        sRelay.near[n++] = unit->id;
+}
+
+// In the game: the hero and the units near it told to the relay, its frames turned on after a
+// second, the hero's states and overlays watched, and the leave after fifteen seconds of them.
+void sRelayPump()
+{
+    Sleep(2);
+    CUnit* hero = GetPlayerUnit();
+    if (ClientGetCurrentState() != CLIENT_STATE_PLAY || !sWatch.loaded || !hero)
+        return;
+    sRelay.heroId = hero->id;
+    int n = 0;
+    for (std::uint32_t type : {CUNIT_MONSTER, CUNIT_PLAYER})
+        CUnitForEachMain(type, sNote, &n);
+    const DWORD now = GetTickCount();
+    if (!sWatch.injectAt)
+        sWatch.injectAt = now + 1000;
+    if (now < sWatch.injectAt)
+        return;
+    sRelay.inject = true;
+    std::uint32_t states = 0;
+    for (std::int32_t s = 0; s < 256; ++s)
+        states += CUnitHasState(hero, s) ? 1u : 0u;
+    sWatch.heroStates = std::max(sWatch.heroStates, states);
+    if (CUnitHasState(hero, 2))
+    {
+        sWatch.poisoned = true;
+        const StatesRecord* row = DataTblsGetStatesRecord(2);
+        sWatch.poisonShown = sWatch.poisonShown || (row && GfxHasUnitOverlay(hero, row->wOverlay[0]));
+    }
+    if (now - sWatch.injectAt > 15000 || sRelay.nextNotify >= 600)
+    {
+        sRelay.inject = false;
+        GameLeave();
+    }
+}
+
+class EventRelayJoin : public HostedGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        HostedGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        DispatchSetObserver(sObserve);
+    }
+};
+} // namespace
+
+TEST_F(EventRelayJoin, StateAndEventMessagesOfEveryNumberAfterARealJoinAreShownOrIgnored)
+{
+    ASSERT_NO_FATAL_FAILURE(NewTester("war", GAME_JOIN_TCP));
+    hostExtra_ = "--start-level 2";
+    StartHost();
+    std::vector<BotResult> creator;
+    std::thread bot([&] { creator = RunBots({{"Owner", "ran", "wait 900\n", ""}}); });
+    ASSERT_TRUE(WaitUntil(BotJoined("Owner"), 60000));
+
+    sRelay.stop = false, sRelay.inject = false, sRelay.clientClosed = false;
+    sRelay.injected = 0, sRelay.forwarded = 0, sRelay.heroId = 0;
+    sRelay.nextState = sRelay.nextCode = sRelay.nextNotify = sRelay.nextMovie = 0;
+    SeedInitLow(&sRelay.seed, 67);
+    sWatch = Watch{};
+    HuffmanInit();
+    sRelay.hostPort = port_;
+    sRelay.listenFd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET, a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(sRelay.listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(sRelay.listenFd, 1), 0);
+    socklen_t len = sizeof a;
+    getsockname(sRelay.listenFd, reinterpret_cast<sockaddr*>(&a), &len);
+    sRelay.port = ntohs(a.sin_port);
+    std::thread relay(sRelayRun);
+
+    settings_.JOINID = 1;
+    settings_.WARDEN = 1;
+    std::snprintf(settings_.SERVERIP, sizeof settings_.SERVERIP, "127.0.0.1:%d", sRelay.port);
+    Pump(sRelayPump);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+    sRelay.stop = true;
+    relay.join();
+    close(sRelay.listenFd);
+    bot.join();
+    StopHost();
+
+    EXPECT_LT(seconds, 90) << "the run ended on time";
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE) << "a clean leave sets no exit reason";
+    EXPECT_GT(sRelay.injected.load(), 100u) << "frames of ours reached the client";
+    EXPECT_GE(sRelay.nextState.load(), 256u) << "every state id was named";
+    EXPECT_GE(sRelay.nextCode.load(), 256u) << "every game event code was named";
+    EXPECT_GE(sRelay.nextNotify.load(), 256u) << "every event number was named";
+    EXPECT_GE(sRelay.nextMovie.load(), 256u) << "every cinematic number was named";
+    EXPECT_GT(EventEffectsGetView().ignoredNotifies, 0u) << "numbers of 20 or more were ignored";
+    EXPECT_TRUE(sWatch.poisoned) << "the state the host set is on the hero";
+    EXPECT_TRUE(sWatch.poisonShown) << "with its overlay";
+    std::printf("relay: %llu frames passed, %llu of ours; states %u ids, codes %u, notices %u, movies %u; "
+                "hero states at once %u\n",
+                static_cast<unsigned long long>(sRelay.forwarded.load()),
+                static_cast<unsigned long long>(sRelay.injected.load()), sRelay.nextState.load(),
+                sRelay.nextCode.load(), sRelay.nextNotify.load(), sRelay.nextMovie.load(), sWatch.heroStates);
+}
