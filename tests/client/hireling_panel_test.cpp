@@ -124,3 +124,44 @@ TEST_F(HirelingItems, AClickOnABoxGivesTheHeldItemOrTakesTheWornOne)
     PanelResetAll();
     GameUiGetParts() = GameUiParts{};
 }
+
+// The boxes under the pointer show whether the hireling would take the held item there: green
+// for a spear in this spearman's hand, red for a bow or for the spear on its head; nothing off
+// the box or with nothing held. A hireling whose inventory the client does not know shows all
+// four empty-box pictures.
+TEST_F(HirelingItems, TheHeldItemsFitTintOverTheBoxes)
+{
+    InvLoadLayouts();
+    const InvBox& weapon = InvGetHirelingBox(4);
+    const InvBox& head = InvGetHirelingBox(1);
+    ASSERT_GT(weapon.left, 0);
+    ASSERT_GT(head.left, 0);
+    const std::int32_t x = (weapon.left + weapon.right) / 2, y = (weapon.top + weapon.bottom) / 2;
+    EXPECT_EQ(HirelingFitTint(4, x, y), INV_TINT_NONE) << "nothing held";
+
+    Unit* spear = OnCursor("spr");
+    ASSERT_NE(spear, nullptr);
+    Deliver();
+    Unit* held = CItemRecord(FindUnit(spear->unitId, CUNIT_ITEM));
+    ASSERT_NE(held, nullptr);
+    ItemsSetFlag(held, ITEMFLAG_IDENTIFIED, 1);
+    const struct
+    {
+        std::int32_t location, x, y;
+        InvTint tint;
+    } cases[] = {
+        {4, x, y, INV_TINT_GREEN},
+        {4, weapon.left, weapon.top, INV_TINT_GREEN}, // the box's own edge counts
+        {4, weapon.right + 1, y, INV_TINT_NONE},
+        {1, (head.left + head.right) / 2, (head.top + head.bottom) / 2, INV_TINT_RED},
+        {0, x, y, INV_TINT_NONE},
+        {11, x, y, INV_TINT_NONE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HirelingFitTint(c.location, c.x, c.y), c.tint) << c.location << " " << c.x << "," << c.y;
+    ItemsSetFlag(held, ITEMFLAG_IDENTIFIED, 0);
+    EXPECT_EQ(HirelingFitTint(4, x, y), INV_TINT_RED) << "unidentified";
+
+    const HirelingPlaceholders empty = HirelingEmptyBoxes(hireling_);
+    EXPECT_TRUE(empty.head && empty.torso && empty.rightHand && empty.leftHand);
+}
