@@ -56,6 +56,12 @@ TEST(GamePanels, TheMenuTheCharacterPanelAndTheHelpScreenOpenAndShow)
     const Region column{150, 100, 650, 420};
     EXPECT_GT(PictureDiffers(closed, shot("gamemenu"), column), 0.01);
     EXPECT_GT(PictureDiffers(shot("gamemenu"), shot("options"), column), 0.01);
+    // Ten steps right on the video page's gamma; the light quality's right arrow wraps High to
+    // Low, and the world beside the menu changes in the same frame.
+    EXPECT_FALSE(LinesStarting(run.out, "menu entry 5 Gamma slider 20/21 *").empty()) << run.out;
+    EXPECT_FALSE(LinesStarting(run.out, "menu entry 2 LightQuality choice 0/3 *").empty()) << run.out;
+    const Region besideTheMenu{0, 0, 140, 500};
+    EXPECT_GT(PictureDiffers(shot("gamma"), shot("light"), besideTheMenu), 0.01);
 }
 
 // A key rebound on the key screen is written into the hero's key file and is still bound when
