@@ -199,9 +199,9 @@ def panels(pal):
         ("panel/InvChar6", sheet + worn),
         ("panel/NPCInv", panel_frames(panel_picture(table_boxes(inv.get(13, {})), pal))),
         ("panel/trade", panel_frames(panel_picture(trade, pal))),
-        ("panel/bank", plain),
-        ("panel/TradeStash", plain),
-        ("panel/supertransmogrifier", plain),
+        ("panel/bank", panel_frames(panel_picture(table_boxes(inv.get(8, {})), pal))),
+        ("panel/TradeStash", panel_frames(panel_picture(table_boxes(inv.get(12, {})), pal))),
+        ("panel/supertransmogrifier", panel_frames(panel_picture(table_boxes(inv.get(9, {})), pal))),
         ("menu/recipescroll", plain),
     ] + [("panel/miniconvert", [(40, 40, draw("button", f, 40, 40, pal)) for f in range(2)])]
 

@@ -57,6 +57,7 @@ struct State
     CelFile* armour = nullptr;
     CelFile* helm = nullptr;
     CelFile* weapons = nullptr;
+    bool placeholdersTried = false;
 } s;
 
 constexpr std::int32_t kLocHead = 1, kLocTorso = 3, kLocRightHand = 4, kLocLeftHand = 5;
@@ -399,12 +400,13 @@ void HirelingPanelDraw()
     }
     if (VrGfxHasRenderer())
     {
-        if (!s.armour)
+        if (!s.placeholdersTried)
+        {
+            s.placeholdersTried = true;
             s.armour = UiArtPath("Panel\\inv_armor");
-        if (!s.helm)
             s.helm = UiArtPath("Panel\\inv_helm_glove");
-        if (!s.weapons)
             s.weapons = UiArtPath("Panel\\inv_weapons");
+        }
         const HirelingPlaceholders empty = HirelingEmptyBoxes(hireling);
         auto place = [](CelFile* cel, std::uint32_t frame, std::int32_t loc, int dx, int dy)
         {
