@@ -13,6 +13,7 @@ MX_PACKAGES=(
   fonts-dejavu-core # the bundled font, copied beside the program at build time
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  python3-pil # draws the words of our sample menu pictures
   clang-format # scripts/format.sh and the formatting check of test.sh
   libdynamite-dev dynamite  # an independent implode decoder, the oracle of the codec tests
   imagemagick # oracle of the image-file tests (convert)

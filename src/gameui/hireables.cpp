@@ -470,6 +470,7 @@ void HireablesDrawPortraits()
             UnicodeFromAscii(text, count, 16);
             const int previous = VrWinFontGetCurrent();
             VrWinFontSetCurrent(FONT_6);
+            HireablesCutToWidth(text, 46);
             VrWinFontDrawText(text, x + 8, 55, 0, 0);
             VrWinFontSetCurrent(previous);
             sDrawPetTypeName(row, x, nextName());
@@ -566,6 +567,14 @@ void HireablesOnHirelingKey(ZMsgParams* p)
 }
 
 void HireablesSetSource(const HireablesSource& source) { sHire.source = source; }
+void HireablesCutToWidth(UChar* text, int maxWidth)
+{
+    if (!text)
+        return;
+    for (std::size_t n = UnicodeLength(text); n > 0 && VrWinFontGetTextWidth(text) > maxWidth; --n)
+        text[n - 1] = 0;
+}
+
 int HireablesPortraitCount() { return static_cast<int>(sHire.laidOut.size()); }
 std::int32_t HireablesPortraitPetType(int index)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/window_message.h"
+#include "lang/unicode_text.h"
 
 inline constexpr std::uint32_t HIRELING_HOVER_MS = 700;
 
@@ -67,6 +68,9 @@ void HireablesSetSource(const HireablesSource& source);
 // The client's cursor item, its message sender and its voices: what HireablesInstall sets.
 HireablesSource HireablesClientSource();
 // The portraits laid out by the last draw, left to right (pet type, 0 for a party member).
+// Cuts text from its end until it is at most maxWidth pixels wide in the current font.
+void HireablesCutToWidth(UChar* text, int maxWidth);
+
 int HireablesPortraitCount();
 std::int32_t HireablesPortraitPetType(int index);
 

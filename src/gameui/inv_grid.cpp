@@ -326,6 +326,15 @@ void InvDrawCellTint(const InvGridLayout& g, std::int32_t column, std::int32_t r
         }
 }
 
+void InvDrawBoxTint(const InvBox& b, InvTint tint)
+{
+    if (tint < INV_TINT_RED || tint > INV_TINT_BROWN || tint == INV_TINT_BLUE || !VrGfxHasRenderer())
+        return;
+    if (b.left < 0 || b.left >= UiGetScreenWidth() || b.top < 0 || b.top >= UiGetScreenHeight())
+        return;
+    VrGfxFillRect(b.left, b.top, b.right + 1, b.bottom + 1, kTintColours[tint], kTintDrawMode);
+}
+
 bool InvGetItemPicture(const ItemsRecord* row, DrawRequest* req)
 {
     if (!row || !row->szInvFile[0] || !VrGfxHasRenderer() || !SpriteCacheIsReady())

@@ -118,6 +118,9 @@ InvLanding InvLandingFeedback(Inventory* inventory, Unit* held, std::int32_t pag
 void InvDrawCellTint(const InvGridLayout& grid, std::int32_t column, std::int32_t row, std::int32_t w,
                      std::int32_t h, InvTint tint);
 void InvDrawShownItems(const InvShownItem* items, int count);
+// A body-location box filled in a tint's colour; the usable tint (2) and a box whose corner
+// lies off the screen draw nothing.
+void InvDrawBoxTint(const InvBox& box, InvTint tint);
 // The first frame of an items row's inventory picture in *req; false without one (or without
 // a renderer or the sprite cache).
 bool InvGetItemPicture(const ItemsRecord* row, DrawRequest* req);

@@ -2,11 +2,15 @@
 // click on its boxes sends, giving the held item or taking the one worn there.
 #include "item_panels_fixture.h"
 
+#include <algorithm>
+
 #include "client/game/game_act.h"
 #include "client/game/roster.h"
 #include "gameui/inventory/hireling_panel.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_parts.h"
+#include "gfx/gfx_front_state.h"
+#include "gfx/null_renderer.h"
 #include "model/items/inventory.h"
 
 namespace
@@ -123,4 +127,118 @@ TEST_F(HirelingItems, AClickOnABoxGivesTheHeldItemOrTakesTheWornOne)
     EXPECT_EQ(far.handled, 0);
     PanelResetAll();
     GameUiGetParts() = GameUiParts{};
+}
+
+// The boxes under the pointer show whether the hireling would take the held item there: green
+// for a spear in this spearman's hand, red for a bow or for the spear on its head; nothing off
+// the box or with nothing held. A hireling whose inventory the client does not know shows all
+// four empty-box pictures.
+TEST_F(HirelingItems, TheHeldItemsFitTintOverTheBoxes)
+{
+    InvLoadLayouts();
+    const InvBox& weapon = InvGetHirelingBox(4);
+    const InvBox& head = InvGetHirelingBox(1);
+    ASSERT_GT(weapon.left, 0);
+    ASSERT_GT(head.left, 0);
+    const std::int32_t x = (weapon.left + weapon.right) / 2, y = (weapon.top + weapon.bottom) / 2;
+    EXPECT_EQ(HirelingFitTint(4, x, y), INV_TINT_NONE) << "nothing held";
+
+    Unit* spear = OnCursor("spr");
+    ASSERT_NE(spear, nullptr);
+    Deliver();
+    Unit* held = CItemRecord(FindUnit(spear->unitId, CUNIT_ITEM));
+    ASSERT_NE(held, nullptr);
+    ItemsSetFlag(held, ITEMFLAG_IDENTIFIED, 1);
+    const struct
+    {
+        std::int32_t location, x, y;
+        InvTint tint;
+    } cases[] = {
+        {4, x, y, INV_TINT_GREEN},
+        {4, weapon.left, weapon.top, INV_TINT_GREEN}, // the box's own edge counts
+        {4, weapon.right + 1, y, INV_TINT_NONE},
+        {1, (head.left + head.right) / 2, (head.top + head.bottom) / 2, INV_TINT_RED},
+        {0, x, y, INV_TINT_NONE},
+        {11, x, y, INV_TINT_NONE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HirelingFitTint(c.location, c.x, c.y), c.tint) << c.location << " " << c.x << "," << c.y;
+    ItemsSetFlag(held, ITEMFLAG_IDENTIFIED, 0);
+    EXPECT_EQ(HirelingFitTint(4, x, y), INV_TINT_RED) << "unidentified";
+
+    const HirelingPlaceholders empty = HirelingEmptyBoxes(hireling_);
+    EXPECT_TRUE(empty.head && empty.torso && empty.rightHand && empty.leftHand);
+}
+
+namespace
+{
+// What the panel hands the renderer: its boxes and the pictures with where they go.
+struct Drawn
+{
+    struct Box
+    {
+        int x1, y1, x2, y2, colour, mode;
+    };
+    std::vector<Box> boxes;
+    std::vector<std::pair<int, int>> images;
+} sDrawn;
+} // namespace
+
+// The panel's draw step under a renderer: the background and the empty boxes' pictures for a
+// hireling the client knows no items of, and the held spear's green box where the pointer is.
+TEST_F(HirelingItems, TheDrawStepPaintsThePlaceholdersAndTheFitTintUnderTheRenderer)
+{
+    RendererFunctionTable table = *NullRendererGetFunctionTable();
+    table.GFXFillRect = [](int x1, int y1, int x2, int y2, int colour, int mode)
+    {
+        sDrawn.boxes.push_back({x1, y1, x2, y2, colour, mode});
+        return 1;
+    };
+    table.GFXDrawImage = [](DrawRequest*, int x, int y, std::uint32_t, int, const std::uint8_t*)
+    {
+        sDrawn.images.emplace_back(x, y);
+        return 1;
+    };
+    const RendererFunctionTable* saved = gGfxFront.renderer;
+    const std::int32_t savedMode = gGfxFront.videoMode;
+    gGfxFront.renderer = &table;
+    gGfxFront.videoMode = 1;
+    sDrawn = Drawn{};
+
+    InvLoadLayouts();
+    const InvBox& weapon = InvGetHirelingBox(4);
+    const InvBox& torso = InvGetHirelingBox(3);
+    ASSERT_GT(weapon.left, 0);
+    ASSERT_GT(torso.left, 0);
+    static std::int32_t sx, sy;
+    sx = (weapon.left + weapon.right) / 2, sy = (weapon.top + weapon.bottom) / 2;
+    GameUiGetParts().cursorGet = [](int* x, int* y) { *x = sx, *y = sy; };
+    Unit* spear = OnCursor("spr");
+    ASSERT_NE(spear, nullptr);
+    Deliver();
+    ItemsSetFlag(CItemRecord(FindUnit(spear->unitId, CUNIT_ITEM)), ITEMFLAG_IDENTIFIED, 1);
+
+    HirelingPanelDraw();
+    gGfxFront.renderer = saved;
+    gGfxFront.videoMode = savedMode;
+    GameUiGetParts() = GameUiParts{};
+
+    // The four background frames and the torso's placeholder at its box's corner.
+    const auto at = [](int x, int y) {
+        return std::find(sDrawn.images.begin(), sDrawn.images.end(), std::pair{x, y}) != sDrawn.images.end();
+    };
+    EXPECT_TRUE(at(0, UiGetScreenHeight() - 224)) << "the background's first frame";
+    EXPECT_TRUE(at(torso.left + 2, torso.bottom - 2)) << "the armour placeholder";
+    EXPECT_TRUE(at(weapon.left, weapon.bottom - 2)) << "the weapon placeholder";
+    // One tinted box: the weapon's, whole, in the fit colour.
+    std::vector<Drawn::Box> tints;
+    for (const Drawn::Box& b : sDrawn.boxes)
+        if (b.mode == 2)
+            tints.push_back(b);
+    ASSERT_EQ(tints.size(), 1u);
+    EXPECT_EQ(tints[0].x1, weapon.left);
+    EXPECT_EQ(tints[0].y1, weapon.top);
+    EXPECT_EQ(tints[0].x2, weapon.right + 1);
+    EXPECT_EQ(tints[0].y2, weapon.bottom + 1);
+    EXPECT_EQ(tints[0].colour, 0x76);
 }

@@ -4,6 +4,7 @@
 #include "item_panels_fixture.h"
 
 #include "client/game/cursor.h"
+#include "client/game/game_act.h"
 #include "client/game/player_actions.h"
 #include "client/units/select_rules.h"
 #include "model/items/inventory_fit.h"
@@ -240,6 +241,42 @@ TEST_F(ItemPanels, LayoutsFollowTheResolution)
         << "the expansion's stash";
     EXPECT_EQ(InvGetBodyBox(0).right, 0) << "location 0 has no box";
     EXPECT_EQ(InvGetBodyBox(11).right, 0);
+}
+
+// The stash and the cube are left-half panels beside the inventory: at either resolution and in
+// either edition their grids lie on the screen's left half, inside the panel the art is drawn in,
+// and never over the inventory's grid (where a click would reach the wrong page).
+TEST_F(ItemPanels, TheStashAndCubeGridsLieInTheirLeftPanels)
+{
+    for (const auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}})
+        for (const bool expansion : {false, true})
+        {
+            SetExpansion(expansion);
+            UiSetScreenSize(w, h);
+            InvLayoutsInvalidate();
+            InvLoadLayouts();
+            const InvGridLayout& inv = InvGetGrid(INV_PAGE_MAIN);
+            for (const std::int32_t page : {std::int32_t{INV_PAGE_STASH}, std::int32_t{INV_PAGE_CUBE}})
+            {
+                const InvGridLayout& g = InvGetGrid(page);
+                const std::string what =
+                    std::to_string(w) + (expansion ? " expansion" : " classic") + " page " + std::to_string(page);
+                ASSERT_GT(g.columns, 0) << what;
+                const std::int32_t right = g.left + g.columns * g.cellWidth - 1;
+                const std::int32_t bottom = g.top + g.rows * g.cellHeight - 1;
+                // The left panel: 320 x 432 from (ox, H + oy - 480), the UI's offsets 80 and -60 at
+                // 800 x 600.
+                const std::int32_t ox = w == 800 ? 80 : 0, top = h + (w == 800 ? -60 : 0) - 480;
+                EXPECT_GE(g.left, ox) << what;
+                EXPECT_LE(right, ox + 319) << what;
+                EXPECT_GE(g.top, top) << what;
+                EXPECT_LE(bottom, top + 431) << what;
+                EXPECT_LT(right, inv.left) << what << ": over the inventory's grid";
+            }
+        }
+    SetExpansion(false);
+    UiSetScreenSize(640, 480);
+    InvLayoutsInvalidate();
 }
 
 // Tints: the requirement test first (an unidentified item the player cannot use is red), the

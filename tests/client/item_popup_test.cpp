@@ -4,8 +4,10 @@
 #include "item_panels_fixture.h"
 
 #include "gameui/color_codes.h"
+#include "gameui/items/item_name.h"
 #include "gameui/items/item_popup.h"
 #include "gameui/items/socket_filler_text.h"
+#include "gameui/npc/npc_store.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
@@ -249,4 +251,74 @@ TEST_F(ItemPanels, PopupBranchesOfTomesQuestItemsAndTransmogrifyingItems)
     potion->dwTMogType = ExcelMakeCode("zzz");
     EXPECT_EQ(Table(item, InvPlayerRecord()), "line 0 Minor Healing Potion\nline 0 Right-click to turn it into\n");
     *potion = saved;
+}
+
+// In a store the price line stands above the name: the store's price for its goods, its refusal
+// (red) for the player's item it will not take, none in repair mode, where an ethereal item says
+// it cannot be repaired. A gamble's goods show only their name, their class and that they are
+// unidentified, all in the plain colour.
+TEST_F(ItemPanels, PopupLinesInAStoreAndAtAGamble)
+{
+    Unit* made[3] = {};
+    const char* codes[3] = {"ktr", "ob1", "lsd"};
+    for (int i = 0; i < 3; ++i)
+    {
+        Unit* server = OnCursor(codes[i]);
+        ASSERT_NE(server, nullptr) << codes[i];
+        ASSERT_EQ(PlaceInGrid(server, i * 2, 0), 1) << codes[i];
+        Deliver();
+        made[i] = CItemRecord(FindUnit(server->unitId, CUNIT_ITEM));
+        ASSERT_NE(made[i], nullptr);
+        ItemsSetFlag(made[i], ITEMFLAG_IDENTIFIED, 1);
+    }
+    auto top = [](const std::string& table, int n)
+    {
+        std::size_t at = 0;
+        for (int i = 0; i < n && at != std::string::npos; ++i)
+            at = table.find('\n', at + 1);
+        return table.substr(0, at == std::string::npos ? table.size() : at + 1);
+    };
+    InvHoverState& hover = InvHoverMutable();
+    hover.grid = true;
+
+    InvSetPanelMode(INV_MODE_STORE);
+    hover.onStore = false;
+    EXPECT_EQ(top(Table(made[2], InvPlayerRecord()), 2),
+              "line 1 The merchant will not buy this\nline 0 Long Sword\n");
+    hover.onStore = true;
+    EXPECT_EQ(top(Table(made[2], InvPlayerRecord()), 1).rfind("line 0 Cost: ", 0), 0u);
+
+    InvSetPanelMode(INV_MODE_REPAIR);
+    hover.onStore = false;
+    EXPECT_EQ(top(Table(made[2], InvPlayerRecord()), 1), "line 0 Long Sword\n") << "no refusal while repairing";
+    ItemsSetFlag(made[2], ITEMFLAG_ETHEREAL, 1);
+    EXPECT_EQ(top(Table(made[2], InvPlayerRecord()), 2),
+              "line 1 Cannot be repaired\nline 5 Long Sword\n"); // an ethereal name is grey
+    ItemsSetFlag(made[2], ITEMFLAG_ETHEREAL, 0);
+
+    InvSetPanelMode(INV_MODE_STORE);
+    hover.onStore = true;
+    NpcStoreSetGambling(true);
+    const struct
+    {
+        Unit* item;
+        const char* classLine;
+    } gambles[] = {
+        {made[0], "line 0 (Shadowblade Only)\n"}, {made[1], "line 0 (Elementalist Only)\n"}, {made[2], ""}};
+    for (const auto& g : gambles)
+    {
+        const std::string table = Table(g.item, InvPlayerRecord());
+        UChar name[128];
+        InvGetItemName(g.item, name, 128);
+        const std::size_t price = table.find('\n') + 1;
+        EXPECT_EQ(table.rfind("line 0 Cost: ", 0), 0u) << table;
+        EXPECT_EQ(table.substr(price), "line 0 " + A(name) + "\n" + g.classLine + "line 0 Unidentified\n")
+            << table;
+    }
+    // Off the store's goods the gamble's rule does not hold.
+    hover.onStore = false;
+    EXPECT_EQ(Table(made[0], InvPlayerRecord()).find("Unidentified"), std::string::npos);
+    NpcStoreSetGambling(false);
+    InvSetPanelMode(INV_MODE_PLAIN);
+    InvClearHover();
 }

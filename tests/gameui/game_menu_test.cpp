@@ -1008,6 +1008,30 @@ TEST_F(HirelingStrip, PartyMatesOfTheTablesClassesAndACountedPetRow)
     EXPECT_EQ(Strip(), (std::vector<std::int32_t>{3}));
 }
 
+// A counted pet row's number is cut from its end to the portrait's 46 pixels in font 6.
+TEST_F(HirelingStrip, APetCountIsCutToThePortraitsWidth)
+{
+    ASSERT_EQ(VrWinFontInit(), 1);
+    VrWinFontSetCurrent(FONT_6);
+    UChar one[8], many[24];
+    UnicodeFromAscii(one, "2", 8);
+    UnicodeFromAscii(many, "12345678901234567890", 24);
+    ASSERT_GT(VrWinFontGetTextWidth(many), 46);
+    HireablesCutToWidth(one, 46);
+    HireablesCutToWidth(many, 46);
+    EXPECT_EQ(UnicodeLength(one), 1u);
+    const std::size_t kept = UnicodeLength(many);
+    EXPECT_LE(VrWinFontGetTextWidth(many), 46);
+    ASSERT_GT(kept, 0u);
+    // The longest head that fits: one digit more would not.
+    UChar longer[24];
+    UnicodeFromAscii(longer, "12345678901234567890", 24);
+    longer[kept + 1] = 0;
+    EXPECT_GT(VrWinFontGetTextWidth(longer), 46);
+    EXPECT_EQ(many[0], u'1');
+    VrWinFontUnloadAll();
+}
+
 TEST_F(HirelingStrip, TheHirelingsInventoryWantsA700msRightClick)
 {
     SetExpansion(true);

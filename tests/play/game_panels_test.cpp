@@ -52,5 +52,46 @@ TEST(GamePanels, TheMenuTheCharacterPanelAndTheHelpScreenOpenAndShow)
     EXPECT_GT(PictureDiffers(closed, shot("character"), leftHalf), 0.01);
     EXPECT_GT(PictureDiffers(closed, shot("help"), world), 0.01);
     EXPECT_GT(PictureDiffers(closed, shot("keyconfig"), world), 0.01);
+    // The menu's column of entry pictures over the middle of the world.
+    const Region column{150, 100, 650, 420};
+    EXPECT_GT(PictureDiffers(closed, shot("gamemenu"), column), 0.01);
+    EXPECT_GT(PictureDiffers(shot("gamemenu"), shot("options"), column), 0.01);
+    // Ten steps right on the video page's gamma; the light quality's right arrow wraps High to
+    // Low, and the world beside the menu changes in the same frame.
+    EXPECT_FALSE(LinesStarting(run.out, "menu entry 5 Gamma slider 20/21 *").empty()) << run.out;
+    EXPECT_FALSE(LinesStarting(run.out, "menu entry 2 LightQuality choice 0/3 *").empty()) << run.out;
+    const Region besideTheMenu{0, 0, 140, 500};
+    EXPECT_GT(PictureDiffers(shot("gamma"), shot("light"), besideTheMenu), 0.01);
+}
+
+// A key rebound on the key screen is written into the hero's key file and is still bound when
+// the hero is played again after leaving for the main menu: K opens the inventory, I no longer.
+TEST(GamePanels, AKeyReboundIsStillBoundInTheNextGame)
+{
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    const std::string shots =
+        (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" / "KeyRebind").string();
+    std::filesystem::remove_all(shots);
+    const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
+    const ToolRun run = RunMxtool(dir, "play '" + source + "/tests/play/key_rebind.play' --shots '" + shots +
+                                           "' --seconds 240 -- -w -ns -seed 1");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    // The second game: its bindings name K for the inventory's first slot, and only K opens it.
+    const std::size_t second = run.out.find("screen charsel");
+    ASSERT_NE(second, std::string::npos) << run.out;
+    const std::string after = run.out.substr(second);
+    EXPECT_NE(after.find("\nkey 1 1 75 K\n"), std::string::npos) << after;
+    EXPECT_EQ(after.find(" 73 I\n"), std::string::npos) << after;
+    // I pressed first left it closed (the script waits for that), K then opened it once.
+    const std::size_t opened = after.find("panel inventory open");
+    ASSERT_NE(opened, std::string::npos) << after;
+    EXPECT_EQ(after.find("panel inventory open", opened + 1), std::string::npos) << after;
+    Picture inventory;
+    std::string why;
+    EXPECT_TRUE(PictureLoad(shots + "/inventory.png", &inventory, &why)) << why;
 }
 } // namespace

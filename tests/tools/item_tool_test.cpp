@@ -62,6 +62,9 @@ TEST(ItemTool, PopupsOfItemsTheServerMakesAndTheClientIsToldOf)
         // A strong enough player meets the requirement: the line is not in the unmet colour.
         {"item popup --player-stat 0=100 lsd/quality=normal", {"line 0 Required Strength: 40\n"}},
         {"item popup --class ele --clevel 3 ssd/quality=normal", {"line 0 Short Sword\n", "lines 4\n"}},
+        // A gamble's goods: the price above the name, the class, and no more.
+        {"item popup --mode gamble --expansion ktr/quality=magic",
+         {"line 0 Cost: ", "line 0 (Shadowblade Only)\nline 0 Unidentified\nlines 4\n"}},
     };
     for (const auto& c : cases)
     {
@@ -89,4 +92,5 @@ TEST(ItemTool, PopupsOfItemsTheServerMakesAndTheClientIsToldOf)
         EXPECT_EQ(run.out.rfind("refused: ", 0), 0u) << refused << "\n" << run.out;
     }
     EXPECT_EQ(RunMxtool(dir, "item popup --mode nowhere lsd").status, 2);
+    EXPECT_EQ(RunMxtool(dir, "item popup --mode sell lsd").status, 2) << "selling needs a merchant";
 }

@@ -23,6 +23,7 @@
 #include "gameui/color_codes.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/items/item_popup.h"
+#include "gameui/npc/npc_store.h"
 #include "lang/unicode_text.h"
 #include "levels/dungeon.h"
 #include "model/items/inventory.h"
@@ -52,8 +53,8 @@
 namespace
 {
 const char kUsage[] =
-    "usage: mxtool item popup [--data DATA] [--class CODE] [--clevel N] [--mode inv] [--difficulty D]\n"
-    "                         [--expansion] [--player-stat ID=V]... SPEC|--stream HEX\n"
+    "usage: mxtool item popup [--data DATA] [--class CODE] [--clevel N] [--mode inv|gamble|trade|stash|cube]\n"
+    "                         [--difficulty D] [--expansion] [--player-stat ID=V]... SPEC|--stream HEX\n"
     "Makes the item with the server's item creation, tells the in-process client of it as the\n"
     "server does, and prints the pop-up the inventory builds for a player of the class and level\n"
     "(default war, 1): `line C TEXT` top to bottom, `lines N`, then `stream HEX` (the item record as\n"
@@ -73,6 +74,9 @@ struct Options
     int playerClass = -1;
     long clevel = 1, difficulty = 0;
     bool expansion = false;
+    // The panel the item is hovered in: its panel mode, and whether it lies among a store's goods.
+    std::uint32_t panelMode = INV_MODE_PLAIN;
+    bool storeGoods = false, gamble = false;
     std::vector<std::pair<long, long>> playerStats;
     std::string spec, stream;
 };
@@ -110,8 +114,23 @@ bool sParse(int argc, char** argv, Options* o)
         }
         else if (flag == "--mode")
         {
-            // The plain inventory is the one mode built; the store and other panels' modes are not.
-            if (std::strcmp(v, "inv"))
+            // A gamble's goods are priced without a merchant; buying, selling, repairing and the
+            // hireling's panel need one (--npc), which is not built here.
+            static const struct
+            {
+                const char* name;
+                std::uint32_t mode;
+                bool goods, gamble;
+            } kModes[] = {
+                {"inv", INV_MODE_PLAIN, false, false},   {"gamble", INV_MODE_STORE, true, true},
+                {"trade", INV_MODE_TRADE, false, false}, {"stash", INV_MODE_STASH, false, false},
+                {"cube", INV_MODE_CUBE, false, false},
+            };
+            bool known = false;
+            for (const auto& m : kModes)
+                if (!std::strcmp(v, m.name))
+                    o->panelMode = m.mode, o->storeGoods = m.goods, o->gamble = m.gamble, known = true;
+            if (!known)
                 return false;
         }
         else if (flag == "--player-stat")
@@ -410,8 +429,15 @@ int ItemPopupRun(int argc, char** argv)
     if (!shown)
         return end(sRefused("the client holds no item"));
 
+    InvSetPanelMode(o.panelMode);
+    InvHoverState& hover = InvHoverMutable();
+    hover.grid = true, hover.onStore = o.storeGoods, hover.item = shown;
+    NpcStoreSetGambling(o.gamble);
     static ItemPopupLine lines[ITEM_POPUP_LINES];
     const int n = ItemPopupBuildLines(shown, InvPlayerRecord(), lines, ITEM_POPUP_LINES);
+    InvClearHover();
+    InvSetPanelMode(INV_MODE_PLAIN);
+    NpcStoreSetGambling(false);
     for (int i = 0; i < n; ++i)
     {
         // Colour codes are taken out; one before any text is the colour the line starts in.

@@ -37,7 +37,6 @@ CELS = [
     ("panel/btn", 4, 32, 32, "button"),
     ("panel/Arrow", 2, 16, 16, "button"),
     ("panel/GemSocket", 1, 28, 28, "glass"),
-    ("panel/InvChar", 8, 32, 32, "frame"),
     ("panel/Invwarn", 15, 16, 16, "button"),
     ("panel/DuroIcon", 33, 16, 24, "button"),
     ("panel/menupanel", 1, 64, 32, "frame"),
@@ -89,7 +88,122 @@ CELS = [
     ("hireables/HirelingIcon", 1, 46, 36, "frame"),
     ("hireables/BearIcon", 1, 46, 36, "glass"),
     ("hireables/CloneIcon", 1, 46, 36, "glass"),
+    # The inventory's empty-box pictures, the gold and weapon-set buttons, the store's tabs and
+    # the cube's glow.
+    ("panel/inv_armor", 1, 58, 87, "frame"),
+    ("panel/inv_belt", 1, 116, 29, "frame"),
+    ("panel/inv_boots", 1, 58, 58, "frame"),
+    ("panel/inv_helm_glove", 2, 58, 58, "frame"),
+    ("panel/inv_ring_amulet", 2, 29, 29, "frame"),
+    ("panel/inv_weapons", 1, 58, 116, "frame"),
+    ("panel/goldcoinbtn", 2, 20, 18, "button"),
+    ("panel/invchar6Tab", 2, 40, 20, "button"),
+    ("panel/buyselltabs", 8, 64, 16, "button"),
+    ("menu/mystic", 30, 48, 48, "glass"),
 ]
+
+# The full panels of a screen half, 320 x 432, cut as the panels draw them: frame 0 the top
+# left 256 x 256, 1 the top right 64 x 256, 2 and 3 the bottom 176 rows. (archive path, the
+# pictures one after another: each a list of boxes drawn into it.) The boxes come from the
+# sample inventory table's rows (of 640 x 480) and the character panel's value fields, so the
+# art shows where the panels draw their items and numbers.
+PANEL_W, PANEL_H = 320, 432
+
+# The character panel's value fields: (left, right, baseline) as it draws them.
+CHAR_FIELDS = [(13, 53, 59), (67, 180, 59), (195, 308, 59), (77, 112, 99), (77, 112, 161), (273, 307, 209),
+               (77, 112, 247), (232, 267, 246), (273, 308, 246), (232, 267, 270), (273, 308, 270),
+               (77, 112, 308), (232, 267, 308), (273, 308, 308), (273, 307, 348), (273, 307, 372),
+               (273, 307, 396), (273, 307, 420), (13, 160, 25), (193, 310, 25)]
+
+
+def char_boxes():
+    return [("field", l - 2, y - 14, r + 2, y + 3) for l, r, y in CHAR_FIELDS]
+
+
+def inventory_rows():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tables", "inventory.tab")
+    rows, header, at = {}, None, 0
+    for line in open(path):
+        line = line.rstrip("\n")
+        if not line or line.startswith("#"):
+            continue
+        if line.startswith("@at "):
+            at = int(line.split()[1])
+            continue
+        cells = line.split("\t")
+        if header is None:
+            header = cells
+            continue
+        rows[at] = dict(zip(header, cells))
+        at += 1
+    return rows
+
+
+def table_boxes(row):
+    """The grid's cells and the body boxes of one inventory row, in the panel's own pixels."""
+    num = lambda k: int(row.get(k) or 0)
+    left, top = num("invLeft"), num("invTop")
+    boxes = []
+    cols, lines, cw, ch = num("gridX"), num("gridY"), num("gridBoxWidth"), num("gridBoxHeight")
+    if 0 < cols <= 16 and 0 < lines <= 16 and cw > 0 and ch > 0:
+        for r in range(lines):
+            for c in range(cols):
+                x, y = num("gridLeft") - left + c * cw, num("gridTop") - top + r * ch
+                boxes.append(("cell", x, y, x + cw - 1, y + ch - 1))
+    for part in ("rArm", "torso", "lArm", "head", "neck", "rHand", "lHand", "belt"):
+        l, r, t, b = num(part + "Left"), num(part + "Right"), num(part + "Top"), num(part + "Bottom")
+        if r > l and b > t:
+            boxes.append(("box", l - left, t - top, r - left, b - top))
+    return boxes
+
+
+def nearest(pal, rgb):
+    # Entry 0's colour reads back as transparent, so it is never picked.
+    return min((c for c in pal if c != pal[0]), key=lambda c: sum((a - b) ** 2 for a, b in zip(c, rgb)))
+
+
+def panel_picture(boxes, pal):
+    stone, light, dark, inset = (nearest(pal, c) for c in ((64, 58, 50), (132, 116, 88), (36, 32, 28), (16, 14, 12)))
+    rows = []
+    for y in range(PANEL_H):
+        row = []
+        for x in range(PANEL_W):
+            edge = min(x, y, PANEL_W - 1 - x, PANEL_H - 1 - y)
+            # A raised rim, then stone with a faint grain.
+            row.append(light if edge < 2 else dark if edge < 4 else dark if (x * 7 + y * 3) % 23 == 0 else stone)
+        rows.append(row)
+    for kind, l, t, r, b in boxes:
+        l, t, r, b = max(l, 0), max(t, 0), min(r, PANEL_W - 1), min(b, PANEL_H - 1)
+        for y in range(t, b + 1):
+            for x in range(l, r + 1):
+                border = x in (l, r) or y in (t, b)
+                rows[y][x] = (light if kind == "box" else dark) if border else inset
+    return rows
+
+
+def panel_frames(rows):
+    cuts = [(0, 0, 256, 256), (256, 0, 64, 256), (0, 256, 256, 176), (256, 256, 64, 176)]
+    return [(w, h, [c for row in rows[y:y + h] for c in row[x:x + w]]) for x, y, w, h in cuts]
+
+
+def panels(pal):
+    inv = inventory_rows()
+    trade = table_boxes(inv.get(6, {})) + table_boxes(inv.get(7, {}))
+    # The character panel beside the inventory of a class page (the warden's, as all classes share
+    # one layout in the sample).
+    worn = panel_frames(panel_picture(table_boxes(inv.get(3, {})), pal))
+    sheet = panel_frames(panel_picture(char_boxes(), pal))
+    plain = panel_frames(panel_picture([], pal))
+    return [
+        ("panel/InvChar", sheet + worn),
+        ("panel/InvChar6", sheet + worn),
+        ("panel/NPCInv", panel_frames(panel_picture(table_boxes(inv.get(13, {})), pal))),
+        ("panel/trade", panel_frames(panel_picture(trade, pal))),
+        ("panel/bank", panel_frames(panel_picture(table_boxes(inv.get(8, {})), pal))),
+        ("panel/TradeStash", panel_frames(panel_picture(table_boxes(inv.get(12, {})), pal))),
+        ("panel/supertransmogrifier", panel_frames(panel_picture(table_boxes(inv.get(9, {})), pal))),
+        ("menu/recipescroll", plain),
+    ] + [("panel/miniconvert", [(40, 40, draw("button", f, 40, 40, pal)) for f in range(2)])]
 
 
 def glove(name, frame, w, h, pal):
@@ -176,6 +290,16 @@ def main():
             lines.append("frame 0 %d %s 0 %d" % (f, image, h if path.startswith("cursor/") and kind != "glass" else 0))
         open(out + "/" + name + ".txt", "w").write(
             "format dc6\ndirections 1\nframes %d\npalette %s\n%s\n" % (frames, sys.argv[1], "\n".join(lines)))
+        names.append((path, name))
+    for path, frames in panels(pal):
+        name = path.replace("/", "_")
+        lines = []
+        for f, (w, h, pixels) in enumerate(frames):
+            image = "%s_%d.ppm" % (name, f)
+            write_ppm(out + "/" + image, w, h, pixels)
+            lines.append("frame 0 %d %s 0 0" % (f, image))
+        open(out + "/" + name + ".txt", "w").write(
+            "format dc6\ndirections 1\nframes %d\npalette %s\n%s\n" % (len(frames), sys.argv[1], "\n".join(lines)))
         names.append((path, name))
     if len(sys.argv) > 4:
         for path, name in names:

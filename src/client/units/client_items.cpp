@@ -28,12 +28,14 @@
 #include "tables/items/item_affixes.h"
 #include "tables/items/item_sets.h"
 #include "tables/items/items.h"
+#include "util/excel_index.h"
 #include "util/log_thread.h"
 
 namespace
 {
 constexpr std::uint8_t kWorldId = 0x9C, kOwnedId = 0x9D;
 constexpr std::uint8_t kNoPage = 255;
+constexpr std::int32_t kCubePage = 3;
 constexpr std::uint32_t kRenew = 0x1, kIdentifyAsked = 0x2, kKeepCursor = 0x8, kLeaving = 0x20;
 constexpr std::uint32_t kSwapOn = 0x40, kSwapOff = 0x80, kBeltMoved = 0x400, kDropped = 0x2000;
 constexpr std::uint32_t kIdentified = 0x10, kInUse = 0x4;
@@ -52,6 +54,7 @@ struct State
     std::uint32_t (*activeNpc)() = nullptr;
     void (*changed)() = nullptr;
     void (*removed)(Unit* record) = nullptr;
+    void (*cubeItem)(std::uint32_t code) = nullptr;
 } s;
 
 // A message as the handlers read it: exactly its bytes (the rest zero), the stream within them.
@@ -272,6 +275,10 @@ bool sPlaceInPage(std::int32_t x, std::int32_t y, std::int32_t page, CUnit* owne
     ItemsSetInvPage(rec, static_cast<std::uint8_t>(page));
     if (owner == GetPlayerUnit() && page != 1)
         sClearLocalCursor();
+    // The cube's two quest pieces start its notice.
+    const ItemsRecord* base = owner == GetPlayerUnit() && page == kCubePage ? ItemsGetBaseRecord(rec) : nullptr;
+    if (base && s.cubeItem && (base->dwCode == ExcelMakeCode("qf2 ") || base->dwCode == ExcelMakeCode("hst ")))
+        s.cubeItem(base->dwCode);
     return true;
 }
 
@@ -1271,6 +1278,7 @@ void ItemMsgPlayerCorpse(const std::uint8_t* m, int length)
 
 void CItemsSetChangeSink(void (*changed)()) { s.changed = changed; }
 void CItemsSetRemovalSink(void (*removed)(Unit* record)) { s.removed = removed; }
+void CItemsSetCubeItemSink(void (*placed)(std::uint32_t code)) { s.cubeItem = placed; }
 void CItemsSetActiveNpcSource(std::uint32_t (*activeNpc)()) { s.activeNpc = activeNpc; }
 const CItemsStats& CItemsGetStats() { return s.stats; }
 void CItemsResetStats() { s.stats = CItemsStats{}; }

@@ -43,6 +43,8 @@ void ItemMsgPlayerCorpse(const std::uint8_t* m, int length); // 0x92: a dead pla
 void CItemsSetChangeSink(void (*changed)());
 // Told as an item's record goes, before it is freed (the panels forget a hovered item).
 void CItemsSetRemovalSink(void (*removed)(Unit* record));
+// Told when one of the cube's quest pieces lands in the player's cube, with its code.
+void CItemsSetCubeItemSink(void (*placed)(std::uint32_t code));
 
 // The store's NPC whose menu is open (items 11 and 12 go into its store): 0 for none.
 void CItemsSetActiveNpcSource(std::uint32_t (*activeNpc)());

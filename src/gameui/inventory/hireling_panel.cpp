@@ -15,6 +15,7 @@
 #include "gameui/inventory/hireling_figures.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
+#include "gameui/items/item_popup.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/panel_ids.h"
 #include "gameui/panel_manager.h"
@@ -24,6 +25,7 @@
 #include "gfx/gfx_front.h"
 #include "lang/unicode_text.h"
 #include "model/items/inventory.h"
+#include "model/items/inventory_weapons.h"
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
 #include "model/items/item_requirements.h"
@@ -52,7 +54,14 @@ struct State
     bool closePressed = false;
     CelFile* art = nullptr;
     bool artTried = false;
+    // The empty boxes' pictures: armour, helm and glove, weapons.
+    CelFile* armour = nullptr;
+    CelFile* helm = nullptr;
+    CelFile* weapons = nullptr;
+    bool placeholdersTried = false;
 } s;
+
+constexpr std::int32_t kLocHead = 1, kLocTorso = 3, kLocRightHand = 4, kLocLeftHand = 5;
 
 int sH() { return UiGetScreenHeight(); }
 int sOx() { return UiGetOffsetX(); }
@@ -224,6 +233,40 @@ bool HirelingCanEquip(Unit* item, Unit* hireling, std::uint32_t hirelingClass, b
     return fits && sMeets(item, hireling);
 }
 
+InvTint HirelingFitTint(std::int32_t location, std::int32_t x, std::int32_t y)
+{
+    CUnit* hireling = HirelingGetUnit();
+    Inventory* mine = InvPlayerInventory();
+    Unit* held = mine ? InventoryGetCursorItem(mine) : nullptr;
+    if (!hireling || !held || location < 1 || location >= INV_BODY_LOCS)
+        return INV_TINT_NONE;
+    const InvBox& box = InvGetHirelingBox(location);
+    if (box.left <= 0 || !InvBoxHit(box, x, y))
+        return INV_TINT_NONE;
+    bool suits = false;
+    return ItemsTypeFitsBodyLoc(held, location) &&
+                   HirelingCanEquip(held, HirelingRecord(hireling), hireling->classId, &suits)
+               ? INV_TINT_GREEN
+               : INV_TINT_RED;
+}
+
+HirelingPlaceholders HirelingEmptyBoxes(CUnit* hireling)
+{
+    HirelingPlaceholders empty{true, true, true, true};
+    Inventory* theirs = hireling ? CItemsInventory(hireling, false) : nullptr;
+    if (!theirs)
+        return empty;
+    Unit* right = InventoryGetItemAtBodyLoc(theirs, kLocRightHand);
+    Unit* left = InventoryGetItemAtBodyLoc(theirs, kLocLeftHand);
+    empty.head = !InventoryGetItemAtBodyLoc(theirs, kLocHead);
+    empty.torso = !InventoryGetItemAtBodyLoc(theirs, kLocTorso);
+    // A two-handed weapon in one hand leaves the other without its picture.
+    const bool twoHanded = (right || left) && InventoryGetTwoHandMode(hireling->model, theirs) == 2;
+    empty.rightHand = !right && !twoHanded;
+    empty.leftHand = !left && !twoHanded;
+    return empty;
+}
+
 bool HirelingIsOverClose(std::int32_t x, std::int32_t y)
 {
     const int l = sOx() + 272, t = sH() - 95 + sOy();
@@ -356,6 +399,31 @@ void HirelingPanelDraw()
         if (req.frame < buttons->framesPerDirection)
             VrGfxDrawImage(&req, sOx() + 272, sH() - 63 + sOy(), 0xFFFFFFFFu, 5, nullptr);
     }
+    if (VrGfxHasRenderer())
+    {
+        if (!s.placeholdersTried)
+        {
+            s.placeholdersTried = true;
+            s.armour = UiArtPath("Panel\\inv_armor");
+            s.helm = UiArtPath("Panel\\inv_helm_glove");
+            s.weapons = UiArtPath("Panel\\inv_weapons");
+        }
+        const HirelingPlaceholders empty = HirelingEmptyBoxes(hireling);
+        auto place = [](CelFile* cel, std::uint32_t frame, std::int32_t loc, int dx, int dy)
+        {
+            const InvBox& b = InvGetHirelingBox(loc);
+            if (b.left > 0)
+                UiDrawCelFrame(cel, frame, b.left + dx, b.bottom + dy, 5);
+        };
+        if (empty.torso)
+            place(s.armour, 0, kLocTorso, 2, -2);
+        if (empty.head)
+            place(s.helm, 1, kLocHead, 0, -1);
+        if (empty.leftHand)
+            place(s.weapons, 0, kLocLeftHand, 0, -2);
+        if (empty.rightHand)
+            place(s.weapons, 0, kLocRightHand, 0, -2);
+    }
     if (Inventory* theirs = CItemsInventory(hireling, false))
         for (std::int32_t loc = 1; loc < INV_BODY_LOCS; ++loc)
         {
@@ -389,6 +457,11 @@ void HirelingPanelDraw()
     sDrawLabels();
     sDrawValues(hireling);
     VrWinFontSetCurrent(font);
+    std::int32_t cx = 0, cy = 0;
+    UiCursorPosition(&cx, &cy);
+    for (std::int32_t loc = 1; loc < INV_BODY_LOCS; ++loc)
+        InvDrawBoxTint(InvGetHirelingBox(loc), HirelingFitTint(loc, cx, cy));
+    InvDrawItemPopup();
 }
 
 void HirelingPanelInstall()

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/window_message.h"
+#include "gameui/inv_grid.h"
 
 struct CUnit;
 struct Unit;
@@ -23,6 +24,16 @@ void HirelingOnLButtonDown(ZMsgParams* params);
 void HirelingOnLButtonUp(ZMsgParams* params);
 void HirelingOnMouseMove(ZMsgParams* params);
 bool HirelingIsOverClose(std::int32_t x, std::int32_t y);
+
+// The tint a hireling box shows under the pointer at (x, y) while an item is held: green when
+// the hireling would take it there, red when not; none without a held item or off the box.
+InvTint HirelingFitTint(std::int32_t location, std::int32_t x, std::int32_t y);
+// Which empty boxes show their placeholder picture: head, torso and the two hands.
+struct HirelingPlaceholders
+{
+    bool head = false, torso = false, rightHand = false, leftHand = false;
+};
+HirelingPlaceholders HirelingEmptyBoxes(CUnit* hireling);
 
 void HirelingPanelDraw();
 void HirelingPanelInstall();

@@ -1,3 +1,4 @@
+#include "gameui/inventory/cube_notice.h"
 #include "gameui/inventory/inv_panel.h"
 
 #include <cstdio>
@@ -212,7 +213,8 @@ int InvListShown(InvShownRow* out, int capacity)
     const std::uint32_t mode = InvGetPanelMode();
     const Page pages[] = {
         {INV_PAGE_STASH, "stash", mode == INV_MODE_STASH && GetPanelStateFast(PANEL_STASH) != 0},
-        {INV_PAGE_CUBE, "cube", mode == INV_MODE_CUBE && GetPanelStateFast(PANEL_CUBE) != 0},
+        {INV_PAGE_CUBE, "cube",
+         mode == INV_MODE_CUBE && GetPanelStateFast(PANEL_CUBE) != 0 && !CubeNoticeHidesItems()},
         {INV_PAGE_OTHER_OFFER, "trade-other", mode == INV_MODE_TRADE && GetPanelStateFast(PANEL_TRADE) != 0},
         {INV_PAGE_OWN_OFFER, "trade-mine", mode == INV_MODE_TRADE && GetPanelStateFast(PANEL_TRADE) != 0},
         {INV_PAGE_MAIN, "inv", mode != INV_MODE_TRADE_ASKED},

@@ -1,3 +1,4 @@
+#include "gameui/inventory/cube_notice.h"
 #include "gameui/inventory/item_panels.h"
 
 #include "client/units/client_items.h"
@@ -33,6 +34,7 @@ void ItemPanelsInstall()
 {
     InvPanelInstall();
     StashCubeInstall();
+    CubeNoticeInstall();
     TradePanelInstall();
     HirelingPanelInstall();
     GameUiGetParts().draw[PANEL_ITEM_LABELS] = ShowItemsDraw;

@@ -8,6 +8,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/gold_dialog.h"
 #include "gameui/inv_grid.h"
+#include "gameui/inventory/cube_notice.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/panel_ids.h"
@@ -106,6 +107,7 @@ void sStashClosing()
 
 void sCubeClosing()
 {
+    InvFreeMysticNotice();
     if (InvGetPanelMode() == INV_MODE_CUBE)
         InvSetPanelMode(INV_MODE_PLAIN);
     if (!s.cubeCloseSent)
@@ -363,6 +365,7 @@ void StashCubeDraw()
         const int b = sH() + sOy();
         sCel(UiGetBuySellButtonCel(), 10 + (s.cubeClosePressed ? 1 : 0), sOx() + 275, b - 65);
         sCel(s.convert, s.cubeTransmutePressed ? 1 : 0, sOx() + 144, b - 188);
+        CubeNoticeDraw();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/item_label.h"
 #include "gameui/inventory/inv_panel.h"
@@ -11,6 +12,7 @@
 #include "gameui/items/item_name.h"
 #include "gameui/items/item_text.h"
 #include "gameui/items/socket_filler_text.h"
+#include "gameui/npc/npc_store.h"
 #include "lang/string_table.h"
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
@@ -33,6 +35,7 @@ constexpr std::uint16_t kReqStr = 3458, kReqDex = 3459, kDefence = 3461, kQuanti
 constexpr std::uint16_t kOneHand = 3465, kTwoHand = 3466, kThrow = 3467, kReqLevel = 3469;
 constexpr std::uint16_t kBlock = 11018, kEthereal = 22745, kInsertable = 11080;
 constexpr std::int32_t kTypeSocketFiller = 53, kTypeTome = 18;
+constexpr std::uint16_t kStoreRefuses = 3333, kNoRepair = 22746;
 constexpr std::uint16_t kHintUse = 2203, kHintOpen = 2204, kHintRead = 2205, kTomeFill = 2206, kTurnsInto = 5387;
 const UChar kEmpty[1] = {0};
 
@@ -105,6 +108,51 @@ struct Lines
         }
     }
 };
+
+bool sStoreMode()
+{
+    const std::uint32_t mode = InvGetPanelMode();
+    return mode >= INV_MODE_STORE && mode <= INV_MODE_REFUSED;
+}
+
+// The store's lines above the name: its price (or that it will not take the item, save in
+// repair mode), and under it a repair's warning for an ethereal item.
+void sPriceLines(Lines& lines, Unit* item)
+{
+    if (!sStoreMode())
+        return;
+    const bool repair = InvGetPanelMode() == INV_MODE_REPAIR;
+    CUnit* unit = FindUnit(item->unitId, CUNIT_ITEM);
+    char text[64] = {};
+    std::int32_t price = 0;
+    if (unit && StoreGetPriceText(unit, !InvGetHover().onStore, &price, text, sizeof text))
+    {
+        UChar shown[64];
+        lines.put(UnicodeFromUtf8(shown, text, 64), 0);
+    }
+    else if (!repair)
+        lines.put(sString(kStoreRefuses), 1);
+    if (repair && ItemsTestFlag(item, ITEMFLAG_ETHEREAL))
+        lines.put(sString(kNoRepair), 1);
+}
+
+// The class a class item belongs to, by its type: 0 for none.
+std::uint16_t sClassLine(Unit* item)
+{
+    static const struct
+    {
+        std::int32_t types[4];
+        std::uint16_t id;
+    } kClasses[] = {
+        {{60, 85, 86, 87}, 10917}, {{64, 68}, 10918},     {{62, 69}, 10919},     {{63, 70}, 10920},
+        {{61, 71}, 10921},         {{66, 72, 73}, 10922}, {{65, 67, 88}, 10923},
+    };
+    for (const auto& c : kClasses)
+        for (std::int32_t t : c.types)
+            if (t && ItemsCheckItemType(item, t))
+                return c.id;
+    return 0;
+}
 
 bool sWeaponOrArmour(Unit* item)
 {
@@ -209,6 +257,20 @@ int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capaci
     Lines lines{out, capacity};
     const bool identified = ItemsTestFlag(item, ITEMFLAG_IDENTIFIED) != 0;
     const bool gear = sWeaponOrArmour(item);
+
+    sPriceLines(lines, item);
+    // A gamble's goods tell only their name, their class and that they are unknown.
+    const InvHoverState& hover = InvGetHover();
+    if (hover.grid && hover.onStore && sStoreMode() && NpcStoreIsGambling())
+    {
+        UChar shortName[128];
+        InvGetItemName(item, shortName, 128);
+        lines.put(shortName, 0);
+        if (const std::uint16_t id = sClassLine(item))
+            lines.put(sString(id), 0);
+        lines.put(sString(kUnidentified), 0);
+        return lines.count;
+    }
 
     UChar name[256];
     InvGetItemName(item, name, 256);

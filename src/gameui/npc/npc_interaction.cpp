@@ -668,6 +668,7 @@ void NpcSetStage(NpcStage stage) { s.stage = stage; }
 bool NpcIsGambling() { return NpcStoreIsGambling(); }
 bool NpcAnyDialogOpen() { return s.menu || NpcStoreAnyDialogOpen(); }
 const QuestRecord* NpcGetQuestFlags() { return s.quests; }
+QuestRecord* NpcMutableQuestFlags() { return s.quests; }
 const QuestRecord* NpcGetGameQuestFlags() { return s.gameQuests; }
 const NpcHireEntry* NpcGetHireList() { return s.hire; }
 std::uint16_t NpcGetRevivalName() { return s.revivalName; }

@@ -109,6 +109,7 @@ void NpcSetStage(NpcStage stage);
 bool NpcIsGambling();
 bool NpcAnyDialogOpen();
 const QuestRecord* NpcGetQuestFlags();
+QuestRecord* NpcMutableQuestFlags(); // the client's own marks (the cube's notice)
 const QuestRecord* NpcGetGameQuestFlags();
 const NpcHireEntry* NpcGetHireList();
 std::uint16_t NpcGetRevivalName();

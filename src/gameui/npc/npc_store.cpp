@@ -271,6 +271,7 @@ void NpcStoreCloseReset()
 
 void NpcStoreSetKind(std::int32_t kind) { s.kind = static_cast<StoreTransactionKind>(kind); }
 bool NpcStoreIsGambling() { return s.gambling; }
+void NpcStoreSetGambling(bool gambling) { s.gambling = gambling; }
 
 void NpcStoreInit()
 {

@@ -67,6 +67,7 @@ void StoreOpenHook();
 void NpcStoreCloseReset();
 void NpcStoreSetKind(std::int32_t kind);
 bool NpcStoreIsGambling();
+void NpcStoreSetGambling(bool gambling); // as the menu's gamble choice leaves it
 void NpcStoreInit();
 void NpcStoreUpdate();
 void NpcStoreCloseDialogs();
