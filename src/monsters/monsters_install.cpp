@@ -1,6 +1,7 @@
 #include "monsters/monsters_install.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "levels/dungeon.h"
 #include "model/monster_class.h"
@@ -229,12 +230,18 @@ void sSetHitReaction(Unit* monster, std::int32_t value)
     MonsterSetLastMode(monster, static_cast<std::uint32_t>(value));
 }
 
-// "#monster CLASS": a monster of the class three subtiles east of the speaker.
+// "#monster CLASS [party]": a monster of the class three subtiles east of the speaker; with
+// "party", spawned as the population spawns it, with the minions its class leads.
 int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
 {
     char* end = nullptr;
     const long cls = std::strtol(arguments, &end, 10);
     if (end == arguments || cls < 0 || cls >= DataTblsGetMonStatsCount() || !player)
+        return 0;
+    while (*end == ' ')
+        ++end;
+    const bool party = std::strcmp(end, "party") == 0;
+    if (*end && !party)
         return 0;
     const std::int32_t x = UnitsGetX(player) + 3, y = UnitsGetY(player);
     DungeonRoom* room = UnitsGetRoom(player);
@@ -242,6 +249,8 @@ int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
         return 0;
     if (DungeonRoom* at = DungeonFindRoomInAct(room->act, x, y))
         room = at;
+    if (party)
+        return MonsterSpawn(game, room, x, y, static_cast<std::int32_t>(cls), MONMODE_NEUTRAL, 4, 0) ? 1 : 0;
     Unit* m = SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(cls), x, y, game, room, SUNIT_CREATE_PLACE,
                               MONMODE_NEUTRAL, 0);
     if (!m)

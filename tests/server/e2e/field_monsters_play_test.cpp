@@ -1,13 +1,15 @@
 // Monsters as a player meets them in an empty Thornwood, each placed beside the player by the test host:
 // the splitting boss calls its kin close by and splits off a weaker copy at a distance, a blast
-// corpse goes off beside the player and hurts it, and an archer shoots from its distance.
+// corpse goes off beside the player and hurts it, an archer shoots from its distance, and a
+// fallen shaman raises the imp of its band that the player killed.
 #include "bot_fixture.h"
 
 #include <map>
 
 namespace
 {
-constexpr int kBossClass = 709, kCopyClass = 570, kCalledClass = 0, kBlastCorpse = 40, kArcher = 4;
+constexpr int kBossClass = 709, kCopyClass = 570, kCalledClass = 0, kBlastCorpse = 40, kArcher = 4, kShaman = 7,
+              kImp = 6;
 
 class FieldMonstersPlayTest : public BotGameTest
 {
@@ -50,13 +52,13 @@ class FieldMonstersPlayTest : public BotGameTest
     }
     // A level-12 warrior at Thornwood's waypoint, 20 subtiles north of it, with the monster of
     // the class three subtiles east; then the rest of the script.
-    std::string Meet(const std::string& name, int cls, const std::string& then)
+    std::string Meet(const std::string& name, int cls, const std::string& then, const std::string& how = "")
     {
         const std::string file = dir_.file(name + ".vrs");
         EXPECT_EQ(RunShell(MxtoolPath() + " char new --level 12 " + name + " war " + file), 0);
         const std::string script =
             "wait 25\nwaypoint 3\nlevel 3\nwait 10\nwalk +0 -20\nwait 60\nhosttest monster " +
-            std::to_string(cls) + "\n" + then + "hp\n";
+            std::to_string(cls) + how + "\n" + then + "hp\n";
         auto bots = RunBots({{name, "war", script, "--char " + file + " --waypoints 1 --frame-ms 10"}});
         EXPECT_EQ(bots[0].status, 0) << bots[0].out;
         return bots[0].out;
@@ -114,5 +116,22 @@ TEST_F(FieldMonstersPlayTest, AnArcherBacksOffAndShootsFromItsDistance)
     EXPECT_NE(s.modes.find("RN "), std::string::npos) << "it ran off to its distance: " << s.modes;
     // Its shots are casts of its attack skill: the cast messages tell of them.
     EXPECT_GE(s.casts, 3u) << a;
+}
+
+TEST_F(FieldMonstersPlayTest, AFallenShamanRaisesTheImpOfItsBandThatThePlayerKilled)
+{
+    // Placed with its band, as the population places it: the town's five people come first, so
+    // the shaman is unit 6 and its first imp unit 7.
+    const std::string a =
+        Meet("Zora", kShaman, "wait 10\nmonsters 20\nattack 7 200\n" + Samples(120, 4, 20), " party");
+    ASSERT_TRUE(a.find("monster 7 class " + std::to_string(kImp) + " ") != std::string::npos) << a;
+    ASSERT_NE(a.find("attack 7 fi killed after"), std::string::npos) << a;
+    const Seen imp = SeenOf(a, kImp)[7];
+    // Dead, then standing again at full life.
+    const std::size_t dead = imp.modes.find("DD ");
+    ASSERT_NE(dead, std::string::npos) << imp.modes;
+    EXPECT_NE(imp.modes.find("NU ", dead), std::string::npos)
+        << "the shaman raised it: " << imp.modes << "\nthe shaman: " << SeenOf(a, kShaman)[6].modes;
+    EXPECT_EQ(imp.life, 100u) << a;
 }
 } // namespace
