@@ -1,6 +1,7 @@
 #include "monsters/monsters_install.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "levels/dungeon.h"
 #include "model/monster_class.h"
@@ -231,9 +232,9 @@ void sSetHitReaction(Unit* monster, std::int32_t value)
 
 constexpr long kPlaceMonsterReach = 40;
 
-// "#monster CLASS [DX DY]": a monster of the class three subtiles east of the speaker, or at the
-// offset (at most 40 subtiles each way) where a crowd is spread out.
-
+// "#monster CLASS [DX DY] [party]": a monster of the class three subtiles east of the speaker,
+// or at the offset (at most 40 subtiles each way) where a crowd is spread out; with "party",
+// spawned as the population spawns it, with the minions its class leads.
 int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
 {
     char* end = nullptr;
@@ -255,7 +256,13 @@ int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
         dx = ox;
         dy = oy;
         offset = true;
+        end = after;
     }
+    while (*end == ' ')
+        ++end;
+    const bool party = std::strcmp(end, "party") == 0;
+    if (*end && !party)
+        return 0;
     const std::int32_t x = UnitsGetX(player) + static_cast<std::int32_t>(dx),
                        y = UnitsGetY(player) + static_cast<std::int32_t>(dy);
     DungeonRoom* room = UnitsGetRoom(player);
@@ -263,6 +270,8 @@ int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
         return 0;
     if (DungeonRoom* at = DungeonFindRoomInAct(room->act, x, y))
         room = at;
+    if (party)
+        return MonsterSpawn(game, room, x, y, static_cast<std::int32_t>(cls), MONMODE_NEUTRAL, 4, 0) ? 1 : 0;
     // At an offset the point may be a tree or a wall: the nearest free spot within two rings.
     Unit* m = offset ? MonsterSpawn(game, room, x, y, static_cast<std::int32_t>(cls), MONMODE_NEUTRAL, 2, 0)
                      : SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(cls), x, y, game, room,

@@ -1,5 +1,5 @@
-// The burrowers: going under and coming up, row 23's dive, hops and surfacing beside a weak
-// unit, row 29's withdrawal with its regeneration boost, and row 52 up without a target.
+// The burrowers: going under and coming up, row 23's dive, hops, surfacing beside a weak
+// unit and a surfacing that fails, row 29's withdrawal with its regeneration boost, and row 52 up without a target.
 #include "ai_think_memory.h"
 
 #include "model/paths/dynamic_path.h"
@@ -94,6 +94,23 @@ TEST_F(AiThinkBurrowTest, Row23DivesHopsAndSurfacesBesideAWeakUnit)
     Think(m, t, 14, false, false);
     EXPECT_EQ(P(m, 1), -1);
     EXPECT_EQ(m->flags & kInPlay, kInPlay);
+}
+
+// A surfacing that fails (here: nothing to come up from) counts 8 hops again and fights on
+// this think as if up, with its next think queued.
+TEST_F(AiThinkBurrowTest, Row23WhoseSurfacingFailsHopsOnAndFightsMeanwhile)
+{
+    SetAip(3, 50);
+    Unit* m = Brain(23);
+    Unit* t = Target(30);
+    DynamicPath* path = UnitsGetPath(m);
+    ASSERT_NE(path, nullptr);
+    PathSetCollisionPattern(path, 1);
+    P(m, 1) = 1;
+    Think(m, t, 14, false, false);
+    EXPECT_EQ(P(m, 1), 8);
+    EXPECT_EQ(m->flags & kInPlay, kInPlay);
+    EXPECT_GT(FramesTo(m, MONSTER_EVENT_AI), 0);
 }
 
 // Withdrawing raises stat 74 by aip5 x s / 8 (none at s = 0); rising takes the boost off.

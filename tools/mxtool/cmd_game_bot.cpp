@@ -163,6 +163,8 @@ struct Bot
     {
         std::uint32_t cls, mode, lifePercent;
         int x, y;
+        // A skill's mode is told by its cast message, not a mode message: counted apart.
+        int casts = 0, missiles = 0;
     };
     std::map<std::uint32_t, SeenMonster> monsters;            // those it was told of, by id
     int packedLife = -1, packedMana = -1, packedStamina = -1; // whole points from the status messages
@@ -409,8 +411,11 @@ bool sStepReport(Bot& bot, const ScriptLine& line)
         {
             if (std::max(std::abs(mon.x - bot.x), std::abs(mon.y - bot.y)) > radius)
                 continue;
-            sLine("monster %u class %u %s %s %u%% at %d %d", id, mon.cls, sMonsterCode(mon.cls).c_str(),
-                  kModes[mon.mode & 0xF], mon.lifePercent, mon.x, mon.y);
+            const std::string shots = mon.casts || mon.missiles ? " casts " + std::to_string(mon.casts) +
+                                                                      " missiles " + std::to_string(mon.missiles)
+                                                                : "";
+            sLine("monster %u class %u %s %s %u%% at %d %d%s", id, mon.cls, sMonsterCode(mon.cls).c_str(),
+                  kModes[mon.mode & 0xF], mon.lifePercent, mon.x, mon.y, shots.c_str());
             ++n;
         }
         sLine("monsters: %d", n);
@@ -869,14 +874,23 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
     case SCMD_UNIT_CAST_AT_XY:
     case SCMD_SKILL_CAST_ON_UNIT:
     case SCMD_SKILL_CAST_AT_XY:
-        if (sSized(m, length, ProtoServerFixedLength(m[0])) && m[1] == UNIT_PLAYER && ReadLe32(m + 2) == bot.ownId)
+        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
+            return;
+        if (m[1] == UNIT_PLAYER && ReadLe32(m + 2) == bot.ownId)
             ++bot.castNews;
+        else if (auto it = m[1] == UNIT_MONSTER ? bot.monsters.find(ReadLe32(m + 2)) : bot.monsters.end();
+                 it != bot.monsters.end())
+            ++it->second.casts;
         return;
     case SCMD_ADD_MISSILE:
         // A missile of the player's comes from its skill mode's action frame.
-        if (sSized(m, length, static_cast<int>(SCMD_ADD_MISSILE_SIZE)) && m[25] == UNIT_PLAYER &&
-            ReadLe32(m + 26) == bot.ownId)
+        if (!sSized(m, length, static_cast<int>(SCMD_ADD_MISSILE_SIZE)))
+            return;
+        if (m[25] == UNIT_PLAYER && ReadLe32(m + 26) == bot.ownId)
             ++bot.castNews;
+        else if (auto it = m[25] == UNIT_MONSTER ? bot.monsters.find(ReadLe32(m + 26)) : bot.monsters.end();
+                 it != bot.monsters.end())
+            ++it->second.missiles;
         return;
     case SCMD_SKILL_HOTKEY:
         if (ProtoSkillHotkey f; sDecode(m, length, f) && f.slot < 16)
@@ -2850,8 +2864,9 @@ constexpr const char* kUsage =
     "first item of the code on the main page or in the belt; exits 1 when it is not used),\n"
     "portal [FRAMES] (waits for a town portal within 10 subtiles), tp [FRAMES] (in the field reads a\n"
     "town portal scroll; walks into the portal in sight, there or in town, until on another level)\n"
-    "report verbs: monsters [RADIUS] (those within RADIUS subtiles, default 40), states [RADIUS] (the\n"
-    "states of its own player and of those monsters, by number), hp, xp\n"
+    "report verbs: monsters [RADIUS] (those within RADIUS subtiles, default 40, with the casts and\n"
+    "missiles told of each since it came in sight), states [RADIUS] (the states of its own player and\n"
+    "of those monsters, by number), hp, xp\n"
     "fight verbs: attack nearest|ID [FRAMES] (the left skill on the nearest living monster within\n"
     "40 subtiles, or that unit, until it dies, default 500 frames; exits 1 when it does not), cast\n"
     "SKILL DX DY|unit ID|nearest|corpse [left|right], hotkey SLOT SKILL [left|right], die, corpse\n"
