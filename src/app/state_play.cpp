@@ -1,7 +1,8 @@
 // `mxtool play` verbs of unit states and the weather: `unitstates [TYPE ID]` prints
 // `unitstate ID` for each state of the unit (the player by default) then `unitstates N`;
 // `weather` prints `weather STATE MODE COUNT splashes N bubbles M` (the cycle's state, rain,
-// snow or none, the live drops, splashes and bubbles).
+// snow or none, the live drops, splashes and bubbles); `weather off` makes every level dry from
+// the next level entry on, for pictures that rain would vary.
 #include "app/state_play.h"
 
 #include <cstdlib>
@@ -49,16 +50,34 @@ PlayStepResult sUnitStatesPump(PlayStep* step, std::string*)
     return PLAY_STEP_DONE;
 }
 
-bool sNoWords(PlayStep* step, std::string* reason)
+
+bool sWeatherParse(PlayStep* step, std::string* reason)
 {
+    step->value[0] = 0;
     if (step->words.empty())
         return true;
-    *reason = "takes nothing";
+    if (step->words.size() == 1 && step->words[0] == "off")
+    {
+        step->value[0] = 1;
+        return true;
+    }
+    *reason = "takes nothing or off";
     return false;
 }
 
-PlayStepResult sWeatherPump(PlayStep*, std::string*)
+bool sDry(std::int32_t) { return false; }
+
+PlayStepResult sWeatherPump(PlayStep* step, std::string*)
 {
+    if (step->value[0] == 1)
+    {
+        WeatherWorld world = ParticleGetWeatherWorld();
+        world.levelRain = sDry;
+        world.levelMud = sDry;
+        ParticleSetWeatherWorld(world);
+        PlayPrint("weather off");
+        return PLAY_STEP_DONE;
+    }
     const WeatherInfo w = ParticleGetWeatherInfo();
     const char* mode = !ParticleLevelHasRain() ? "none" : w.snow ? "snow" : "rain";
     PlayPrint(("weather " + std::to_string(w.state) + " " + mode + " " + std::to_string(w.drops) + " splashes " +
@@ -68,7 +87,7 @@ PlayStepResult sWeatherPump(PlayStep*, std::string*)
 }
 
 const PlayVerb kUnitStates{"unitstates", "unitstates [TYPE ID]", sUnitParse, sUnitStatesPump};
-const PlayVerb kWeather{"weather", "weather", sNoWords, sWeatherPump};
+const PlayVerb kWeather{"weather", "weather [off]", sWeatherParse, sWeatherPump};
 } // namespace
 
 void AppRegisterStatePlayVerbs()
