@@ -11,11 +11,14 @@
 #include "client/units/unit_store.h"
 #include "gameui/dialog_box.h"
 #include "gameui/gameui_fixture.h"
+#include "gameui/inventory/inv_placement.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/npc/store_draw.h"
 #include "gameui/panels/town_panels.h"
 #include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
+#include "gameui/ui_frame.h"
 #include "lang/string_table.h"
 #include "platform/byte_order.h"
 #include "support/program_folder.h"
@@ -414,6 +417,82 @@ TEST_F(StoreTransaction, RepairAllGoesOutAtOnceAtMostOnceInTwoSeconds)
     ClockAdvance(1);
     StoreClickButton(3);
     EXPECT_EQ(sSent.size(), 1u);
+}
+
+// The chosen action is the inventory's click mode (a click on the player's item then sells or
+// repairs it instead of lifting it), the pressed button draws its second frame, and a second
+// click on it lets it go.
+TEST_F(StoreTransaction, TheChosenButtonIsTheInventorysClickModeAndDrawsPressed)
+{
+    Npc(330, 154);
+    Talk(330);
+    NpcStoreOpen(false);
+    EXPECT_EQ(InvGetPanelMode(), INV_MODE_STORE);
+    struct Step
+    {
+        int button;
+        std::uint32_t mode;
+        std::vector<int> frames;
+    };
+    const std::vector<Step> steps = {
+        {0, INV_MODE_BUY, {3, 4, 6, 18}},
+        {1, INV_MODE_SELL, {2, 5, 6, 18}},
+        {2, INV_MODE_REPAIR, {2, 4, 7, 18}},
+        {2, INV_MODE_STORE, {2, 4, 6, 18}}, // clicked again: let go
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE("button " + std::to_string(s.button));
+        ASSERT_TRUE(StoreClickButton(s.button));
+        EXPECT_EQ(InvGetPanelMode(), s.mode);
+        std::vector<int> frames;
+        for (int i = 0; i < 4; ++i)
+            frames.push_back(StoreButtonFrame(i));
+        EXPECT_EQ(frames, s.frames);
+    }
+    StoreClickButton(2);
+    SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+    EXPECT_EQ(InvGetPanelMode(), INV_MODE_PLAIN) << "the closed store leaves the plain inventory";
+    // A close does not take the stash's mode away.
+    InvSetPanelMode(INV_MODE_STASH);
+    NpcStoreCloseReset();
+    EXPECT_EQ(InvGetPanelMode(), INV_MODE_STASH);
+    InvSetPanelMode(INV_MODE_PLAIN);
+}
+
+TEST_F(StoreTransaction, TheButtonRowsLayoutAndTheHoveredCaption)
+{
+    const std::vector<std::vector<int>> lefts = {{273}, {169, 273}, {169, 221, 273}, {116, 169, 221, 273}};
+    for (int count = 1; count <= 4; ++count)
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(StoreButtonLeft(count, i), lefts[count - 1][i]) << count << " " << i;
+    EXPECT_EQ(StoreButtonLeft(0, 0), -1);
+    EXPECT_EQ(StoreButtonLeft(4, 4), -1);
+
+    const int y = UiGetScreenHeight() - 87 + UiGetOffsetY();
+    auto caption = [&](int button) -> std::string
+    {
+        UChar text[256] = {};
+        if (!StoreButtonCaption(UiGetOffsetX() + StoreButtonLeft(4, button) + 20, y, text, 256))
+            return "-";
+        return sUtf8(text);
+    };
+    Npc(340, 154);
+    Talk(340);
+    NpcStoreOpen(false);
+    // Nothing of the player's needs work: repairing all costs nothing.
+    EXPECT_EQ(caption(3), "Repair all: 0");
+    EXPECT_EQ(caption(2), sUtf8(StringTableGet(3338)));
+    UChar text[8] = {};
+    EXPECT_FALSE(StoreButtonCaption(UiGetOffsetX() + 5, y, text, 8)) << "left of the buttons";
+    SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+
+    Npc(341, 148);
+    Talk(341);
+    NpcStoreOpen(false);
+    EXPECT_EQ(caption(2), "-") << "a disabled button has no caption";
+    EXPECT_EQ(caption(3), sUtf8(StringTableGet(4144)));
+    SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
 }
 
 TEST_F(StoreTransaction, RefusalsShowTheirTextAndAnyOtherCodeTheGeneralOne)
