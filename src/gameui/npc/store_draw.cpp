@@ -18,6 +18,7 @@ namespace
 {
 constexpr std::uint16_t kStrRepairAll = 10095;
 CelFile* sBackground = nullptr;
+bool sBackgroundTried = false; // a missing picture is asked for once, not every frame
 
 void sCel(CelFile* cel, std::uint32_t frame, int x, int y)
 {
@@ -72,8 +73,8 @@ bool StoreButtonCaption(int x, int y, UChar* out, int capacity)
 
 void StoreDrawPanel(CUnit* npc, int mouseX, int mouseY)
 {
-    if (!sBackground)
-        sBackground = UiArtPath("panel\\buysell");
+    if (!sBackgroundTried)
+        sBackground = UiArtPath("panel\\buysell"), sBackgroundTried = true;
     InvDrawLeftPanel(sBackground);
     if (npc)
         StoreGridDraw(npc, StoreGetTab());
@@ -98,4 +99,5 @@ void StoreDrawFree()
     if (sBackground)
         VrWinArchiveFreeCel(sBackground);
     sBackground = nullptr;
+    sBackgroundTried = false;
 }
