@@ -12,6 +12,7 @@
 #include "gameui/dialog_box.h"
 #include "gameui/gameui_fixture.h"
 #include "gameui/inventory/inv_placement.h"
+#include "gameui/inventory/store_tabs.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
 #include "gameui/npc/store_draw.h"
@@ -492,6 +493,43 @@ TEST_F(StoreTransaction, TheButtonRowsLayoutAndTheHoveredCaption)
     NpcStoreOpen(false);
     EXPECT_EQ(caption(2), "-") << "a disabled button has no caption";
     EXPECT_EQ(caption(3), sUtf8(StringTableGet(4144)));
+    SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+}
+
+// A click in the tab row shows a tab with goods and lifts the opening lock; a tab without
+// goods, the shown one and points off the row change nothing.
+TEST_F(StoreTransaction, AClickedTabWithGoodsIsShownAndHolds)
+{
+    Npc(350, 148);
+    Talk(350);
+    NpcStoreOpen(false);
+    ASSERT_EQ(StoreGetTab(), 3);
+    ASSERT_TRUE(StoreTabLocked());
+    // The NPC's goods by page, as each frame counts them (this NPC's copy holds none).
+    const int counts[INV_STORE_PAGES] = {2, 0, 1, 4, 0};
+    const int y = UiGetScreenHeight() - 460 + UiGetOffsetY(), ox = UiGetOffsetX();
+    struct Case
+    {
+        int x, y;
+        bool inRow;
+        int tab;
+    };
+    const std::vector<Case> cases = {
+        {ox + 100, y, true, 3},      // tab 1 holds nothing
+        {ox + 250, y, true, 3},      // the shown tab
+        {ox + 10, y - 40, false, 3}, // above the row
+        {ox + 170, y, true, 2},      // goods: shown
+        {ox + 79, y, true, 0},       // the last pixel of tab 0
+        {ox + 330, y, false, 0},     // past the store's half
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.x - ox) + " " + std::to_string(c.y - y));
+        InvChooseStoreTabByCounts(counts, StoreGetTab());
+        EXPECT_EQ(StoreClickTab(c.x, c.y), c.inRow);
+        EXPECT_EQ(StoreGetTab(), c.tab);
+    }
+    EXPECT_FALSE(StoreTabLocked()) << "a chosen tab holds";
     SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
 }
 

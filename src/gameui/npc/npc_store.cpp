@@ -704,6 +704,7 @@ const StoreButton* StoreGetButtons(int* count)
 int StoreGetTab() { return s.tab; }
 void StoreSetTab(int tab) { s.tab = tab; }
 bool StoreTabLocked() { return s.tabLocked && !sPassed(s.tabLockUntil); }
+void StoreUnlockTab() { s.tabLocked = false; }
 StoreMode StoreGetMode() { return s.mode; }
 void StoreSetMode(StoreMode mode) { sSetMode(mode); }
 

@@ -5,10 +5,12 @@
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/inventory/stash_cube.h"
+#include "gameui/inventory/store_tabs.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
 #include "gameui/npc/store_grid.h"
 #include "gameui/ui_frame.h"
+#include "gameui/ui_parts.h"
 #include "gfx/gfx_front.h"
 #include "model/items/item_prices.h"
 #include "ui/ui_archive.h"
@@ -18,7 +20,6 @@ namespace
 {
 constexpr std::uint16_t kStrRepairAll = 10095;
 CelFile* sBackground = nullptr;
-bool sBackgroundTried = false; // a missing picture is asked for once, not every frame
 
 void sCel(CelFile* cel, std::uint32_t frame, int x, int y)
 {
@@ -29,6 +30,30 @@ void sCel(CelFile* cel, std::uint32_t frame, int x, int y)
     req.frame = frame;
     VrGfxDrawImage(&req, x, y, 0xFFFFFFFFu, 5, nullptr);
 }
+CelFile* sTabs = nullptr;
+bool sBackgroundTried = false; // a missing picture is asked for once, not every frame
+constexpr int kSoundTab = 6;
+constexpr int kTabCaptionX[INV_STORE_TABS] = {42, 121, 201, 281};
+
+void sDrawTabs()
+{
+    const int ox = UiGetOffsetX(), oy = UiGetOffsetY(), h = UiGetScreenHeight();
+    const InvStoreTabRecord* tabs = InvGetStoreTabs();
+    for (int i = 0; i < INV_STORE_TABS; ++i)
+        sCel(sTabs, static_cast<std::uint32_t>(tabs[i].selected ? i : i + 4), ox + 80 * i, h + oy - 449);
+    if (!VrGfxHasRenderer() || NpcStoreIsGambling())
+        return;
+    const int font = VrWinFontSetCurrent(FONT_16);
+    for (int i = 0; i < INV_STORE_TABS; ++i)
+        if (tabs[i].enabled)
+        {
+            const UChar* caption = UiString(tabs[i].caption);
+            VrWinFontDrawText(caption, ox + kTabCaptionX[i] - VrWinFontGetTextWidth(caption) / 2, h + oy - 460,
+                              tabs[i].selected ? 4 : 0, 0);
+        }
+    VrWinFontSetCurrent(font);
+}
+
 } // namespace
 
 int StoreButtonLeft(int count, int index)
@@ -74,10 +99,14 @@ bool StoreButtonCaption(int x, int y, UChar* out, int capacity)
 void StoreDrawPanel(CUnit* npc, int mouseX, int mouseY)
 {
     if (!sBackgroundTried)
-        sBackground = UiArtPath("panel\\buysell"), sBackgroundTried = true;
+    {
+        sBackground = UiArtPath("panel\\buysell"), sTabs = UiArtPath("panel\\buyselltabs");
+        sBackgroundTried = true;
+    }
     InvDrawLeftPanel(sBackground);
     if (npc)
         StoreGridDraw(npc, StoreGetTab());
+    sDrawTabs();
     int count = 0;
     StoreGetButtons(&count);
     const int ox = UiGetOffsetX(), oy = UiGetOffsetY(), h = UiGetScreenHeight();
@@ -98,6 +127,32 @@ void StoreDrawFree()
 {
     if (sBackground)
         VrWinArchiveFreeCel(sBackground);
-    sBackground = nullptr;
+    if (sTabs)
+        VrWinArchiveFreeCel(sTabs);
+    sBackground = sTabs = nullptr;
     sBackgroundTried = false;
+}
+
+int StoreTabAt(int x, int y)
+{
+    const int ox = UiGetOffsetX(), oy = UiGetOffsetY(), h = UiGetScreenHeight();
+    if (y < h - 479 + oy || y > h - 449 + oy || x < ox || x > UiGetScreenWidth() / 2 - 1)
+        return -1;
+    const int tab = (x - ox) / 80;
+    return tab < INV_STORE_TABS ? tab : -1;
+}
+
+bool StoreClickTab(int x, int y)
+{
+    const int tab = StoreTabAt(x, y);
+    if (tab < 0)
+        return false;
+    if (!InvGetStoreTabs()[tab].enabled || tab == StoreGetTab())
+        return true;
+    if (const auto play = GameUiGetParts().playSound)
+        play(kSoundTab);
+    StoreUnlockTab();
+    const int chosen = InvChooseStoreTab(NpcGetActiveUnit(), tab);
+    StoreSetTab(chosen >= 0 ? chosen : tab);
+    return true;
 }

@@ -15,3 +15,9 @@ int StoreButtonFrame(int index);
 // The caption of the enabled button under a point, the repair-all one with its cost; false
 // when no enabled button is there.
 bool StoreButtonCaption(int x, int y, UChar* out, int capacity);
+
+// The store tab under a point of the tab row; -1 none.
+int StoreTabAt(int x, int y);
+// A click in the tab row: a tab with goods other than the shown one is shown and holds. True
+// when the point lies in the row.
+bool StoreClickTab(int x, int y);

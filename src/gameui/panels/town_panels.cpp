@@ -128,6 +128,8 @@ bool sStoreSellPrice(Unit* item, std::uint32_t* npcId, std::uint32_t* price, boo
 void sStoreLeftDown(ZMsgParams* p)
 {
     const int x = WidgetMouseX(p), y = WidgetMouseY(p);
+    if (!CursorGetItem() && StoreClickTab(x, y))
+        return sConsume(p);
     if (const int b = StoreButtonAt(x, y); b >= 0)
         return StoreClickButton(b), sConsume(p);
     // The player's own side of the screen is the inventory's, so an item can be picked up to sell.
