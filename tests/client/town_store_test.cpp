@@ -1,6 +1,6 @@
 // The town's panels against the project's own server in process: a talk that opens the NPC's
 // menu, Trade that opens the store, a purchase into the belt and sales made only through the
-// store's transaction (a worn buckler, and the bought potion taken from its belt box to the
+// store's panel (a worn buckler by the Sell button and a click on its box, and the bought potion taken from its belt box to the
 // cursor and dropped on the goods), the client's gold and items following the server's answers,
 // and the save the server writes at the leave holding what was traded.
 #include "client_fixture.h"
@@ -22,6 +22,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/belt_items.h"
 #include "gameui/dialog_box.h"
+#include "gameui/inventory/inv_placement.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
 #include "gameui/panel_manager.h"
@@ -63,7 +64,7 @@ struct StoreRun
     bool loaded = false, started = false, done = false;
     DWORD loadedAt = 0, stageAt = 0;
     int stage = 0, tries = 0;
-    std::uint32_t npc = 0, npcClass = 0, bought = 0, sold = 0;
+    std::uint32_t npc = 0, npcClass = 0, bought = 0, sold = 0, soldLoc = 0;
     std::string boughtCode;
     std::int32_t goldStart = -1, goldAfterBuy = -1, goldAfterSale = -1;
     std::int32_t goldBeforeBeltSale = -1, goldAfterBeltSale = -1;
@@ -242,19 +243,19 @@ void sPump()
         // The server names the unit the player now holds.
         sRun.boughtUnit = ReadLe32(sRun.lastResult + 7);
         sRun.boughtHeld = sHolds(p, sRun.boughtUnit);
-        // The worn buckler is sold.
+        // The worn buckler is sold as a player sells it: the Sell button, then a click on its
+        // box, which asks first.
         for (const CItemView& v : sItems(p))
             if (std::string(v.code) == "buc")
-                sRun.sold = v.id;
-        // The store starts no instant transaction within 500 ms of the last one it sent, timed
-        // from inside the purchase's start, after this frame's clock was read: a refusal is
-        // tried again on the next frames before it counts.
-        if (!sRun.sold || !StoreBeginTransaction(FindUnit(sRun.sold, CUNIT_ITEM), true, 0, 0, false, true, false))
-        {
-            if (now - sRun.stageAt < 3000)
-                return;
-            return sFail("the sale did not start");
-        }
+                sRun.sold = v.id, sRun.soldLoc = v.bodyLoc;
+        if (!sRun.sold)
+            return sFail("no buckler worn");
+        if (!StoreClickButton(1) || StoreGetMode() != STORE_MODE_SELL)
+            return sFail("the Sell button did not choose the sale");
+        InvClickBodyLoc(p, CItemsInventory(p, false), static_cast<std::int32_t>(sRun.soldLoc));
+        if (!StoreConfirmDialog())
+            return sFail("the click on the buckler asked nothing");
+        StoreConfirmAccept();
         sRun.stage = 4, sRun.stageAt = now;
         return;
     case 4:

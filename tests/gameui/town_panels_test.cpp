@@ -11,11 +11,15 @@
 #include "client/units/unit_store.h"
 #include "gameui/dialog_box.h"
 #include "gameui/gameui_fixture.h"
+#include "gameui/inventory/inv_placement.h"
+#include "gameui/inventory/store_tabs.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/npc/store_draw.h"
 #include "gameui/panels/town_panels.h"
 #include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
+#include "gameui/ui_frame.h"
 #include "lang/string_table.h"
 #include "platform/byte_order.h"
 #include "support/program_folder.h"
@@ -414,6 +418,119 @@ TEST_F(StoreTransaction, RepairAllGoesOutAtOnceAtMostOnceInTwoSeconds)
     ClockAdvance(1);
     StoreClickButton(3);
     EXPECT_EQ(sSent.size(), 1u);
+}
+
+// The chosen action is the inventory's click mode (a click on the player's item then sells or
+// repairs it instead of lifting it), the pressed button draws its second frame, and a second
+// click on it lets it go.
+TEST_F(StoreTransaction, TheChosenButtonIsTheInventorysClickModeAndDrawsPressed)
+{
+    Npc(330, 154);
+    Talk(330);
+    NpcStoreOpen(false);
+    EXPECT_EQ(InvGetPanelMode(), INV_MODE_STORE);
+    struct Step
+    {
+        int button;
+        std::uint32_t mode;
+        std::vector<int> frames;
+    };
+    const std::vector<Step> steps = {
+        {0, INV_MODE_BUY, {3, 4, 6, 18}},
+        {1, INV_MODE_SELL, {2, 5, 6, 18}},
+        {2, INV_MODE_REPAIR, {2, 4, 7, 18}},
+        {2, INV_MODE_STORE, {2, 4, 6, 18}}, // clicked again: let go
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE("button " + std::to_string(s.button));
+        ASSERT_TRUE(StoreClickButton(s.button));
+        EXPECT_EQ(InvGetPanelMode(), s.mode);
+        std::vector<int> frames;
+        for (int i = 0; i < 4; ++i)
+            frames.push_back(StoreButtonFrame(i));
+        EXPECT_EQ(frames, s.frames);
+    }
+    StoreClickButton(2);
+    SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+    EXPECT_EQ(InvGetPanelMode(), INV_MODE_PLAIN) << "the closed store leaves the plain inventory";
+    // A close does not take the stash's mode away.
+    InvSetPanelMode(INV_MODE_STASH);
+    NpcStoreCloseReset();
+    EXPECT_EQ(InvGetPanelMode(), INV_MODE_STASH);
+    InvSetPanelMode(INV_MODE_PLAIN);
+}
+
+TEST_F(StoreTransaction, TheButtonRowsLayoutAndTheHoveredCaption)
+{
+    const std::vector<std::vector<int>> lefts = {{273}, {169, 273}, {169, 221, 273}, {116, 169, 221, 273}};
+    for (int count = 1; count <= 4; ++count)
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(StoreButtonLeft(count, i), lefts[count - 1][i]) << count << " " << i;
+    EXPECT_EQ(StoreButtonLeft(0, 0), -1);
+    EXPECT_EQ(StoreButtonLeft(4, 4), -1);
+
+    const int y = UiGetScreenHeight() - 87 + UiGetOffsetY();
+    auto caption = [&](int button) -> std::string
+    {
+        UChar text[256] = {};
+        if (!StoreButtonCaption(UiGetOffsetX() + StoreButtonLeft(4, button) + 20, y, text, 256))
+            return "-";
+        return sUtf8(text);
+    };
+    Npc(340, 154);
+    Talk(340);
+    NpcStoreOpen(false);
+    // Nothing of the player's needs work: repairing all costs nothing.
+    EXPECT_EQ(caption(3), "Repair all: 0");
+    EXPECT_EQ(caption(2), sUtf8(StringTableGet(3338)));
+    UChar text[8] = {};
+    EXPECT_FALSE(StoreButtonCaption(UiGetOffsetX() + 5, y, text, 8)) << "left of the buttons";
+    SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+
+    Npc(341, 148);
+    Talk(341);
+    NpcStoreOpen(false);
+    EXPECT_EQ(caption(2), "-") << "a disabled button has no caption";
+    EXPECT_EQ(caption(3), sUtf8(StringTableGet(4144)));
+    SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+}
+
+// A click in the tab row shows a tab with goods and lifts the opening lock; a tab without
+// goods, the shown one and points off the row change nothing.
+TEST_F(StoreTransaction, AClickedTabWithGoodsIsShownAndHolds)
+{
+    Npc(350, 148);
+    Talk(350);
+    NpcStoreOpen(false);
+    ASSERT_EQ(StoreGetTab(), 3);
+    ASSERT_TRUE(StoreTabLocked());
+    // The NPC's goods by page, as each frame counts them (this NPC's copy holds none).
+    const int counts[INV_STORE_PAGES] = {2, 0, 1, 4, 0};
+    const int y = UiGetScreenHeight() - 460 + UiGetOffsetY(), ox = UiGetOffsetX();
+    struct Case
+    {
+        int x, y;
+        bool inRow;
+        int tab;
+    };
+    const std::vector<Case> cases = {
+        {ox + 100, y, true, 3},      // tab 1 holds nothing
+        {ox + 250, y, true, 3},      // the shown tab
+        {ox + 10, y - 40, false, 3}, // above the row
+        {ox + 170, y, true, 2},      // goods: shown
+        {ox + 79, y, true, 0},       // the last pixel of tab 0
+        {ox + 330, y, false, 0},     // past the store's half
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.x - ox) + " " + std::to_string(c.y - y));
+        InvChooseStoreTabByCounts(counts, StoreGetTab());
+        EXPECT_EQ(StoreClickTab(c.x, c.y), c.inRow);
+        EXPECT_EQ(StoreGetTab(), c.tab);
+    }
+    EXPECT_FALSE(StoreTabLocked()) << "a chosen tab holds";
+    SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
 }
 
 TEST_F(StoreTransaction, RefusalsShowTheirTextAndAnyOtherCodeTheGeneralOne)

@@ -12,6 +12,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/dialog_box.h"
+#include "gameui/inventory/inv_placement.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
@@ -85,6 +86,18 @@ void sPlay(int sound)
         play(sound);
 }
 
+// The inventory's click rules read the store's mode: a click on the player's item sells or
+// repairs in modes 3 to 7 and lifts it in 1 and 2. A close hands back only a store mode.
+void sSetMode(StoreMode mode)
+{
+    s.mode = mode;
+    if (mode >= STORE_MODE_IDLE && mode <= STORE_MODE_REFUSAL)
+        InvSetPanelMode(mode);
+    else if (mode == STORE_MODE_CLOSED && InvGetPanelMode() >= INV_MODE_STORE &&
+             InvGetPanelMode() <= INV_MODE_REFUSED)
+        InvSetPanelMode(INV_MODE_PLAIN);
+}
+
 std::uint32_t sNow() { return GetTickCount(); }
 // Tick differences, so a clock that wraps neither freezes a wait nor ends one early.
 bool sPassed(std::uint32_t at) { return static_cast<std::int32_t>(sNow() - at) >= 0; }
@@ -152,7 +165,7 @@ void sFailure()
 
 void sStoreItemGone()
 {
-    s.mode = STORE_MODE_IDLE;
+    sSetMode(STORE_MODE_IDLE);
     CursorSetItem(CursorGetItem());
 }
 
@@ -165,7 +178,7 @@ void sRestoreButton()
         return;
     for (int i = 0; i < s.buttonCount; ++i)
         s.buttons[i].pressed = s.buttons[i].artFrame == s.lastActionFrame;
-    s.mode = s.buttons[s.selected].mode;
+    sSetMode(s.buttons[s.selected].mode);
 }
 
 void sRememberButton()
@@ -231,7 +244,7 @@ void StoreOpenHook()
 {
     s.selected = -1;
     s.tab = 0;
-    s.mode = STORE_MODE_IDLE;
+    sSetMode(STORE_MODE_IDLE);
     s.buttonCount = 0;
     for (StoreButton& b : s.buttons)
         b = StoreButton{};
@@ -264,7 +277,7 @@ void StoreOpenHook()
 
 void NpcStoreCloseReset()
 {
-    s.mode = STORE_MODE_CLOSED;
+    sSetMode(STORE_MODE_CLOSED);
     for (StoreButton& b : s.buttons)
         b.pressed = false;
 }
@@ -370,7 +383,7 @@ int StoreBeginTransaction(CUnit* item, bool own, int, int, bool, bool instant, b
     }
     sPlay(kSoundClick);
     NpcSetStage(NPC_STAGE_CONFIRM);
-    s.mode = STORE_MODE_CONFIRM;
+    sSetMode(STORE_MODE_CONFIRM);
     int x = 0, y = 0;
     NpcDialogPosition(&x, &y);
     Dialog* d = NpcOpenDialog(&s.confirm, x, y, sConfirmCancelCb, nullptr);
@@ -432,7 +445,7 @@ void StoreSendTransaction(bool confirmed, bool shift)
     if (confirmed)
         StoreMarkSent();
     else
-        s.mode = STORE_MODE_SENT;
+        sSetMode(STORE_MODE_SENT);
     NpcSetStage(NPC_STAGE_SENT);
     s.times.lastSent = sNow();
     const std::uint32_t price = static_cast<std::uint32_t>(s.price);
@@ -694,29 +707,32 @@ const StoreButton* StoreGetButtons(int* count)
 int StoreGetTab() { return s.tab; }
 void StoreSetTab(int tab) { s.tab = tab; }
 bool StoreTabLocked() { return s.tabLocked && !sPassed(s.tabLockUntil); }
+void StoreUnlockTab() { s.tabLocked = false; }
 StoreMode StoreGetMode() { return s.mode; }
-void StoreSetMode(StoreMode mode) { s.mode = mode; }
+void StoreSetMode(StoreMode mode) { sSetMode(mode); }
 
 void StoreResetToIdle()
 {
     for (StoreButton& b : s.buttons)
         b.pressed = false;
     if (s.mode != STORE_MODE_CLOSED)
-        s.mode = STORE_MODE_IDLE;
+        sSetMode(STORE_MODE_IDLE);
+    // Out of the buy and sell cursor: it shows the held item again.
+    CursorSetItem(CursorGetItem());
 }
 
 void StoreMarkSent()
 {
     if (s.mode == STORE_MODE_CONFIRM)
-        s.mode = STORE_MODE_SENT;
+        sSetMode(STORE_MODE_SENT);
 }
 
-void StoreShowRefusal() { s.mode = STORE_MODE_REFUSAL; }
+void StoreShowRefusal() { sSetMode(STORE_MODE_REFUSAL); }
 
 void StoreEndRefusal()
 {
     if (s.mode == STORE_MODE_REFUSAL)
-        s.mode = STORE_MODE_IDLE;
+        sSetMode(STORE_MODE_IDLE);
 }
 
 const StoreTimes& StoreGetTimes() { return s.times; }
@@ -752,6 +768,13 @@ bool StoreClickButton(int index)
         return false;
     }
     sPlay(kSoundClick);
+    if (b.pressed)
+    {
+        // The chosen action clicked again is let go.
+        StoreResetToIdle();
+        s.selected = -1;
+        return true;
+    }
     for (StoreButton& other : s.buttons)
         other.pressed = false;
     b.pressed = true;
@@ -762,7 +785,7 @@ bool StoreClickButton(int index)
         NpcMenuEnd();
         return true;
     }
-    s.mode = b.mode;
+    sSetMode(b.mode);
     if (b.artFrame == 18)
     {
         StoreBeginTransaction(nullptr, true, 0, 0, false, false, true);
@@ -771,5 +794,7 @@ bool StoreClickButton(int index)
     }
     s.selected = index;
     s.lastActionFrame = b.artFrame;
+    if (!CursorGetItem())
+        CursorSetBuySell(static_cast<std::int32_t>(b.cursorFrame), false);
     return true;
 }

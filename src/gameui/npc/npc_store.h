@@ -97,6 +97,7 @@ int StoreGetInitialTab(std::uint32_t npcClass, bool* locked);
 int StoreGetTab();
 void StoreSetTab(int tab); // the tab the goods choose
 bool StoreTabLocked();
+void StoreUnlockTab(); // a tab the player chose holds
 StoreMode StoreGetMode();
 void StoreSetMode(StoreMode mode);
 // Mode steps; each does nothing in a mode it does not expect.

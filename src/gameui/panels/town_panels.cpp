@@ -11,7 +11,9 @@
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
 #include "gameui/inventory/store_tabs.h"
+#include "gameui/npc/store_draw.h"
 #include "gameui/npc/store_grid.h"
+#include "gameui/inventory/inv_placement.h"
 #include "gameui/panel_manager.h"
 #include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
@@ -63,6 +65,7 @@ void sStart()
 }
 void sStop()
 {
+    StoreDrawFree();
     TradePromptsReset();
     NpcMenuFree();
     WaypointPanelShutdown();
@@ -79,7 +82,15 @@ void sDrawNpcMenu()
     if (GetPanelStateFast(PANEL_STORE))
     {
         InvStoreTabsFollowGoods(NpcGetActiveUnit(), StoreGetTab(), StoreTabLocked(), StoreSetTab);
-        StoreGridDraw(NpcGetActiveUnit(), StoreGetTab());
+        // An item lifted, worn or taken off ends the chosen action.
+        if (InvItemMovedFlag())
+        {
+            InvSetItemMovedFlag(false);
+            const StoreMode mode = StoreGetMode();
+            if (mode == STORE_MODE_BUY || mode == STORE_MODE_SELL || mode == STORE_MODE_REPAIR)
+                StoreResetToIdle();
+        }
+        StoreDrawPanel(NpcGetActiveUnit(), CursorGetX(), CursorGetY());
     }
     Dialog* top = DialogGetTop();
     if (top && (top == NpcMenuDialog() || top == StoreConfirmDialog() || top == StoreWaitDialog() ||
@@ -87,10 +98,38 @@ void sDrawNpcMenu()
         DialogDraw(top);
 }
 
+// A click on the player's own item in a store mode that does not lift it: a sale, a repair
+// or an identify, with its confirmation.
+void sStoreItemAction(Unit* item, bool own, std::int32_t x, std::int32_t y)
+{
+    CUnit* unit = item ? CItemUnitOf(item) : nullptr;
+    if (!unit || !GetPanelStateFast(PANEL_STORE))
+        return;
+    if (StoreBeginTransaction(unit, own, x, y, false, false, false))
+        CursorSetItem(CursorGetItem());
+}
+
+// A Ctrl-click sale goes to the NPC the store is open for, at its sell price.
+bool sStoreSellPrice(Unit* item, std::uint32_t* npcId, std::uint32_t* price, bool* sellable)
+{
+    CUnit* unit = item ? CItemUnitOf(item) : nullptr;
+    if (!unit || !GetPanelStateFast(PANEL_STORE) || !NpcGetActiveUnit())
+        return false;
+    std::int32_t value = 0;
+    char text[64] = {};
+    *npcId = NpcGetActiveId();
+    *sellable = StoreKindOfClass(NpcGetActiveClass()) != StoreKind::Identifier &&
+                StoreGetPriceText(unit, true, &value, text, sizeof text) && text[0];
+    *price = static_cast<std::uint32_t>(value);
+    return true;
+}
+
 // Left button: the action buttons, or an NPC item in buy mode with its confirmation.
 void sStoreLeftDown(ZMsgParams* p)
 {
     const int x = WidgetMouseX(p), y = WidgetMouseY(p);
+    if (!CursorGetItem() && StoreClickTab(x, y))
+        return sConsume(p);
     if (const int b = StoreButtonAt(x, y); b >= 0)
         return StoreClickButton(b), sConsume(p);
     // The player's own side of the screen is the inventory's, so an item can be picked up to sell.
@@ -180,6 +219,10 @@ void TownPanelsInstall()
         PanelSetRowHandler(PANEL_STORE, 5, sStoreCloseKey);
     }
     CItemsSetActiveNpcSource(NpcGetActiveId);
+    InvStoreHooks store{};
+    store.itemAction = sStoreItemAction;
+    store.sellPrice = sStoreSellPrice;
+    InvSetStoreHooks(store);
     WaypointPanelInstallLevels();
     ClientUiMessageSinks sinks = ClientGetUiMessageSinks();
     if (sinks.copy != sCopy)
