@@ -21,6 +21,7 @@
 #include "client/units/unit_store.h"
 #include "gfx/gfx_fixture.h"
 #include "gfx/gl_state.h"
+#include "gfx/render_options.h"
 #include "gfx/sprite_cache.h"
 #include "host_path.h"
 #include "levels/dungeon.h"
@@ -39,8 +40,8 @@ class WorldScene : public GlScreenTest
   protected:
     // The oracle's room in a scene the caller ends: its floor and wall through the passes, its
     // damaged tile as the scene draws it. The palette is the caller's (its first eight entries
-    // the oracle's colours).
-    void DrawTileScene()
+    // the oracle's colours). With `perspective` the passes run with the perspective view on.
+    void DrawTileScene(bool perspective = false)
     {
         TileCacheInit(0, TILE_CACHE_CLIENT_SIZE);
         WorldTilesInstall();
@@ -83,6 +84,12 @@ class WorldScene : public GlScreenTest
         hero.room = &room;
         SetPlayerUnit(&hero);
 
+        if (perspective)
+        {
+            VrGfxSetPerspectiveOption(1);
+            VrGfxSetPerspectiveOn(1);
+            ASSERT_TRUE(VrGfxIsPerspectiveView());
+        }
         ViewInitBuffers();
         GameView* view = ViewCreate();
         ViewSetRect(view, 0, 0, 640, 440);
@@ -96,6 +103,12 @@ class WorldScene : public GlScreenTest
         DrawFloorPass(view);
         LightMapSetAmbient(128, 255, 255, 255);
         DrawWallsAndUnits(view);
+        if (perspective)
+        {
+            EXPECT_TRUE(VrGfxIsPerspectiveView()) << "the passes leave the switch as they found it";
+            VrGfxSetPerspectiveOn(0);
+            VrGfxSetPerspectiveOption(0);
+        }
         // The damaged tile of the reference is not the passes' to place: drawn as the scene does.
         static const std::uint32_t full[kWallLights] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
                                                         0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
@@ -167,6 +180,28 @@ TEST_F(WorldScene, TheViewPutsARoomsFloorAndWallWhereTheReferenceDoes)
     VrGfxEndScene();
     const std::vector<std::uint8_t> rgb = ReadScreen();
     WriteOut(rgb);
+    EXPECT_EQ(CompareTiles(600 * 480), 0);
+}
+
+// Floors are laid on the flat view whatever the perspective switch says, so the wall must stand
+// on them there too, not be taken for a map point and culled.
+TEST_F(WorldScene, WithThePerspectiveViewOnTheWallStillStandsOnItsFloor)
+{
+    const std::string folder = dir_.path().string();
+    ASSERT_EQ(RunShell("python3 '" + Oracle() + "' write '" + folder + "'"), 0);
+    OpenScreen(0);
+    const auto palette = MakePalette({{0, 0, 0},
+                                      {255, 0, 0},
+                                      {0, 132, 255},
+                                      {66, 255, 66},
+                                      {132, 66, 0},
+                                      {16, 206, 90},
+                                      {247, 247, 8},
+                                      {99, 99, 99}});
+    VrGfxSetPalette(palette.data());
+    DrawTileScene(true);
+    VrGfxEndScene();
+    WriteOut(ReadScreen());
     EXPECT_EQ(CompareTiles(600 * 480), 0);
 }
 } // namespace

@@ -48,6 +48,29 @@ void sSplashSurface(const TileEntry* t, std::int32_t sx, std::int32_t sy, std::i
         ParticleAddBubble(sx, sy, x << 16, y << 16);
 }
 
+// Floors and units are placed on the flat view, so wall and ground pieces must be too: with the
+// perspective view on, the renderer would take their screen position for a map point and
+// throw most of them away. The switch is put back after the one call.
+class FlatTileDraw
+{
+  public:
+    FlatTileDraw() : saved_(VrGfxIsPerspectiveView() ? VrGfxIsPerspectiveOn() : 0)
+    {
+        if (saved_)
+            VrGfxSetPerspectiveOn(0);
+    }
+    ~FlatTileDraw()
+    {
+        if (saved_)
+            VrGfxSetPerspectiveOn(saved_);
+    }
+    FlatTileDraw(const FlatTileDraw&) = delete;
+    FlatTileDraw& operator=(const FlatTileDraw&) = delete;
+
+  private:
+    int saved_;
+};
+
 GfxTile* sView(const TileEntry* t) { return WorldTilesGetView(const_cast<TileRecord*>(t->tile)); }
 
 std::uint32_t sLayer(const TileEntry* t) { return (t->flags & TILE_ENTRY_LAYER_MASK) >> TILE_ENTRY_LAYER_SHIFT; }
@@ -133,6 +156,7 @@ void sDrawWallEntry(GameView* view, const DrawListEntry* e, std::uint32_t now, b
                      static_cast<std::int32_t>(lights[0] & 0xFF),
                      0,
                      t->alpha};
+    const FlatTileDraw flat;
     const int drawn = t->alpha > 254 ? VrGfxDrawLitTile(&args) : VrGfxDrawLitTileAlpha(&args, t->alpha);
     if (drawn)
     {
@@ -279,6 +303,7 @@ void DrawCellFlatLists(GameView* view)
                                  4,
                                  0,
                                  255};
+                const FlatTileDraw flat;
                 VrGfxDrawLitTileEx(&args);
             }
             else if (e->kind == DRAW_ENTRY_UNIT &&
