@@ -10,6 +10,8 @@
 #include "model/stats/stat_chains.h"
 #include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
+#include "server/town/npc_store.h"
+#include "server/town/store_stock.h"
 #include "tables/items/item_stats.h"
 
 namespace
@@ -167,5 +169,91 @@ TEST_F(ClientEquipment, TheChargesUpdateKeepsWithinTheMaximum)
         ASSERT_EQ(ItemModeDropCursorItem(game_, owner_, wand->unitId), 1);
         Deliver();
     }
+}
+
+// The store from the server's side: the stock opened, one item bought, one sold back, with the
+// client's copy of the player's items compared after each step.
+class ClientStore : public ClientItems
+{
+  protected:
+    void TearDown() override
+    {
+        CItemsSetActiveNpcSource(nullptr);
+        if (game_)
+            NpcStoreFreeTable(game_);
+        ClientItems::TearDown();
+    }
+    static std::uint32_t sNpcId;
+};
+std::uint32_t ClientStore::sNpcId = 0;
+
+TEST_F(ClientStore, BuyingAndSellingLeaveTheCopyAsTheServersItems)
+{
+    NpcStoreCreateTable(game_);
+    ASSERT_NE(game_->npcStores, nullptr);
+    Unit* npc = SUnitCreateUnit(UNIT_MONSTER, 148, 11, 10, game_, rooms_[0], SUNIT_CREATE_PLACE, 1, 0);
+    ASSERT_NE(npc, nullptr);
+    if (!npc->stats)
+        StatsAllocUnitStatsEx(npc, 0, nullptr, nullptr);
+    ASSERT_NE(CUnitCreateMonsterUnit(npc->unitId, npc->classId, 11, 10, 1, false), nullptr);
+    sNpcId = npc->unitId;
+    CItemsSetActiveNpcSource([] { return sNpcId; });
+    StatsSetUnitStat(owner_, 14, 90000, 0); // gold
+    StatsSetUnitStat(owner_, 12, 20, 0);
+    owner_->operatePending = 0;
+    SUnitSetOperateRequest(owner_, UNIT_MONSTER, npc->unitId);
+    NpcStoreOpen(game_, owner_, npc, 1, 0);
+    Deliver();
+    CUnit* keeper = FindUnit(npc->unitId, CUNIT_MONSTER);
+    auto shown = [&] { return CItemsListHolder(keeper, nullptr, 0); };
+    auto held = [&]
+    {
+        int n = 0;
+        for (Unit* i = InventoryGetFirstItem(NpcStoreGetSharedInventory(game_, npc->classId)); i;
+             i = InventoryGetNextItem(i))
+            ++n;
+        return n;
+    };
+    // What the server sends the dealing player of the store's stock.
+    for (Unit* i = InventoryGetFirstItem(NpcStoreGetSharedInventory(game_, npc->classId)); i;
+         i = InventoryGetNextItem(i))
+        InvModeSendItemToClient(npc, i, client_);
+    Deliver();
+    EXPECT_GT(shown(), 0);
+    EXPECT_EQ(shown(), held()) << "the client's copy of the stock";
+
+    Inventory* stock = NpcStoreGetSharedInventory(game_, npc->classId);
+    ASSERT_NE(stock, nullptr);
+    Unit* wanted = nullptr;
+    for (Unit* i = InventoryGetFirstItem(stock); i && !wanted; i = InventoryGetNextItem(i))
+        if (!NpcIsPermanentItem(game_, npc, i))
+            wanted = i;
+    ASSERT_NE(wanted, nullptr) << "the store's stock";
+    const std::uint32_t boughtCode = ItemsGetCode(wanted);
+    ASSERT_EQ(NpcBuyRequest(game_, owner_, npc->unitId, wanted->unitId, 0, 0, 0, 0), 0);
+    Deliver();
+    ExpectSameCopy("an item bought");
+    Unit* bought = nullptr;
+    for (Unit* i = InventoryGetFirstItem(owner_->inventory); i; i = InventoryGetNextItem(i))
+        if (ItemsGetCode(i) == boughtCode)
+            bought = i;
+    ASSERT_NE(bought, nullptr);
+
+    Unit* cap = OnCursor("cap");
+    ASSERT_NE(cap, nullptr);
+    bool placed = false;
+    for (std::int32_t x = 9; x >= 0 && !placed; --x)
+        placed = PlaceInGrid(cap, x, 2) == 1;
+    ASSERT_TRUE(placed);
+    Deliver();
+    ExpectSameCopy("a cap into the grid");
+    ASSERT_EQ(NpcSellItem(game_, owner_, npc->unitId, cap->unitId, 0), 0);
+    Deliver();
+    ExpectSameCopy("the cap sold");
+    EXPECT_EQ(shown(), held()) << "the stock after a sale";
+    ASSERT_EQ(NpcSellItem(game_, owner_, npc->unitId, bought->unitId, 0), 0);
+    Deliver();
+    ExpectSameCopy("the bought item sold back");
+    EXPECT_EQ(CItemsGetStats().refused, 0u) << CItemsGetStats().lastRefusal;
 }
 } // namespace
