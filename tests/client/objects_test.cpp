@@ -8,6 +8,8 @@
 
 #include "client/units/object.h"
 #include "client/units/unit_modes.h"
+#include "levels/dungeon.h"
+#include "model/collision_map.h"
 #include "tables/objects.h"
 
 namespace
@@ -193,4 +195,55 @@ TEST_F(ClientItems, NpcVoicesShareOneRecordAndItsLastLine)
         EXPECT_TRUE(lines.count(next)) << next;
         last = next;
     }
+}
+
+// A door's footprint in its room's collision map: there while closed and while it opens, gone
+// once open, back as it starts to close; other open modes come and go the same way.
+TEST_F(ClientItems, ADoorsFootprintFollowsItsOpeningAndClosing)
+{
+    const std::int32_t door = FindClass([](const ObjectsRecord& r) { return r.nIsDoor && r.dwFrameCnt[1] > 256; });
+    ASSERT_GE(door, 0);
+    RowPatch row(door);
+    row->dwFrameCnt[3] = row->dwFrameCnt[1];
+    for (int m : {1, 3})
+        row->nCycleAnim[m] = 0, row->wFrameDelta[m] = 256;
+    for (int m = 0; m < 8; ++m)
+        row->nHasCollision[m] = m == 0 || m == 1 || m == 3;
+    row->dwSizeX = row->dwSizeY = 2;
+    CUnit* d = CUnitCreateEx(72, static_cast<std::uint32_t>(door), 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    ASSERT_NE(d, nullptr);
+    // The fixture's rooms carry no collision map of their own.
+    struct MapGuard
+    {
+        DungeonRoom* room;
+        ~MapGuard() { CollisnFreeRoomMap(0, room); }
+    } map{rooms_[0]};
+    CollisnAllocRoomMap(0, rooms_[0]);
+    DungeonRoomCoords c{};
+    DungeonGetRoomCoords(rooms_[0], &c);
+    const std::int32_t x = c.subtileX + c.subtileWidth / 2, y = c.subtileY + c.subtileHeight / 2;
+    d->room = rooms_[0], d->x = x, d->y = y; // the fixture's room, as the act would place it
+    const std::uint32_t mask = row->nBlocksVis ? 0x0806 : row->nBlockMissile ? 0x0804 : 0x0400;
+    auto blocked = [&] { return (CollisnGetMaskAt(rooms_[0], x, y, 0xFFFF) & mask) == mask; };
+    ASSERT_FALSE(blocked()) << std::hex << CollisnGetMaskAt(rooms_[0], x, y, 0xFFFF);
+    ObjectPlaceCollision(d);
+    EXPECT_TRUE(blocked()) << "closed";
+    Event(d, OBJECT_EVENT_MODE, 1, 2);
+    EXPECT_TRUE(blocked()) << "still opening";
+    ASSERT_GT(FramesUntil(d, 2), 0);
+    EXPECT_FALSE(blocked()) << "open";
+    Event(d, OBJECT_EVENT_MODE, 1, 0);
+    EXPECT_TRUE(blocked()) << "closing";
+    ASSERT_GT(FramesUntil(d, 0), 0);
+    EXPECT_TRUE(blocked()) << "closed again";
+    Event(d, OBJECT_EVENT_MODE, 1, 4);
+    EXPECT_FALSE(blocked()) << "another open mode";
+    Event(d, OBJECT_EVENT_MODE, 1, 5);
+    EXPECT_FALSE(blocked());
+    Event(d, OBJECT_EVENT_MODE, 1, 0);
+    EXPECT_TRUE(blocked()) << "shut at once from an open mode";
+    Event(d, OBJECT_EVENT_MODE, 1, 9);
+    EXPECT_TRUE(blocked()) << "a refused mode leaves it";
+    ObjectReleaseCollision(d);
+    EXPECT_FALSE(blocked());
 }

@@ -5,6 +5,7 @@
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
+#include "model/collision_map.h"
 #include "tables/objects.h"
 #include "tables/seed.h"
 #include "util/log_thread.h"
@@ -47,6 +48,23 @@ void sSetFlag(CUnit* object, std::uint32_t bit, bool on)
     object->flags1 = on ? object->flags1 | bit : object->flags1 & ~bit;
 }
 
+// The object's footprint in its room's collision map, with the bits the server's copy uses.
+std::uint32_t sCollisionMask(const ObjectsRecord* row)
+{
+    if (row->nIsDoor)
+        return row->nBlocksVis ? 0x0806 : row->nBlockMissile ? 0x0804 : 0x0400;
+    if (row->nSubClass & 4)
+        return 0x8000;
+    return row->nBlockMissile ? 0x0404 : 0x0400;
+}
+void sFootprint(CUnit* object, const ObjectsRecord* row, bool set)
+{
+    if (!object->room)
+        return;
+    (set ? CollisnSetMaskInRect : CollisnClearMaskInRect)(object->room, object->x, object->y, row->dwSizeX,
+                                                          row->dwSizeY, sCollisionMask(row));
+}
+
 // The mode and the position of its animation.
 void sSetMode(CUnit* object, const ObjectsRecord* row, std::int32_t mode, std::int32_t position)
 {
@@ -71,7 +89,10 @@ int sShrineCode(const CUnit* object, const ObjectsRecord* row)
 void sDoorSettle(CUnit* object, const ObjectsRecord* row)
 {
     if (object->mode == 1)
+    {
+        sFootprint(object, row, false);
         sSetMode(object, row, 2, row->nStart[2]);
+    }
     else if (object->mode == 3)
         sSetMode(object, row, 0, row->nStart[0]);
     ++sCounts.settles;
@@ -116,15 +137,27 @@ int ObjectOnModeEvent(int event, CUnit* object, const ModeEventParams& params)
         {
             sSetMode(object, row, 3, row->nStart[0]); // closing
             sSetFlag(object, kSelectable, false);
+            sFootprint(object, row, true);
         }
         else
         {
+            if (mode != object->mode)
+            {
+                const bool open = mode == 2 || mode == 4 || mode == 5;
+                const bool wasOpen = object->mode == 2 || object->mode == 4 || object->mode == 5;
+                if (open && !wasOpen)
+                    sFootprint(object, row, false);
+                else if (mode == 0 && object->mode != 0)
+                    sFootprint(object, row, true);
+            }
             sSetMode(object, row, mode, row->nStart[mode]);
             sSetFlag(object, kSelectable, params.word[0] != 0);
         }
         return 1;
     }
     sSetMode(object, row, mode, row->nStart[mode]);
+    if (!row->nHasCollision[mode])
+        sFootprint(object, row, false);
     return 1;
 }
 
@@ -163,7 +196,11 @@ void ObjectUpdateFrame(CUnit* object)
         if (p >= frames - kFrame)
         {
             if (m == 1)
+            {
                 sSetMode(object, row, 2, row->nStart[2] * kFrame); // a one-shot ends open
+                if (!row->nHasCollision[2] && row->nHasCollision[1])
+                    sFootprint(object, row, false);
+            }
             return;
         }
     }
@@ -183,6 +220,19 @@ bool ObjectShrineOverlays(const CUnit* object, std::int32_t* a, std::int32_t* b)
     *a = kShrines[code].a;
     *b = kShrines[code].b;
     return true;
+}
+
+void ObjectPlaceCollision(CUnit* object)
+{
+    const ObjectsRecord* row = object ? sRow(object) : nullptr;
+    if (row && object->mode >= 0 && object->mode < OBJECT_MODES && row->nHasCollision[object->mode])
+        sFootprint(object, row, true);
+}
+
+void ObjectReleaseCollision(CUnit* object)
+{
+    if (const ObjectsRecord* row = object ? sRow(object) : nullptr)
+        sFootprint(object, row, false);
 }
 
 const CObjectCounts& CObjectGetCounts() { return sCounts; }

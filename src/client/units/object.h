@@ -15,6 +15,10 @@ inline constexpr int OBJECT_EVENT_OPERATE = 21;
 
 // The object branch of the mode events; 1 when taken, 0 when refused.
 int ObjectOnModeEvent(int event, CUnit* object, const ModeEventParams& params);
+// The object's footprint in its room's collision map as it arrives (when its mode has
+// collision) and as it goes. Doors change theirs as they open and close.
+void ObjectPlaceCollision(CUnit* object);
+void ObjectReleaseCollision(CUnit* object);
 // One frame of the object's animation.
 void ObjectUpdateFrame(CUnit* object);
 

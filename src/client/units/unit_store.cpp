@@ -185,6 +185,8 @@ CUnit* sAddAndTell(CUnit* unit)
     unit = unit ? sAdd(unit) : nullptr;
     if (unit && unit->type == CUNIT_PLAYER)
         PlayerInit(unit, unit->room, unit->x, unit->y);
+    if (unit && unit->type == CUNIT_OBJECT)
+        ObjectPlaceCollision(unit);
     if (unit && !(unit->flags1 & CUNIT_F1_LOCAL) && sStore.sinks.added)
         sStore.sinks.added(unit);
     return unit;
@@ -385,6 +387,10 @@ void CUnitFreeUnit(CUnit* unit)
     const bool linked = sUnlink(unit);
     if (linked && !(unit->flags1 & CUNIT_F1_LOCAL) && sStore.sinks.removed)
         sStore.sinks.removed(unit);
+    // Only while its room is still one of the act's: a freed room took the footprint with it.
+    if (unit->type == CUNIT_OBJECT && unit->room && ClientGetAct() &&
+        CUnitFindRoomForUnit(unit->x, unit->y) == unit->room)
+        ObjectReleaseCollision(unit);
     delete unit->held;
     unit->held = nullptr;
     ChatFreeText(0, unit->chatText);
