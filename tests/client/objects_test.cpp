@@ -10,6 +10,7 @@
 #include "client/units/unit_modes.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
+#include "platform/clock.h"
 #include "tables/objects.h"
 
 namespace
@@ -246,4 +247,85 @@ TEST_F(ClientItems, ADoorsFootprintFollowsItsOpeningAndClosing)
     EXPECT_TRUE(blocked()) << "a refused mode leaves it";
     ObjectReleaseCollision(d);
     EXPECT_FALSE(blocked());
+}
+
+// The client functions on the manual tick clock: a blink's rests and shows, a random idle
+// seeded from the unit's own draws, a far object of the client's own going, a function the
+// table cannot have refused.
+TEST_F(ClientItems, ObjectClientFunctionsRunOnTheTickClock)
+{
+    struct ClockGuard
+    {
+        ClockGuard() { ClockSetManual(1000); }
+        ~ClockGuard() { ClockSetReal(); }
+    } clock;
+    const std::int32_t cls = FindClass([](const ObjectsRecord& r) { return !r.nIsDoor && !(r.nSubClass & 1); });
+    ASSERT_GE(cls, 0);
+    RowPatch row(cls);
+    for (int m = 0; m < 8; ++m)
+        row->dwFrameCnt[m] = 256, row->nCycleAnim[m] = 0; // no animation of its own to step
+
+    row->nClientFn = 7;
+    CUnit* lamp = CUnitCreateEx(73, static_cast<std::uint32_t>(cls), 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    ASSERT_NE(lamp, nullptr);
+    ObjectUpdateFrame(lamp);
+    EXPECT_EQ(lamp->mode, 1) << "the first tick past the timer shows it";
+    ClockAdvance(9000);
+    ObjectUpdateFrame(lamp);
+    EXPECT_EQ(lamp->mode, 1) << "shown for 10 s";
+    ClockAdvance(1001);
+    ObjectUpdateFrame(lamp);
+    EXPECT_EQ(lamp->mode, 0);
+    const std::uint32_t rest = lamp->lastInteraction - GetTickCount();
+    EXPECT_GE(rest, 4500u);
+    EXPECT_LT(rest, 7500u);
+    ClockAdvance(rest);
+    ObjectUpdateFrame(lamp);
+    EXPECT_EQ(lamp->mode, 0) << "not before the rest has passed";
+    ClockAdvance(1);
+    ObjectUpdateFrame(lamp);
+    EXPECT_EQ(lamp->mode, 1);
+
+    // Random idle: seeded once below 64, mode 1 when the count's low six bits are 0, back to 0
+    // once the idle animation has ended (mode 2).
+    row->nClientFn = 2;
+    CUnit* idle = CreateLocalUnit(static_cast<std::uint32_t>(cls), 0, 0, CUNIT_OBJECT, 0);
+    ASSERT_NE(idle, nullptr);
+    ObjectUpdateFrame(idle);
+    EXPECT_EQ(idle->flags2, 1u);
+    int calls = 1;
+    while (idle->mode != 1 && calls < 70)
+        ObjectUpdateFrame(idle), ++calls;
+    EXPECT_EQ(idle->mode, 1);
+    EXPECT_LE(calls, 65);
+    idle->mode = 2; // its animation has ended
+    ObjectUpdateFrame(idle);
+    EXPECT_EQ(idle->mode, 0);
+    CUnit* expansion = CreateLocalUnit(static_cast<std::uint32_t>(cls), 0, 0, CUNIT_OBJECT, 0);
+    ASSERT_NE(expansion, nullptr);
+    expansion->flags2 = CUNIT_F2_EXPANSION;
+    ObjectUpdateFrame(expansion);
+    EXPECT_EQ(expansion->mode, 1) << "never seeded: its count starts at 0";
+
+    // Far from the player, the client's own object goes after a second; a server's stays.
+    row->nClientFn = 9;
+    player_->x = player_->y = 100;
+    CUnit* far = CreateLocalUnit(static_cast<std::uint32_t>(cls), 0, 0, CUNIT_OBJECT, 0);
+    ASSERT_NE(far, nullptr);
+    const std::uint32_t farId = far->id;
+    ObjectUpdateFrame(far);
+    ClockAdvance(1000);
+    ObjectUpdateFrame(far);
+    EXPECT_NE(FindClientUnit(farId, CUNIT_OBJECT), nullptr) << "not before 1001 ms";
+    ClockAdvance(1);
+    ObjectUpdateFrame(far);
+    EXPECT_EQ(FindClientUnit(farId, CUNIT_OBJECT), nullptr);
+    for (int i = 0; i < 3; ++i, ClockAdvance(2000))
+        ObjectUpdateFrame(lamp);
+    EXPECT_NE(FindUnit(73, CUNIT_OBJECT), nullptr);
+
+    row->nClientFn = 19;
+    const std::uint32_t refused = CObjectGetCounts().refused;
+    EXPECT_EQ(ObjectRunClientFn(lamp), 0);
+    EXPECT_EQ(CObjectGetCounts().refused, refused + 1);
 }

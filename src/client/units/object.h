@@ -19,6 +19,10 @@ int ObjectOnModeEvent(int event, CUnit* object, const ModeEventParams& params);
 // collision) and as it goes. Doors change theirs as they open and close.
 void ObjectPlaceCollision(CUnit* object);
 void ObjectReleaseCollision(CUnit* object);
+// The object's client function ("ClientFn", 0 to 18) on the tick clock; 1 asks for the mode
+// sounds, 0 when it did them itself or removed the object. A function of 19 or more is refused.
+inline constexpr int OBJECT_CLIENT_FNS = 19;
+int ObjectRunClientFn(CUnit* object);
 // One frame of the object's animation.
 void ObjectUpdateFrame(CUnit* object);
 
