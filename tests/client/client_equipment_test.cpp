@@ -33,7 +33,7 @@ class ClientEquipment : public ClientItems
     {
         CStatsSetUnitStat(player_, kStatStrength, strength);
         CStatsSetUnitStat(player_, kStatDexterity, dexterity);
-        CStatsSetUnitStat(player_, kStatLevel, StatsGetUnitStat(owner_, kStatLevel, 0));
+        CStatsSetUnitStat(player_, kStatLevel, std::max(1, StatsGetUnitStat(owner_, kStatLevel, 0)));
     }
     // An item on the server's cursor with one stat of its own properties.
     Unit* WithStat(const char* code, std::int32_t stat, std::int32_t value, std::uint16_t layer = 0)

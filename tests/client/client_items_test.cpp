@@ -325,7 +325,7 @@ TEST_F(ClientItems, AReCheckThatChangesAnItemsUsableMarkTellsTheClient)
     // What the server's stat messages tell the client of its player.
     CStatsSetUnitStat(player_, 0, 200);
     CStatsSetUnitStat(player_, 2, 200);
-    CStatsSetUnitStat(player_, 12, StatsGetUnitStat(owner_, 12, 0));
+    CStatsSetUnitStat(player_, 12, std::max(1, StatsGetUnitStat(owner_, 12, 0)));
     auto clientUnmet = [&](Unit* item)
     {
         const CUnit* u = FindUnit(item->unitId, CUNIT_ITEM);

@@ -143,7 +143,9 @@ void CItemRefreshEquipment(CUnit* holder)
         return;
     Unit* rec = holder->model;
     Inventory* inv = rec ? rec->inventory : nullptr;
-    if (!inv)
+    // Until the server has told the holder's level (never 0 once told) the client has no stats to
+    // judge by, and the server's own marks stand.
+    if (!inv || CStatsGetUnitStat(holder, kStatLevel) <= 0)
         return;
     ++s.refreshes;
     sSyncBase(holder, rec);

@@ -13,6 +13,7 @@ struct Unit;
 bool CItemMeetsRequirements(CUnit* holder, Unit* item);
 // Re-checks every equipped item (and usable charm) of a player, or of a monster with unit
 // flag 0x200; the holder's looks are re-resolved when anything changed.
+// Nothing before the holder's level is known.
 void CItemRefreshEquipment(CUnit* holder);
 // After an item moved: its stats leave the holder it no longer counts for (not worn, not a
 // charm in a grid, or at the second weapon set), then both holders are re-checked.
