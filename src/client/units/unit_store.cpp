@@ -17,6 +17,7 @@
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "client/units/object.h"
+#include "client/units/unit_sounds.h"
 #include "client/units/player.h"
 #include "client/units/unit_mirror.h"
 #include "client/units/unit_data.h"
@@ -226,6 +227,8 @@ void sUpdateOne(CUnit* unit, void*)
     const std::uint32_t id = unit->id, type = unit->type;
     if (type == CUNIT_PLAYER)
         PlayerUpdate(unit);
+    if (unit == sStore.player)
+        UnitSndLevelEntrySpeech(unit);
     if (type == CUNIT_OBJECT)
         ObjectUpdateFrame(unit);
     if (type == CUNIT_ITEM)
