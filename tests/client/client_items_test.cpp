@@ -7,6 +7,7 @@
 #include "client/draw/unit_gfx_info.h"
 #include "client/draw/unit_overlay.h"
 #include "client/units/client_looks.h"
+#include "client/units/unit_data.h"
 #include "client/units/unit_sounds.h"
 #include "model/items/item_data.h"
 #include "tables/items/item_affixes.h"
@@ -321,6 +322,10 @@ TEST_F(ClientItems, AReCheckThatChangesAnItemsUsableMarkTellsTheClient)
 {
     StatsSetUnitStat(owner_, 0, 200, 0); // strength
     StatsSetUnitStat(owner_, 2, 200, 0); // dexterity
+    // What the server's stat messages tell the client of its player.
+    CStatsSetUnitStat(player_, 0, 200);
+    CStatsSetUnitStat(player_, 2, 200);
+    CStatsSetUnitStat(player_, 12, std::max(1, StatsGetUnitStat(owner_, 12, 0)));
     auto clientUnmet = [&](Unit* item)
     {
         const CUnit* u = FindUnit(item->unitId, CUNIT_ITEM);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <malloc.h>
 
 #include "app/client_wiring.h"
 #include "client/game/end_screen.h"
@@ -330,11 +331,20 @@ struct Hostile
     bool storeBounded = true, rosterBounded = true, missilesBounded = true;
     std::uint32_t missilesPeak = 0;
     int framesWithoutPlayer = 0;
-    int monsterFrames = 0;    // frames the hostile monster stood in the store
-    bool monsterSound = true; // its mode, life and resistances stayed in range
+    int monsterFrames = 0;                     // frames the hostile monster stood in the store
+    bool monsterSound = true;                  // its mode, life and resistances stayed in range
+    std::size_t heapAtStart = 0, heapPeak = 0; // bytes in use from frame 100 on
     // The ms between two frames in play.
     DWORD lastPlayTick = 0, longestGap = 0;
 } sHostile;
+
+// The bytes the program holds on its heap now (a sanitizer's quarantine not counted).
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+std::size_t sHeapBytes() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+std::size_t sHeapBytes() { return mallinfo2().uordblks; }
+#endif
 
 std::uint32_t sDraw(std::uint32_t n)
 {
@@ -583,6 +593,10 @@ void sHostilePump()
         }
         sHostileSend(skills);
     }
+    if (sHostile.frames == 100)
+        sHostile.heapAtStart = sHostile.heapPeak = sHeapBytes();
+    else if (sHostile.frames > 100)
+        sHostile.heapPeak = std::max(sHostile.heapPeak, sHeapBytes());
     sHostile.missilesBounded = sHostile.missilesBounded && ClientMissileCount() <= CLIENT_MISSILE_MAX;
     sHostile.missilesPeak = std::max(sHostile.missilesPeak, ClientMissileCount());
     sHostile.rosterBounded = sHostile.rosterBounded && RosterPendingCount() <= ROSTER_PENDING_MAX;
@@ -643,6 +657,12 @@ TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
     EXPECT_LT(sHostile.framesWithoutPlayer, sHostile.frames) << "the player unit came and stayed for a while";
     EXPECT_GT(sHostile.monsterFrames, 20) << "the host's monster stood beside the player";
     EXPECT_TRUE(sHostile.monsterSound) << "repeated attributes never raised its resistances without end";
+    // Three hundred more frames of floods leave the heap where it stood.
+    std::fprintf(stderr, "hostile host: heap %zu bytes at frame 100, peak %zu after\n", sHostile.heapAtStart,
+                 sHostile.heapPeak);
+    ASSERT_GT(sHostile.heapAtStart, 0u);
+    EXPECT_LT(sHostile.heapPeak - sHostile.heapAtStart, std::size_t{4} << 20)
+        << "from " << sHostile.heapAtStart << " to a peak of " << sHostile.heapPeak << " bytes";
 }
 // ---- the player's own clicks and the game's players, against the real server
 struct Walk

@@ -8,6 +8,9 @@
 
 #include "client/units/object.h"
 #include "client/units/unit_modes.h"
+#include "levels/dungeon.h"
+#include "model/collision_map.h"
+#include "platform/clock.h"
 #include "tables/objects.h"
 
 namespace
@@ -193,4 +196,136 @@ TEST_F(ClientItems, NpcVoicesShareOneRecordAndItsLastLine)
         EXPECT_TRUE(lines.count(next)) << next;
         last = next;
     }
+}
+
+// A door's footprint in its room's collision map: there while closed and while it opens, gone
+// once open, back as it starts to close; other open modes come and go the same way.
+TEST_F(ClientItems, ADoorsFootprintFollowsItsOpeningAndClosing)
+{
+    const std::int32_t door = FindClass([](const ObjectsRecord& r) { return r.nIsDoor && r.dwFrameCnt[1] > 256; });
+    ASSERT_GE(door, 0);
+    RowPatch row(door);
+    row->dwFrameCnt[3] = row->dwFrameCnt[1];
+    for (int m : {1, 3})
+        row->nCycleAnim[m] = 0, row->wFrameDelta[m] = 256;
+    for (int m = 0; m < 8; ++m)
+        row->nHasCollision[m] = m == 0 || m == 1 || m == 3;
+    row->dwSizeX = row->dwSizeY = 2;
+    CUnit* d = CUnitCreateEx(72, static_cast<std::uint32_t>(door), 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    ASSERT_NE(d, nullptr);
+    // The fixture's rooms carry no collision map of their own.
+    struct MapGuard
+    {
+        DungeonRoom* room;
+        ~MapGuard() { CollisnFreeRoomMap(0, room); }
+    } map{rooms_[0]};
+    CollisnAllocRoomMap(0, rooms_[0]);
+    DungeonRoomCoords c{};
+    DungeonGetRoomCoords(rooms_[0], &c);
+    const std::int32_t x = c.subtileX + c.subtileWidth / 2, y = c.subtileY + c.subtileHeight / 2;
+    d->room = rooms_[0], d->x = x, d->y = y; // the fixture's room, as the act would place it
+    const std::uint32_t mask = row->nBlocksVis ? 0x0806 : row->nBlockMissile ? 0x0804 : 0x0400;
+    auto blocked = [&] { return (CollisnGetMaskAt(rooms_[0], x, y, 0xFFFF) & mask) == mask; };
+    ASSERT_FALSE(blocked()) << std::hex << CollisnGetMaskAt(rooms_[0], x, y, 0xFFFF);
+    ObjectPlaceCollision(d);
+    EXPECT_TRUE(blocked()) << "closed";
+    Event(d, OBJECT_EVENT_MODE, 1, 2);
+    EXPECT_TRUE(blocked()) << "still opening";
+    ASSERT_GT(FramesUntil(d, 2), 0);
+    EXPECT_FALSE(blocked()) << "open";
+    Event(d, OBJECT_EVENT_MODE, 1, 0);
+    EXPECT_TRUE(blocked()) << "closing";
+    ASSERT_GT(FramesUntil(d, 0), 0);
+    EXPECT_TRUE(blocked()) << "closed again";
+    Event(d, OBJECT_EVENT_MODE, 1, 4);
+    EXPECT_FALSE(blocked()) << "another open mode";
+    Event(d, OBJECT_EVENT_MODE, 1, 5);
+    EXPECT_FALSE(blocked());
+    Event(d, OBJECT_EVENT_MODE, 1, 0);
+    EXPECT_TRUE(blocked()) << "shut at once from an open mode";
+    Event(d, OBJECT_EVENT_MODE, 1, 9);
+    EXPECT_TRUE(blocked()) << "a refused mode leaves it";
+    ObjectReleaseCollision(d);
+    EXPECT_FALSE(blocked());
+}
+
+// The client functions on the manual tick clock: a blink's rests and shows, a random idle
+// seeded from the unit's own draws, a far object of the client's own going, a function the
+// table cannot have refused.
+TEST_F(ClientItems, ObjectClientFunctionsRunOnTheTickClock)
+{
+    struct ClockGuard
+    {
+        ClockGuard() { ClockSetManual(1000); }
+        ~ClockGuard() { ClockSetReal(); }
+    } clock;
+    const std::int32_t cls = FindClass([](const ObjectsRecord& r) { return !r.nIsDoor && !(r.nSubClass & 1); });
+    ASSERT_GE(cls, 0);
+    RowPatch row(cls);
+    for (int m = 0; m < 8; ++m)
+        row->dwFrameCnt[m] = 256, row->nCycleAnim[m] = 0; // no animation of its own to step
+
+    row->nClientFn = 7;
+    CUnit* lamp = CUnitCreateEx(73, static_cast<std::uint32_t>(cls), 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    ASSERT_NE(lamp, nullptr);
+    ObjectUpdateFrame(lamp);
+    EXPECT_EQ(lamp->mode, 1) << "the first tick past the timer shows it";
+    ClockAdvance(9000);
+    ObjectUpdateFrame(lamp);
+    EXPECT_EQ(lamp->mode, 1) << "shown for 10 s";
+    ClockAdvance(1001);
+    ObjectUpdateFrame(lamp);
+    EXPECT_EQ(lamp->mode, 0);
+    const std::uint32_t rest = lamp->lastInteraction - GetTickCount();
+    EXPECT_GE(rest, 4500u);
+    EXPECT_LT(rest, 7500u);
+    ClockAdvance(rest);
+    ObjectUpdateFrame(lamp);
+    EXPECT_EQ(lamp->mode, 0) << "not before the rest has passed";
+    ClockAdvance(1);
+    ObjectUpdateFrame(lamp);
+    EXPECT_EQ(lamp->mode, 1);
+
+    // Random idle: seeded once below 64, mode 1 when the count's low six bits are 0, back to 0
+    // once the idle animation has ended (mode 2).
+    row->nClientFn = 2;
+    CUnit* idle = CreateLocalUnit(static_cast<std::uint32_t>(cls), 0, 0, CUNIT_OBJECT, 0);
+    ASSERT_NE(idle, nullptr);
+    ObjectUpdateFrame(idle);
+    EXPECT_EQ(idle->flags2, 1u);
+    int calls = 1;
+    while (idle->mode != 1 && calls < 70)
+        ObjectUpdateFrame(idle), ++calls;
+    EXPECT_EQ(idle->mode, 1);
+    EXPECT_LE(calls, 65);
+    idle->mode = 2; // its animation has ended
+    ObjectUpdateFrame(idle);
+    EXPECT_EQ(idle->mode, 0);
+    CUnit* expansion = CreateLocalUnit(static_cast<std::uint32_t>(cls), 0, 0, CUNIT_OBJECT, 0);
+    ASSERT_NE(expansion, nullptr);
+    expansion->flags2 = CUNIT_F2_EXPANSION;
+    ObjectUpdateFrame(expansion);
+    EXPECT_EQ(expansion->mode, 1) << "never seeded: its count starts at 0";
+
+    // Far from the player, the client's own object goes after a second; a server's stays.
+    row->nClientFn = 9;
+    player_->x = player_->y = 100;
+    CUnit* far = CreateLocalUnit(static_cast<std::uint32_t>(cls), 0, 0, CUNIT_OBJECT, 0);
+    ASSERT_NE(far, nullptr);
+    const std::uint32_t farId = far->id;
+    ObjectUpdateFrame(far);
+    ClockAdvance(1000);
+    ObjectUpdateFrame(far);
+    EXPECT_NE(FindClientUnit(farId, CUNIT_OBJECT), nullptr) << "not before 1001 ms";
+    ClockAdvance(1);
+    ObjectUpdateFrame(far);
+    EXPECT_EQ(FindClientUnit(farId, CUNIT_OBJECT), nullptr);
+    for (int i = 0; i < 3; ++i, ClockAdvance(2000))
+        ObjectUpdateFrame(lamp);
+    EXPECT_NE(FindUnit(73, CUNIT_OBJECT), nullptr);
+
+    row->nClientFn = 19;
+    const std::uint32_t refused = CObjectGetCounts().refused;
+    EXPECT_EQ(ObjectRunClientFn(lamp), 0);
+    EXPECT_EQ(CObjectGetCounts().refused, refused + 1);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "client/units/client_equipment.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
 #include "model/items/item_data.h"
@@ -74,7 +75,16 @@ void SCmdUpdateItemStat(const std::uint8_t* m, int length)
     if (!rec)
         return;
     if (f.stat == kChargesStat)
-        return; // the charges walk waits for the client's item stats
+    {
+        if (GetPlayerUnit())
+        {
+            const int shift = DataTblsGetStatParamBits();
+            CItemSetChargesInLists(rec, static_cast<std::int32_t>(f.parameter >> shift),
+                                   static_cast<std::int32_t>(f.parameter & DataTblsGetStatParamMask()),
+                                   static_cast<std::int32_t>(f.value & 0xFF));
+        }
+        return;
+    }
     if (!DataTblsGetItemStatCostRecord(static_cast<std::int32_t>(f.stat)))
         return sRefused("an item stat outside the stat table");
     if (f.flag)
@@ -84,6 +94,8 @@ void SCmdUpdateItemStat(const std::uint8_t* m, int length)
         ItemsSetFlag(rec, kInUse | kReqsUnmet, 0);
         u->itemFlags = ItemsGetFlags(rec);
     }
+    else if (f.stat != kQuantityStat)
+        CItemRefreshEquipment(GetPlayerUnit());
 }
 
 void SCmdItemTableEntry(const std::uint8_t* m, int length)

@@ -9,6 +9,7 @@
 #include "client/draw/unit_gfx_info.h"
 #include "client/draw/unit_overlay.h"
 #include "client/game/cursor.h"
+#include "client/units/client_equipment.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
@@ -1119,7 +1120,10 @@ void sHandleAction(const std::uint8_t* bytes, int length, bool owned)
         return;
     }
     if (fn(m))
+    {
         ++s.stats.handled;
+        CItemSettleAfterMove(sRec(sItem(m.itemId)), m.owned ? sOwner(m) : nullptr);
+    }
     sShowLocalCursor();
     if (s.changed)
         s.changed();
@@ -1242,7 +1246,9 @@ void ItemMsgUnitRefresh(const std::uint8_t* m, int length)
     ProtoUnitRefresh f;
     if (!m || !ProtoDecode(m, length, f))
         return;
-    sComponentsChanged(FindUnit(f.unitId, f.unitType));
+    CUnit* u = FindUnit(f.unitId, f.unitType);
+    CItemRefreshEquipment(u);
+    sComponentsChanged(u);
 }
 
 void ItemMsgOwnerUpdate(const std::uint8_t* m, int length)
@@ -1258,6 +1264,7 @@ void ItemMsgOwnerUpdate(const std::uint8_t* m, int length)
         return;
     ItemsSetFlag(sRec(u), kBrokenFlag, change == kUnusable ? (value ? 1 : 0) : 0);
     u->itemFlags = ItemsGetFlags(sRec(u));
+    CItemRefreshEquipment(owner);
     sComponentsChanged(owner);
     ++s.stats.handled;
 }

@@ -1,10 +1,16 @@
 #include "client/units/object.h"
 
+#include <cstdlib>
 #include <utility>
 
+#include "client/draw/unit_gfx_info.h"
+#include "client/draw/unit_overlay.h"
 #include "client/units/unit_modes.h"
+#include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
+#include "model/collision_map.h"
+#include "platform/clock.h"
 #include "tables/objects.h"
 #include "tables/seed.h"
 #include "util/log_thread.h"
@@ -47,6 +53,23 @@ void sSetFlag(CUnit* object, std::uint32_t bit, bool on)
     object->flags1 = on ? object->flags1 | bit : object->flags1 & ~bit;
 }
 
+// The object's footprint in its room's collision map, with the bits the server's copy uses.
+std::uint32_t sCollisionMask(const ObjectsRecord* row)
+{
+    if (row->nIsDoor)
+        return row->nBlocksVis ? 0x0806 : row->nBlockMissile ? 0x0804 : 0x0400;
+    if (row->nSubClass & 4)
+        return 0x8000;
+    return row->nBlockMissile ? 0x0404 : 0x0400;
+}
+void sFootprint(CUnit* object, const ObjectsRecord* row, bool set)
+{
+    if (!object->room)
+        return;
+    (set ? CollisnSetMaskInRect : CollisnClearMaskInRect)(object->room, object->x, object->y, row->dwSizeX,
+                                                          row->dwSizeY, sCollisionMask(row));
+}
+
 // The mode and the position of its animation.
 void sSetMode(CUnit* object, const ObjectsRecord* row, std::int32_t mode, std::int32_t position)
 {
@@ -71,7 +94,10 @@ int sShrineCode(const CUnit* object, const ObjectsRecord* row)
 void sDoorSettle(CUnit* object, const ObjectsRecord* row)
 {
     if (object->mode == 1)
+    {
+        sFootprint(object, row, false);
         sSetMode(object, row, 2, row->nStart[2]);
+    }
     else if (object->mode == 3)
         sSetMode(object, row, 0, row->nStart[0]);
     ++sCounts.settles;
@@ -116,23 +142,34 @@ int ObjectOnModeEvent(int event, CUnit* object, const ModeEventParams& params)
         {
             sSetMode(object, row, 3, row->nStart[0]); // closing
             sSetFlag(object, kSelectable, false);
+            sFootprint(object, row, true);
         }
         else
         {
+            if (mode != object->mode)
+            {
+                const bool open = mode == 2 || mode == 4 || mode == 5;
+                const bool wasOpen = object->mode == 2 || object->mode == 4 || object->mode == 5;
+                if (open && !wasOpen)
+                    sFootprint(object, row, false);
+                else if (mode == 0 && object->mode != 0)
+                    sFootprint(object, row, true);
+            }
             sSetMode(object, row, mode, row->nStart[mode]);
             sSetFlag(object, kSelectable, params.word[0] != 0);
         }
         return 1;
     }
     sSetMode(object, row, mode, row->nStart[mode]);
+    if (!row->nHasCollision[mode])
+        sFootprint(object, row, false);
     return 1;
 }
 
-void ObjectUpdateFrame(CUnit* object)
+namespace
 {
-    const ObjectsRecord* row = object ? sRow(object) : nullptr;
-    if (!row || object->mode < 0 || object->mode >= OBJECT_MODES)
-        return;
+void sAnimate(CUnit* object, const ObjectsRecord* row)
+{
     const std::int32_t m = object->mode;
     const std::int32_t frames = row->dwFrameCnt[m];
     const std::int32_t speed = row->wFrameDelta[m];
@@ -163,13 +200,214 @@ void ObjectUpdateFrame(CUnit* object)
         if (p >= frames - kFrame)
         {
             if (m == 1)
+            {
                 sSetMode(object, row, 2, row->nStart[2] * kFrame); // a one-shot ends open
+                if (!row->nHasCollision[2] && row->nHasCollision[1])
+                    sFootprint(object, row, false);
+            }
             return;
         }
     }
     p += speed;
     if (p >= frames)
         p = row->nCycleAnim[m] ? p - frames + row->nStart[m] * kFrame : frames - kFrame;
+}
+
+// ---- the client functions: timers in the unit's last-interaction word, draws from its own seed ----
+
+std::uint32_t sDraw(CUnit* o, std::uint32_t below)
+{
+    if (o->seedLow == 0 && o->seedHigh == 0)
+        o->seedLow = o->initSeed ? o->initSeed : o->id | 1, o->seedHigh = SEED_START_HIGH;
+    Seed seed{o->seedLow, o->seedHigh};
+    const std::uint32_t r = SeedStep(&seed);
+    o->seedLow = seed.low, o->seedHigh = seed.high;
+    return below ? r % below : r;
+}
+
+void sNewMode(CUnit* o, const ObjectsRecord* row, std::int32_t mode, std::int32_t position)
+{
+    sSetMode(o, row, mode, position);
+    if (o->gfx)
+        GfxRefreshUnitComponents(o);
+}
+
+int sRandomIdle(CUnit* o, const ObjectsRecord* row)
+{
+    // A unit whose second flag word already holds a bit is never seeded and starts from 0.
+    if (o->flags2 == 0)
+    {
+        o->lastInteraction = sDraw(o, 64);
+        o->flags2 = 1;
+    }
+    if ((o->lastInteraction & 63) == 0 && o->mode != 1)
+        sNewMode(o, row, 1, row->nStart[1] * kFrame);
+    ++o->lastInteraction;
+    if (o->mode == 2)
+    {
+        o->lastInteraction += sDraw(o, 64);
+        sNewMode(o, row, 0, row->nStart[0] * kFrame);
+    }
+    return 1;
+}
+
+// 4, 5 and 6: an animation now and then on the tick clock, back to mode 0 at its end.
+int sTimedAnim(CUnit* o, const ObjectsRecord* row, int fn)
+{
+    const std::uint32_t now = GetTickCount();
+    if (now > o->lastInteraction)
+    {
+        const std::uint32_t base = fn == 4 ? 7000 : fn == 5 ? 23000 : 20000, spread = fn == 4 ? 5000 : 10000;
+        o->lastInteraction = now + base + sDraw(o, spread);
+        const std::int32_t mode = fn == 5 ? ((sDraw(o, 0) & 1) ? 3 : 4) : 3;
+        sNewMode(o, row, mode, row->nStart[5]);
+    }
+    const std::int32_t m = o->mode;
+    const bool running = fn == 4 ? m == 3 : fn == 5 ? (m == 3 || m == 4) : m >= 3;
+    if (running && m < OBJECT_MODES)
+    {
+        const std::int32_t end = row->dwFrameCnt[m] - kFrame;
+        if (fn == 6 ? o->animPos == end : o->animPos >= end)
+            sNewMode(o, row, 0, row->nStart[0]);
+    }
+    UnitSndUpdateAmbient(o);
+    return 0;
+}
+
+// 7 and 10: a blink of mode 1 between rests in mode 0.
+int sBlink(CUnit* o, const ObjectsRecord* row, std::uint32_t rest, std::uint32_t spread, std::uint32_t shown)
+{
+    const std::uint32_t now = GetTickCount();
+    if (now <= o->lastInteraction)
+        return 1;
+    if (o->mode != 0)
+    {
+        o->lastInteraction = now + rest + sDraw(o, spread);
+        sNewMode(o, row, 0, o->animPos);
+    }
+    else
+    {
+        o->lastInteraction = now + shown;
+        sNewMode(o, row, 1, row->nStart[1]);
+    }
+    return 1;
+}
+
+int sDespawnFar(CUnit* o)
+{
+    const std::uint32_t now = GetTickCount();
+    if (o->lastInteraction == 0)
+    {
+        o->lastInteraction = now ? now : 1;
+        return 1;
+    }
+    if (now - o->lastInteraction < 1001)
+        return 1;
+    const CUnit* p = GetPlayerUnit();
+    const std::int32_t dx = p ? std::abs(p->x - o->x) : 0, dy = p ? std::abs(p->y - o->y) : 0;
+    // Only the client's own units go: a server's unit waits for the server.
+    if (p && (dx > dy ? dx : dy) >= 26 && (o->flags1 & CUNIT_F1_LOCAL))
+    {
+        RemoveClientUnit(o->id, o->type);
+        return 0;
+    }
+    o->lastInteraction = now;
+    return 1;
+}
+
+// Every half second of the tick clock.
+bool sHalfSecond(CUnit* o)
+{
+    const std::uint32_t now = GetTickCount();
+    if (now - o->lastInteraction < 500)
+        return false;
+    o->lastInteraction = now;
+    return true;
+}
+
+int sRunClientFn(CUnit* o, const ObjectsRecord* row)
+{
+    constexpr std::int32_t kBlinkOverlay = 72, kAmbientSound = 2505;
+    switch (row->nClientFn)
+    {
+    case 2:
+        return sRandomIdle(o, row);
+    case 3:
+        sRandomIdle(o, row);
+        UnitSndUpdateAmbient(o);
+        return 1;
+    case 4:
+    case 5:
+    case 6:
+        return sTimedAnim(o, row, row->nClientFn);
+    case 7:
+        return sBlink(o, row, 4500, 3000, 10000);
+    case 9:
+        return sDespawnFar(o);
+    case 10:
+        return sBlink(o, row, 2500, 5000, 3000);
+    case 14:
+        if (sHalfSecond(o))
+            ObjectUpdateEnvLight(o, 0);
+        return 1;
+    case 15:
+        if (sHalfSecond(o))
+        {
+            if (o->mode != 0)
+                GfxRemoveUnitOverlay(o, kBlinkOverlay);
+            else if (!GfxHasUnitOverlay(o, kBlinkOverlay))
+                GfxAddUnitOverlay(o, kBlinkOverlay, 3, 0, 0, 0, 0, 0);
+        }
+        return 1;
+    case 16:
+        if (o->mode == 1 && o->animPos == row->nStart[1] * kFrame)
+            sNewMode(o, row, 2, 0);
+        return 1;
+    case 18:
+        if (GetTickCount() > o->lastInteraction)
+        {
+            if (sDraw(o, 100) <= 9)
+                UnitSndPlay(kAmbientSound, o, 0);
+            o->lastInteraction = GetTickCount() + sDraw(o, 60) * 1000;
+        }
+        return 1;
+    default:
+        // 0, 1 and 11 do nothing; the preloads (8, 12), the quest approach (13) and the critter
+        // spawn (17) wait for the parts they call.
+        return 1;
+    }
+}
+} // namespace
+
+int ObjectRunClientFn(CUnit* object)
+{
+    const ObjectsRecord* row = object ? sRow(object) : nullptr;
+    if (!row || row->nClientFn >= OBJECT_CLIENT_FNS)
+        return row ? sRefuse(object, "a client function of 19 or more") : 0;
+    return row->nClientFn ? sRunClientFn(object, row) : 1;
+}
+
+void ObjectUpdateFrame(CUnit* object)
+{
+    const ObjectsRecord* row = object ? sRow(object) : nullptr;
+    if (!row || object->mode < 0 || object->mode >= OBJECT_MODES)
+        return;
+    sAnimate(object, row);
+    // The client's own objects run their function in the local table's follow-up step.
+    const bool local = object->flags1 & CUNIT_F1_LOCAL;
+    // A door's modes are the server's and its own opening and closing; a function would break
+    // them (the sample's door row names one).
+    if (!row->nIsDoor && (row->nClientFn >= 4 || local))
+    {
+        const std::uint32_t id = object->id, type = object->type;
+        const int result = ObjectRunClientFn(object);
+        if (local && FindClientUnit(id, type) != object)
+            return; // it removed itself
+        if (result == 1)
+            UnitSndUpdateAmbient(object);
+        return;
+    }
+    UnitSndUpdateAmbient(object);
 }
 
 bool ObjectShrineOverlays(const CUnit* object, std::int32_t* a, std::int32_t* b)
@@ -183,6 +421,19 @@ bool ObjectShrineOverlays(const CUnit* object, std::int32_t* a, std::int32_t* b)
     *a = kShrines[code].a;
     *b = kShrines[code].b;
     return true;
+}
+
+void ObjectPlaceCollision(CUnit* object)
+{
+    const ObjectsRecord* row = object ? sRow(object) : nullptr;
+    if (row && object->mode >= 0 && object->mode < OBJECT_MODES && row->nHasCollision[object->mode])
+        sFootprint(object, row, true);
+}
+
+void ObjectReleaseCollision(CUnit* object)
+{
+    if (const ObjectsRecord* row = object ? sRow(object) : nullptr)
+        sFootprint(object, row, false);
 }
 
 const CObjectCounts& CObjectGetCounts() { return sCounts; }

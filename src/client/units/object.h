@@ -15,6 +15,14 @@ inline constexpr int OBJECT_EVENT_OPERATE = 21;
 
 // The object branch of the mode events; 1 when taken, 0 when refused.
 int ObjectOnModeEvent(int event, CUnit* object, const ModeEventParams& params);
+// The object's footprint in its room's collision map as it arrives (when its mode has
+// collision) and as it goes. Doors change theirs as they open and close.
+void ObjectPlaceCollision(CUnit* object);
+void ObjectReleaseCollision(CUnit* object);
+// The object's client function ("ClientFn", 0 to 18) on the tick clock; 1 asks for the mode
+// sounds, 0 when it did them itself or removed the object. A function of 19 or more is refused.
+inline constexpr int OBJECT_CLIENT_FNS = 19;
+int ObjectRunClientFn(CUnit* object);
 // One frame of the object's animation.
 void ObjectUpdateFrame(CUnit* object);
 

@@ -209,8 +209,69 @@ bool UnitSndFootstepDue(std::uint32_t framesSinceLast, std::int32_t frameCount, 
     return period3 >= 2LL * frameCount;
 }
 
+namespace
+{
+struct LevelSpeechGroup
+{
+    std::int32_t levels[10];
+    std::int32_t condition, event;
+};
+constexpr LevelSpeechGroup kLevelSpeech[] = {
+    {{17}, 2, 38},     {{34, 35, 36, 37}, 6, 40},
+    {{8}, 1, 41},      {{29, 30, 31}, 6, 42},
+    {{26, 27}, 3, 43}, {{20, 21, 22, 23, 24, 25}, 5, 44},
+    {{38}, 6, 46},     {{2, 3, 4, 5, 6, 7}, 1, 47},
+    {{74}, 12, 55},    {{58}, 13, 56},
+    {{110}, 31, 76},   {{120}, 35, 78},
+    {{121}, 34, 77},   {{132}, 36, 79},
+};
+constexpr std::int32_t kLevelSlots = 256;
+constexpr std::uint32_t kSpeechSpacing = 63;
+
+struct LevelSpeechState
+{
+    bool spoken[kLevelSlots] = {};
+    std::int32_t lastLevel = 0;
+    bool (*condition)(std::int32_t) = nullptr;
+} sSpeech;
+
+const LevelSpeechGroup* sGroupOf(std::int32_t level)
+{
+    for (const LevelSpeechGroup& g : kLevelSpeech)
+        for (std::int32_t l : g.levels)
+            if (l && l == level)
+                return &g;
+    return nullptr;
+}
+} // namespace
+
+std::int32_t UnitSndLevelEntrySpeech(CUnit* player)
+{
+    const std::int32_t level = player ? player->levelId : 0;
+    if (level <= 0 || level >= kLevelSlots || level == sSpeech.lastLevel)
+        return 0;
+    sSpeech.lastLevel = level;
+    const LevelSpeechGroup* g = sSpeech.spoken[level] ? nullptr : sGroupOf(level);
+    if (!g)
+        return 0;
+    for (std::int32_t l : g->levels)
+        if (l > 0 && l < kLevelSlots)
+            sSpeech.spoken[l] = true;
+    const std::uint32_t now = sNow();
+    if (!sSpeech.condition || !sSpeech.condition(g->condition) || now - s.lastVoiceFrame < kSpeechSpacing ||
+        IsSpeechPlaying(player))
+        return 0;
+    UnitSndPlayVoiceEvent(player, g->event, now);
+    return g->event;
+}
+
+void UnitSndSetQuestConditionSource(bool (*test)(std::int32_t condition)) { sSpeech.condition = test; }
+
 void UnitSndReset()
 {
+    for (bool& b : sSpeech.spoken)
+        b = false;
+    sSpeech.lastLevel = 0;
     s.lastVoice = 0;
     s.lastVoiceFrame = 0;
     s.lastIdleFrame = 0;

@@ -37,6 +37,11 @@ void UnitSndUpdateFootsteps(CUnit* unit);
 void UnitSndUpdateAmbient(CUnit* unit);
 // The game frame the updates above read; the game's own count unless a test set one.
 void UnitSndSetFrameSource(std::uint32_t (*frames)());
+// The line a player says on first entering a level of a speech group, once a game for the whole
+// group; each frame for the current player. The quest-log test decides whether the group's
+// line is said (no line without one); the voice event chosen is returned (0 none).
+std::int32_t UnitSndLevelEntrySpeech(CUnit* player);
+void UnitSndSetQuestConditionSource(bool (*test)(std::int32_t condition));
 // Forgets the frames and the last voice line (a new game, or the tables loaded).
 void UnitSndReset();
 

@@ -17,6 +17,7 @@
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "client/units/object.h"
+#include "client/units/unit_sounds.h"
 #include "client/units/player.h"
 #include "client/units/unit_mirror.h"
 #include "client/units/unit_data.h"
@@ -185,6 +186,8 @@ CUnit* sAddAndTell(CUnit* unit)
     unit = unit ? sAdd(unit) : nullptr;
     if (unit && unit->type == CUNIT_PLAYER)
         PlayerInit(unit, unit->room, unit->x, unit->y);
+    if (unit && unit->type == CUNIT_OBJECT)
+        ObjectPlaceCollision(unit);
     if (unit && !(unit->flags1 & CUNIT_F1_LOCAL) && sStore.sinks.added)
         sStore.sinks.added(unit);
     return unit;
@@ -224,6 +227,8 @@ void sUpdateOne(CUnit* unit, void*)
     const std::uint32_t id = unit->id, type = unit->type;
     if (type == CUNIT_PLAYER)
         PlayerUpdate(unit);
+    if (unit == sStore.player)
+        UnitSndLevelEntrySpeech(unit);
     if (type == CUNIT_OBJECT)
         ObjectUpdateFrame(unit);
     if (type == CUNIT_ITEM)
@@ -385,6 +390,10 @@ void CUnitFreeUnit(CUnit* unit)
     const bool linked = sUnlink(unit);
     if (linked && !(unit->flags1 & CUNIT_F1_LOCAL) && sStore.sinks.removed)
         sStore.sinks.removed(unit);
+    // Only while its room is still one of the act's: a freed room took the footprint with it.
+    if (unit->type == CUNIT_OBJECT && unit->room && ClientGetAct() &&
+        CUnitFindRoomForUnit(unit->x, unit->y) == unit->room)
+        ObjectReleaseCollision(unit);
     delete unit->held;
     unit->held = nullptr;
     ChatFreeText(0, unit->chatText);

@@ -63,6 +63,7 @@ struct CUnit
     std::uint32_t itemFlags = 0;
     std::uint16_t lastServerX = 0, lastServerY = 0;
     std::uint32_t initSeed = 0;
+    std::uint32_t seedLow = 0, seedHigh = 0; // an object's own draws; 0, 0 until its first
     std::uint32_t lastInteraction = 0;
     std::uint32_t targetType = 0, targetId = 0; // what its mode aims at
     std::int32_t pointX = 0, pointY = 0;
