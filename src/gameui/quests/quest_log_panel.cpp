@@ -131,15 +131,21 @@ void Close(bool)
         sHooks.openPanel(PANEL_QUEST_LOG, false);
 }
 
-void Open()
+void OpenSteps()
 {
-    if (!sHooks.openPanel || !sHooks.openPanel(PANEL_QUEST_LOG, true))
-        return;
     s.openState = 2;
     QuestLogSetActTab(sHooks.playerAct ? sHooks.playerAct() : 0);
     QuestLogPrepareAct(s.actTab, false);
     const std::uint8_t m[1] = {CCMD_REQUEST_QUEST_INFO};
     Send(m, 1);
+}
+
+void Open()
+{
+    // The panel manager runs the opening steps through its open hook; a manager without one
+    // leaves them to us.
+    if (sHooks.openPanel && sHooks.openPanel(PANEL_QUEST_LOG, true) && s.openState != 2)
+        OpenSteps();
 }
 
 // A quest's news: the notice while the log is closed, else the row's state.
@@ -480,6 +486,27 @@ void QuestLogOnQuestState(const std::uint8_t* m, int length)
         return;
     }
     Update(quest, state);
+}
+
+void QuestLogOnPanelOpen()
+{
+    if (s.openState != 2)
+        OpenSteps();
+}
+
+void QuestLogOnPanelClose()
+{
+    if (s.actTab < kActs)
+        QuestLogMarkViewed();
+    s.noticePressed = false;
+    s.openState = 0;
+    s.replayRunning = false;
+}
+
+void QuestNoticeOnPanelClose()
+{
+    if (s.openState == 1)
+        s.openState = 0;
 }
 
 void QuestNoticeClick(std::uint32_t now)

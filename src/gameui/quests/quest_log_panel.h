@@ -43,6 +43,10 @@ void QuestLogOnSpeechDone();
 // The server's messages.
 void QuestLogOnInfoMessage(const std::uint8_t* m, int length); // SCmdQuestLogInfo, 42 bytes
 void QuestLogOnQuestState(const std::uint8_t* m, int length);  // SCmdQuestState, 6 bytes
+// The panel manager's open and close hooks of panels 15 and 17.
+void QuestLogOnPanelOpen();
+void QuestLogOnPanelClose();
+void QuestNoticeOnPanelClose();
 // The notice's click: the log opens on the pending slot.
 void QuestNoticeClick(std::uint32_t now);
 
