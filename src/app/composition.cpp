@@ -25,6 +25,7 @@
 #include "gameui/panels/town_panels.h"
 #include "gameui/skills/skill_popup.h"
 #include "gameui/skills/skill_tree.h"
+#include "gameui/quests/quest_log_install.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "gfx/gfx_startup.h"
@@ -226,6 +227,7 @@ void AppInstallHooks()
     TownPanelsInstall();
     SpellSelInstall();
     SkillTreeInstall();
+    QuestLogInstall();
     // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
     AppInstallShellSeams();
 }

@@ -1,6 +1,7 @@
 #include "app/gameui_wiring.h"
 #include "app/item_panels_play.h"
 #include "app/skill_panels_play.h"
+#include "app/quest_log_play.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -358,6 +359,7 @@ void AppRegisterGameUiVerbs()
     AppRegisterItemPanelVerbs();
     AppRegisterTownPlayVerbs();
     AppRegisterSkillPanelVerbs();
+    AppRegisterQuestLogVerbs();
     AppRegisterPartyPlayVerbs();
     AppRegisterFrameStatsPlayVerbs();
 }

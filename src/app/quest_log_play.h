@@ -1,0 +1,4 @@
+// The play verb of the quest log (`questlog`).
+#pragma once
+
+void AppRegisterQuestLogVerbs();

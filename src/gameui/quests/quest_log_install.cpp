@@ -1,0 +1,107 @@
+// The quest log and notice in the panel manager, the frame draw and the server's messages.
+#include "gameui/quests/quest_log_install.h"
+
+#include "base/window_message.h"
+#include "client/game/game_mouse.h"
+#include "client/handlers/ui_handlers.h"
+#include "gameui/panel_manager.h"
+#include "gameui/quests/quest_log_panel.h"
+#include "gameui/skills/skill_player.h"
+#include "gameui/ui_frame.h"
+#include "gameui/ui_parts.h"
+#include "platform/clock.h"
+#include "proto/server_messages.h"
+
+namespace
+{
+
+constexpr std::uint8_t kGameEvent = 0x50;
+constexpr std::uint8_t kQuestLogInfo = 0x52;
+
+ClientUiMessageSinks sBefore;
+
+// Panel points lie on a 640x480 frame at the screen's bottom left.
+void sPanelPoint(const ZMsgParams* p, int* x, int* y, int* mx, int* my)
+{
+    *mx = static_cast<std::int16_t>(p->lParam & 0xFFFF);
+    *my = static_cast<std::int16_t>(p->lParam >> 16);
+    *x = *mx - UiGetOffsetX();
+    *y = *my - (UiGetScreenHeight() - 480 + UiGetOffsetY());
+}
+bool sOutside(int mx, int my) { return mx > UiGetScreenWidth() / 2 || my > UiGetScreenHeight() - 49; }
+void sTake(ZMsgParams* p)
+{
+    p->handled = 1;
+    p->result = 0;
+}
+
+void sDown(ZMsgParams* p)
+{
+    int x, y, mx, my;
+    sPanelPoint(p, &x, &y, &mx, &my);
+    if (sOutside(mx, my))
+        return;
+    if (QuestLogMouseDown(x, y))
+        sTake(p);
+}
+void sUp(ZMsgParams* p)
+{
+    int x, y, mx, my;
+    sPanelPoint(p, &x, &y, &mx, &my);
+    QuestLogMouseUp(x, y, GetTickCount());
+    if (sOutside(mx, my))
+        return;
+    GameReleaseMouseButtons();
+    sTake(p);
+}
+void sEscape(ZMsgParams* p)
+{
+    sTake(p);
+    QuestLogEscape(GetTickCount());
+}
+
+void sDraw()
+{
+    if (!SkillFigPlayerUnit())
+    {
+        QuestLogEscape(GetTickCount());
+        return;
+    }
+    // The art is not drawn yet: the entries and their animation run as the draw runs them.
+    QuestLogBuildEntries(GetTickCount());
+}
+
+void sCopy(std::uint8_t id, const std::uint8_t* m, int length)
+{
+    if (id == kQuestLogInfo)
+        QuestLogOnInfoMessage(m, length);
+    else if (id == SCMD_QUEST_STATE)
+        QuestLogOnQuestState(m, length);
+    else if (id == kGameEvent)
+        QuestLogOnGameEvent(m, length);
+    if (sBefore.copy)
+        sBefore.copy(id, m, length);
+}
+
+} // namespace
+
+void QuestLogInstall()
+{
+    GameUiParts& parts = GameUiGetParts();
+    parts.onOpen[PANEL_QUEST_LOG] = QuestLogOnPanelOpen;
+    parts.onClose[PANEL_QUEST_LOG] = QuestLogOnPanelClose;
+    parts.onClose[PANEL_QUEST_NOTICE] = QuestNoticeOnPanelClose;
+    parts.draw[PANEL_QUEST_LOG] = sDraw;
+    if (!GetPanelStateFast(PANEL_QUEST_LOG))
+    {
+        PanelSetRowHandler(PANEL_QUEST_LOG, 2, sDown);
+        PanelSetRowHandler(PANEL_QUEST_LOG, 3, sUp);
+        PanelSetRowHandler(PANEL_QUEST_LOG, 4, sEscape);
+    }
+    GameUiAddSteps(QuestLogInit, nullptr, QuestLogResetEntries);
+    ClientUiMessageSinks sinks = ClientGetUiMessageSinks();
+    if (sinks.copy != sCopy)
+        sBefore = sinks;
+    sinks.copy = sCopy;
+    ClientSetUiMessageSinks(sinks);
+}

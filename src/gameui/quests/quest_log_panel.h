@@ -1,0 +1,66 @@
+// The quest log (panel 15): one tab per act reached, the act's quests in six slots, the
+// selected quest's title and text; and the quest notice (panel 17) that a quest change shows
+// while the log is closed. Positions here are panel coordinates.
+#pragma once
+
+#include <cstdint>
+
+#include "gameui/quests/quest_log_entries.h"
+#include "proto/client_commands.h"
+
+inline constexpr int QUEST_LOG_ANIMATION_STEPS = 25;
+inline constexpr std::uint32_t QUEST_LOG_STEP_MS = 101;
+
+struct QuestLogView
+{
+    std::uint32_t openState; // 0 closed, 1 the notice, 2 the log
+    std::uint32_t actTab;
+    std::int32_t selected;
+    int entryCount;
+    const QuestLogEntry* entries; // entryCount of them
+    const std::uint32_t* frames;  // the completion animation's frame per entry index
+    bool replayRunning;
+};
+QuestLogView QuestLogGetView();
+
+// Game start: everything closed and forgotten.
+void QuestLogInit();
+// The open state changes by the rules of the log; `now` in milliseconds.
+void QuestLogToggle(std::uint32_t now);
+void QuestLogSetActTab(std::uint32_t tab);
+bool QuestLogActOpen(std::uint32_t tab);
+void QuestLogPrepareAct(std::uint32_t act, bool clearPending);
+void QuestLogMarkViewed();
+// The draw's entry walk: builds the act tab's entries and steps their animation.
+void QuestLogBuildEntries(std::uint32_t now);
+
+// Mouse and keys, at panel coordinates; true when the log takes the message.
+bool QuestLogMouseDown(int x, int y);
+bool QuestLogMouseUp(int x, int y, std::uint32_t now);
+void QuestLogEscape(std::uint32_t now);
+void QuestLogOnSpeechDone();
+
+// The server's messages.
+void QuestLogOnInfoMessage(const std::uint8_t* m, int length); // SCmdQuestLogInfo, 42 bytes
+void QuestLogOnQuestState(const std::uint8_t* m, int length);  // SCmdQuestState, 6 bytes
+// The panel manager's open and close hooks of panels 15 and 17.
+void QuestLogOnPanelOpen();
+void QuestLogOnPanelClose();
+void QuestNoticeOnPanelClose();
+// The notice's click: the log opens on the pending slot.
+void QuestNoticeClick(std::uint32_t now);
+
+// What the log reaches outside itself; tests replace them. Null entries are left alone.
+struct QuestLogHooks
+{
+    bool (*playerPresent)();
+    bool (*expansion)();
+    std::uint32_t (*playerAct)();
+    bool (*openPanel)(std::uint32_t panel, bool open); // the panel manager's answer
+    void (*send)(const std::uint8_t* m, int length);
+    void (*playSound)(int sound);
+    void (*message)(std::uint16_t text); // a timed message
+    bool (*startSpeech)(std::uint16_t speech);
+    QuestRecord* (*playerFlags)(); // the client's copy the log marks viewed
+};
+void QuestLogSetHooks(const QuestLogHooks* hooks); // null: the client's own

@@ -1,0 +1,255 @@
+// The quest log's opening, tabs, selection, animation, clicks and the server's quest messages,
+// with the panel manager, the sender and the sounds replaced.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "gameui/panel_ids.h"
+#include "gameui/quests/quest_log_panel.h"
+
+namespace
+{
+
+QuestRecord* sFlags;
+QuestRecord* sGameFlags;
+bool sPresent, sExpansion, sRefuse;
+std::uint32_t sAct;
+std::vector<std::vector<std::uint8_t>> sSent;
+std::vector<int> sSounds, sOpened, sMessages;
+std::vector<std::uint16_t> sSpeech;
+
+const QuestRecord* PlayerC() { return sFlags; }
+QuestRecord* Player() { return sFlags; }
+const QuestRecord* Game() { return sGameFlags; }
+int Type() { return 0; }
+const UChar* NoText(std::uint16_t) { return nullptr; }
+
+const QuestLogHooks kHooks = {
+    [] { return sPresent; },
+    [] { return sExpansion; },
+    [] { return sAct; },
+    [](std::uint32_t panel, bool open)
+    {
+    sOpened.push_back(open ? static_cast<int>(panel) : -static_cast<int>(panel));
+    return !sRefuse;
+    },
+    [](const std::uint8_t* m, int n) { sSent.emplace_back(m, m + n); },
+    [](int sound) { sSounds.push_back(sound); },
+    [](std::uint16_t text) { sMessages.push_back(text); },
+    [](std::uint16_t speech)
+    {
+    sSpeech.push_back(speech);
+    return true;
+},
+                    Player,
+                    };
+
+} // namespace
+
+class QuestLogPanel : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        sFlags = QuestRecordAlloc(0);
+        sGameFlags = QuestRecordAlloc(0);
+        sPresent = true, sExpansion = true, sRefuse = false, sAct = 0;
+        sSent.clear(), sSounds.clear(), sOpened.clear(), sMessages.clear(), sSpeech.clear();
+        static const QuestLogSources sources = {PlayerC, Game, Type, NoText};
+        QuestLogSetSources(&sources);
+        QuestLogSetHooks(&kHooks);
+        QuestLogInit();
+    }
+    void TearDown() override
+    {
+        QuestLogInit();
+        QuestLogSetHooks(nullptr);
+        QuestLogSetSources(nullptr);
+        QuestRecordFree(0, sFlags);
+        QuestRecordFree(0, sGameFlags);
+    }
+    static void Info(std::initializer_list<std::pair<int, int>> states)
+    {
+        std::uint8_t m[42] = {0x5D};
+        for (auto [q, v] : states)
+            m[1 + q] = static_cast<std::uint8_t>(v);
+        QuestLogOnInfoMessage(m, 42);
+    }
+    static void QuestState(int quest, int kind, int state, int value)
+    {
+        const std::uint8_t m[6] = {0x5E,
+                                   static_cast<std::uint8_t>(quest),
+                                   static_cast<std::uint8_t>(kind),
+                                   static_cast<std::uint8_t>(state),
+                                   static_cast<std::uint8_t>(value & 0xFF),
+                                   static_cast<std::uint8_t>((value >> 8) & 0xFF)};
+        QuestLogOnQuestState(m, 6);
+    }
+    static void Click(int x, int y, std::uint32_t now = 5000)
+    {
+        QuestLogMouseDown(x, y);
+        QuestLogMouseUp(x, y, now);
+    }
+};
+
+TEST_F(QuestLogPanel, OpensAsksForInfoAndIgnoresAQuickSecondToggle)
+{
+    QuestLogToggle(1000);
+    EXPECT_EQ(QuestLogGetView().openState, 2u);
+    ASSERT_EQ(sSent.size(), 1u);
+    EXPECT_EQ(sSent[0], std::vector<std::uint8_t>{CCMD_REQUEST_QUEST_INFO});
+    QuestLogToggle(2000);
+    EXPECT_EQ(QuestLogGetView().openState, 0u);
+    QuestLogToggle(2249); // within 250 ms of closing
+    EXPECT_EQ(QuestLogGetView().openState, 0u);
+    QuestLogToggle(2250);
+    EXPECT_EQ(QuestLogGetView().openState, 2u);
+    QuestLogEscape(3000);
+    EXPECT_EQ(QuestLogGetView().openState, 0u);
+    QuestLogToggle(3100);
+    EXPECT_EQ(QuestLogGetView().openState, 0u);
+    sPresent = false;
+    QuestLogToggle(9000);
+    EXPECT_EQ(QuestLogGetView().openState, 0u);
+    sPresent = true, sRefuse = true;
+    QuestLogToggle(9000);
+    EXPECT_EQ(QuestLogGetView().openState, 0u);
+}
+
+TEST_F(QuestLogPanel, InfoSelectsTheFirstChangedQuestAndTabsNeedTheirAct)
+{
+    QuestLogToggle(1000);
+    Info({{4, 2}, {6, 1}});
+    QuestLogBuildEntries(1000);
+    EXPECT_EQ(QuestLogGetView().selected, 2); // a1q4 sits in slot 2 and comes before a1q6
+    EXPECT_EQ(QuestLogGetView().entryCount, 6);
+    // Act 3 is not reached: clicking its tab shows the highest reached act.
+    Click(200, 10);
+    EXPECT_EQ(QuestLogGetView().actTab, 0u);
+    QuestRecordSetFlag(sFlags, 7, 0);
+    Click(90, 10); // classic width 80 here would be tab 1 too; expansion 64 gives tab 1
+    EXPECT_EQ(QuestLogGetView().actTab, 1u);
+    QuestLogSetActTab(9);
+    EXPECT_EQ(QuestLogGetView().actTab, 0u);
+    // Without the expansion act 4 is not prepared.
+    sExpansion = false;
+    for (unsigned q : {15u, 23u, 26u})
+        QuestRecordSetFlag(sFlags, q, 0);
+    Info({{35, 2}});
+    QuestLogSetActTab(4);
+    QuestLogPrepareAct(4, true);
+    EXPECT_EQ(QuestLogGetView().selected, -1);
+}
+
+TEST_F(QuestLogPanel, CompletedQuestAnimatesThenIsViewedOnce)
+{
+    QuestRecordSetFlag(sFlags, 3, 0);
+    QuestLogToggle(1000);
+    sSent.clear();
+    std::uint32_t now = 10000;
+    QuestLogBuildEntries(now);
+    const int index = 2; // a1q3 is the third row of act 1
+    EXPECT_EQ(QuestLogGetView().entries[index].status, QUEST_DONE_UNVIEWED);
+    QuestLogBuildEntries(now + 100);
+    EXPECT_EQ(QuestLogGetView().frames[index], 0u); // 100 ms is not a step
+    for (int step = 0; step < 40; ++step)
+    {
+        now += 101;
+        QuestLogBuildEntries(now);
+    }
+    ASSERT_EQ(sSent.size(), 1u);
+    EXPECT_EQ(sSent[0], (std::vector<std::uint8_t>{CCMD_QUEST_LOG_VIEWED, 3, 0}));
+    EXPECT_TRUE(QuestRecordTestFlag(sFlags, 3, 12));
+    EXPECT_EQ(QuestLogGetView().entries[index].status, QUEST_DONE_VIEWED);
+    EXPECT_EQ(std::count(sSounds.begin(), sSounds.end(), 14), 1);
+}
+
+TEST_F(QuestLogPanel, SlotClicksSelectAndReplayWaitsForItsSpeech)
+{
+    QuestLogToggle(1000);
+    Info({{1, 1}, {2, 4}}); // a1q2's state 4 has no speech
+    QuestLogBuildEntries(1000);
+    Click(130, 70); // slot 1
+    EXPECT_EQ(QuestLogGetView().selected, 1);
+    Click(235, 400); // replay
+    EXPECT_TRUE(sSpeech.empty());
+    Click(40, 70); // slot 0, a1q1 in state 1
+    EXPECT_EQ(QuestLogGetView().selected, 0);
+    Click(235, 400);
+    ASSERT_EQ(sSpeech.size(), 1u);
+    EXPECT_EQ(sSpeech[0], 64);
+    EXPECT_TRUE(QuestLogGetView().replayRunning);
+    Click(130, 70); // taken without effect while the speech runs
+    EXPECT_EQ(QuestLogGetView().selected, 0);
+    QuestLogOnSpeechDone();
+    // Pressed on one slot and released on another selects nothing.
+    QuestLogMouseDown(130, 70);
+    QuestLogMouseUp(40, 70, 5000);
+    EXPECT_EQ(QuestLogGetView().selected, 0);
+    // A slot with no quest (act 4 has three) is not tested.
+    Click(290, 400); // close
+    EXPECT_EQ(QuestLogGetView().openState, 0u);
+}
+
+TEST_F(QuestLogPanel, QuestChangeWhileClosedShowsTheNoticeThatOpensOnIt)
+{
+    QuestRecordSetFlag(sFlags, 7, 0);
+    QuestState(10, 0, 2, 0); // a2q3: act 1, slot 2
+    EXPECT_EQ(QuestLogGetView().openState, 1u);
+    EXPECT_EQ(QuestLogGetRowState(11), 0); // the notice stores no state
+    sAct = 1;
+    QuestNoticeClick(1000);
+    EXPECT_EQ(QuestLogGetView().openState, 2u);
+    EXPECT_EQ(QuestLogGetView().actTab, 1u);
+    EXPECT_EQ(QuestLogGetView().selected, 2);
+    QuestState(12, 0, 3, 0); // open now: the row takes the state and its slot is selected
+    EXPECT_EQ(QuestLogGetRowState(13), 3);
+    EXPECT_EQ(QuestLogGetView().selected, 4);
+    QuestState(99, 0, 3, 0); // no row
+    QuestState(12, 0, 200, 0);
+    EXPECT_EQ(QuestLogGetRowState(13), 0);
+}
+
+TEST_F(QuestLogPanel, QuestStateKindsPlayTheirEffects)
+{
+    struct Case
+    {
+        int quest, kind, value;
+        std::vector<int> sounds;
+        std::vector<int> messages;
+    };
+    const std::vector<Case> cases = {
+        {3, 1, 0, {}, {3708}}, {15, 1, 0, {}, {3710}}, {33, 1, 0, {237}, {}}, {4, 3, 0, {}, {}},
+        {4, 2, 0, {241}, {}},  {35, 2, 0, {7}, {}},    {32, 2, 0, {217}, {}}, {33, 2, 0, {243}, {}},
+        {5, 2, 0, {}, {}},     {33, 16, 99, {99}, {}}, {33, 16, -3, {}, {}},  {10, 16, 0, {2456, 2474}, {}},
+        {33, 32, 7, {}, {}},   {1, 16, 0, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        sSounds.clear(), sMessages.clear(), sOpened.clear();
+        QuestState(c.quest, c.kind, 1, c.value);
+        EXPECT_EQ(sSounds, c.sounds) << c.quest << " " << c.kind;
+        EXPECT_EQ(sMessages, c.messages) << c.quest << " " << c.kind;
+        EXPECT_TRUE(sOpened.empty()) << c.quest << " " << c.kind;
+    }
+    // Bit 5: the count and the first quest's row state, unless quest 1 is done.
+    QuestState(2, 32, 1, 3);
+    EXPECT_EQ(QuestLogCountValue(), 3u);
+    EXPECT_EQ(QuestLogGetRowState(1), 3);
+    QuestState(2, 32, 1, -4);
+    EXPECT_EQ(QuestLogCountValue(), 666u);
+    EXPECT_EQ(QuestLogGetRowState(1), 0);
+    QuestState(23, 32, 1, 5);
+    EXPECT_TRUE(sOpened.empty());
+    QuestState(2, 32, 1, 5);
+    EXPECT_EQ(sOpened, std::vector<int>{PANEL_QUEST_NOTICE});
+    QuestState(32, 32, 1, 11);
+    EXPECT_EQ(QuestLogNumberValue(), 11u);
+    QuestRecordSetFlag(sFlags, 1, 0);
+    QuestState(2, 32, 1, 2);
+    EXPECT_EQ(QuestLogCountValue(), 5u);
+    const std::uint8_t shortMessage[3] = {0x5E, 3, 1};
+    QuestLogOnQuestState(shortMessage, 3);
+    EXPECT_EQ(sMessages.size(), 0u);
+}
