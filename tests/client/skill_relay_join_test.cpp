@@ -4,6 +4,7 @@
 // hostile host could. The client keeps running, ends on time, holds its missiles to their bound
 // and its memory flat.
 #include "hosted_game_fixture.h"
+#include "relay_line.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -152,89 +153,10 @@ Bytes sHostilePacket()
     return packet;
 }
 
-bool sSendAll(int fd, const std::uint8_t* data, std::size_t n)
-{
-    while (n > 0)
-    {
-        const ssize_t sent = send(fd, data, n, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        data += sent, n -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
-// Accepts the client, connects to the host and passes bytes both ways; the host's stream is
-// cut into its frames, and after each one a frame of ours may follow.
 void sRelayRun()
 {
-    pollfd a{sRelay.listenFd, POLLIN, 0};
-    if (poll(&a, 1, 60000) != 1)
-        return;
-    const int client = accept(sRelay.listenFd, nullptr, nullptr);
-    const int host = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET, to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<std::uint16_t>(sRelay.hostPort));
-    if (client < 0 || connect(host, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
-    {
-        close(client), close(host);
-        return;
-    }
-    Bytes fromHost;
-    bool greeted = false;
-    std::uint8_t buffer[8192];
-    while (!sRelay.stop)
-    {
-        pollfd p[2] = {{client, POLLIN, 0}, {host, POLLIN, 0}};
-        if (poll(p, 2, 10) <= 0)
-            continue;
-        if (p[0].revents)
-        {
-            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0 || !sSendAll(host, buffer, static_cast<std::size_t>(n)))
-                break;
-        }
-        if (!p[1].revents)
-            continue;
-        const ssize_t n = recv(host, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        fromHost.insert(fromHost.end(), buffer, buffer + n);
-        std::size_t at = 0;
-        // The host's greeting on connect is two plain bytes, before any frame.
-        if (!greeted && fromHost.size() >= 2 && fromHost[0] == SCMD_SYS_CONNECT_INFO)
-        {
-            if (!sSendAll(client, fromHost.data(), 2))
-                break;
-            greeted = true, at = 2;
-        }
-        while (fromHost.size() - at >= 2)
-        {
-            const std::uint8_t* f = fromHost.data() + at;
-            const std::size_t frame = f[0] >= 0xF0 ? static_cast<std::size_t>(((f[0] & 0x0F) << 8) | f[1]) : f[0];
-            if (frame < 2 || fromHost.size() - at < frame)
-                break;
-            if (!sSendAll(client, f, frame))
-                break;
-            at += frame;
-            ++sRelay.forwarded;
-            for (int k = 0; k < 3 && sRelay.inject; ++k)
-            {
-                const Bytes packet = sHostilePacket();
-                std::uint8_t out[NET_MAX_FRAME];
-                if (packet.empty())
-                    continue;
-                const int length = NetServerBuildFrame(packet.data(), static_cast<int>(packet.size()), out);
-                if (!sSendAll(client, out, static_cast<std::size_t>(length)))
-                    break;
-                ++sRelay.injected;
-            }
-        }
-        fromHost.erase(fromHost.begin(), fromHost.begin() + static_cast<long>(at));
-    }
-    sRelay.clientClosed = true;
-    close(client), close(host);
+    RelayRun({sRelay.listenFd, sRelay.hostPort, &sRelay.stop, &sRelay.inject, &sRelay.clientClosed,
+              &sRelay.injected, &sRelay.forwarded, sHostilePacket});
 }
 
 struct Watch
