@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/core/client_main.h"
+#include "client/draw/draw_utils.h"
 #include "client/draw/floor_pass.h"
 #include "client/draw/light_map.h"
 #include "client/draw/weather.h"
@@ -106,37 +107,6 @@ void sDrawStars(const GameView* view)
     }
 }
 
-CelFile* sLoadCel(const char* path)
-{
-    char name[260];
-    std::snprintf(name, sizeof name, "%s%s", path, SpriteCacheGetCelExtension(FALSE));
-    void* buffer = nullptr;
-    DWORD size = 0;
-    if (!ZFileLoadFile(name, &buffer, &size, 0, nullptr))
-        return nullptr;
-    auto* cel = new CelFile{};
-    cel->image = static_cast<BYTE*>(buffer);
-    cel->size = size;
-    if (!CelCmpInitCelFile(cel, nullptr, __FILE__, __LINE__, -1))
-    {
-        LogMessage("Not a cel file: %s", name);
-        ZFileUnloadFile(buffer);
-        delete cel;
-        return nullptr;
-    }
-    return cel;
-}
-
-void sFreeCel(CelFile*& cel)
-{
-    if (!cel)
-        return;
-    CelCmpFreeCelFile(cel);
-    ZFileUnloadFile(cel->image);
-    delete cel;
-    cel = nullptr;
-}
-
 void sDrawCel(CelFile* cel, DWORD frame, std::int32_t x, std::int32_t y, std::uint32_t colour, int mode)
 {
     if (!VrGfxHasRenderer() || frame >= cel->directionCount * cel->framesPerDirection)
@@ -153,9 +123,9 @@ void sDrawSky(const GameView* view)
     if (!sView.sky || !sView.cloud)
         ++sView.skyLoads;
     if (!sView.sky)
-        sView.sky = sLoadCel(kSkyFile);
+        sView.sky = DrawLoadCel(kSkyFile);
     if (!sView.cloud)
-        sView.cloud = sLoadCel(kCloudFile);
+        sView.cloud = DrawLoadCel(kCloudFile);
     const CUnit* player = GetPlayerUnit();
     if (sView.sky && player)
     {
@@ -234,8 +204,8 @@ void ViewDrawBackgrounds(const GameView* view, std::int32_t levelId, bool quitti
     }
     else
     {
-        sFreeCel(sView.sky);
-        sFreeCel(sView.cloud);
+        DrawFreeCel(sView.sky);
+        DrawFreeCel(sView.cloud);
     }
 }
 
@@ -255,8 +225,8 @@ void ViewFreeBuffers()
         return;
     sView.buffers = false;
     sView.starsReady = false;
-    sFreeCel(sView.sky);
-    sFreeCel(sView.cloud);
+    DrawFreeCel(sView.sky);
+    DrawFreeCel(sView.cloud);
 }
 
 GameView* ViewCreate()

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/draw/draw_utils.h"
 #include "base/archive/archive.h"
 #include "gfx/cel_file.h"
 #include "gfx/gfx_front.h"
@@ -23,24 +24,9 @@ struct Cels
 
 CelFile* sLoad(int i)
 {
-    char name[260];
-    std::snprintf(name, sizeof name, "DATA\\GLOBAL\\UncompOverlays\\%s%s", kNames[i],
-                  SpriteCacheGetCelExtension(FALSE));
-    void* buffer = nullptr;
-    DWORD size = 0;
-    if (!ZFileLoadFile(name, &buffer, &size, 0, nullptr))
-        return nullptr;
-    auto* cel = new CelFile{};
-    cel->image = static_cast<BYTE*>(buffer);
-    cel->size = size;
-    if (!CelCmpInitCelFile(cel, nullptr, __FILE__, __LINE__, -1))
-    {
-        LogMessage("Not a cel file: %s", name);
-        ZFileUnloadFile(buffer);
-        delete cel;
-        return nullptr;
-    }
-    return cel;
+    char path[260];
+    std::snprintf(path, sizeof path, "DATA\\GLOBAL\\UncompOverlays\\%s", kNames[i]);
+    return DrawLoadCel(path);
 }
 
 CelFile* sCel(int i)
@@ -76,14 +62,7 @@ void WeatherCelDraw(int cel, int frame, int x, int y)
 void WeatherCelsFree()
 {
     for (CelFile*& c : s.cel)
-    {
-        if (!c)
-            continue;
-        CelCmpFreeCelFile(c);
-        ZFileUnloadFile(c->image);
-        delete c;
-        c = nullptr;
-    }
+        DrawFreeCel(c);
     s = Cels{};
 }
 
