@@ -1,4 +1,3 @@
-#include "gameui/inventory/cube_notice.h"
 #include "gameui/inventory/inv_panel.h"
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gameui/gold_dialog.h"
+#include "gameui/inventory/cube_notice.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/inventory/socket_draw.h"
 #include "gameui/inventory/stash_cube.h"
@@ -77,15 +77,7 @@ void sSound(int id)
         GameUiGetParts().playSound(id);
 }
 
-void sCel(CelFile* cel, std::uint32_t frame, int x, int y)
-{
-    if (!cel || frame >= cel->framesPerDirection || !VrGfxHasRenderer())
-        return;
-    DrawRequest req{};
-    req.celFile = cel;
-    req.frame = frame;
-    VrGfxDrawImage(&req, x, y, 0xFFFFFFFFu, 5, nullptr);
-}
+void sCel(CelFile* cel, std::uint32_t frame, int x, int y) { UiDrawCelFrame(cel, frame, x, y, 5); }
 
 // The second weapon set moves the hand boxes' items 4 right and 4 up.
 void sHandShift(std::int32_t location, std::int32_t* dx, std::int32_t* dy)

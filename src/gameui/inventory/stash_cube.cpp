@@ -65,15 +65,7 @@ void sFree(CelFile*& cel)
         VrWinArchiveFreeCel(cel);
     cel = nullptr;
 }
-void sCel(CelFile* cel, std::uint32_t frame, int x, int y)
-{
-    if (!cel || frame >= cel->framesPerDirection || !VrGfxHasRenderer())
-        return;
-    DrawRequest req{};
-    req.celFile = cel;
-    req.frame = frame;
-    VrGfxDrawImage(&req, x, y, 0xFFFFFFFFu, 5, nullptr);
-}
+void sCel(CelFile* cel, std::uint32_t frame, int x, int y) { UiDrawCelFrame(cel, frame, x, y, 5); }
 
 std::int32_t sStashCloseY() { return sH() + sOy() - (ClientIsExpansionGame() ? 64 : 65); }
 

@@ -21,15 +21,7 @@ namespace
 constexpr std::uint16_t kStrRepairAll = 10095;
 CelFile* sBackground = nullptr;
 
-void sCel(CelFile* cel, std::uint32_t frame, int x, int y)
-{
-    if (!cel || frame >= cel->framesPerDirection || !VrGfxHasRenderer())
-        return;
-    DrawRequest req{};
-    req.celFile = cel;
-    req.frame = frame;
-    VrGfxDrawImage(&req, x, y, 0xFFFFFFFFu, 5, nullptr);
-}
+void sCel(CelFile* cel, std::uint32_t frame, int x, int y) { UiDrawCelFrame(cel, frame, x, y, 5); }
 CelFile* sTabs = nullptr;
 bool sBackgroundTried = false; // a missing picture is asked for once, not every frame
 constexpr int kSoundTab = 6;
