@@ -59,6 +59,18 @@ struct OverlayState
     OverlayFrameSource frames = sCelFrames;
     void (*sink)(const OverlayDraw&) = nullptr;
     std::uint32_t seed = 0x2545F491u;
+    // The lists own their overlays: what units still carry when the program ends goes with
+    // them (their lights went with the light map).
+    ~OverlayState()
+    {
+        for (auto& entry : lists)
+            for (Overlay* o = entry.second; o;)
+            {
+                Overlay* next = o->next;
+                delete o;
+                o = next;
+            }
+    }
 } s;
 
 std::int32_t sRandom(std::int32_t n)

@@ -84,8 +84,9 @@ bool sAnimDone(const CPlayerData* d) { return d->animPos >= d->animLength; }
 void sAdvanceAnim(CPlayerData* d, bool wrap)
 {
     d->animPos += d->animSpeed;
+    // A mode without frames stays at its start rather than dividing by its length.
     if (wrap && d->animPos >= d->animLength)
-        d->animPos %= d->animLength;
+        d->animPos = d->animLength > 0 ? d->animPos % d->animLength : 0;
 }
 
 void sRunAnimRule(CUnit* unit, std::uint32_t rule)
