@@ -201,14 +201,8 @@ TEST_F(EventRelayJoin, StateAndEventMessagesOfEveryNumberAfterARealJoinAreShownO
     sWatch = Watch{};
     HuffmanInit();
     sRelay.hostPort = port_;
-    sRelay.listenFd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET, a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(sRelay.listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(sRelay.listenFd, 1), 0);
-    socklen_t len = sizeof a;
-    getsockname(sRelay.listenFd, reinterpret_cast<sockaddr*>(&a), &len);
-    sRelay.port = ntohs(a.sin_port);
+    sRelay.listenFd = RelayListen(&sRelay.port);
+    ASSERT_GE(sRelay.listenFd, 0);
     std::thread relay(sRelayRun);
 
     settings_.JOINID = 1;

@@ -28,6 +28,24 @@ struct RelayLine
     std::vector<std::uint8_t> (*packet)() = nullptr; // one packet of the test's messages; empty: none
 };
 
+// A socket listening on a loopback port the kernel picks, its port in *port; -1 when none.
+inline int RelayListen(int* port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET, a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 1) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
 inline bool RelaySendAll(int fd, const std::uint8_t* data, std::size_t n)
 {
     while (n > 0)
