@@ -293,10 +293,13 @@ TEST_F(Launcher, SigtermDuringAGameLeavesItAndEndsTheProgramWithoutAsking)
         RunShell("sleep 0.05");
     if (SlurpFile(rc).empty()) // still running: ours to end
         RunShell("kill -KILL $(cat " + dir_.file("term.pid") + ")");
-    // The script's long wait is cut short: that is the play's failure, not the program's.
+    // The script's wait is cut short: that is the play's failure, not the program's. Under load
+    // the signal can land in the short wait after the town shows rather than the long one.
     EXPECT_EQ(SlurpFile(rc), "1\n") << SlurpFile(out) << SlurpFile(err);
-    EXPECT_NE(SlurpFile(err).find("wait 5000: the program ended before this line"), std::string::npos)
-        << SlurpFile(err);
+    const std::string said = SlurpFile(err);
+    EXPECT_TRUE(said.find("wait 5000: the program ended before this line") != std::string::npos ||
+                said.find("wait 20: the program ended before this line") != std::string::npos)
+        << said;
     const std::string shown = SlurpFile(out);
     const std::size_t left = shown.find("screen leave\n", shown.find("screen play\n"));
     EXPECT_NE(left, std::string::npos) << shown;
