@@ -1,8 +1,8 @@
 // Monsters as a player meets them in an empty Thornwood, each placed beside the player by the test host:
 // the splitting boss calls its kin close by and splits off a weaker copy at a distance, a blast
 // corpse goes off beside the player and hurts it, an archer shoots from its distance, and a
-// fallen shaman raises the imp of its band that the player killed, and a burrower comes up
-// beside a weakened player.
+// fallen shaman raises the imp of its band that the player killed, a shambler killed by the
+// player rises again where it fell, and a burrower comes up beside a weakened player.
 #include "bot_fixture.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 namespace
 {
 constexpr int kBossClass = 709, kCopyClass = 570, kCalledClass = 0, kBlastCorpse = 40, kArcher = 4, kShaman = 7,
-              kImp = 6, kBurrower = 648;
+              kImp = 6, kBurrower = 648, kRisen = 920;
 
 class FieldMonstersPlayTest : public BotGameTest
 {
@@ -137,6 +137,22 @@ TEST_F(FieldMonstersPlayTest, AFallenShamanRaisesTheImpOfItsBandThatThePlayerKil
         << "the shaman raised it: " << imp.modes << "\nthe shaman: " << SeenOf(a, kShaman)[6].modes;
     EXPECT_EQ(imp.life, 100u) << a;
 }
+TEST_F(FieldMonstersPlayTest, AShamblerThePlayerKilledRisesAgainWhereItFell)
+{
+    // Spawned as the population spawns it (at an offset), so that its base class gives it its
+    // rise; alone, as the town's five people come first it is unit 6.
+    const std::string a = Meet("Odo", kRisen, "wait 10\nmonsters 20\nattack 6 200\n" + Samples(40, 4, 20), " 3 0");
+    ASSERT_NE(a.find("attack 6 sh killed after"), std::string::npos) << a;
+    const Seen risen = SeenOf(a, kRisen)[6];
+    const std::size_t dead = risen.modes.find("DD ");
+    ASSERT_NE(dead, std::string::npos) << risen.modes;
+    // Dead, then standing and fighting again at full life.
+    EXPECT_NE(risen.modes.find("A1 ", dead), std::string::npos) << risen.modes;
+    EXPECT_EQ(risen.life, 100u) << "whole again\n" << a;
+    const BotResult host = StopHost();
+    EXPECT_EQ(Number(host.out, "monsters frozen: "), 0) << host.out;
+}
+
 // Placed 16 off a player brought down to a fifth of its life, in the player's room, the burrower
 // goes under, travels in its hops and comes up within its reach of the weak player.
 TEST_F(FieldMonstersPlayTest, ABurrowerTravelsUnderAndSurfacesBesideTheWeakenedPlayer)
