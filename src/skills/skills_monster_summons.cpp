@@ -318,24 +318,46 @@ std::int32_t SkillsDoHealTarget(SGAMEDATA* game, Unit* unit, std::int32_t skillI
     return 1;
 }
 
+namespace
+{
+void sLieDown(SGAMEDATA* game, Unit* corpse)
+{
+    MonsterModeChange change{};
+    if (MonsterModePrepareChange(corpse, MONMODE_DEAD, &change))
+        MonsterModeApplyChange(game, &change, 1);
+}
+} // namespace
+
 std::int32_t SkillsDoReviveTarget(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t)
 {
     const SkillsRecord* row = sRow(skillId);
     Unit* target = row && game && unit ? SUnitGetActionTarget(game, unit) : nullptr;
+    // A corpse raising itself aims at itself, which an action target never is.
+    const bool self =
+        !target && unit && unit->unitType == UNIT_MONSTER && PathGetTargetUnit(UnitsGetPath(unit)) == unit;
+    if (self)
+        target = unit;
     if (!target)
         return 0;
     unit->flags |= SKILLS_MISSILE_FIRED;
-    const bool dead =
-        target->unitType == UNIT_MONSTER ? MonstersIsDeadOrDying(target) != 0 : SUnitIsDead(target) != 0;
+    // In its own skill mode by now, such a corpse is dead by being out of play: its death took
+    // its targetable mark.
+    const bool dead = self                               ? !(unit->flags & UNITFLAG_TARGETABLE)
+                      : target->unitType == UNIT_MONSTER ? MonstersIsDeadOrDying(target) != 0
+                                                         : SUnitIsDead(target) != 0;
     if (!dead || StatesHasHideState(target))
         return 0;
     DungeonRoom* room = UnitsGetRoom(target);
     DynamicPath* path = UnitsGetPath(target);
-    if (!room || !path)
-        return 0;
     const std::uint32_t block = target->unitType == UNIT_MONSTER ? kMonsterBlock : kPlayerBlock;
-    if (CollisnTestPattern(room, UnitsGetX(target), UnitsGetY(target), PathGetCollisionPattern(path), block))
+    if (!room || !path ||
+        CollisnTestPattern(room, UnitsGetX(target), UnitsGetY(target), PathGetCollisionPattern(path), block))
+    {
+        // Refused, it lies down again: its skill mode must not end in a stand.
+        if (self)
+            sLieDown(game, unit);
         return 0;
+    }
     UnitsSetTargetUnit(unit, target);
     SkillsReviveUnit(game, target);
     if (target->unitType == UNIT_MONSTER)

@@ -3,6 +3,7 @@
 // 59's home and its far target.
 #include "ai_think_memory.h"
 
+#include "model/paths/dynamic_path.h"
 #include "model/units/unit_position.h"
 #include "server/unit_messages.h"
 
@@ -93,5 +94,99 @@ TEST_F(AiThinkCasterTest, Row59KeepsItsHome)
     ASSERT_EQ(SUnitTeleport(Game(), t, nullptr, 110, 20, 1, 0), 1);
     Think(m, t, 45);
     EXPECT_EQ(AiGeneralGetParam(m, 3), 1) << "returning home";
+}
+// Row 94 turns one step of eight toward its target at each cast and casts s ahead along the new
+// facing; it casts aip2 + 1 times aip1 apart, then pauses aip3, and leaving its band wears the
+// burst down.
+TEST_F(AiThinkCasterTest, Row94TurnsTowardItsTargetInBursts)
+{
+    Row(0)->nSkill[0] = 1;
+    Row(0)->nSkillMode[0] = MONMODE_SKILL1;
+    SetAip(1, 5), SetAip(2, 2), SetAip(3, 40), SetAip(4, 20), SetAip(5, 4);
+    struct Turn
+    {
+        const char* what;
+        int tx, ty;          // the target's offset
+        std::int32_t before; // the facing before the think
+        std::int32_t after;
+        int sx, sy; // the step of the new facing
+    };
+    const Turn turns[] = {
+        {"east from south-east", 10, 0, 0, 7, 1, 0},       {"east from west", 10, 0, 3, 4, -1, -1},
+        {"south from north", 0, 10, 5, 6, 1, -1},          {"west from east", -10, 0, 7, 6, 1, -1},
+        {"south-west from south-east", -8, 8, 0, 1, 0, 1}, {"south-west next to it", -8, 8, 1, 2, -1, 1},
+        {"north-west from north", -8, -8, 5, 4, -1, -1},
+    };
+    Game()->frameCount = 10;
+    for (const Turn& c : turns)
+    {
+        SCOPED_TRACE(c.what);
+        Unit* m = Brain(94);
+        Unit* t = Target(50 + c.tx, 20 + c.ty);
+        P(m, 1) = 1; // past the opening cast, and due
+        P(m, 3) = c.before;
+        Think(m, t, 10);
+        EXPECT_EQ(m->mode, MONMODE_SKILL1);
+        EXPECT_EQ(P(m, 3), c.after);
+        EXPECT_EQ(PathGetTargetX(UnitsGetPath(m)), 50 + 4 * c.sx);
+        EXPECT_EQ(PathGetTargetY(UnitsGetPath(m)), 20 + 4 * c.sy);
+        SUnitRemoveUnit(Game(), m);
+        SUnitRemoveUnit(Game(), t);
+    }
+
+    Unit* m = Brain(94);
+    Unit* t = Target(60);
+    Game()->frameCount = 100;
+    Think(m, t, 10);
+    EXPECT_EQ(m->mode, MONMODE_SKILL1) << "the opening cast";
+    EXPECT_EQ(P(m, 1), 100);
+    const std::int32_t gaps[] = {5, 5, 40, 5};
+    for (std::int32_t gap : gaps)
+    {
+        Game()->frameCount = static_cast<std::uint32_t>(P(m, 1));
+        Think(m, t, 10);
+        EXPECT_EQ(m->mode, MONMODE_SKILL1);
+        EXPECT_EQ(P(m, 1), static_cast<std::int32_t>(Game()->frameCount) + gap);
+    }
+    EXPECT_EQ(P(m, 2), 1) << "a new burst";
+    Think(m, t, 10);
+    EXPECT_EQ(FramesTo(m, MONSTER_EVENT_AI), 10) << "before its time";
+    Game()->frameCount = static_cast<std::uint32_t>(P(m, 1));
+    Think(m, t, 30);
+    EXPECT_EQ(FramesTo(m, MONSTER_EVENT_AI), 15) << "out of its band";
+    EXPECT_EQ(P(m, 2), 0);
+}
+
+// Row 59's throw chance grows by 3 a think until a roll falls below it; the throw lands 5 to 19
+// off its target on the longer axis, and there are at most 2 x difficulty + 8 of them.
+TEST_F(AiThinkCasterTest, Row59ThrowsMoreLikelyEachThinkUpToItsCount)
+{
+    Row(0)->nSkill[0] = 1;
+    Row(0)->nSkillMode[0] = MONMODE_SKILL1;
+    Unit* m = Brain(59);
+    Unit* t = Target(58);
+    int thinks = 0;
+    for (; thinks < 40 && m->mode != MONMODE_SKILL1; ++thinks)
+    {
+        EXPECT_EQ(P(m, 1), 3 * thinks);
+        Think(m, t, 8);
+    }
+    ASSERT_EQ(m->mode, MONMODE_SKILL1);
+    EXPECT_GT(thinks, 1) << "the seed must not throw at the first chance of 3";
+    EXPECT_EQ(P(m, 1), 0);
+    EXPECT_EQ(P(m, 2), 1);
+    const std::int32_t dx = std::abs(PathGetTargetX(UnitsGetPath(m)) - 58);
+    const std::int32_t dy = std::abs(PathGetTargetY(UnitsGetPath(m)) - 20);
+    EXPECT_GE(std::max(dx, dy), 5);
+    EXPECT_LE(std::max(dx, dy), 19);
+    EXPECT_LE(std::min(dx, dy), std::max(dx, dy));
+
+    for (int difficulty : {0, 1})
+    {
+        Game()->difficulty = difficulty;
+        P(m, 1) = 200, P(m, 2) = 8;
+        Think(m, t, 8);
+        EXPECT_EQ(m->mode == MONMODE_SKILL1, difficulty == 1) << "difficulty " << difficulty;
+    }
 }
 } // namespace

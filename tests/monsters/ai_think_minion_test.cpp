@@ -4,6 +4,7 @@
 
 #include "model/collision_map.h"
 #include "model/monster_class.h"
+#include "model/paths/dynamic_path.h"
 #include "model/units/unit_position.h"
 
 namespace
@@ -109,5 +110,39 @@ TEST_F(AiThinkMinionTest, CastAtFreeSpotTriesFourPoints)
     }
     for (auto p : spots)
         wall(p, false);
+}
+// Row 66 spawns its fixed minion at its point when the point lies in its room or a near one;
+// a point in no loaded room spawns nothing and counts nothing, and the rest follows either way.
+TEST_F(AiThinkMinionTest, Row66SpawnsOnlyWhereARoomIsLoaded)
+{
+    Row(0)->nBaseId = 298; // its minion: the class-301 chain, at its path's target point
+    SetAip(1, 3), SetAip(2, 4);
+    const int outside = 3 * kRoomSize + 20;
+    for (int x : {90, outside})
+    {
+        SCOPED_TRACE(x);
+        Unit* s = Brain(66, 70, 20);
+        PathSetTarget(UnitsGetPath(s), x, 20);
+        P(s, 2) = 1;                        // after its raise
+        Think(s, nullptr, 0, false, false); // a neutral start would reset the path's point
+        Unit* made = nullptr;
+        for (DungeonRoom* r : rooms_)
+            for (Unit* u = r->units; u; u = u->nextInRoom)
+                if (u->unitType == UNIT_MONSTER && u != s)
+                    made = u;
+        EXPECT_EQ(made != nullptr, x != outside);
+        if (made)
+        {
+            EXPECT_EQ(made->classId, 301u);
+            EXPECT_LE(std::abs(UnitsGetX(made) - x), 2);
+            EXPECT_NE(made->flags & 0x4000000u, 0u);
+            SUnitRemoveUnit(Game(), made);
+        }
+        EXPECT_EQ(P(s, 1), x != outside ? 1 : 0) << "spawned";
+        EXPECT_EQ(P(s, 2), 0) << "raises next";
+        EXPECT_EQ(P(s, 3), 1) << "rests first";
+        EXPECT_EQ(FramesTo(s, MONSTER_EVENT_AI), 4);
+        SUnitRemoveUnit(Game(), s);
+    }
 }
 } // namespace

@@ -75,6 +75,42 @@ TEST_F(AiThinkTownTest, HomeOnceGreetingEvery60ThinksAndATurnToAPlayerNear)
     EXPECT_EQ(npc->mode, MONMODE_WALK) << "a player 10 away: turns to it";
 }
 
+// An NPC players talk to greets only a player some quest wants it to talk to: nobody without
+// the quests, the wanted player once a quest names it, and never another beside it.
+TEST_F(AiThinkTownTest, AnNpcPlayersTalkToGreetsOnlyThePlayerAQuestWants)
+{
+    Row(0)->dwFlags |= MONSTATS_FLAG_INTERACT;
+    Unit* npc = Brain(32);
+    Think(npc, nullptr, 0); // the home
+    ASSERT_NE(Client(1), nullptr);
+    Unit* p = MakePlayer(52, 20, Client(1));
+    ClientsChangeRooms(Game(), Client(1), RoomAt(52));
+    npc->flags &= ~UNITFLAG_SOUND_QUEUED;
+    Think(npc, nullptr, 0);
+    Greeted(npc, false, "no quest wants the player");
+    EXPECT_EQ(P(npc, 2), 0);
+    EXPECT_EQ(FramesTo(npc, MONSTER_EVENT_AI), 8) << "it goes on with its round";
+
+    static Unit* wanted = nullptr;
+    static Unit* askedFor = nullptr;
+    AiNpcQuestHooks hooks{};
+    hooks.npcWantsPlayer = [](SGAMEDATA*, Unit* who, Unit* player)
+    {
+        askedFor = who;
+        return player == wanted ? 1 : 0;
+    };
+    AiSetNpcQuestHooks(&hooks);
+    wanted = nullptr;
+    Think(npc, nullptr, 0);
+    Greeted(npc, false, "the quest wants someone else");
+    EXPECT_EQ(askedFor, npc);
+    wanted = p;
+    Think(npc, nullptr, 0);
+    Greeted(npc, true, "the wanted player");
+    EXPECT_EQ(P(npc, 2), 60);
+    EXPECT_EQ(FramesTo(npc, MONSTER_EVENT_AI), 20);
+}
+
 // Without a player near the NPC strolls its script points; each walk of the game's NPCs counts
 // in the game's own record, so two NPCs share one count and another game's record stays.
 TEST_F(AiThinkTownTest, ScriptPointsAndTheGamesCountOfWalks)

@@ -379,8 +379,8 @@ TEST_F(SkillMonsterMissilesTest, TheActsShamansAndCultistsShootAtAPlayerNearby)
     for (const Case& c : cases)
     {
         Clear();
-        // The game's rolls fixed: with some of the run's seeds the brain of class 835 never
-        // chooses its shot at this distance (left to be looked into).
+        // The game's rolls fixed: a raiser's sidesteps circle its target and, with a rare seed,
+        // can carry it out of its casting reach for the whole run.
         SeedInitLow(&Game()->seed, kRolls);
         Unit* m = Spawn(c.cls, 60, 20);
         ASSERT_NE(m, nullptr) << c.cls;

@@ -9,6 +9,7 @@
 #include "monsters/ai/ai_tactics.h"
 #include "monsters/monster_formation.h"
 #include "monsters/monster_region.h"
+#include "monsters/monster_spawn.h"
 
 namespace
 {
@@ -118,5 +119,52 @@ TEST_F(SkillSampleRaisersTest, TheAuraHoldersAuraAndTheProphetsHealAct)
         EXPECT_LE(StatsGetUnitStat(m, kStatLife, 0), most);
         SUnitRemoveUnit(Game(), m);
     }
+}
+// The sample's risen shambler (base class 436) raises itself with its revive skill where it
+// fell: whole and back in play, twice and no more; a spot taken before its rise keeps it down.
+TEST_F(SkillSampleRaisersTest, TheRisenShamblerRisesWhereItFellTwiceAndNoMore)
+{
+    constexpr std::uint32_t kRisen = 920;
+    ASSERT_TRUE(Row(kRisen));
+    for (auto& chance : Row(kRisen)->nAiParam[7])
+        chance = 100;
+    // Spawned as the population spawns it: its base class's set-up gives it its modifier.
+    Unit* m = MonsterSpawn(Game(), RoomAt(60), 60, 10, kRisen, MONMODE_NEUTRAL, 1, 0);
+    ASSERT_TRUE(m);
+    const auto riseOrLie = [&]
+    {
+        for (int f = 0; f < 200; ++f)
+        {
+            Frames(1);
+            if (!MonstersIsDeadOrDying(m) && m->mode != MONMODE_SKILL1)
+                return true;
+        }
+        return false;
+    };
+    for (int death = 0; death < 3; ++death)
+    {
+        SCOPED_TRACE(death);
+        StatsSetUnitStat(m, kStatLife, 0, 0);
+        SUnitDmgKillUnit(Game(), m, nullptr, 1);
+        const bool rose = riseOrLie();
+        EXPECT_EQ(rose, death < 2);
+        if (!rose)
+            break;
+        EXPECT_EQ(StatsGetUnitStat(m, kStatLife, 0), StatsGetUnitStat(m, kStatMaxLife, 0));
+        EXPECT_NE(m->flags & UNITFLAG_TARGETABLE, 0u) << "back in play";
+        EXPECT_EQ(AiCountFrozenMonsters(Game()), 0);
+    }
+    EXPECT_EQ(m->mode, static_cast<std::uint32_t>(MONMODE_DEAD));
+
+    Unit* blocked = MonsterSpawn(Game(), RoomAt(90), 90, 10, kRisen, MONMODE_NEUTRAL, 1, 0);
+    ASSERT_TRUE(blocked);
+    SUnitDmgKillUnit(Game(), blocked, nullptr, 1);
+    for (int f = 0; f < 200 && blocked->mode != MONMODE_SKILL1; ++f)
+        Frames(1);
+    ASSERT_EQ(blocked->mode, static_cast<std::uint32_t>(MONMODE_SKILL1)) << "it starts to rise";
+    CollisnSetMaskAt(RoomAt(90), UnitsGetX(blocked), UnitsGetY(blocked), 0x400);
+    Frames(60);
+    EXPECT_EQ(blocked->mode, static_cast<std::uint32_t>(MONMODE_DEAD)) << "it lies down again";
+    EXPECT_EQ(AiCountFrozenMonsters(Game()), 0);
 }
 } // namespace

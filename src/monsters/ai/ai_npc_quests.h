@@ -9,6 +9,9 @@ struct Unit;
 
 struct AiNpcQuestHooks
 {
+    // A player some quest wants this NPC to talk to: an NPC players interact with greets only
+    // such a player (without: nobody is wanted, so it greets nobody).
+    int (*npcWantsPlayer)(SGAMEDATA* game, Unit* npc, Unit* player);
     // Row 32's quest NPCs by class (254, 255, 265, 512): 1 when the quest took the think over
     // (it queued what comes next); without: 0.
     int (*townNpcThink)(SGAMEDATA* game, Unit* npc);

@@ -13,6 +13,7 @@
 #include "model/units/unit_search.h"
 #include "model/units/unit_states.h"
 #include "monsters/ai/ai_control.h"
+#include "monsters/ai/ai_npc_quests.h"
 #include "monsters/ai/ai_table.h"
 #include "monsters/ai/ai_util.h"
 #include "monsters/monster_data.h"
@@ -139,7 +140,7 @@ struct NearbyPlayerSearch
     std::int32_t distance;
 };
 
-int sCbNearbyPlayer(SGAMEDATA*, Unit* searcher, Unit* player, void* data)
+int sCbNearbyPlayer(SGAMEDATA* game, Unit* searcher, Unit* player, void* data)
 {
     auto* s = static_cast<NearbyPlayerSearch*>(data);
     if (!player || player->unitType != UNIT_PLAYER)
@@ -147,10 +148,13 @@ int sCbNearbyPlayer(SGAMEDATA*, Unit* searcher, Unit* player, void* data)
     const std::int32_t d = AiGetUnitDistance(searcher, player);
     if (d > 15)
         return 0;
-    // The quests decide whom an NPC wants to talk to; without them nobody is wanted.
     const MonStatsRecord* row = MonsterRowOf(searcher);
     if (row && (row->dwFlags & MONSTATS_FLAG_INTERACT))
-        return 0;
+    {
+        const auto wants = AiGetNpcQuestHooks().npcWantsPlayer;
+        if (!wants || !wants(game, searcher, player))
+            return 0;
+    }
     s->unit = player;
     s->distance = d;
     return 1;

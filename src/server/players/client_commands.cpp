@@ -1,5 +1,6 @@
 #include "server/players/client_commands.h"
 
+#include <algorithm>
 #include <array>
 
 #include <cstdlib>
@@ -767,6 +768,21 @@ int sDie(SGAMEDATA* game, Unit* player, const char*)
                                                                                                               : 0;
 }
 
+// "#life PERCENT" (1-100): the speaker's life becomes that share of its most, for a test that
+// needs a hurt player.
+int sLife(SGAMEDATA*, Unit* player, const char* arguments)
+{
+    char* end = nullptr;
+    const long percent = std::strtol(arguments, &end, 10);
+    if (end == arguments || percent < 1 || percent > 100 || !player || player->unitType != UNIT_PLAYER ||
+        SUnitIsDead(player))
+        return 0;
+    const std::int64_t most = StatsGetUnitStat(player, kStatMaxLife, 0);
+    StatsSetUnitStat(player, PLRSTAT_LIFE,
+                     static_cast<std::int32_t>(std::max<std::int64_t>(1, most * percent / 100)), 0);
+    return 1;
+}
+
 int sRetryInteract(Unit* player, std::uint32_t type, std::uint32_t id, int flag, SGAMEDATA* game)
 {
     return PlrMsgInteractWithUnit(player, type, id, flag, game);
@@ -1061,6 +1077,7 @@ void PlrMsgInstallCommands()
     PlrModesSetInteractHook(sRetryInteract);
     PlrModesInstallEvents();
     TestCommandsAdd("die", sDie);
+    TestCommandsAdd("life", sLife);
 }
 
 int PlrMsgTravelToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t arrival)

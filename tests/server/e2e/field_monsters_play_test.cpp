@@ -1,15 +1,18 @@
 // Monsters as a player meets them in an empty Thornwood, each placed beside the player by the test host:
 // the splitting boss calls its kin close by and splits off a weaker copy at a distance, a blast
 // corpse goes off beside the player and hurts it, an archer shoots from its distance, and a
-// fallen shaman raises the imp of its band that the player killed.
+// fallen shaman raises the imp of its band that the player killed, a shambler killed by the
+// player rises again where it fell, and a burrower comes up beside a weakened player.
 #include "bot_fixture.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace
 {
 constexpr int kBossClass = 709, kCopyClass = 570, kCalledClass = 0, kBlastCorpse = 40, kArcher = 4, kShaman = 7,
-              kImp = 6;
+              kImp = 6, kBurrower = 648, kRisen = 920;
 
 class FieldMonstersPlayTest : public BotGameTest
 {
@@ -133,5 +136,68 @@ TEST_F(FieldMonstersPlayTest, AFallenShamanRaisesTheImpOfItsBandThatThePlayerKil
     EXPECT_NE(imp.modes.find("NU ", dead), std::string::npos)
         << "the shaman raised it: " << imp.modes << "\nthe shaman: " << SeenOf(a, kShaman)[6].modes;
     EXPECT_EQ(imp.life, 100u) << a;
+}
+TEST_F(FieldMonstersPlayTest, AShamblerThePlayerKilledRisesAgainWhereItFell)
+{
+    // Spawned as the population spawns it (at an offset), so that its base class gives it its
+    // rise; alone, as the town's five people come first it is unit 6.
+    const std::string a = Meet("Odo", kRisen, "wait 10\nmonsters 20\nattack 6 200\n" + Samples(40, 4, 20), " 3 0");
+    ASSERT_NE(a.find("attack 6 sh killed after"), std::string::npos) << a;
+    const Seen risen = SeenOf(a, kRisen)[6];
+    const std::size_t dead = risen.modes.find("DD ");
+    ASSERT_NE(dead, std::string::npos) << risen.modes;
+    // Dead, then standing and fighting again at full life.
+    EXPECT_NE(risen.modes.find("A1 ", dead), std::string::npos) << risen.modes;
+    EXPECT_EQ(risen.life, 100u) << "whole again\n" << a;
+    const BotResult host = StopHost();
+    EXPECT_EQ(Number(host.out, "monsters frozen: "), 0) << host.out;
+}
+
+// Placed 16 off a player brought down to a fifth of its life, in the player's room, the burrower
+// goes under, travels in its hops and comes up within its reach of the weak player.
+TEST_F(FieldMonstersPlayTest, ABurrowerTravelsUnderAndSurfacesBesideTheWeakenedPlayer)
+{
+    std::string then = "hosttest life 20\n";
+    for (int i = 0; i < 60; ++i)
+        then += "wait 8\nmonsters 40\n";
+    const std::string a = Meet("Bryn", kBurrower, then, " -16 8");
+    // Where the player stood once the burrower was placed (it stands still from then on).
+    int px = 0, py = 0;
+    bool placed = false;
+    for (const std::string& line : OutLines(a))
+    {
+        placed = placed || line.find("#monster") != std::string::npos;
+        if (placed && px == 0)
+            std::sscanf(line.c_str(), "position %d %d", &px, &py);
+    }
+    ASSERT_GT(px, 0) << a;
+    // Each sample of the burrower: its mode and where it stood.
+    struct Sample
+    {
+        std::string mode;
+        int x, y;
+    };
+    std::vector<Sample> seen;
+    for (const std::string& line : OutLines(a))
+    {
+        unsigned id = 0, life = 0;
+        int cls = -1, x = 0, y = 0;
+        char code[8] = {}, mode[4] = {};
+        if (std::sscanf(line.c_str(), "monster %u class %d %7s %3s %u%% at %d %d", &id, &cls, code, mode, &life,
+                        &x, &y) == 7 &&
+            cls == kBurrower)
+            seen.push_back({mode, x, y});
+    }
+    ASSERT_FALSE(seen.empty()) << a;
+    const auto hop = std::find_if(seen.begin(), seen.end(), [](const Sample& s) { return s.mode == "S1"; });
+    ASSERT_NE(hop, seen.end()) << "it went under\n" << a;
+    const auto up = std::find_if(hop, seen.end(), [](const Sample& s) { return s.mode != "S1"; });
+    ASSERT_NE(up, seen.end()) << "it came up";
+    const int far = std::max(std::abs(seen.front().x - px), std::abs(seen.front().y - py));
+    const int near = std::max(std::abs(up->x - px), std::abs(up->y - py));
+    EXPECT_GE(far, 15) << a;
+    EXPECT_LE(near, 11) << "up beside the player at " << px << "," << py << ": " << up->x << "," << up->y;
+    const BotResult host = StopHost();
+    EXPECT_EQ(Number(host.out, "monsters frozen: "), 0) << host.out;
 }
 } // namespace
