@@ -211,6 +211,59 @@ TEST_F(QuestLogPanel, QuestChangeWhileClosedShowsTheNoticeThatOpensOnIt)
     EXPECT_EQ(QuestLogGetRowState(13), 0);
 }
 
+TEST_F(QuestLogPanel, NoticeButtonOpensTheLogOnlyOnAPressAndReleaseInside)
+{
+    QuestState(10, 0, 2, 0); // a2q3 changed: the notice
+    ASSERT_EQ(QuestLogGetView().openState, 1u);
+    EXPECT_FALSE(QuestNoticeMouseDown(false));
+    EXPECT_FALSE(QuestNoticeMouseUp(true, 1000)); // no press before
+    EXPECT_TRUE(QuestNoticeMouseDown(true));
+    EXPECT_EQ(sSounds, std::vector<int>{4});
+    EXPECT_TRUE(QuestLogGetView().noticePressed);
+    EXPECT_FALSE(QuestNoticeMouseUp(false, 1000)); // released elsewhere
+    EXPECT_FALSE(QuestLogGetView().noticePressed);
+    EXPECT_EQ(QuestLogGetView().openState, 1u);
+    QuestNoticeMouseDown(true);
+    EXPECT_TRUE(QuestNoticeMouseUp(true, 1000));
+    EXPECT_EQ(QuestLogGetView().openState, 2u);
+    EXPECT_NE(std::find(sOpened.begin(), sOpened.end(), -PANEL_QUEST_NOTICE), sOpened.end());
+    // Without the player the notice goes away.
+    QuestLogInit();
+    QuestState(10, 0, 2, 0);
+    QuestNoticeDrop();
+    EXPECT_EQ(QuestLogGetView().openState, 0u);
+}
+
+TEST_F(QuestLogPanel, NoticePlacementFollowsTheSplitAndTheOpenPanels)
+{
+    struct Case
+    {
+        std::uint32_t split;
+        bool big, statButton, character;
+        int placement;
+    };
+    const Case cases[] = {
+        {0, true, true, false, 0},  {2, true, true, false, 1},  {0, false, true, false, 2},
+        {2, false, true, false, 3}, {1, true, false, false, 0}, {1, false, true, true, 2},
+        {2, true, false, false, 1}, {2, false, false, true, 1}, {2, false, false, false, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuestNoticePlacement(c.split, c.big, c.statButton, c.character), c.placement)
+            << c.split << c.big << c.statButton << c.character;
+    // At 800 x 600 every y moves down 120; with split 2 x moves right 80.
+    const QuestNoticeRect r = QuestNoticeRectOf(1, 800, 600, 2);
+    EXPECT_EQ(r.x0, 440);
+    EXPECT_EQ(r.x1, 475);
+    EXPECT_EQ(r.y0, 460);
+    EXPECT_EQ(r.y1, 495);
+    EXPECT_EQ(r.captionY, 457);
+    EXPECT_EQ(QuestNoticeRectOf(2, 800, 600, 0).x0, 40);
+    // Strictly inside.
+    EXPECT_FALSE(QuestNoticeHit(r, 440, 470));
+    EXPECT_TRUE(QuestNoticeHit(r, 441, 461));
+    EXPECT_FALSE(QuestNoticeHit(r, 460, 495));
+}
+
 TEST_F(QuestLogPanel, QuestStateKindsPlayTheirEffects)
 {
     struct Case

@@ -280,22 +280,26 @@ int SkillTreeUpdate(Unit* u)
         if (!row || !sDesc(row) || !sOnTab(id))
             continue;
         ++shown;
-        if (free >= 1)
-        {
-            const bool can = SkillsCanLearn(u, id) && free >= sCost(u, row, id) &&
-                             SkillsCheckStatRequirements(u, id) && sBase(u, id) < sMaxLevel(row);
-            if (can && s.state[i] != 1)
-                s.state[i] = s.colour[i] = 0;
-            else if (!can)
-                s.state[i] = -1, s.colour[i] = 5;
-        }
-        else if (sShownLevel(u, id) > 0)
-            s.state[i] = s.colour[i] = 0;
-        else
+        if (!SkillTreeIsLearnable(u, id, free))
             s.state[i] = -1, s.colour[i] = 5;
+        else if (s.state[i] != 1 || free < 1)
+            s.state[i] = s.colour[i] = 0;
     }
     return shown;
 }
+
+bool SkillTreeIsLearnable(Unit* u, std::int32_t id, std::int32_t free)
+{
+    const SkillsRecord* row = sRow(id);
+    if (!row)
+        return false;
+    if (free >= 1)
+        return SkillsCanLearn(u, id) && free >= sCost(u, row, id) && SkillsCheckStatRequirements(u, id) &&
+               sBase(u, id) < sMaxLevel(row);
+    return sShownLevel(u, id) > 0;
+}
+
+std::int32_t SkillTreeShownLevel(Unit* u, std::int32_t id) { return sShownLevel(u, id); }
 
 bool SkillTreeSkillState(int index, std::int32_t* skill, int* state, int* colour)
 {
