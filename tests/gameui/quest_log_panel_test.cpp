@@ -6,7 +6,14 @@
 #include <vector>
 
 #include "gameui/panel_ids.h"
+#include "gameui/quests/quest_log_draw.h"
 #include "gameui/quests/quest_log_panel.h"
+#include "gameui/ui_frame.h"
+#include "gfx/gfx_front_state.h"
+#include "gfx/null_renderer.h"
+#include "lang/string_table.h"
+#include "ui/ui_archive.h"
+#include "ui/ui_font.h"
 
 namespace
 {
@@ -305,4 +312,71 @@ TEST_F(QuestLogPanel, QuestStateKindsPlayTheirEffects)
     const std::uint8_t shortMessage[3] = {0x5E, 3, 1};
     QuestLogOnQuestState(shortMessage, 3);
     EXPECT_EQ(sMessages.size(), 0u);
+}
+
+namespace
+{
+struct Drawn
+{
+    std::uint32_t frame;
+    int x, y;
+};
+std::vector<Drawn> sDrawn;
+std::vector<std::string> sTexts;
+bool sHas(const std::vector<Drawn>& d, std::uint32_t frame, int x, int y)
+{
+    return std::any_of(d.begin(), d.end(),
+                       [&](const Drawn& e) { return e.frame == frame && e.x == x && e.y == y; });
+}
+} // namespace
+
+// The sample's art and strings drawn through a renderer that records each picture's frame and
+// place; at 640 x 480 a panel point is a screen point.
+TEST_F(QuestLogPanel, DrawShowsTheTabsIconsSocketsButtonsAndTheSelectedTitle)
+{
+    ASSERT_TRUE(VrWinArchiveOpenGameData());
+    ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
+    ASSERT_EQ(VrWinFontInit(), 1);
+    UiSetScreenSize(640, 480);
+    RendererFunctionTable table = *NullRendererGetFunctionTable();
+    table.GFXDrawImage = [](DrawRequest* req, int x, int y, std::uint32_t, int, const std::uint8_t*)
+    {
+        sDrawn.push_back({req->frame, x, y});
+        return 1;
+    };
+    const RendererFunctionTable* saved = gGfxFront.renderer;
+    gGfxFront.renderer = &table;
+    VrWinFontSetTextSink([](const char* utf8) { sTexts.emplace_back(utf8); });
+    sDrawn.clear(), sTexts.clear();
+
+    QuestLogToggle(1000);
+    Info({{4, 2}}); // a1q4 (slot 2) begun: it is selected
+    QuestLogBuildEntries(1000);
+    QuestLogDrawPanel(true);
+    const int back[4][2] = {{0, 256}, {256, 256}, {0, 432}, {256, 432}};
+    for (std::uint32_t f = 0; f < 4; ++f)
+        EXPECT_TRUE(sHas(sDrawn, f, back[f][0], back[f][1])) << "background frame " << f;
+    EXPECT_TRUE(sHas(sDrawn, 0, 5, 33)) << "the chosen first tab, expansion layout";
+    EXPECT_FALSE(sHas(sDrawn, 3, 67, 33)) << "act 2 not reached: no tab";
+    // The open quest's icon at rest, its socket raised for the selection; a hidden one's frame 26.
+    EXPECT_TRUE(sHas(sDrawn, 0, 220, 121));
+    EXPECT_TRUE(sHas(sDrawn, 1, 216, 125));
+    EXPECT_TRUE(sHas(sDrawn, 26, 26, 121));
+    EXPECT_TRUE(sHas(sDrawn, 0, 22, 126));
+    EXPECT_TRUE(sHas(sDrawn, 10, 278, 422)) << "the close button";
+    EXPECT_TRUE(sHas(sDrawn, 0, 226, 422)) << "the replay button";
+    EXPECT_NE(std::find(sTexts.begin(), sTexts.end(), "Stones of the Old Road"), sTexts.end());
+    // Pressed, the open quest shows frame 25; the classic layout has four tabs.
+    QuestLogMouseDown(230, 70);
+    sDrawn.clear();
+    QuestLogDrawPanel(false);
+    EXPECT_TRUE(sHas(sDrawn, 25, 220, 121));
+    EXPECT_TRUE(sHas(sDrawn, 0, 5, 32));
+
+    QuestLogFreeArt();
+    VrWinFontSetTextSink(nullptr);
+    gGfxFront.renderer = saved;
+    VrWinFontUnloadAll();
+    StringTableUnload();
+    VrWinArchiveCloseGameData();
 }

@@ -50,8 +50,9 @@ TEST_F(SkillPanelsPlay, TheTreeTheBlocksAndThePopUpOfANewElementalist)
     EXPECT_NE(out.find("skilltree tab 1 points 0\n"), std::string::npos) << out;
     // A skill of the first tab, locked without points and not yet held, at its grid place.
     EXPECT_NE(out.find("skill 345 Flame_Bolt 0 state -1 colour 5 508 234\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("charskill left ATTACK damage - attack -\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("charskill right ATTACK damage - attack -\n"), std::string::npos) << out;
+    // The staff of the kit held in both hands: its two-handed damage; 5 x 25 dexterity - 35 - 15.
+    EXPECT_NE(out.find("charskill left ATTACK damage 2-10:0 attack 75:0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("charskill right ATTACK damage 2-10:0 attack 75:0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("current 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("skillpick right\nicon 0 -1 0 696 490\n"), std::string::npos) << out;
 }
