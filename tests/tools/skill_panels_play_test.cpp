@@ -29,11 +29,15 @@ class SkillPanelsPlay : public testing::Test
         unsetenv("XDG_DATA_HOME");
         unsetenv("XDG_CONFIG_HOME");
     }
-    ToolRun Play(const std::string& script)
+    ToolRun Play(const std::string& script, const std::string& name = "Tester")
     {
         std::ofstream(dir_.file("script.play")) << script;
         return RunMxtool(dir_, "play " + dir_.file("script.play") +
-                                   " --seconds 120 -- client -gametype 0 -ele -name Tester -ns");
+                                   " --seconds 120 -- client -gametype 0 -ele -name " + name + " -ns");
+    }
+    std::string Save(const std::string& name) const
+    {
+        return dir_.file("data") + "/morvex2/Save/" + name + ".vrs";
     }
     TempDir dir_;
 };
@@ -55,5 +59,31 @@ TEST_F(SkillPanelsPlay, TheTreeTheBlocksAndThePopUpOfANewElementalist)
     EXPECT_NE(out.find("charskill right ATTACK damage 2-10:0 attack 75:0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("current 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("skillpick right\nicon 0 -1 0 696 490\n"), std::string::npos) << out;
+}
+// The server's answers reach the saved character: a point spent in the tree raises the skill in
+// the image `char dump` reads, and a hotkey set over the pop-up is kept there and picks the
+// skill again with F1 in the next game.
+TEST_F(SkillPanelsPlay, APointAndAHotkeyAreKeptInTheSavedCharacterForTheNextGame)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new --level 2 Leveled ele " + Save("Leveled")).status, 0);
+    const ToolRun spent =
+        Play("wait 20\nkey T\npanel skilltree 10\nwait 3\nclick 508 234\nwait 10\nskilltree\nquit\n", "Leveled");
+    ASSERT_EQ(spent.status, 0) << spent.out << spent.err;
+    EXPECT_NE(spent.out.find("skill 345 Flame_Bolt 1 state 0 colour 0 508 234\n"), std::string::npos) << spent.out;
+    const ToolRun leveled = RunMxtool(dir_, "char dump " + Save("Leveled"));
+    EXPECT_NE(leveled.out.find("  skill 345 level 1\n"), std::string::npos) << leveled.out;
+
+    // Arc Touch's icon is the fourth of the right pop-up's bottom row; F1 over it sets hotkey 0.
+    const ToolRun set = Play("wait 20\nkey S\npanel skillchoice 10\nwait 5\nskillpick\nmove 576 466\nwait 3\n"
+                             "key F1\nwait 5\nhotkeys\nquit\n");
+    ASSERT_EQ(set.status, 0) << set.out << set.err;
+    ASSERT_NE(set.out.find("icon 344 -1 0 552 490\n"), std::string::npos) << set.out;
+    EXPECT_NE(set.out.find("hotkey 0 344 right -1\n"), std::string::npos) << set.out;
+    const ToolRun dump = RunMxtool(dir_, "char dump " + Save("Tester"));
+    EXPECT_NE(dump.out.find("hotkey 0 skill 344 side 0 "), std::string::npos) << dump.out;
+    const ToolRun next = Play("wait 20\nkey F1\nwait 5\nhotkeys\ncharskills\nquit\n");
+    ASSERT_EQ(next.status, 0) << next.out << next.err;
+    EXPECT_NE(next.out.find("hotkey 0 344 right -1\n"), std::string::npos) << next.out;
+    EXPECT_NE(next.out.find("charskill right ARC TOUCH "), std::string::npos) << next.out;
 }
 } // namespace
