@@ -146,7 +146,7 @@ void sDrawIcon(const SkillsRecord* row, std::int32_t skill, std::int32_t owner, 
     sCursor(&cx, &cy);
     if (colour != 0 && colour != 1 && colour != 4 && sOver(x, y, cx, cy))
         colour = 1;
-    if (cel && desc && desc->nIconcel < cel->framesPerDirection)
+    if (cel && desc && desc->nIconcel < cel->framesPerDirection && VrGfxHasRenderer())
     {
         DrawRequest req{};
         req.celFile = cel;

@@ -224,7 +224,7 @@ void sDrawIcon(Unit* u, std::int32_t id, const SkillsRecord* row, std::int32_t l
         colour = 1;
     CelFile* cel = SpellSelGetClassIconCel(static_cast<int>(u->classId));
     const std::uint32_t frame = d->nIconcel + (st == 1 ? 1u : 0u);
-    if (cel && frame < cel->framesPerDirection)
+    if (cel && frame < cel->framesPerDirection && VrGfxHasRenderer())
     {
         DrawRequest req{};
         req.celFile = cel;
@@ -395,12 +395,7 @@ void SkillTreeDraw()
             for (int f = 0; f < 4; ++f)
             {
                 const std::uint32_t frame = static_cast<std::uint32_t>(pass ? 4 * s.tab + f : f);
-                if (frame >= s.art[cls]->framesPerDirection)
-                    continue;
-                DrawRequest req{};
-                req.celFile = s.art[cls];
-                req.frame = frame;
-                VrGfxDrawImage(&req, Rx(kPieces[f][0]), By(kPieces[f][1]), 0xFFFFFFFFu, 5, nullptr);
+                UiDrawCelFrame(s.art[cls], frame, Rx(kPieces[f][0]), By(kPieces[f][1]), 5);
             }
     }
     DrawCenteredText(Rx(90), By(455), Rx(0), UiString(4227), 0);
@@ -432,12 +427,7 @@ void SkillTreeDraw()
     const int right = cls >= 0 && cls < 7 ? kCloseRight[cls][s.tab - 1] : 149;
     s.closePlace = right == 149 ? 1 : right == 220 ? 2 : 3;
     if (CelFile* b = UiGetBuySellButtonCel(); b && b->framesPerDirection > 11)
-    {
-        DrawRequest req{};
-        req.celFile = b;
-        req.frame = s.closePressed ? 11 : 10;
-        VrGfxDrawImage(&req, Rx(right), By(63), 0xFFFFFFFFu, 5, nullptr);
-    }
+        UiDrawCelFrame(b, s.closePressed ? 11u : 10u, Rx(right), By(63), 5);
     int cx = 0, cy = 0;
     sCursor(&cx, &cy);
     if (cx >= Rx(right) && cx <= Rx(right) + 34 && cy >= By(63) - 34 && cy <= By(63))
