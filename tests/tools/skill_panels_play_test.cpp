@@ -86,4 +86,35 @@ TEST_F(SkillPanelsPlay, APointAndAHotkeyAreKeptInTheSavedCharacterForTheNextGame
     EXPECT_NE(next.out.find("hotkey 0 344 right -1\n"), std::string::npos) << next.out;
     EXPECT_NE(next.out.find("charskill right ARC TOUCH "), std::string::npos) << next.out;
 }
+// Every class's new character opens its tree on the first tab: its starting skill held at level
+// 1 and learnable, the next skill of the tab locked, each at its grid place.
+TEST_F(SkillPanelsPlay, EveryClassOpensItsTreeWithItsStartingSkill)
+{
+    const struct
+    {
+        const char* code;
+        const char* start;
+        const char* next;
+    } kClasses[] = {{"rng", "319 Power_Shot", "320 Ember_Arrow"},
+                    {"ele", "344 Arc_Touch", "345 Flame_Bolt"},
+                    {"grv", "369 Withering_Touch", "370 Bone_Spike"},
+                    {"wrd", "394 Shield_Bash", "395 Hallowed_Bolt"},
+                    {"brs", "419 Cleave", "420 Hurl_Axe"},
+                    {"shp", "444 Maul", "445 Thorn_Burst"},
+                    {"shd", "469 Twin_Strike", "470 Shadow_Dagger"}};
+    for (const auto& c : kClasses)
+    {
+        const std::string name = std::string("New") + c.code;
+        ASSERT_EQ(RunMxtool(dir_, "char new " + name + " " + c.code + " " + Save(name)).status, 0) << c.code;
+        const ToolRun run = Play("wait 20\nkey T\npanel skilltree 10\nwait 3\nskilltree\nquit\n", name);
+        ASSERT_EQ(run.status, 0) << c.code << run.out << run.err;
+        EXPECT_NE(run.out.find("skilltree tab 1 points 0\n"), std::string::npos) << c.code << run.out;
+        EXPECT_NE(run.out.find(std::string("skill ") + c.start + " 1 state 0 colour 0 439 98\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(std::string("skill ") + c.next + " 0 state -1 colour 5 508 234\n"),
+                  std::string::npos)
+            << run.out;
+    }
+}
 } // namespace
