@@ -112,6 +112,10 @@ Bytes sHostilePacket()
         case SCMD_GAME_EVENT:
             m[1] = 1, m[2] = 0;
             break;
+        case SCMD_QUEST_STATE: // quest 23's first kind ends the game, as a host may: not here
+            if (m[1] == 23)
+                m[1] = 22;
+            break;
         default:
             break;
         }

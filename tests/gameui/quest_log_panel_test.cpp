@@ -309,6 +309,21 @@ TEST_F(QuestLogPanel, QuestStateKindsPlayTheirEffects)
     QuestRecordSetFlag(sFlags, 1, 0);
     QuestState(2, 32, 1, 2);
     EXPECT_EQ(QuestLogCountValue(), 5u);
+    // The monsters' flag and the game's end reach the client through their hooks.
+    static std::vector<std::uint32_t> cleared;
+    static int quits;
+    cleared.clear(), quits = 0;
+    QuestLogHooks withUnits = kHooks;
+    withUnits.clearMonsterFlag = [](std::uint32_t monsterClass) { cleared.push_back(monsterClass); };
+    withUnits.quitGame = [] { ++quits; };
+    QuestLogSetHooks(&withUnits);
+    QuestState(4, 1, 0, 0);
+    QuestState(33, 32, 0, 0);
+    QuestState(23, 1, 0, 0);
+    QuestState(5, 1, 0, 0); // no effect of its own
+    EXPECT_EQ(cleared, (std::vector<std::uint32_t>{146, 527}));
+    EXPECT_EQ(quits, 1);
+    QuestLogSetHooks(&kHooks);
     const std::uint8_t shortMessage[3] = {0x5E, 3, 1};
     QuestLogOnQuestState(shortMessage, 3);
     EXPECT_EQ(sMessages.size(), 0u);

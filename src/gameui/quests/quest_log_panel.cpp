@@ -5,6 +5,8 @@
 
 #include "client/core/senders.h"
 #include "client/game/game_act.h"
+#include "client/game/game_session.h"
+#include "client/units/unit_store.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/panel_manager.h"
 #include "gameui/scrolling_text.h"
@@ -54,9 +56,21 @@ QuestRecord* DefaultPlayerFlags()
     return const_cast<QuestRecord*>(NpcGetQuestFlags());
 }
 
-const QuestLogHooks kDefaultHooks = {DefaultPlayerPresent, ClientIsExpansionGame, DefaultPlayerAct,
-                                     DefaultOpenPanel,     SendGameMessage,       DefaultPlaySound,
-                                     DefaultMessage,       DefaultStartSpeech,    DefaultPlayerFlags};
+void ClearFlagOf(CUnit* unit, void* monsterClass)
+{
+    if (unit->classId == *static_cast<const std::uint32_t*>(monsterClass))
+        unit->flags1 &= ~0x2u;
+}
+void DefaultClearMonsterFlag(std::uint32_t monsterClass)
+{
+    CUnitForEachMain(CUNIT_MONSTER, ClearFlagOf, &monsterClass);
+}
+void DefaultQuit() { SetGameQuitFlag(true); }
+
+const QuestLogHooks kDefaultHooks = {
+    DefaultPlayerPresent, ClientIsExpansionGame,   DefaultPlayerAct, DefaultOpenPanel,
+    SendGameMessage,      DefaultPlaySound,        DefaultMessage,   DefaultStartSpeech,
+    DefaultPlayerFlags,   DefaultClearMonsterFlag, DefaultQuit};
 QuestLogHooks sHooks = kDefaultHooks;
 
 struct State
@@ -419,11 +433,15 @@ void QuestLogOnQuestState(const std::uint8_t* m, int length)
     const std::int16_t value = static_cast<std::int16_t>(m[4] | (m[5] << 8));
     if (kind & 1)
     {
-        // The monsters', the environment's and the ending's effects belong to later parts.
+        // The environment's day period and the monster layouts' preload belong to later parts.
         if (quest == 3)
             Message(3708);
+        else if (quest == 4 && sHooks.clearMonsterFlag)
+            sHooks.clearMonsterFlag(146);
         else if (quest == 15)
             Message(3710);
+        else if (quest == 23 && sHooks.quitGame)
+            sHooks.quitGame();
         else if (quest == 33)
             Sound(237);
         return;
@@ -467,7 +485,11 @@ void QuestLogOnQuestState(const std::uint8_t* m, int length)
     if (kind & 32)
     {
         if (quest == 33)
+        {
+            if (sHooks.clearMonsterFlag)
+                sHooks.clearMonsterFlag(527);
             return;
+        }
         if (quest == 32)
         {
             QuestLogSetValues(QuestLogCountValue(), static_cast<std::uint16_t>(value), QuestLogPictureFrame());

@@ -79,5 +79,8 @@ struct QuestLogHooks
     void (*message)(std::uint16_t text); // a timed message
     bool (*startSpeech)(std::uint16_t speech);
     QuestRecord* (*playerFlags)(); // the client's copy the log marks viewed
+    // Flag 0x2 of the first flag word cleared on every client monster of the class.
+    void (*clearMonsterFlag)(std::uint32_t monsterClass);
+    void (*quitGame)();
 };
 void QuestLogSetHooks(const QuestLogHooks* hooks); // null: the client's own
