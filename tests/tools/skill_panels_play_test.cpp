@@ -87,7 +87,8 @@ TEST_F(SkillPanelsPlay, APointAndAHotkeyAreKeptInTheSavedCharacterForTheNextGame
     EXPECT_NE(next.out.find("charskill right ARC TOUCH "), std::string::npos) << next.out;
 }
 // Every class's new character opens its tree on the first tab: its starting skill held at level
-// 1 and learnable, the next skill of the tab locked, each at its grid place.
+// 1 and learnable, the next skill of the tab locked, each at its grid place; the other two tabs
+// show their skills.
 TEST_F(SkillPanelsPlay, EveryClassOpensItsTreeWithItsStartingSkill)
 {
     const struct
@@ -106,7 +107,10 @@ TEST_F(SkillPanelsPlay, EveryClassOpensItsTreeWithItsStartingSkill)
     {
         const std::string name = std::string("New") + c.code;
         ASSERT_EQ(RunMxtool(dir_, "char new " + name + " " + c.code + " " + Save(name)).status, 0) << c.code;
-        const ToolRun run = Play("wait 20\nkey T\npanel skilltree 10\nwait 3\nskilltree\nquit\n", name);
+        // The second and third tabs are the click bands above the first on the tree's right edge.
+        const ToolRun run = Play("wait 20\nkey T\npanel skilltree 10\nwait 3\nskilltree\nclick 680 330\nwait 3\n"
+                                 "skilltree\nclick 680 220\nwait 3\nskilltree\nquit\n",
+                                 name);
         ASSERT_EQ(run.status, 0) << c.code << run.out << run.err;
         EXPECT_NE(run.out.find("skilltree tab 1 points 0\n"), std::string::npos) << c.code << run.out;
         EXPECT_NE(run.out.find(std::string("skill ") + c.start + " 1 state 0 colour 0 439 98\n"),
@@ -115,6 +119,8 @@ TEST_F(SkillPanelsPlay, EveryClassOpensItsTreeWithItsStartingSkill)
         EXPECT_NE(run.out.find(std::string("skill ") + c.next + " 0 state -1 colour 5 508 234\n"),
                   std::string::npos)
             << run.out;
+        EXPECT_NE(run.out.find("skilltree tab 2 points 0\nskill "), std::string::npos) << c.code << run.out;
+        EXPECT_NE(run.out.find("skilltree tab 3 points 0\nskill "), std::string::npos) << c.code << run.out;
     }
 }
 } // namespace

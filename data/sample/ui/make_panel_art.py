@@ -305,11 +305,13 @@ def skill_art(pal):
     for code, cel in [("", "Skillicon")] + list(zip(CLASS_CODES, CLASS_ICON_CELS)):
         frames = need.get(code, 2)
         art.append(("spells/" + cel, [(48, 48, skill_icon(f - f % 2, f % 2, pal)) for f in range(frames)]))
-    # The tree's background: frames 0-3 the panel, then four per tab with that tab raised.
+    # The tree's background: frames 0-3 the panel, then four per tab with that tab raised. The
+    # tabs are the right edge's click bands, the first at the bottom.
     for name in TREE_CELS:
         frames = panel_frames(panel_picture([], pal))
         for tab in range(3):
-            frames += panel_frames(panel_picture([("box", 236, 90 + tab * 108, 316, 190 + tab * 108)], pal))
+            top = PANEL_H - 108 * (tab + 1)
+            frames += panel_frames(panel_picture([("box", 232, top + 1, PANEL_W - 2, top + 106)], pal))
         art.append(("spells/" + name, frames))
     return art
 
