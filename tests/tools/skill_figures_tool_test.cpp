@@ -108,7 +108,7 @@ TEST(SkillFiguresTool, StartingSkillsWithTheStartingKitFollowTheRules)
 TEST(SkillFiguresTool, ItemsAndLevelsReachTheFigureAndBadArgumentsAreRefused)
 {
     TempDir dir;
-    // A berserker's hand axe on the right and a second weapon spec that fits nowhere.
+    // The berserker's kit fills both hands, so another hand axe fits nowhere.
     const ToolRun worn = RunMxtool(dir, "skill figures --class brs --clevel 5 Attack");
     ASSERT_EQ(worn.status, 0) << worn.err;
     EXPECT_EQ(sLine(worn.out, "name "), "name ATTACK");
