@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <vector>
 
 #include "net/net_core.h"
@@ -44,6 +45,24 @@ inline int RelayListen(int* port)
     }
     *port = ntohs(a.sin_port);
     return fd;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime count of the bytes its allocator has given out and not taken back.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// The bytes the process holds: the sanitizer's count where it runs, else the resident pages.
+inline std::uint64_t RelayMemoryInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+#endif
 }
 
 inline bool RelaySendAll(int fd, const std::uint8_t* data, std::size_t n)

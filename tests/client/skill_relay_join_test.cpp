@@ -30,27 +30,9 @@
 #include "tables/seed.h"
 #include "tables/skills.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's runtime count of the bytes its allocator has given out and not taken back.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
-
-// The bytes the process holds: the sanitizer's count where it runs, else the resident pages.
-std::uint64_t sMemoryInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-#endif
-}
 
 constexpr int kNear = 8;
 struct Relay
@@ -207,10 +189,10 @@ void sRelayPump()
     sWatch.missilesPeak = std::max(sWatch.missilesPeak, ClientMissileCount());
     sWatch.missilesBounded = sWatch.missilesBounded && ClientMissileCount() <= CLIENT_MISSILE_MAX;
     if (!sWatch.memoryEarly && now - sWatch.injectAt > 5000)
-        sWatch.memoryEarly = sMemoryInUse();
+        sWatch.memoryEarly = RelayMemoryInUse();
     if (now - sWatch.injectAt > 20000)
     {
-        sWatch.memoryLate = sMemoryInUse();
+        sWatch.memoryLate = RelayMemoryInUse();
         sRelay.inject = false;
         ClientSkillsSetTrace(nullptr);
         GameLeave();

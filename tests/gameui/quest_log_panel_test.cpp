@@ -6,7 +6,14 @@
 #include <vector>
 
 #include "gameui/panel_ids.h"
+#include "gameui/quests/quest_log_draw.h"
 #include "gameui/quests/quest_log_panel.h"
+#include "gameui/ui_frame.h"
+#include "gfx/gfx_front_state.h"
+#include "gfx/null_renderer.h"
+#include "lang/string_table.h"
+#include "ui/ui_archive.h"
+#include "ui/ui_font.h"
 
 namespace
 {
@@ -211,6 +218,59 @@ TEST_F(QuestLogPanel, QuestChangeWhileClosedShowsTheNoticeThatOpensOnIt)
     EXPECT_EQ(QuestLogGetRowState(13), 0);
 }
 
+TEST_F(QuestLogPanel, NoticeButtonOpensTheLogOnlyOnAPressAndReleaseInside)
+{
+    QuestState(10, 0, 2, 0); // a2q3 changed: the notice
+    ASSERT_EQ(QuestLogGetView().openState, 1u);
+    EXPECT_FALSE(QuestNoticeMouseDown(false));
+    EXPECT_FALSE(QuestNoticeMouseUp(true, 1000)); // no press before
+    EXPECT_TRUE(QuestNoticeMouseDown(true));
+    EXPECT_EQ(sSounds, std::vector<int>{4});
+    EXPECT_TRUE(QuestLogGetView().noticePressed);
+    EXPECT_FALSE(QuestNoticeMouseUp(false, 1000)); // released elsewhere
+    EXPECT_FALSE(QuestLogGetView().noticePressed);
+    EXPECT_EQ(QuestLogGetView().openState, 1u);
+    QuestNoticeMouseDown(true);
+    EXPECT_TRUE(QuestNoticeMouseUp(true, 1000));
+    EXPECT_EQ(QuestLogGetView().openState, 2u);
+    EXPECT_NE(std::find(sOpened.begin(), sOpened.end(), -PANEL_QUEST_NOTICE), sOpened.end());
+    // Without the player the notice goes away.
+    QuestLogInit();
+    QuestState(10, 0, 2, 0);
+    QuestNoticeDrop();
+    EXPECT_EQ(QuestLogGetView().openState, 0u);
+}
+
+TEST_F(QuestLogPanel, NoticePlacementFollowsTheSplitAndTheOpenPanels)
+{
+    struct Case
+    {
+        std::uint32_t split;
+        bool big, statButton, character;
+        int placement;
+    };
+    const Case cases[] = {
+        {0, true, true, false, 0},  {2, true, true, false, 1},  {0, false, true, false, 2},
+        {2, false, true, false, 3}, {1, true, false, false, 0}, {1, false, true, true, 2},
+        {2, true, false, false, 1}, {2, false, false, true, 1}, {2, false, false, false, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuestNoticePlacement(c.split, c.big, c.statButton, c.character), c.placement)
+            << c.split << c.big << c.statButton << c.character;
+    // At 800 x 600 every y moves down 120; with split 2 x moves right 80.
+    const QuestNoticeRect r = QuestNoticeRectOf(1, 800, 600, 2);
+    EXPECT_EQ(r.x0, 440);
+    EXPECT_EQ(r.x1, 475);
+    EXPECT_EQ(r.y0, 460);
+    EXPECT_EQ(r.y1, 495);
+    EXPECT_EQ(r.captionY, 457);
+    EXPECT_EQ(QuestNoticeRectOf(2, 800, 600, 0).x0, 40);
+    // Strictly inside.
+    EXPECT_FALSE(QuestNoticeHit(r, 440, 470));
+    EXPECT_TRUE(QuestNoticeHit(r, 441, 461));
+    EXPECT_FALSE(QuestNoticeHit(r, 460, 495));
+}
+
 TEST_F(QuestLogPanel, QuestStateKindsPlayTheirEffects)
 {
     struct Case
@@ -249,7 +309,89 @@ TEST_F(QuestLogPanel, QuestStateKindsPlayTheirEffects)
     QuestRecordSetFlag(sFlags, 1, 0);
     QuestState(2, 32, 1, 2);
     EXPECT_EQ(QuestLogCountValue(), 5u);
+    // The monsters' flag and the game's end reach the client through their hooks.
+    static std::vector<std::uint32_t> cleared;
+    static int quits;
+    cleared.clear(), quits = 0;
+    QuestLogHooks withUnits = kHooks;
+    withUnits.clearMonsterFlag = [](std::uint32_t monsterClass) { cleared.push_back(monsterClass); };
+    withUnits.quitGame = [] { ++quits; };
+    QuestLogSetHooks(&withUnits);
+    QuestState(4, 1, 0, 0);
+    QuestState(33, 32, 0, 0);
+    QuestState(23, 1, 0, 0);
+    QuestState(5, 1, 0, 0); // no effect of its own
+    EXPECT_EQ(cleared, (std::vector<std::uint32_t>{146, 527}));
+    EXPECT_EQ(quits, 1);
+    QuestLogSetHooks(&kHooks);
     const std::uint8_t shortMessage[3] = {0x5E, 3, 1};
     QuestLogOnQuestState(shortMessage, 3);
     EXPECT_EQ(sMessages.size(), 0u);
+}
+
+namespace
+{
+struct Drawn
+{
+    std::uint32_t frame;
+    int x, y;
+};
+std::vector<Drawn> sDrawn;
+std::vector<std::string> sTexts;
+bool sHas(const std::vector<Drawn>& d, std::uint32_t frame, int x, int y)
+{
+    return std::any_of(d.begin(), d.end(),
+                       [&](const Drawn& e) { return e.frame == frame && e.x == x && e.y == y; });
+}
+} // namespace
+
+// The sample's art and strings drawn through a renderer that records each picture's frame and
+// place; at 640 x 480 a panel point is a screen point.
+TEST_F(QuestLogPanel, DrawShowsTheTabsIconsSocketsButtonsAndTheSelectedTitle)
+{
+    ASSERT_TRUE(VrWinArchiveOpenGameData());
+    ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
+    ASSERT_EQ(VrWinFontInit(), 1);
+    UiSetScreenSize(640, 480);
+    RendererFunctionTable table = *NullRendererGetFunctionTable();
+    table.GFXDrawImage = [](DrawRequest* req, int x, int y, std::uint32_t, int, const std::uint8_t*)
+    {
+        sDrawn.push_back({req->frame, x, y});
+        return 1;
+    };
+    const RendererFunctionTable* saved = gGfxFront.renderer;
+    gGfxFront.renderer = &table;
+    VrWinFontSetTextSink([](const char* utf8) { sTexts.emplace_back(utf8); });
+    sDrawn.clear(), sTexts.clear();
+
+    QuestLogToggle(1000);
+    Info({{4, 2}}); // a1q4 (slot 2) begun: it is selected
+    QuestLogBuildEntries(1000);
+    QuestLogDrawPanel(true);
+    const int back[4][2] = {{0, 256}, {256, 256}, {0, 432}, {256, 432}};
+    for (std::uint32_t f = 0; f < 4; ++f)
+        EXPECT_TRUE(sHas(sDrawn, f, back[f][0], back[f][1])) << "background frame " << f;
+    EXPECT_TRUE(sHas(sDrawn, 0, 5, 33)) << "the chosen first tab, expansion layout";
+    EXPECT_FALSE(sHas(sDrawn, 3, 67, 33)) << "act 2 not reached: no tab";
+    // The open quest's icon at rest, its socket raised for the selection; a hidden one's frame 26.
+    EXPECT_TRUE(sHas(sDrawn, 0, 220, 121));
+    EXPECT_TRUE(sHas(sDrawn, 1, 216, 125));
+    EXPECT_TRUE(sHas(sDrawn, 26, 26, 121));
+    EXPECT_TRUE(sHas(sDrawn, 0, 22, 126));
+    EXPECT_TRUE(sHas(sDrawn, 10, 278, 422)) << "the close button";
+    EXPECT_TRUE(sHas(sDrawn, 0, 226, 422)) << "the replay button";
+    EXPECT_NE(std::find(sTexts.begin(), sTexts.end(), "Stones of the Old Road"), sTexts.end());
+    // Pressed, the open quest shows frame 25; the classic layout has four tabs.
+    QuestLogMouseDown(230, 70);
+    sDrawn.clear();
+    QuestLogDrawPanel(false);
+    EXPECT_TRUE(sHas(sDrawn, 25, 220, 121));
+    EXPECT_TRUE(sHas(sDrawn, 0, 5, 32));
+
+    QuestLogFreeArt();
+    VrWinFontSetTextSink(nullptr);
+    gGfxFront.renderer = saved;
+    VrWinFontUnloadAll();
+    StringTableUnload();
+    VrWinArchiveCloseGameData();
 }

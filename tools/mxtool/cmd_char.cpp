@@ -46,6 +46,7 @@
 #include "tables/master_load.h"
 #include "tables/skills.h"
 #include "tool_files.h"
+#include "tool_wear.h"
 #include "util/folders.h"
 #include "util/library.h"
 
@@ -227,22 +228,8 @@ bool sWearItems(SGAMEDATA* game, Unit* player, const std::vector<std::string>& c
         if (!item)
             return (*why = code + " is not an item of the data"), false;
         ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, 1);
-        bool worn = false;
-        for (std::int32_t loc = 1; loc <= 10 && !worn; ++loc)
-            if (ItemsTypeFitsBodyLoc(item, loc) && !InventoryGetItemAtBodyLoc(player->inventory, loc) &&
-                InventoryPlaceAtBodyLoc(player->inventory, item, loc))
-            {
-                item->mode = ITEM_MODE_WORN;
-                ItemsSetBodyLoc(item, static_cast<std::uint32_t>(loc));
-                ItemsSetInvPage(item, ITEM_NO_PAGE);
-                StatsSetItemListEnabled(player, item, 1);
-                worn = true;
-            }
-        if (!worn)
-        {
-            SUnitRemoveUnit(game, item);
+        if (!MxWearItem(game, player, item))
             return (*why = code + " fits nowhere free on the body"), false;
-        }
     }
     return true;
 }
@@ -643,3 +630,19 @@ MX_COMMAND(
     "char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... NAME CLASS "
     "OUT.vrs | char dump|check [--data DATA] FILE.vrs",
     sRun);
+
+bool MxWearItem(SGAMEDATA* game, Unit* player, Unit* item)
+{
+    for (std::int32_t loc = 1; loc <= 10; ++loc)
+        if (ItemsTypeFitsBodyLoc(item, loc) && !InventoryGetItemAtBodyLoc(player->inventory, loc) &&
+            InventoryPlaceAtBodyLoc(player->inventory, item, loc))
+        {
+            item->mode = ITEM_MODE_WORN;
+            ItemsSetBodyLoc(item, static_cast<std::uint32_t>(loc));
+            ItemsSetInvPage(item, ITEM_NO_PAGE);
+            StatsSetItemListEnabled(player, item, 1);
+            return true;
+        }
+    SUnitRemoveUnit(game, item);
+    return false;
+}

@@ -223,9 +223,9 @@ std::vector<std::uint8_t> sQueued(GameClient* client)
     return all;
 }
 
-// The item made as SPEC asks, its options applied as the server would have made it; null with
-// the reason.
-Unit* sMakeItem(SGAMEDATA* game, Unit* owner, const std::string& spec, std::string* why)
+} // namespace
+
+Unit* MxMakeItemFromSpec(SGAMEDATA* game, Unit* owner, const std::string& spec, std::string* why)
 {
     const std::vector<std::string> parts = sSplit(spec, '/');
     const std::int32_t itemClass =
@@ -349,7 +349,6 @@ Unit* sMakeItem(SGAMEDATA* game, Unit* owner, const std::string& spec, std::stri
     }
     return item;
 }
-} // namespace
 
 int ItemPopupRun(int argc, char** argv)
 {
@@ -395,7 +394,7 @@ int ItemPopupRun(int argc, char** argv)
 
     // The item on the player's cursor, placed into its first cell as the server places items.
     std::string why;
-    Unit* item = sMakeItem(&game, server, o.stream.empty() ? o.spec : std::string("rin"), &why);
+    Unit* item = MxMakeItemFromSpec(&game, server, o.stream.empty() ? o.spec : std::string("rin"), &why);
     if (!item)
         return end(sRefused(why));
     InventorySetCursorItem(server->inventory, item);

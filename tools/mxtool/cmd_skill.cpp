@@ -696,6 +696,10 @@ int sRun(int argc, char** argv)
         return sPattern(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "line") == 0)
         return MxSkillLine(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "describe") == 0)
+        return MxSkillDescribe(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "figures") == 0)
+        return MxSkillFigures(argc, argv);
     return sUsage();
 }
 } // namespace
@@ -704,6 +708,7 @@ MX_COMMAND(
     skill, "skill",
     "skill sweep [--data DATA] [--seed S] [--casts N] [--skills LIST] [--class CODE] [--difficulty D] [--trace] | "
     "spread COUNT | ring | line [--class CODE] [--clevel N] [--skill NAME] [--level L] [--charge V] [--colour 0|1] "
-    "TYPE A B [TEXTA TEXTB] | fx [--class CODE] [--clevel N] [--monster CLASS] [--level L] [--seed S] [--frames F] "
+    "TYPE A B [TEXTA TEXTB] | describe [--class CODE] [--clevel N] [--points P] [--level L] [--tree|--popup] SKILL | "
+    "figures [--class CODE] [--clevel N] [--item SPEC]... SKILL [LEVEL] | fx [--class CODE] [--clevel N] [--monster CLASS] [--level L] [--seed S] [--frames F] "
     "[--target none|self|point DX DY|monster CLASS DX DY|player DX DY] SKILL",
     sRun);

@@ -100,7 +100,24 @@ CELS = [
     ("panel/invchar6Tab", 2, 40, 20, "button"),
     ("panel/buyselltabs", 8, 64, 16, "button"),
     ("menu/mystic", 30, 48, 48, "glass"),
+    # The quest log: the act tabs, the socket under each quest, the replay button, the
+    # pictures of one quest's state; the quest icons come below.
+    ("menu/questtabs", 8, 75, 24, "tab"),
+    ("menu/expquesttabs", 10, 60, 24, "tab"),
+    ("menu/questsockets", 2, 72, 68, "glass"),
+    ("menu/questlast", 2, 30, 32, "button"),
+    ("menu/invps", 7, 100, 60, "button"),
 ]
+
+# The 27 quest icons (act, number), 27 frames each: 0-24 a ring filling as the quest's
+# completion plays, 24 done, 25 open and pressed, 26 not yet begun.
+QUEST_ICONS = ["a%dq%d" % (a, q) for a in range(1, 6) for q in range(1, 7) if not (a == 4 and q > 3)]
+ICON_W, ICON_H = 64, 60
+
+CLASS_CODES = ["rng", "ele", "grv", "wrd", "brs", "shp", "shd"]
+CLASS_ICON_CELS = ["RaSkillicon", "ElSkillicon", "GrSkillicon", "WaSkillicon", "BeSkillicon", "ShSkillicon",
+                   "SdSkillicon"]
+TREE_CELS = ["skltree_%s_back" % c for c in "regwbhd"]
 
 # The full panels of a screen half, 320 x 432, cut as the panels draw them: frame 0 the top
 # left 256 x 256, 1 the top right 64 x 256, 2 and 3 the bottom 176 rows. (archive path, the
@@ -118,6 +135,34 @@ CHAR_FIELDS = [(13, 53, 59), (67, 180, 59), (195, 308, 59), (77, 112, 99), (77, 
 
 def char_boxes():
     return [("field", l - 2, y - 14, r + 2, y + 3) for l, r, y in CHAR_FIELDS]
+
+
+def table_rows(name):
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tables", name)
+    rows, header = [], None
+    for line in open(path):
+        line = line.rstrip("\n")
+        if not line or line.startswith("#") or line.startswith("@"):
+            continue
+        cells = line.split("\t")
+        if header is None:
+            header = cells
+            continue
+        rows.append(dict(zip(header, cells)))
+    return rows
+
+
+def icon_frames():
+    """Per class code ("" the generic cel) the frames its skill icons need: two (normal,
+    pressed) for every iconcel the class's skills name."""
+    desc = {r["skilldesc"]: r for r in table_rows("skilldesc.tab")}
+    need = {}
+    for r in table_rows("skills.tab"):
+        cel = desc.get(r.get("skilldesc", ""), {}).get("iconcel", "").strip()
+        if cel.isdigit():
+            code = r.get("charclass", "")
+            need[code] = max(need.get(code, 2), int(cel) + 2)
+    return need
 
 
 def inventory_rows():
@@ -203,7 +248,72 @@ def panels(pal):
         ("panel/TradeStash", panel_frames(panel_picture(table_boxes(inv.get(12, {})), pal))),
         ("panel/supertransmogrifier", panel_frames(panel_picture(table_boxes(inv.get(9, {})), pal))),
         ("menu/recipescroll", plain),
-    ] + [("panel/miniconvert", [(40, 40, draw("button", f, 40, 40, pal)) for f in range(2)])]
+    ] + [("panel/miniconvert", [(40, 40, draw("button", f, 40, 40, pal)) for f in range(2)])] + \
+        quest_art(pal) + skill_art(pal)
+
+
+def quest_icon(frame, index, pal):
+    """A ring whose filled share follows the animation frame; the quest's number as dots."""
+    clear, dark, light, gold = pal[0], pal[24], pal[31], pal[184]
+    cx, cy, r = (ICON_W - 1) / 2, (ICON_H - 1) / 2, min(ICON_W, ICON_H) / 2 - 2
+    filled = 1.0 if frame == 24 else frame / 24.0 if frame < 24 else 0.0
+    px = []
+    for y in range(ICON_H):
+        for x in range(ICON_W):
+            d = math.hypot(x - cx, y - cy)
+            a = (math.atan2(x - cx, cy - y) / (2 * math.pi)) % 1.0
+            if d > r:
+                px.append(clear)
+            elif frame == 26:
+                px.append(dark if d > r - 3 else clear)
+            elif d > r - 6:
+                px.append(gold if a < filled else light if frame == 25 else dark)
+            elif abs(y - cy) < 3 and abs(x - cx - (index % 6 - 2.5) * 6) < 2:
+                px.append(gold)
+            else:
+                px.append(dark if frame == 25 else clear)
+    return px
+
+
+def quest_art(pal):
+    back = panel_picture([("box", x, y, x + 55, y + 51) for x, y in
+                          ((32, 65), (128, 65), (224, 65), (32, 163), (128, 163), (224, 163))] +
+                         [("field", 12, 252, 308, 380)], pal)
+    art = [("menu/questbackground", panel_frames(back)),
+           ("menu/questdone", [(ICON_W, ICON_H, quest_icon(25, i, pal)) for i in range(27)])]
+    for i, name in enumerate(QUEST_ICONS):
+        art.append(("menu/" + name, [(ICON_W, ICON_H, quest_icon(f, i, pal)) for f in range(27)]))
+    return art
+
+
+def skill_icon(cel, pressed, pal):
+    """A framed square with the icon cel's number as a row of bars, darker when pressed."""
+    light, dark, stone = pal[31], pal[24], pal[28]
+    fill = [pal[98], pal[150], pal[120], pal[184], pal[60], pal[200]][(cel // 2) % 6]
+    px = []
+    for y in range(48):
+        for x in range(48):
+            edge = min(x, y, 47 - x, 47 - y)
+            bar = 8 <= y < 40 and (x - 6) % 6 < 3 and (x - 6) // 6 < cel // 2 % 7 + 1
+            px.append((dark if pressed else light) if edge < 2 else dark if bar else stone if pressed else fill)
+    return px
+
+
+def skill_art(pal):
+    need = icon_frames()
+    art = []
+    for code, cel in [("", "Skillicon")] + list(zip(CLASS_CODES, CLASS_ICON_CELS)):
+        frames = need.get(code, 2)
+        art.append(("spells/" + cel, [(48, 48, skill_icon(f - f % 2, f % 2, pal)) for f in range(frames)]))
+    # The tree's background: frames 0-3 the panel, then four per tab with that tab raised. The
+    # tabs are the right edge's click bands, the first at the bottom.
+    for name in TREE_CELS:
+        frames = panel_frames(panel_picture([], pal))
+        for tab in range(3):
+            top = PANEL_H - 108 * (tab + 1)
+            frames += panel_frames(panel_picture([("box", 232, top + 1, PANEL_W - 2, top + 106)], pal))
+        art.append(("spells/" + name, frames))
+    return art
 
 
 def glove(name, frame, w, h, pal):
@@ -267,6 +377,9 @@ def draw(kind, frame, w, h, pal, name=""):
                 r = math.hypot(x - (w - 1) / 2, y - (h - 1) / 2)
                 mark = abs(x - w // 2) < 2 and abs(y - h // 2) < 3 + frame * 2
                 px.append(clear if r >= min(w, h) / 2 else dark if mark or r > min(w, h) / 2 - 2 else pal[184])
+            elif kind == "tab":
+                # Even frames the chosen tab (raised), odd ones the others.
+                px.append(light if edge else stone if frame % 2 == 0 else dark)
             elif kind == "loading":
                 # A bright band that moves along the strip, one step a frame.
                 band = (x // 16 - frame * 4) % 16 == 0

@@ -1,10 +1,14 @@
 // The quest log and notice in the panel manager, the frame draw and the server's messages.
 #include "gameui/quests/quest_log_install.h"
 
+#include <initializer_list>
+
 #include "base/window_message.h"
 #include "client/game/game_mouse.h"
 #include "client/handlers/ui_handlers.h"
+#include "client/game/game_act.h"
 #include "gameui/panel_manager.h"
+#include "gameui/quests/quest_log_draw.h"
 #include "gameui/quests/quest_log_panel.h"
 #include "gameui/skills/skill_player.h"
 #include "gameui/ui_frame.h"
@@ -62,13 +66,50 @@ void sEscape(ZMsgParams* p)
 
 void sDraw()
 {
-    if (!SkillFigPlayerUnit())
+    if (!SkillFigPlayerUnit() || GetPanelStateFast(PANEL_CINEMATIC))
     {
         QuestLogEscape(GetTickCount());
         return;
     }
-    // The art is not drawn yet: the entries and their animation run as the draw runs them.
     QuestLogBuildEntries(GetTickCount());
+    QuestLogDrawPanel(ClientIsExpansionGame());
+}
+
+void sClose()
+{
+    QuestLogOnPanelClose();
+    QuestLogFreeArt();
+}
+
+void sStop()
+{
+    QuestLogFreeArt();
+    QuestNoticeFreeArt();
+}
+
+void sNoticeDraw()
+{
+    if (!SkillFigPlayerUnit())
+    {
+        QuestNoticeDrop();
+        return;
+    }
+    QuestNoticeDraw();
+}
+bool sNoticeInside(const ZMsgParams* p)
+{
+    return QuestNoticeHit(QuestNoticeRectNow(), static_cast<std::int16_t>(p->lParam & 0xFFFF),
+                          static_cast<std::int16_t>(p->lParam >> 16));
+}
+void sNoticeDown(ZMsgParams* p)
+{
+    if (QuestNoticeMouseDown(sNoticeInside(p)))
+        sTake(p);
+}
+void sNoticeUp(ZMsgParams* p)
+{
+    if (QuestNoticeMouseUp(sNoticeInside(p), GetTickCount()))
+        sTake(p);
 }
 
 void sCopy(std::uint8_t id, const std::uint8_t* m, int length)
@@ -89,16 +130,27 @@ void QuestLogInstall()
 {
     GameUiParts& parts = GameUiGetParts();
     parts.onOpen[PANEL_QUEST_LOG] = QuestLogOnPanelOpen;
-    parts.onClose[PANEL_QUEST_LOG] = QuestLogOnPanelClose;
+    parts.onClose[PANEL_QUEST_LOG] = sClose;
     parts.onClose[PANEL_QUEST_NOTICE] = QuestNoticeOnPanelClose;
     parts.draw[PANEL_QUEST_LOG] = sDraw;
+    parts.draw[PANEL_QUEST_NOTICE] = sNoticeDraw;
     if (!GetPanelStateFast(PANEL_QUEST_LOG))
     {
-        PanelSetRowHandler(PANEL_QUEST_LOG, 2, sDown);
-        PanelSetRowHandler(PANEL_QUEST_LOG, 3, sUp);
+        // Rows 0-3: right down and up, left down and up; row 4 Escape.
+        for (int row : {0, 2})
+            PanelSetRowHandler(PANEL_QUEST_LOG, row, sDown);
+        for (int row : {1, 3})
+            PanelSetRowHandler(PANEL_QUEST_LOG, row, sUp);
         PanelSetRowHandler(PANEL_QUEST_LOG, 4, sEscape);
     }
-    GameUiAddSteps(QuestLogInit, nullptr, QuestLogResetEntries);
+    if (!GetPanelStateFast(PANEL_QUEST_NOTICE))
+    {
+        for (int row : {0, 2})
+            PanelSetRowHandler(PANEL_QUEST_NOTICE, row, sNoticeDown);
+        for (int row : {1, 3})
+            PanelSetRowHandler(PANEL_QUEST_NOTICE, row, sNoticeUp);
+    }
+    GameUiAddSteps(QuestLogInit, sStop, QuestLogResetEntries);
     ClientUiMessageSinks sinks = ClientGetUiMessageSinks();
     if (sinks.copy != sCopy)
         sBefore = sinks;

@@ -5,11 +5,14 @@
 
 #include "client/core/senders.h"
 #include "client/game/game_act.h"
+#include "client/game/game_session.h"
+#include "client/units/unit_store.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/panel_manager.h"
 #include "gameui/scrolling_text.h"
 #include "gameui/skills/skill_player.h"
 #include "gameui/ui_parts.h"
+#include "levels/dungeon.h"
 
 namespace
 {
@@ -22,7 +25,8 @@ constexpr std::uint8_t kSoundClick = 4;
 bool DefaultPlayerPresent() { return SkillFigPlayerUnit() != nullptr; }
 std::uint32_t DefaultPlayerAct()
 {
-    return 0; // the level's act is not known to the panels yet
+    const DungeonAct* act = ClientGetAct();
+    return act ? DungeonGetActNo(act) : 0;
 }
 bool DefaultOpenPanel(std::uint32_t panel, bool open)
 {
@@ -52,9 +56,21 @@ QuestRecord* DefaultPlayerFlags()
     return const_cast<QuestRecord*>(NpcGetQuestFlags());
 }
 
-const QuestLogHooks kDefaultHooks = {DefaultPlayerPresent, ClientIsExpansionGame, DefaultPlayerAct,
-                                     DefaultOpenPanel,     SendGameMessage,       DefaultPlaySound,
-                                     DefaultMessage,       DefaultStartSpeech,    DefaultPlayerFlags};
+void ClearFlagOf(CUnit* unit, void* monsterClass)
+{
+    if (unit->classId == *static_cast<const std::uint32_t*>(monsterClass))
+        unit->flags1 &= ~0x2u;
+}
+void DefaultClearMonsterFlag(std::uint32_t monsterClass)
+{
+    CUnitForEachMain(CUNIT_MONSTER, ClearFlagOf, &monsterClass);
+}
+void DefaultQuit() { SetGameQuitFlag(true); }
+
+const QuestLogHooks kDefaultHooks = {
+    DefaultPlayerPresent, ClientIsExpansionGame,   DefaultPlayerAct, DefaultOpenPanel,
+    SendGameMessage,      DefaultPlaySound,        DefaultMessage,   DefaultStartSpeech,
+    DefaultPlayerFlags,   DefaultClearMonsterFlag, DefaultQuit};
 QuestLogHooks sHooks = kDefaultHooks;
 
 struct State
@@ -177,7 +193,8 @@ void QuestLogSetHooks(const QuestLogHooks* hooks) { sHooks = hooks ? *hooks : kD
 
 QuestLogView QuestLogGetView()
 {
-    return {s.openState, s.actTab, s.selected, s.count, s.entries, s.frame, s.replayRunning};
+    return {s.openState,     s.actTab,      s.selected,     s.count,         s.entries,      s.frame,
+            s.replayRunning, s.pressedSlot, s.closePressed, s.replayPressed, s.noticePressed};
 }
 
 void QuestLogInit()
@@ -416,11 +433,15 @@ void QuestLogOnQuestState(const std::uint8_t* m, int length)
     const std::int16_t value = static_cast<std::int16_t>(m[4] | (m[5] << 8));
     if (kind & 1)
     {
-        // The monsters', the environment's and the ending's effects belong to later parts.
+        // The environment's day period and the monster layouts' preload belong to later parts.
         if (quest == 3)
             Message(3708);
+        else if (quest == 4 && sHooks.clearMonsterFlag)
+            sHooks.clearMonsterFlag(146);
         else if (quest == 15)
             Message(3710);
+        else if (quest == 23 && sHooks.quitGame)
+            sHooks.quitGame();
         else if (quest == 33)
             Sound(237);
         return;
@@ -464,7 +485,11 @@ void QuestLogOnQuestState(const std::uint8_t* m, int length)
     if (kind & 32)
     {
         if (quest == 33)
+        {
+            if (sHooks.clearMonsterFlag)
+                sHooks.clearMonsterFlag(527);
             return;
+        }
         if (quest == 32)
         {
             QuestLogSetValues(QuestLogCountValue(), static_cast<std::uint16_t>(value), QuestLogPictureFrame());
@@ -514,4 +539,58 @@ void QuestNoticeClick(std::uint32_t now)
     if (sHooks.openPanel)
         sHooks.openPanel(PANEL_QUEST_NOTICE, false);
     QuestLogToggle(now);
+}
+
+bool QuestNoticeMouseDown(bool inside)
+{
+    s.noticePressed = inside;
+    if (inside)
+        Sound(kSoundClick);
+    return inside;
+}
+
+bool QuestNoticeMouseUp(bool inside, std::uint32_t now)
+{
+    const bool was = s.noticePressed;
+    s.noticePressed = false;
+    if (!was || !inside)
+        return false;
+    QuestNoticeClick(now);
+    return true;
+}
+
+void QuestNoticeDrop()
+{
+    if (sHooks.openPanel)
+        sHooks.openPanel(PANEL_QUEST_NOTICE, false);
+    if (s.openState == 1)
+    {
+        s.openState = 0;
+        s.noticePressed = false;
+    }
+}
+
+int QuestNoticePlacement(std::uint32_t split, bool big, bool statButtonOpen, bool characterOpen)
+{
+    if (statButtonOpen && !characterOpen)
+        return big ? (split == 2 ? 1 : 0) : (split == 2 ? 3 : 2);
+    if (split != 2)
+        return big ? 0 : 2;
+    return big || characterOpen ? 1 : 3;
+}
+
+QuestNoticeRect QuestNoticeRectOf(int placement, int width, int height, std::uint32_t split)
+{
+    static constexpr QuestNoticeRect kAt[4] = {
+        {40, 75, 340, 375, 337}, {360, 395, 340, 375, 337}, {40, 75, 285, 320, 282}, {360, 395, 285, 320, 282}};
+    QuestNoticeRect r = kAt[placement >= 0 && placement < 4 ? placement : 0];
+    const int dy = height - 480, dx = split == 2 ? (width - 640) / 2 : 0;
+    r.x0 += dx, r.x1 += dx;
+    r.y0 += dy, r.y1 += dy, r.captionY += dy;
+    return r;
+}
+
+bool QuestNoticeHit(const QuestNoticeRect& r, int x, int y)
+{
+    return x > r.x0 && x < r.x1 && y > r.y0 && y < r.y1;
 }

@@ -20,6 +20,8 @@ struct QuestLogView
     const QuestLogEntry* entries; // entryCount of them
     const std::uint32_t* frames;  // the completion animation's frame per entry index
     bool replayRunning;
+    std::int32_t pressedSlot;
+    bool closePressed, replayPressed, noticePressed;
 };
 QuestLogView QuestLogGetView();
 
@@ -49,6 +51,21 @@ void QuestLogOnPanelClose();
 void QuestNoticeOnPanelClose();
 // The notice's click: the log opens on the pending slot.
 void QuestNoticeClick(std::uint32_t now);
+// The notice's buttons, `inside` its hit test: true when the notice takes the message.
+bool QuestNoticeMouseDown(bool inside);
+bool QuestNoticeMouseUp(bool inside, std::uint32_t now);
+// The player went away while the notice was shown.
+void QuestNoticeDrop();
+
+// Where the notice sits: placement 0-3 by the panel split, the 800 x 600 mode and whether the
+// stat button (panel 6) and the character panel (panel 2) are open; its screen rectangle.
+struct QuestNoticeRect
+{
+    int x0, x1, y0, y1, captionY;
+};
+int QuestNoticePlacement(std::uint32_t split, bool big, bool statButtonOpen, bool characterOpen);
+QuestNoticeRect QuestNoticeRectOf(int placement, int width, int height, std::uint32_t split);
+bool QuestNoticeHit(const QuestNoticeRect& r, int x, int y);
 
 // What the log reaches outside itself; tests replace them. Null entries are left alone.
 struct QuestLogHooks
@@ -62,5 +79,8 @@ struct QuestLogHooks
     void (*message)(std::uint16_t text); // a timed message
     bool (*startSpeech)(std::uint16_t speech);
     QuestRecord* (*playerFlags)(); // the client's copy the log marks viewed
+    // Flag 0x2 of the first flag word cleared on every client monster of the class.
+    void (*clearMonsterFlag)(std::uint32_t monsterClass);
+    void (*quitGame)();
 };
 void QuestLogSetHooks(const QuestLogHooks* hooks); // null: the client's own

@@ -146,7 +146,7 @@ void sDrawIcon(const SkillsRecord* row, std::int32_t skill, std::int32_t owner, 
     sCursor(&cx, &cy);
     if (colour != 0 && colour != 1 && colour != 4 && sOver(x, y, cx, cy))
         colour = 1;
-    if (cel && desc && desc->nIconcel < cel->framesPerDirection)
+    if (cel && desc && desc->nIconcel < cel->framesPerDirection && VrGfxHasRenderer())
     {
         DrawRequest req{};
         req.celFile = cel;
@@ -160,49 +160,14 @@ void sDrawIcon(const SkillsRecord* row, std::int32_t skill, std::int32_t owner, 
 // The hover of one icon: its lines at its level over its name.
 void sHover(CUnit* player, const CSkill& sk, int colour, int x, int y)
 {
-    const int base = colour == 1 ? 1 : 0;
     UChar text[SKILLDESC_TEXT_SIZE] = {0};
-    auto add = [&](const UChar* t)
-    {
-        if (t)
-            UnicodeAppend(text, t, SKILLDESC_TEXT_SIZE);
-    };
+    const int base = SpellSelBuildHover(SkillFigUnitOf(player), static_cast<int>(player->classId), sk.id,
+                                        ClientSkillsGetSkillLevel(player, &sk), sk.owner >= 0 ? sk.charges : 0,
+                                        sk.quantity, colour, text);
     if (sk.quantity > 0)
-    {
-        add(UiString(SkillDescGetTextId(sk.id, 1)));
-        add(UiString(SKILLDESC_LINE_END));
-        add(UiString(4188));
-        add(UiString(3997));
-        UChar n[SKILLDESC_NUMBER_SIZE];
-        SkillDescFormatInt(n, SKILLDESC_NUMBER_SIZE, sk.quantity, false);
-        add(n);
-        add(UiString(SKILLDESC_LINE_END));
-        add(UiString(SkillDescGetTextId(sk.id, 0)));
-        VrWinFontSetHoverText(text, x, y - 50, colour == 1 ? 1 : 0, 1);
-        return;
-    }
-    const std::int32_t level = ClientSkillsGetSkillLevel(player, &sk);
-    add(UiString(4252));
-    Unit* unit = SkillFigUnitOf(player);
-    int any = 0;
-    for (int slot = 0; slot < 10; ++slot)
-        any |=
-            SkillDescBuildLine(unit, text, sRow(sk.id), sk.id, level, sk.owner >= 0 ? sk.charges : 0, slot, base);
-    if (any)
-    {
-        add(UiString(4254));
-        UChar n[SKILLDESC_NUMBER_SIZE];
-        SkillDescFormatInt(n, SKILLDESC_NUMBER_SIZE, level, false);
-        add(n);
-        add(UiString(SKILLDESC_LINE_END));
-        add(UiString(SKILLDESC_LINE_END));
-    }
-    if (sk.id == 0 && player->classId == 6)
-        add(UiString(22306));
-    add(UiString(SkillDescGetTextId(sk.id, 1)));
-    add(UiString(SKILLDESC_LINE_END));
-    add(UiString(SkillDescGetTextId(sk.id, 0)));
-    VrWinFontSetHoverText(text, x, y + VrWinFontGetTextHeight(text) + 3, base, 0);
+        VrWinFontSetHoverText(text, x, y - 50, base, 1);
+    else
+        VrWinFontSetHoverText(text, x, y + VrWinFontGetTextHeight(text) + 3, base, 0);
 }
 
 // One pass of the layout: record (and draw) the icons, or set the hover of the one under the
@@ -531,4 +496,50 @@ void SpellSelInstall()
         PanelSetRowHandler(PANEL_SKILL_CHOICE, 0, SpellSelOnMouseDown);
     ClientSetSkillHotkeySink(sServerHotkey);
     GameUiAddSteps(SpellSelReset, nullptr, SpellSelReset);
+}
+
+int SpellSelBuildHover(Unit* unit, int playerClass, std::int32_t skill, std::int32_t level, std::int32_t charges,
+                       std::int32_t quantity, int colour, UChar* text)
+{
+    const int base = colour == 1 ? 1 : 0;
+    text[0] = 0;
+    auto add = [&](const UChar* t)
+    {
+        if (t)
+            UnicodeAppend(text, t, SKILLDESC_TEXT_SIZE);
+    };
+    auto addNumber = [&](std::int32_t v)
+    {
+        UChar n[SKILLDESC_NUMBER_SIZE];
+        SkillDescFormatInt(n, SKILLDESC_NUMBER_SIZE, v, false);
+        add(n);
+    };
+    if (quantity > 0)
+    {
+        add(UiString(SkillDescGetTextId(skill, 1)));
+        add(UiString(SKILLDESC_LINE_END));
+        add(UiString(4188));
+        add(UiString(3997));
+        addNumber(quantity);
+        add(UiString(SKILLDESC_LINE_END));
+        add(UiString(SkillDescGetTextId(skill, 0)));
+        return base;
+    }
+    add(UiString(4252));
+    int any = 0;
+    for (int slot = 0; slot < 10; ++slot)
+        any |= SkillDescBuildLine(unit, text, sRow(skill), skill, level, charges, slot, base);
+    if (any)
+    {
+        add(UiString(4254));
+        addNumber(level);
+        add(UiString(SKILLDESC_LINE_END));
+        add(UiString(SKILLDESC_LINE_END));
+    }
+    if (skill == 0 && playerClass == 6)
+        add(UiString(22306));
+    add(UiString(SkillDescGetTextId(skill, 1)));
+    add(UiString(SKILLDESC_LINE_END));
+    add(UiString(SkillDescGetTextId(skill, 0)));
+    return base;
 }

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "base/window_message.h"
+#include "lang/unicode_text.h"
 
 struct CelFile;
+struct Unit;
 
 inline constexpr int SKILLPOPUP_HOTKEYS = 16;
 inline constexpr int SKILLPOPUP_ICONS = 60;
@@ -49,6 +51,11 @@ void SpellSelClearSpentScrollHotkeys();
 CelFile* SpellSelGetClassIconCel(int playerClass);
 // 0 usable now, 4 for refusal 6, else 1.
 int SpellSelGetIconColour(std::int32_t skill);
+
+// The hover text of one icon (a scroll or book's `quantity` above 0, else the skill's lines at
+// its level with the item's charges); returns the text's base colour (1 for colour 1, else 0).
+int SpellSelBuildHover(Unit* unit, int playerClass, std::int32_t skill, std::int32_t level, std::int32_t charges,
+                       std::int32_t quantity, int colour, UChar* text);
 
 // The sender of the two commands (tests catch them).
 void SpellSelSetSender(void (*send)(std::uint8_t id, std::uint32_t a, std::uint32_t b));

@@ -224,7 +224,7 @@ void sDrawIcon(Unit* u, std::int32_t id, const SkillsRecord* row, std::int32_t l
         colour = 1;
     CelFile* cel = SpellSelGetClassIconCel(static_cast<int>(u->classId));
     const std::uint32_t frame = d->nIconcel + (st == 1 ? 1u : 0u);
-    if (cel && frame < cel->framesPerDirection)
+    if (cel && frame < cel->framesPerDirection && VrGfxHasRenderer())
     {
         DrawRequest req{};
         req.celFile = cel;
@@ -280,22 +280,26 @@ int SkillTreeUpdate(Unit* u)
         if (!row || !sDesc(row) || !sOnTab(id))
             continue;
         ++shown;
-        if (free >= 1)
-        {
-            const bool can = SkillsCanLearn(u, id) && free >= sCost(u, row, id) &&
-                             SkillsCheckStatRequirements(u, id) && sBase(u, id) < sMaxLevel(row);
-            if (can && s.state[i] != 1)
-                s.state[i] = s.colour[i] = 0;
-            else if (!can)
-                s.state[i] = -1, s.colour[i] = 5;
-        }
-        else if (sShownLevel(u, id) > 0)
-            s.state[i] = s.colour[i] = 0;
-        else
+        if (!SkillTreeIsLearnable(u, id, free))
             s.state[i] = -1, s.colour[i] = 5;
+        else if (s.state[i] != 1 || free < 1)
+            s.state[i] = s.colour[i] = 0;
     }
     return shown;
 }
+
+bool SkillTreeIsLearnable(Unit* u, std::int32_t id, std::int32_t free)
+{
+    const SkillsRecord* row = sRow(id);
+    if (!row)
+        return false;
+    if (free >= 1)
+        return SkillsCanLearn(u, id) && free >= sCost(u, row, id) && SkillsCheckStatRequirements(u, id) &&
+               sBase(u, id) < sMaxLevel(row);
+    return sShownLevel(u, id) > 0;
+}
+
+std::int32_t SkillTreeShownLevel(Unit* u, std::int32_t id) { return sShownLevel(u, id); }
 
 bool SkillTreeSkillState(int index, std::int32_t* skill, int* state, int* colour)
 {
@@ -391,12 +395,7 @@ void SkillTreeDraw()
             for (int f = 0; f < 4; ++f)
             {
                 const std::uint32_t frame = static_cast<std::uint32_t>(pass ? 4 * s.tab + f : f);
-                if (frame >= s.art[cls]->framesPerDirection)
-                    continue;
-                DrawRequest req{};
-                req.celFile = s.art[cls];
-                req.frame = frame;
-                VrGfxDrawImage(&req, Rx(kPieces[f][0]), By(kPieces[f][1]), 0xFFFFFFFFu, 5, nullptr);
+                UiDrawCelFrame(s.art[cls], frame, Rx(kPieces[f][0]), By(kPieces[f][1]), 5);
             }
     }
     DrawCenteredText(Rx(90), By(455), Rx(0), UiString(4227), 0);
@@ -428,12 +427,7 @@ void SkillTreeDraw()
     const int right = cls >= 0 && cls < 7 ? kCloseRight[cls][s.tab - 1] : 149;
     s.closePlace = right == 149 ? 1 : right == 220 ? 2 : 3;
     if (CelFile* b = UiGetBuySellButtonCel(); b && b->framesPerDirection > 11)
-    {
-        DrawRequest req{};
-        req.celFile = b;
-        req.frame = s.closePressed ? 11 : 10;
-        VrGfxDrawImage(&req, Rx(right), By(63), 0xFFFFFFFFu, 5, nullptr);
-    }
+        UiDrawCelFrame(b, s.closePressed ? 11u : 10u, Rx(right), By(63), 5);
     int cx = 0, cy = 0;
     sCursor(&cx, &cy);
     if (cx >= Rx(right) && cx <= Rx(right) + 34 && cy >= By(63) - 34 && cy <= By(63))

@@ -26,6 +26,11 @@ int SkillTreeUpdate(Unit* player);
 bool SkillTreeSkillState(int index, std::int32_t* skill, int* state, int* colour);
 // The left x and bottom y of a skill's icon on screen; false when not on a grid place.
 bool SkillTreeIconPlace(std::int32_t skill, int* x, int* y);
+// Whether the tree shows a skill learnable (not locked) with `free` points: with points, the
+// skill may take one now; without, it has a level.
+bool SkillTreeIsLearnable(Unit* player, std::int32_t skill, std::int32_t free);
+// The level the tree shows (bonuses included).
+std::int32_t SkillTreeShownLevel(Unit* player, std::int32_t skill);
 // The hover description as the tree builds it (locked: the state is -1).
 void SkillTreeBuildHover(Unit* player, std::int32_t skill, std::int32_t level, bool locked, UChar* text);
 
