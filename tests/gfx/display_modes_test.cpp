@@ -121,7 +121,7 @@ TEST(DisplayModes, TheMainDisplayAnswersForTheShell)
 
 namespace
 {
-// Whether the process maps a GL platform library or a driver (the dispatch library is linked in).
+// Whether the process maps a GL vendor library or a driver (the dispatch libraries are linked in).
 bool sGlMapped()
 {
     std::FILE* maps = std::fopen("/proc/self/maps", "r");
@@ -129,7 +129,7 @@ bool sGlMapped()
     bool found = false;
     while (maps && std::fgets(line, sizeof line, maps))
         found =
-            found || std::strstr(line, "libEGL") || std::strstr(line, "libGLX") || std::strstr(line, "_dri.so");
+            found || std::strstr(line, "_mesa.so") || std::strstr(line, "_dri.so") || std::strstr(line, "libLLVM");
     if (maps)
         std::fclose(maps);
     return found;
@@ -140,7 +140,7 @@ bool sGlMapped()
     DisplayModeDesc mode640{};
     DisplayModeDesc mode800{};
     MacGetDisplayModes(nullptr, nullptr, nullptr, nullptr, &mode640, &mode800);
-    std::exit(sGlMapped() ? 1 : 0);
+    std::_Exit(sGlMapped() ? 1 : 0); // no exit handlers: the video is left up
 }
 } // namespace
 
