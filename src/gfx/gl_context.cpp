@@ -201,15 +201,23 @@ bool GlContextVideoUp()
         LogMessage("The video system does not start: %s", SDL_GetError());
         return false;
     }
-    if (sGl.glLoaded)
-        return true;
-    sGl.glLoaded = true;
-    // Held for the process: the GL library stays loaded between windows instead of being
-    // reloaded (and its driver re-initialised) at every resolution swap.
-    if (SDL_GL_LoadLibrary(nullptr) != 0)
-        LogMessage("The GL library does not load: %s", SDL_GetError());
     return true;
 }
+
+namespace
+{
+// Loaded with the first GL window, not with the video: a run without one (the null renderer)
+// never maps the GL driver. Held for the process then: the library stays loaded between
+// windows instead of being reloaded (and its driver re-initialised) at every resolution swap.
+void sLoadGlLibrary()
+{
+    if (sGl.glLoaded)
+        return;
+    sGl.glLoaded = true;
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
+        LogMessage("The GL library does not load: %s", SDL_GetError());
+}
+} // namespace
 
 std::uint32_t GlContextMainDisplay() { return 0; }
 SDL_Window* GlContextWindow() { return sGl.window; }
@@ -333,6 +341,7 @@ bool OpenGLMacOpenWindow(int resolutionMode)
 {
     if (!GlContextVideoUp())
         return false;
+    sLoadGlLibrary();
     int sw = 0, sh = 0;
     sScreenSize(resolutionMode, &sw, &sh);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

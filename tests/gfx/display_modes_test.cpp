@@ -1,6 +1,9 @@
 // The full-screen mode choice over listed display modes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "gfx/display_modes.h"
@@ -114,4 +117,37 @@ TEST(DisplayModes, TheMainDisplayAnswersForTheShell)
     EXPECT_EQ(display, 0u);
     EXPECT_GE(DisplayModeWidth(a.sizeWord), 640u);
     MacGetDisplayModes(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+namespace
+{
+// Whether the process maps a GL vendor library or a driver (the dispatch libraries are linked in).
+bool sGlMapped()
+{
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    char line[512];
+    bool found = false;
+    while (maps && std::fgets(line, sizeof line, maps))
+        found =
+            found || std::strstr(line, "_mesa.so") || std::strstr(line, "_dri.so") || std::strstr(line, "libLLVM");
+    if (maps)
+        std::fclose(maps);
+    return found;
+}
+
+[[noreturn]] void sListModesAndExit()
+{
+    DisplayModeDesc mode640{};
+    DisplayModeDesc mode800{};
+    MacGetDisplayModes(nullptr, nullptr, nullptr, nullptr, &mode640, &mode800);
+    std::_Exit(sGlMapped() ? 1 : 0); // no exit handlers: the video is left up
+}
+} // namespace
+
+// The modes come from the video alone: a run that draws through no GL window (the null
+// renderer's) never maps the GL driver, whose compiler alone is tens of MB.
+TEST(DisplayModesDeathTest, ListingTheModesLoadsNoGlDriver)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(sListModesAndExit(), ::testing::ExitedWithCode(0), "");
 }

@@ -11,6 +11,7 @@
 #include "server/e2e/char_gold.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -406,6 +407,24 @@ AuditSummary sReadAudit(const std::string& text)
     return a;
 }
 
+// The host's heap after its game closed against before it: a game that leaves its memory
+// behind (a leak, or a cache that grows with play) shows here. What stays is the game table's
+// reused node and what the tile and preset readers keep of the files they read, a few hundred
+// kB; a sanitizer's allocator reports no heap, and nothing is checked then.
+void sExpectHeapFlat(const std::string& hostOut)
+{
+    const std::size_t at = hostOut.find("\nheap: ");
+    ASSERT_NE(at, std::string::npos) << hostOut;
+    long before = 0, after = 0;
+    ASSERT_EQ(std::sscanf(hostOut.c_str() + at, "\nheap: %ld kB before the games, %ld kB after they closed",
+                          &before, &after),
+              2);
+    std::printf("host heap: %ld kB before the game, %ld kB after it closed (%+ld kB)\n", before, after,
+                after - before);
+    if (before > 0)
+        EXPECT_LE(after - before, 512) << "the closed game left its memory behind";
+}
+
 class SoakTest : public BotGameTest
 {
 };
@@ -468,6 +487,7 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
     EXPECT_GE(joined, kBots) << host.out;
     EXPECT_EQ(joined, Number(host.out, "clients left: ")) << host.out;
     std::printf("%s", host.out.c_str());
+    sExpectHeapFlat(host.out);
 
     const AuditSummary a = sReadAudit(SlurpFile(audit));
     EXPECT_EQ(a.games, 1);
@@ -627,6 +647,7 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
     EXPECT_EQ(Number(host.out, "monsters frozen: "), 0) << host.out;
     EXPECT_GT(Number(host.out, "monsters killed: "), 0) << host.out;
     std::printf("%s", host.out.c_str());
+    sExpectHeapFlat(host.out);
 
     // Gold leaves the players here (hirelings are paid, monsters drop it), and a potion or a
     // scroll used up goes with its holder unsaved: at most one such item for each use.

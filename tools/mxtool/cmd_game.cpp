@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <memory>
 #include <set>
 #include <netinet/in.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include "levels/dungeon.h"
 #include "levels/presets/preset_file.h"
 #include "command.h"
+#include "frame_histogram.h"
 #include "game_bot.h"
 #include "game_wiring.h"
 #include "host_path.h"
@@ -150,13 +153,11 @@ long sMemoryKb(const char* field)
     return kb;
 }
 
-double sPercentile(std::vector<double> v, double p)
+// The heap's bytes in use (glibc's count; 0 where another allocator, a sanitizer's, serves it).
+std::size_t sHeapBytes()
 {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t at = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(at, v.size() - 1)];
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
 }
 
 int sHost(int argc, char** argv)
@@ -273,12 +274,14 @@ int sHost(int argc, char** argv)
     MxWireGameServerLibraries();
     std::signal(SIGINT, [](int) { sInterrupted = 1; });
     std::signal(SIGTERM, [](int) { sInterrupted = 1; });
+    // Bounded: a long-running host keeps no sample a frame.
+    const auto frameMs = std::make_unique<FrameHistogram>();
+    const auto thinkMs = std::make_unique<FrameHistogram>();
     const long memoryBefore = sMemoryKb("VmRSS:");
+    const std::size_t heapBefore = sHeapBytes();
     std::printf("listening on 127.0.0.1:%ld\n", port);
     std::fflush(stdout);
 
-    std::vector<double> frameMs;
-    std::vector<double> thinkMs;
     std::set<std::uint32_t> frozen;
     std::vector<std::uint32_t> frozenNow;
     const DWORD start = GetTickCount();
@@ -291,8 +294,8 @@ int sHost(int argc, char** argv)
         GameRunLocalFrame();
         GameHousekeeping(0);
         const auto t1 = std::chrono::steady_clock::now();
-        frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        thinkMs.push_back(static_cast<double>(AiGetStats().nanos - thinkBefore) / 1e6);
+        frameMs->Add(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        thinkMs->Add(static_cast<double>(AiGetStats().nanos - thinkBefore) / 1e6);
         if (SGAMEDATA* game = GameLockLocalGame())
         {
             frozenNow.clear();
@@ -311,6 +314,8 @@ int sHost(int argc, char** argv)
     GameHousekeeping(1);
     GameServerShutdown();
     NetServerShutdown();
+    // What the closed game left behind in the heap: the tables and the server were there before.
+    const std::size_t heapAfter = sHeapBytes();
     AuditClose();
     if (tablesLoaded)
         DataTblsFreeAllTables();
@@ -319,14 +324,16 @@ int sHost(int argc, char** argv)
     const ServerCounters c = ServerGetCounters();
     const double ranSeconds = static_cast<double>(GetTickCount() - start) / 1000.0;
     std::printf("clients joined: %u\nclients left: %u\ncommands taken: %u\ncommands refused: %u\n"
-                "frames run: %zu\nframe time median: %.3f ms\nframe time 99th percentile: %.3f ms\n"
-                "messages sent: %u (%.0f a second)\nmemory: %ld kB before the games, %ld kB at the peak\n",
-                c.clientsJoined, c.clientsLeft, c.messagesTaken, c.messagesRefused, frameMs.size(),
-                sPercentile(frameMs, 0.5), sPercentile(frameMs, 0.99), c.messagesSent,
-                ranSeconds > 0 ? c.messagesSent / ranSeconds : 0.0, memoryBefore, sMemoryKb("VmHWM:"));
+                "frames run: %llu\nframe time median: %.3f ms\nframe time 99th percentile: %.3f ms\n"
+                "messages sent: %u (%.0f a second)\nmemory: %ld kB before the games, %ld kB at the peak\n"
+                "heap: %zu kB before the games, %zu kB after they closed\n",
+                c.clientsJoined, c.clientsLeft, c.messagesTaken, c.messagesRefused,
+                static_cast<unsigned long long>(frameMs->Count()), frameMs->Percentile(0.5),
+                frameMs->Percentile(0.99), c.messagesSent, ranSeconds > 0 ? c.messagesSent / ranSeconds : 0.0,
+                memoryBefore, sMemoryKb("VmHWM:"), heapBefore / 1024, heapAfter / 1024);
     std::printf("monster think time median: %.3f ms a frame\nmonster think time 99th percentile: %.3f ms a frame\n"
                 "monsters frozen: %zu\nmonsters spawned: %u\nmonsters killed: %u\n",
-                sPercentile(thinkMs, 0.5), sPercentile(thinkMs, 0.99), frozen.size(), MonstersGetTotals().spawned,
+                thinkMs->Percentile(0.5), thinkMs->Percentile(0.99), frozen.size(), MonstersGetTotals().spawned,
                 MonstersGetTotals().killed);
     if (const TradeSaveWindows w = PlrTradeGetSaveWindows(); w.exchanges)
         std::printf("trade saves: %u exchanges, both files sent within %llu us (longest), %llu us (mean)\n",
