@@ -124,12 +124,7 @@ namespace
 {
 bool sBodily(const CUnit* unit) { return unit->type == CUNIT_PLAYER || unit->type == CUNIT_MONSTER; }
 
-void sSetMode(CUnit* unit, std::int32_t mode)
-{
-    CUnitSetMode(unit, mode);
-    if (unit->player)
-        unit->player->animPos = 0, unit->player->animSpeed = 256;
-}
+void sSetMode(CUnit* unit, std::int32_t mode) { CUnitSetMode(unit, mode); }
 
 std::int32_t sMonsterHeight(const CUnit* target)
 {
