@@ -1,4 +1,4 @@
-// `mxtool play` verbs of the client's skills: `cast SKILL DX DY|unit ID [left|right]` sets the
+// `mxtool play` verbs of the client's skills: `cast SKILL DX DY|unit ID|nearest [left|right]` sets the
 // hand's skill, waits for the server to confirm it and clicks as a player would (the right
 // button for the right hand, Shift and the left for the left); `skillfx` lists what the skill
 // code did since the last `skillfx` (starts, dos, missiles, lights, overlays, sounds, delays).
@@ -50,12 +50,23 @@ bool sNumber(const std::string& word, long long lo, long long hi, long long* out
 bool sCastParse(PlayStep* step, std::string* reason)
 {
     const std::size_t n = step->words.size();
-    *reason = "takes SKILL DX DY|unit ID [left|right]";
-    if (n != 3 && n != 4)
+    *reason = "takes SKILL DX DY|unit ID|nearest [left|right]";
+    if (n < 2 || n > 4)
         return false;
     long long v = 0;
     step->value[0] = sNumber(step->words[0], 0, 0xFFFF, &v) ? v : -1;
     step->text = step->words[0];
+    if (n == 2 || (n == 3 && step->words[1] == "nearest"))
+    {
+        if (step->words[1] != "nearest")
+            return false;
+        step->value[3] = 4;
+        if (n == 3 && step->words[2] != "left" && step->words[2] != "right")
+            return false;
+        if (n == 3 && step->words[2] == "left")
+            step->value[3] |= 2;
+        return true;
+    }
     if (step->words[1] == "unit")
     {
         if (!sNumber(step->words[2], 0, 0xFFFFFFFFLL, &v))
@@ -104,6 +115,30 @@ bool sScreenOf(std::int32_t x, std::int32_t y, std::int32_t* sx, std::int32_t* s
     return false;
 }
 
+// The living, attackable monster nearest the player.
+const CUnit* sNearestMonster(const CUnit* player)
+{
+    struct Near
+    {
+        const CUnit* player;
+        const CUnit* best = nullptr;
+        std::int64_t d = 0;
+    } near{player};
+    CUnitForEachMain(
+        CUNIT_MONSTER,
+        [](CUnit* u, void* c)
+        {
+        auto* n = static_cast<Near*>(c);
+        if (IsUnitInactive(u) || !(u->flags1 & CUNIT_F1_ATTACKABLE))
+            return;
+        const std::int64_t dx = u->x - n->player->x, dy = u->y - n->player->y, d = dx * dx + dy * dy;
+        if (!n->best || d < n->d)
+            n->best = u, n->d = d;
+        },
+        &near);
+    return near.best;
+}
+
 struct CastRun
 {
     PlayStep click;
@@ -148,7 +183,12 @@ PlayStepResult sCastPump(PlayStep* step, std::string* reason)
         }
         std::int32_t sx = 0, sy = 0;
         bool on = false;
-        if (step->value[3] & 1)
+        if (step->value[3] & 4)
+        {
+            if (const CUnit* u = sNearestMonster(player))
+                SelectUnitScreenPoint(u, &sx, &sy), on = true;
+        }
+        else if (step->value[3] & 1)
         {
             const CUnit* u = nullptr;
             for (std::uint32_t t = 0; t < CUNIT_TYPES && !u; ++t)
@@ -199,7 +239,7 @@ PlayStepResult sSkillFxPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
-const PlayVerb kCast{"cast", "cast SKILL DX DY|unit ID [left|right]", sCastParse, sCastPump};
+const PlayVerb kCast{"cast", "cast SKILL DX DY|unit ID|nearest [left|right]", sCastParse, sCastPump};
 const PlayVerb kSkillFx{"skillfx", "skillfx", sNoWords, sSkillFxPump};
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "client/skills/monster_skill_kit.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 #include "client/draw/light_map.h"
@@ -286,6 +287,18 @@ void sTraceMissile(CUnit* m)
            d->targetY, d->flags, ClientMissileGetValue40(m), ClientMissileGetValue44(m));
 }
 } // namespace
+
+void ClientSkillsTraceLine(const char* format, ...)
+{
+    if (!s.trace)
+        return;
+    char line[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    s.trace(line);
+}
 
 void ClientSkillsSetTrace(void (*trace)(const char* line))
 {
