@@ -590,6 +590,19 @@ TEST_F(PlayRun, TheSampleFireBoltLeavesFlamesAndBursts)
     EXPECT_EQ(lists[1][1112], 1) << "its burst at the end of its 30 frames\n" << run.out;
 }
 
+// The town holds no spot for anybody's move, and no corpse: a cast at the nearest one fails.
+TEST_F(PlayRun, ReservationsAndACastAtACorpseThatIsNotThere)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    const ToolRun run = Play("screen play\nwait 50\nreservations\ncast 0 corpse\nleave\nquit\n",
+                             "client -gametype 0 -war -name Tester -ns");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("\nreservations 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("cast 0 corpse: the target is not on the screen"), std::string::npos) << run.err;
+}
+
 TEST_F(PlayRun, ACastInTownIsRefusedOnTheClientAndAnUnknownSkillFailsTheScript)
 {
     const std::string saves = dir_.file("data") + "/morvex2/Save";
