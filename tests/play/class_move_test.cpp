@@ -1,5 +1,6 @@
 // A class's move skill played by the real program: a berserker made with Leap learned takes the
-// waypoint to the wood and leaps east, and lands where he aimed; a warden charges at a monster.
+// waypoint to the wood and leaps east, and lands where he aimed; a warden charges at a monster; a
+// gravecaller bursts a corpse.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,7 +25,7 @@ struct MoveRun
 };
 
 MoveRun sPlay(const std::string& name, const std::string& options, const std::string& cls,
-              const std::string& script)
+              const std::string& script, const std::string& seed = "1")
 {
     TempDir dir;
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
@@ -37,7 +38,8 @@ MoveRun sPlay(const std::string& name, const std::string& options, const std::st
     EXPECT_EQ(character.status, 0) << character.err;
     EXPECT_TRUE(CharKnowWaypoint(save, 1));
     const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
-    m.run = RunMxtool(dir, "play '" + source + "/tests/play/" + script + "' --seconds 120 -- -w -ns -seed 1");
+    m.run =
+        RunMxtool(dir, "play '" + source + "/tests/play/" + script + "' --seconds 120 -- -w -ns -seed " + seed);
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
     const std::vector<std::string> where = LinesStarting(m.run.out, "where ");
@@ -69,5 +71,17 @@ TEST(ClassMovePlay, TheWardensChargeRunsAtTheMonsterClicked)
     EXPECT_GE(std::abs(m.x1 - m.x0) + std::abs(m.y1 - m.y0), 3) << m.run.out;
     EXPECT_NE(m.run.out.find(" start 721 fn 25 result 1\n"), std::string::npos) << m.run.out;
     EXPECT_NE(m.run.out.find(" do 721 fn 37 result 1\n"), std::string::npos) << m.run.out;
+}
+
+// A gravecaller's corpse burst on the corpse of a monster he killed: the client starts it
+// (start 21) and bursts it (do 33) with its missiles, and no collision spot is left held. Seed 7
+// puts a living monster first in his way (an undead one's corpse cannot be burst).
+TEST(ClassMovePlay, TheGravecallersCorpseBurstLeavesNothingBlocking)
+{
+    const MoveRun m = sPlay("Burster", "--level 18 --skill CorpseNova", "grv", "burst_grv.play", "7");
+    ASSERT_EQ(m.run.status, 0) << m.run.err << m.run.out;
+    EXPECT_NE(m.run.out.find(" start 373 fn 21 result 1\n"), std::string::npos) << m.run.out;
+    EXPECT_NE(m.run.out.find(" do 373 fn 33 result 1\n"), std::string::npos) << m.run.out;
+    EXPECT_NE(m.run.out.find("\nreservations 0\n"), std::string::npos) << m.run.out;
 }
 } // namespace
