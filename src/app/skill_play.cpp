@@ -1,7 +1,8 @@
-// `mxtool play` verbs of the client's skills: `cast SKILL DX DY|unit ID [left|right]` sets the
-// hand's skill, waits for the server to confirm it and clicks as a player would (the right
-// button for the right hand, Shift and the left for the left); `skillfx` lists what the skill
-// code did since the last `skillfx` (starts, dos, missiles, lights, overlays, sounds, delays).
+// `mxtool play` verbs of the client's skills: `cast SKILL DX DY|unit ID|nearest|corpse [left|right]`
+// sets the hand's skill, waits for the server to confirm it and clicks as a player would (the
+// right button for the right hand, Shift and the left for the left); `skillfx` lists what the
+// skill code did since the last `skillfx` (starts, dos, missiles, lights, overlays, sounds,
+// delays); `reservations` the collision spots the client's units hold for their moves.
 #include "app/skill_play.h"
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
 #include "client/units/unit_data.h"
+#include "client/units/unit_reservations.h"
 #include "client/units/unit_store.h"
 #include "proto/client_messages.h"
 #include "shell/play/play.h"
@@ -50,12 +52,23 @@ bool sNumber(const std::string& word, long long lo, long long hi, long long* out
 bool sCastParse(PlayStep* step, std::string* reason)
 {
     const std::size_t n = step->words.size();
-    *reason = "takes SKILL DX DY|unit ID [left|right]";
-    if (n != 3 && n != 4)
+    *reason = "takes SKILL DX DY|unit ID|nearest|corpse [left|right]";
+    if (n < 2 || n > 4)
         return false;
     long long v = 0;
     step->value[0] = sNumber(step->words[0], 0, 0xFFFF, &v) ? v : -1;
     step->text = step->words[0];
+    if (n == 2 || (n == 3 && (step->words[1] == "nearest" || step->words[1] == "corpse")))
+    {
+        if (step->words[1] != "nearest" && step->words[1] != "corpse")
+            return false;
+        step->value[3] = step->words[1] == "corpse" ? 8 : 4;
+        if (n == 3 && step->words[2] != "left" && step->words[2] != "right")
+            return false;
+        if (n == 3 && step->words[2] == "left")
+            step->value[3] |= 2;
+        return true;
+    }
     if (step->words[1] == "unit")
     {
         if (!sNumber(step->words[2], 0, 0xFFFFFFFFLL, &v))
@@ -104,6 +117,32 @@ bool sScreenOf(std::int32_t x, std::int32_t y, std::int32_t* sx, std::int32_t* s
     return false;
 }
 
+// The living, attackable monster nearest the player, or the nearest corpse.
+struct NearMonster
+{
+    const CUnit* player;
+    bool corpse;
+    const CUnit* best = nullptr;
+    std::int64_t d = 0;
+};
+
+void sNearer(CUnit* u, void* context)
+{
+    auto* n = static_cast<NearMonster*>(context);
+    if (n->corpse ? !IsUnitInactive(u) : IsUnitInactive(u) || !(u->flags1 & CUNIT_F1_ATTACKABLE))
+        return;
+    const std::int64_t dx = u->x - n->player->x, dy = u->y - n->player->y, d = dx * dx + dy * dy;
+    if (!n->best || d < n->d)
+        n->best = u, n->d = d;
+}
+
+const CUnit* sNearestMonster(const CUnit* player, bool corpse)
+{
+    NearMonster near{player, corpse};
+    CUnitForEachMain(CUNIT_MONSTER, sNearer, &near);
+    return near.best;
+}
+
 struct CastRun
 {
     PlayStep click;
@@ -148,7 +187,12 @@ PlayStepResult sCastPump(PlayStep* step, std::string* reason)
         }
         std::int32_t sx = 0, sy = 0;
         bool on = false;
-        if (step->value[3] & 1)
+        if (step->value[3] & 12)
+        {
+            if (const CUnit* u = sNearestMonster(player, (step->value[3] & 8) != 0))
+                SelectUnitScreenPoint(u, &sx, &sy), on = true;
+        }
+        else if (step->value[3] & 1)
         {
             const CUnit* u = nullptr;
             for (std::uint32_t t = 0; t < CUNIT_TYPES && !u; ++t)
@@ -186,6 +230,14 @@ bool sNoWords(PlayStep* step, std::string* reason)
     return false;
 }
 
+PlayStepResult sReservationsPump(PlayStep*, std::string*)
+{
+    for (std::int32_t i = 0; i < CUnitReservationCount(); ++i)
+        PlayPrint(CUnitReservationLine(*CUnitReservationAt(i)).c_str());
+    PlayPrint(("reservations " + std::to_string(CUnitReservationCount())).c_str());
+    return PLAY_STEP_DONE;
+}
+
 PlayStepResult sSkillFxPump(PlayStep*, std::string*)
 {
     const std::size_t n = sLines.size();
@@ -199,13 +251,15 @@ PlayStepResult sSkillFxPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
-const PlayVerb kCast{"cast", "cast SKILL DX DY|unit ID [left|right]", sCastParse, sCastPump};
+const PlayVerb kCast{"cast", "cast SKILL DX DY|unit ID|nearest|corpse [left|right]", sCastParse, sCastPump};
 const PlayVerb kSkillFx{"skillfx", "skillfx", sNoWords, sSkillFxPump};
+const PlayVerb kReservations{"reservations", "reservations", sNoWords, sReservationsPump};
 } // namespace
 
 void AppRegisterSkillPlayVerbs()
 {
     PlayRegisterVerb(&kCast);
     PlayRegisterVerb(&kSkillFx);
+    PlayRegisterVerb(&kReservations);
     ClientSkillsSetTrace(sTrace);
 }

@@ -737,6 +737,58 @@ TEST_F(ClientSkillStart, TheDoRunsItsFunctionSoundsAndTheCappedDelay)
     EXPECT_EQ(GetSkillUseRefusal(player_, 0), 0);
 }
 
+// A player's mode plays the sample's animation data for its class, mode and weapon (bare hands
+// here: A1 13 frames with the blow on frame 7, SC 15 frames with it on 9): the do comes in the
+// step the animation passes that frame, paced by the speed stats, as the server times the same
+// mode, and the swing's sound, timed from the start, leads into the blow. A class the data has
+// no name for plays 8 frames with its action on frame 1.
+TEST_F(ClientSkillStart, ThePlayersDoLandsOnItsAnimationsActionFrame)
+{
+    SkillsRecord* cast = Bare(1);
+    cast->nAnim = 10;
+    struct Case
+    {
+        const char* what;
+        std::uint32_t cls;
+        std::int32_t skill, stat, value, update;
+    } cases[] = {
+        {"plain attack, frame 7", 4, 0, 0, 0, 7},
+        {"faster by the attack bonus", 4, 0, 93, 30, 6},
+        {"the first two classes start a bare-handed attack on frame 1", 0, 0, 0, 0, 6},
+        {"a cast, frame 9", 4, 1, 0, 0, 9},
+        {"faster by the cast bonus", 4, 1, 105, 20, 8},
+        {"no animation for the name", 7, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        player_->classId = c.cls;
+        if (c.stat)
+            CStatsSetUnitStat(player_, c.stat, c.value);
+        player_->flags1 &= ~0x40u;
+        ModeEventParams p;
+        p.word[0] = static_cast<std::uint32_t>(c.skill), p.word[1] = 0xFFFFFFFFu;
+        p.word[2] = 14, p.word[3] = 10, p.word[4] = 1;
+        ASSERT_EQ(PlayerHandleModeEvent(21, player_, p, 0), 1) << c.what;
+        const auto swing = Sounds();
+        int update = 0;
+        for (int n = 1; n <= 30 && !update; ++n)
+        {
+            PlayerUpdate(player_);
+            if (player_->flags1 & 0x40)
+                update = n;
+        }
+        EXPECT_EQ(update, c.update) << c.what;
+        if (c.skill == 0 && c.cls < 7)
+        {
+            ASSERT_FALSE(swing.empty()) << c.what;
+            EXPECT_LT(static_cast<int>(swing[0].delay), update) << c.what;
+        }
+        if (c.stat)
+            CStatsSetUnitStat(player_, c.stat, 0);
+        PlayerStand(player_, 1, 0);
+    }
+}
+
 // The delay calc sets the player's ready frame at most 12 frames ahead; 0, a negative delay,
 // another unit and a later frame of a sequence set nothing.
 TEST_F(ClientSkillStart, TheDelayCalcSetsTheReadyFrameCappedAt12)

@@ -1,5 +1,6 @@
 // A class's move skill played by the real program: a berserker made with Leap learned takes the
-// waypoint to the wood and leaps east; he lands where he aimed.
+// waypoint to the wood and leaps east, and lands where he aimed; a warden charges at a monster; a
+// gravecaller bursts a corpse.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,31 +16,72 @@
 
 namespace
 {
-TEST(ClassMovePlay, TheBerserkersLeapLandsWhereHeAimed)
+// A character of the class made by mxtool with the options, knowing the wood's waypoint, plays
+// the script; the two "where" lines give where it stood before and after.
+struct MoveRun
+{
+    ToolRun run;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+MoveRun sPlay(const std::string& name, const std::string& options, const std::string& cls,
+              const std::string& script, const std::string& seed = "1")
 {
     TempDir dir;
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     const std::string folder = dir.file("data") + "/morvex2/Save";
     std::filesystem::create_directories(folder);
-    const std::string save = folder + "/Leaper.vrs";
-    const ToolRun made =
-        RunMxtool(dir, "char new --level 3 --skill Cleave --skill Leap Leaper ber '" + save + "'");
-    ASSERT_EQ(made.status, 0) << made.err;
-    ASSERT_TRUE(CharKnowWaypoint(save, 1));
+    const std::string save = folder + "/" + name + ".vrs";
+    MoveRun m;
+    const ToolRun character = RunMxtool(dir, "char new " + options + " " + name + " " + cls + " '" + save + "'");
+    EXPECT_EQ(character.status, 0) << character.err;
+    EXPECT_TRUE(CharKnowWaypoint(save, 1));
     const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
-    const ToolRun run =
-        RunMxtool(dir, "play '" + source + "/tests/play/leap_ber.play' --seconds 120 -- -w -ns -seed 1");
+    m.run =
+        RunMxtool(dir, "play '" + source + "/tests/play/" + script + "' --seconds 120 -- -w -ns -seed " + seed);
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
-    ASSERT_EQ(run.status, 0) << run.err << run.out;
-    const std::vector<std::string> where = LinesStarting(run.out, "where ");
-    ASSERT_EQ(where.size(), 2u) << run.out;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    ASSERT_EQ(std::sscanf(where[0].c_str(), "where %d %d", &x0, &y0), 2);
-    ASSERT_EQ(std::sscanf(where[1].c_str(), "where %d %d", &x1, &y1), 2);
+    const std::vector<std::string> where = LinesStarting(m.run.out, "where ");
+    EXPECT_EQ(where.size(), 2u) << m.run.out;
+    if (where.size() == 2)
+    {
+        EXPECT_EQ(std::sscanf(where[0].c_str(), "where %d %d", &m.x0, &m.y0), 2);
+        EXPECT_EQ(std::sscanf(where[1].c_str(), "where %d %d", &m.x1, &m.y1), 2);
+    }
+    return m;
+}
+
+TEST(ClassMovePlay, TheBerserkersLeapLandsWhereHeAimed)
+{
+    const MoveRun m = sPlay("Leaper", "--level 3 --skill Cleave --skill Leap", "ber", "leap_ber.play");
+    ASSERT_EQ(m.run.status, 0) << m.run.err << m.run.out;
     // The landing may step aside by a subtile when the aimed one is taken.
-    EXPECT_LE(std::abs(x1 - (x0 + 6)), 1) << where[0] << " then " << where[1];
-    EXPECT_LE(std::abs(y1 - y0), 1) << where[0] << " then " << where[1];
+    EXPECT_LE(std::abs(m.x1 - (m.x0 + 6)), 1) << m.run.out;
+    EXPECT_LE(std::abs(m.y1 - m.y0), 1) << m.run.out;
+}
+
+// The warden's charge clicked on the nearest monster: the client starts it (start 25) at once,
+// runs and does its step (do 37) as he reaches his target, and he has moved.
+TEST(ClassMovePlay, TheWardensChargeRunsAtTheMonsterClicked)
+{
+    const MoveRun m =
+        sPlay("Charger", "--level 12 --skill ShieldBash --skill ValiantCharge", "wrd", "charge_wrd.play");
+    ASSERT_EQ(m.run.status, 0) << m.run.err << m.run.out;
+    EXPECT_GE(std::abs(m.x1 - m.x0) + std::abs(m.y1 - m.y0), 3) << m.run.out;
+    EXPECT_NE(m.run.out.find(" start 721 fn 25 result 1\n"), std::string::npos) << m.run.out;
+    EXPECT_NE(m.run.out.find(" do 721 fn 37 result 1\n"), std::string::npos) << m.run.out;
+}
+
+// A gravecaller's corpse burst on the corpse of a monster he killed: the client starts it
+// (start 21) and bursts it (do 33) with its missiles, and no collision spot is left held. Seed 7
+// puts a living monster first in his way (an undead one's corpse cannot be burst).
+TEST(ClassMovePlay, TheGravecallersCorpseBurstLeavesNothingBlocking)
+{
+    const MoveRun m = sPlay("Burster", "--level 18 --skill CorpseNova", "grv", "burst_grv.play", "7");
+    ASSERT_EQ(m.run.status, 0) << m.run.err << m.run.out;
+    EXPECT_NE(m.run.out.find(" start 373 fn 21 result 1\n"), std::string::npos) << m.run.out;
+    EXPECT_NE(m.run.out.find(" do 373 fn 33 result 1\n"), std::string::npos) << m.run.out;
+    EXPECT_NE(m.run.out.find("\nreservations 0\n"), std::string::npos) << m.run.out;
 }
 } // namespace

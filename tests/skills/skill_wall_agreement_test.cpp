@@ -74,7 +74,13 @@ TEST_F(SkillWallAgreement, TheClientsWallLiesWhereTheServersDoes)
     struct Case
     {
         int x, y, tx, ty;
-    } cases[] = {{70, 10, 60, 14}, {50, 30, 58, 22}, {85, 20, 85, 12}, {45, 15, 60, 15}, {62, 30, 60, 28}};
+    } cases[] = {{70, 10, 60, 14},
+                 {50, 30, 58, 22},
+                 {85, 20, 85, 12},
+                 {45, 15, 60, 15},
+                 {62, 30, 60, 28},
+                 // One half aimed past the map's edge (y = -6): both keep the path's 16-bit aim.
+                 {70, 10, 60, 4}};
     // The standing missile aims nowhere: its start is what both lay.
     const auto placed = [&](std::vector<ClientShot> v)
     {
@@ -94,6 +100,8 @@ TEST_F(SkillWallAgreement, TheClientsWallLiesWhereTheServersDoes)
         const std::vector<ClientShot> ours = placed(ClientWallShots(RoomAt(c.x), c.x, c.y, c.tx, c.ty, kSkill));
         ASSERT_EQ(theirs.size(), 3u);
         EXPECT_EQ(ours, theirs) << c.x << "," << c.y << " to " << c.tx << "," << c.ty;
+        if (c.ty == 4)
+            EXPECT_TRUE(std::any_of(ours.begin(), ours.end(), [](const ClientShot& s) { return s.ty == 65530; }));
         ClearMissiles();
     }
     // Aimed into the town room: neither side builds it.

@@ -35,6 +35,14 @@ class PlayRun : public testing::Test
         std::ofstream(dir_.file("script.play")) << script;
         return RunMxtool(dir_, "play " + dir_.file("script.play") + " --seconds 120 -- " + options);
     }
+    // The script in a single player game of a warrior "Tester" made by mxtool, starting in town.
+    ToolRun PlayTester(const std::string& script)
+    {
+        const std::string saves = dir_.file("data") + "/morvex2/Save";
+        std::filesystem::create_directories(saves);
+        EXPECT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+        return Play(script, "client -gametype 0 -war -name Tester -ns");
+    }
     TempDir dir_;
 };
 } // namespace
@@ -588,6 +596,15 @@ TEST_F(PlayRun, TheSampleFireBoltLeavesFlamesAndBursts)
     EXPECT_GE(lists[0][1111], 1) << "a flame at each subtile it entered\n" << run.out;
     EXPECT_EQ(lists[1][1110], 0) << run.out;
     EXPECT_EQ(lists[1][1112], 1) << "its burst at the end of its 30 frames\n" << run.out;
+}
+
+// The town holds no spot for anybody's move, and no corpse: a cast at the nearest one fails.
+TEST_F(PlayRun, ReservationsAndACastAtACorpseThatIsNotThere)
+{
+    const ToolRun run = PlayTester("screen play\nwait 50\nreservations\ncast 0 corpse\nleave\nquit\n");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("\nreservations 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("cast 0 corpse: the target is not on the screen"), std::string::npos) << run.err;
 }
 
 TEST_F(PlayRun, ACastInTownIsRefusedOnTheClientAndAnUnknownSkillFailsTheScript)

@@ -455,8 +455,7 @@ int SkillFxRun(int argc, char** argv)
     {
         for (std::int32_t i = 0; i < CUnitReservationCount(); ++i)
         {
-            const CUnitReservation* r = CUnitReservationAt(i);
-            std::printf("reserve %d %d 0x%X %s:%u\n", r->x, r->y, r->mask, CUnitTypeName(r->unitType), r->unitId);
+            std::printf("%s\n", CUnitReservationLine(*CUnitReservationAt(i)).c_str());
         }
         std::printf("reservations %d\n", CUnitReservationCount());
         if (const CUnit* still = FindUnit(casterId, casterType))

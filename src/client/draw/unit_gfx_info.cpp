@@ -7,6 +7,7 @@
 #include "client/units/unit_store.h"
 #include "gfx/sprite_cache.h"
 #include "levels/dungeon.h"
+#include "tables/anim/anim_data.h"
 #include "tables/composit.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
@@ -238,6 +239,21 @@ bool GfxGetUnitCofPath(CUnit* unit, std::int32_t mode, char* path, std::size_t s
         return false;
     return CompositComposeCofName(static_cast<std::int32_t>(unit->type), token, mode,
                                   GfxGetUnitWeaponClass(unit, mode), true, path, size, weaponClass);
+}
+
+const AnimDataRecord* GfxGetUnitAnimData(CUnit* unit, std::int32_t mode)
+{
+    if (!unit || unit->type > CUNIT_OBJECT)
+        return nullptr;
+    if (mode == -1)
+        mode = GfxShownMode(unit);
+    const std::uint32_t token = sTypeToken(unit);
+    char name[COMPOSIT_PATH_SIZE];
+    std::uint32_t used = 0;
+    if (!token || !CompositComposeCofName(static_cast<std::int32_t>(unit->type), token, mode,
+                                          GfxGetUnitWeaponClass(unit, mode), false, name, sizeof name, &used))
+        return nullptr;
+    return AnimDataFindRecord(name);
 }
 
 GfxModeEntry* GfxLoadModeCof(CUnit* unit, std::uint32_t weaponClass, std::int32_t mode)

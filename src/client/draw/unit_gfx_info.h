@@ -9,6 +9,7 @@
 #include "client/draw/cof_cache.h"
 
 struct CUnit;
+struct AnimDataRecord;
 
 inline constexpr int GFX_MODE_FLAGS = 20;
 inline constexpr int GFX_PLAYER_MODES = 20;
@@ -60,6 +61,9 @@ std::int32_t GfxCountModeEntries(const CUnit* unit);
 std::uint32_t GfxGetUnitWeaponClass(CUnit* unit, std::int32_t mode);
 // The component file's path of a unit in a mode (-1: shown) and the weapon class chosen.
 bool GfxGetUnitCofPath(CUnit* unit, std::int32_t mode, char* path, std::size_t size, std::uint32_t* weaponClass);
+// The animation data of the unit's component file in a mode (-1: shown); null when the table
+// has no record of that name or none is loaded.
+const AnimDataRecord* GfxGetUnitAnimData(CUnit* unit, std::int32_t mode);
 // Binds the mode's component file (-1: the shown mode) by the rules of the unit's type and gives
 // its entry, or null: the unit is then not drawn in that mode. Monsters in their dead mode keep
 // only that file.

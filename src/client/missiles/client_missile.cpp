@@ -418,7 +418,9 @@ CUnit* CreateClientMissile(const MissileCreateParams& p)
 
     PathSetVelocity(path, 0);
     PathSetTarget(path, tx, ty);
-    d->targetX = tx, d->targetY = ty;
+    // The aim is the path's, 16 bits a coordinate as the server's: an aim past the map's edge
+    // wraps on both sides, and what seeds from it draws the same.
+    d->targetX = PathGetTargetX(path), d->targetY = PathGetTargetY(path);
     if (target && !still)
         d->targetUnitType = static_cast<std::int32_t>(target->type), d->targetUnitId = target->id;
     if (!still)

@@ -5,6 +5,7 @@
 #include "client/skills/monster_skill_kit.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 #include "client/draw/light_map.h"
@@ -124,12 +125,7 @@ namespace
 {
 bool sBodily(const CUnit* unit) { return unit->type == CUNIT_PLAYER || unit->type == CUNIT_MONSTER; }
 
-void sSetMode(CUnit* unit, std::int32_t mode)
-{
-    CUnitSetMode(unit, mode);
-    if (unit->player)
-        unit->player->animPos = 0, unit->player->animSpeed = 256;
-}
+void sSetMode(CUnit* unit, std::int32_t mode) { CUnitSetMode(unit, mode); }
 
 std::int32_t sMonsterHeight(const CUnit* target)
 {
@@ -291,6 +287,18 @@ void sTraceMissile(CUnit* m)
            d->targetY, d->flags, ClientMissileGetValue40(m), ClientMissileGetValue44(m));
 }
 } // namespace
+
+void ClientSkillsTraceLine(const char* format, ...)
+{
+    if (!s.trace)
+        return;
+    char line[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    s.trace(line);
+}
 
 void ClientSkillsSetTrace(void (*trace)(const char* line))
 {

@@ -104,6 +104,8 @@ void ClientSkillsResetBloodMark();
 // What the skill code did, for tools and tests: one line each for a start or do call with
 // its function and result, a missile, light, overlay, sound or the skill-delay frame.
 void ClientSkillsSetTrace(void (*trace)(const char* line));
+// A line of the skill code's own (printf format) to the trace, when one is set.
+void ClientSkillsTraceLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- shared routines ----
 struct Seed;

@@ -9,7 +9,6 @@
 #include "client/skills/skill_fx_kit.h"
 #include "client/units/monster.h"
 #include "client/units/unit_sounds.h"
-#include "tables/anim/anim_data.h"
 #include "tables/composit.h"
 
 using namespace skill_fx;
@@ -36,18 +35,13 @@ void sKeep(CSkill* used, const CUnit* u)
 }
 std::int32_t sIdOf(const CUnit* u) { return u ? static_cast<std::int32_t>(u->id) : -1; }
 
-// The event byte of the frame the unit's animation shows (0 none).
+// The event byte the unit's animation passed in its last step (0 none).
 std::uint8_t sFrameEvent(CUnit* unit)
 {
     if (unit->type == CUNIT_MONSTER)
         if (const CMonsterData* d = CMonsterGetData(unit))
             return d->frameEvent;
-    if (!unit->player)
-        return 0;
-    const AnimDataRecord* rec =
-        AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_PLAYER, nullptr);
-    const std::int32_t f = unit->player->animPos >> 8;
-    return rec && f >= 0 && f < static_cast<std::int32_t>(ANIM_DATA_EVENT_FRAMES) ? rec->nEvents[f] : 0;
+    return unit->player ? unit->player->frameEvent : 0;
 }
 
 std::int32_t sStep(std::int32_t to, std::int32_t from)

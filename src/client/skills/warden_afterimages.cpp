@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "client/draw/unit_draw.h"
+#include "client/skills/client_skills.h"
 #include "client/skills/skill_unit_hooks.h"
+#include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
@@ -49,15 +51,25 @@ void ClientSkillsDrawAfterimages(CUnit* unit, std::uint32_t arg, int front)
     if (count < 1)
         return;
     std::int32_t* pos = unit->player ? &unit->player->animPos : &unit->animPos;
+    const CMonsterData* md = unit->player ? nullptr : CMonsterGetData(unit);
+    // The frame before the first is the mode's last.
+    const std::int32_t frames = std::max((unit->player ? unit->player->animLength
+                                          : md         ? md->animLength
+                                                       : 256) >>
+                                             8,
+                                         1);
     const std::int32_t saved = *pos;
     const std::int64_t x = (std::int64_t{unit->x} - unit->y) * 16, y = (std::int64_t{unit->x} + unit->y) * 8;
     for (std::int32_t k = 1; k <= count; ++k)
     {
         const std::int32_t frame = *pos >> 8;
-        *pos = (frame > 0 ? frame - 1 : 7) << 8 | (*pos & 0xFF);
+        *pos = (frame > 0 ? frame - 1 : frames - 1) << 8 | (*pos & 0xFF);
         const std::int64_t back = front ? count - k + 1 : k;
         GfxDrawUnit(unit, arg, static_cast<std::int32_t>(x - back * ox), static_cast<std::int32_t>(y - back * oy),
                     true, false);
+        ClientSkillsTraceLine("afterimage %u at %lld %lld step %lld %lld", unit->id,
+                              static_cast<long long>(-back * ox), static_cast<long long>(-back * oy),
+                              static_cast<long long>(sx), static_cast<long long>(sy));
     }
     *pos = saved;
 }

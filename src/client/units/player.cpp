@@ -12,6 +12,7 @@
 #include "client/skills/skill_unit_hooks.h"
 #include "client/units/client_effects.h"
 #include "client/units/monster.h"
+#include "client/units/player_anim.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
 #include "client/units/unit_store.h"
@@ -44,15 +45,7 @@ bool sSkillMode(std::int32_t mode)
 
 bool sUnitInTown(const CUnit* unit) { return unit->room && DungeonIsTownRoom(unit->room); }
 
-void sSetMode(CUnit* unit, std::int32_t mode)
-{
-    CUnitSetMode(unit, mode);
-    if (CPlayerData* d = unit->player)
-    {
-        d->animPos = 0;
-        d->animSpeed = 256;
-    }
-}
+void sSetMode(CUnit* unit, std::int32_t mode) { CUnitSetMode(unit, mode); }
 
 std::uint32_t sCentre(std::int32_t subtile) { return (static_cast<std::uint32_t>(subtile) << 16) | 0x8000u; }
 
@@ -81,31 +74,43 @@ void sFace(CPlayerPath& p, std::int64_t dx, std::int64_t dy)
 
 bool sAnimDone(const CPlayerData* d) { return d->animPos >= d->animLength; }
 
-void sAdvanceAnim(CPlayerData* d, bool wrap)
+// The frames passed are those after the one shown, up to the new one; a wrap passes the
+// mode's last frames and its first ones.
+void sAdvanceAnim(CUnit* unit, CPlayerData* d, bool wrap)
 {
+    const std::int32_t old = d->animPos;
+    const std::int32_t first = (old >> 8) + (d->animSpeed > 255 ? 1 : 0);
     d->animPos += d->animSpeed;
-    // A mode without frames stays at its start rather than dividing by its length.
     if (wrap && d->animPos >= d->animLength)
+    {
+        // A mode without frames stays at its start rather than dividing by its length.
         d->animPos = d->animLength > 0 ? d->animPos % d->animLength : 0;
+        const std::uint8_t late = PlayerAnimEvent(unit, first, (d->animLength >> 8) - 1);
+        const std::uint8_t early = PlayerAnimEvent(unit, 0, d->animPos >> 8);
+        d->frameEvent = early ? early : late;
+        return;
+    }
+    d->frameEvent = PlayerAnimEvent(unit, first, d->animPos >> 8);
 }
 
 void sRunAnimRule(CUnit* unit, std::uint32_t rule)
 {
     CPlayerData* d = unit->player;
+    d->frameEvent = 0;
     switch (rule)
     {
     case 0:
-        sAdvanceAnim(d, true);
+        sAdvanceAnim(unit, d, true);
         break;
     case 1:
         if (!sAnimDone(d))
-            sAdvanceAnim(d, false);
+            sAdvanceAnim(unit, d, false);
         break;
     case 2:
         if (sAnimDone(d))
             d->animPos = d->animLength - 256, d->animSpeed = 0;
         else
-            sAdvanceAnim(d, false);
+            sAdvanceAnim(unit, d, false);
         break;
     default:
         d->animPos = 256, d->animSpeed = 0;
@@ -577,22 +582,25 @@ void PlayerUpdate(CUnit* unit)
     if (sSkillMode(mode))
     {
         CSkill* used = CSkillsGetUsedSkill(unit);
-        if (used && (used->flags & 0x1))
+        if (used && (used->flags & 0x1) && CUnitMoveStep(unit))
         {
-            if (CUnitMoveStep(unit))
-            {
-                used->flags |= 0x2;
-                SkillsDoUnitSkill(unit);
-            }
-        }
-        else if (used && !(unit->flags1 & 0x40) && d->animPos >= 256 && d->animPos < 4 * 256)
-        {
-            unit->flags1 |= 0x40;
+            used->flags |= 0x2;
             SkillsDoUnitSkill(unit);
         }
     }
     const PlayerModeStep& row = PlayerModeStepRow(mode);
     sRunAnimRule(unit, row.anim);
+    // The do in the frame the animation passes its action frame, as the server's frame event
+    // comes: looking at the previous step's event would land a frame after the server's.
+    if (sSkillMode(mode) && unit->mode == mode)
+    {
+        CSkill* used = CSkillsGetUsedSkill(unit);
+        if (used && !(used->flags & 0x1) && !(unit->flags1 & 0x40) && d->frameEvent >= 1 && d->frameEvent <= 3)
+        {
+            unit->flags1 |= 0x40;
+            SkillsDoUnitSkill(unit);
+        }
+    }
     bool over = false;
     if (row.end == 1)
         over = ended;

@@ -40,6 +40,7 @@ struct CPlayerData
     CPendingAction action;
     CPlayerPath path;
     std::int32_t animPos = 0, animLength = 8 * 256, animSpeed = 256;
+    std::uint8_t frameEvent = 0; // passed by the last step of the animation, 0 none
     std::int32_t hitClass = 0;
     bool hasLight = true, otherLight = false;
     std::int32_t lightRadius = 13;

@@ -1,6 +1,7 @@
 #include "client/units/unit_reservations.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -159,4 +160,12 @@ std::int32_t CUnitGetFootprintPattern(const CUnit* unit)
     const MonStatsRecord* row = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId));
     const MonStats2Record* looks = row ? DataTblsGetMonStats2Record(row->wMonStatsEx) : nullptr;
     return PathGetPatternForRow(row, looks ? looks->nSizeX : 1, false);
+}
+
+std::string CUnitReservationLine(const CUnitReservation& r)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "reserve %d %d 0x%X %s:%u", r.x, r.y, r.mask, CUnitTypeName(r.unitType),
+                  r.unitId);
+    return line;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct CUnit;
 
@@ -27,6 +28,8 @@ bool CUnitReleaseSpot(const CUnit* unit, std::int32_t x, std::int32_t y, std::ui
 void CUnitReleaseSpots(const CUnit* unit);
 std::int32_t CUnitReservationCount();
 const CUnitReservation* CUnitReservationAt(std::int32_t index);
+// "reserve X Y MASK TYPE:ID" of a reservation, as the tools print it.
+std::string CUnitReservationLine(const CUnitReservation& r);
 // The act's rooms are gone: the spots are forgotten without touching a map.
 void CUnitForgetReservations();
 

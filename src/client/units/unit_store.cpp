@@ -19,6 +19,7 @@
 #include "client/units/object.h"
 #include "client/units/unit_sounds.h"
 #include "client/units/player.h"
+#include "client/units/player_anim.h"
 #include "client/units/unit_mirror.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
@@ -541,6 +542,8 @@ void CUnitSetMode(CUnit* unit, std::int32_t mode)
         CUnitReleaseSpots(unit);
     if (unit->type == CUNIT_MONSTER)
         CMonsterStartMode(unit);
+    else if (unit->player)
+        PlayerStartAnimation(unit);
 }
 
 void CUnitUpdateAll()

@@ -46,11 +46,11 @@ struct BonusRow
 constexpr BonusRow kBonusRows[] = {{93, 120}, {99, 120}, {105, 120}, {102, 120}, {96, 150}};
 enum : std::int32_t
 {
-    kBonusAttack = 0,
-    kBonusHitRecovery = 1,
-    kBonusCast = 2,
-    kBonusBlock = 3,
-    kBonusMove = 4,
+    kBonusAttack = UNITS_BONUS_ATTACK,
+    kBonusHitRecovery = UNITS_BONUS_HIT_RECOVERY,
+    kBonusCast = UNITS_BONUS_CAST,
+    kBonusBlock = UNITS_BONUS_BLOCK,
+    kBonusMove = UNITS_BONUS_MOVE,
 };
 
 constexpr std::int32_t kBlockState = 101;
@@ -66,13 +66,7 @@ std::int32_t sClampSpeed(std::int64_t v)
 
 // factor percent of a rate, held at the speed limit. A negative factor gives 0: a slow
 // far past the limit must not wrap to the top speed.
-std::int32_t sCapped(std::int64_t factor, std::uint32_t rate)
-{
-    if (factor <= 0)
-        return 0;
-    const std::uint64_t p = static_cast<std::uint64_t>(factor) * rate;
-    return p > 3276699 ? UNITS_ANIM_SPEED_MAX : static_cast<std::int32_t>(p / 100);
-}
+std::int32_t sCapped(std::int64_t factor, std::uint32_t rate) { return UnitsScaleAnimRate(factor, rate); }
 
 std::int32_t sClamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -152,18 +146,36 @@ std::uint32_t UnitsGetModeFlags(std::uint32_t type, std::uint32_t classId, std::
     return flags;
 }
 
-std::int32_t UnitsGetDiminishedStat(const Unit* unit, std::int32_t row)
+std::int32_t UnitsScaleAnimRate(std::int64_t factor, std::uint32_t rate)
 {
-    if (row < 0 || row >= static_cast<std::int32_t>(sizeof kBonusRows / sizeof kBonusRows[0]))
+    if (factor <= 0)
+        return 0;
+    const std::uint64_t p = static_cast<std::uint64_t>(factor) * rate;
+    return p > 3276699 ? UNITS_ANIM_SPEED_MAX : static_cast<std::int32_t>(p / 100);
+}
+
+std::int32_t UnitsSpeedBonusStat(std::int32_t row)
+{
+    return row >= 0 && row < static_cast<std::int32_t>(sizeof kBonusRows / sizeof kBonusRows[0])
+               ? kBonusRows[row].stat
+               : -1;
+}
+
+std::int32_t UnitsDiminishSpeedBonus(std::int32_t row, std::int64_t s)
+{
+    if (UnitsSpeedBonusStat(row) < 0 || s == 0)
         return 0;
     const std::int64_t k = kBonusRows[row].k;
-    std::int64_t s = StatsGetUnitStatFromList(unit, kBonusRows[row].stat, 0);
-    if (s == 0)
-        return 0;
     // At -k the divisor is 0 and below it the sign flips; hold s just above -k.
     if (k + s <= 0)
         s = 1 - k;
     return static_cast<std::int32_t>(k * s / (k + s));
+}
+
+std::int32_t UnitsGetDiminishedStat(const Unit* unit, std::int32_t row)
+{
+    const std::int32_t stat = UnitsSpeedBonusStat(row);
+    return stat < 0 ? 0 : UnitsDiminishSpeedBonus(row, StatsGetUnitStatFromList(unit, stat, 0));
 }
 
 int UnitsIsDualWieldClass(const Unit* unit)

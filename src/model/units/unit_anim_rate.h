@@ -40,8 +40,23 @@ UnitForm UnitsGetEffectiveForm(const Unit* unit);
 
 // Flags of a mode for a type and class; 0 for modes outside the table and other types.
 std::uint32_t UnitsGetModeFlags(std::uint32_t type, std::uint32_t classId, std::uint32_t mode);
-// k * s / (k + s) of the row's bonus stat (0 when s is 0).
+// Rows of the speed bonus table: each names its bonus stat and its diminishing constant k.
+enum UnitsSpeedBonus : std::int32_t
+{
+    UNITS_BONUS_ATTACK = 0,
+    UNITS_BONUS_HIT_RECOVERY = 1,
+    UNITS_BONUS_CAST = 2,
+    UNITS_BONUS_BLOCK = 3,
+    UNITS_BONUS_MOVE = 4,
+};
+// The row's bonus stat; -1 for a row outside the table.
+std::int32_t UnitsSpeedBonusStat(std::int32_t row);
+// k * s / (k + s) for a value s of the row's bonus stat (0 when s is 0 or the row is unknown).
+std::int32_t UnitsDiminishSpeedBonus(std::int32_t row, std::int64_t s);
+// The same of the unit's own value of the stat.
 std::int32_t UnitsGetDiminishedStat(const Unit* unit, std::int32_t row);
+// factor percent of an animation rate, held at UNITS_ANIM_SPEED_MAX; 0 for a factor of 0 or less.
+std::int32_t UnitsScaleAnimRate(std::int64_t factor, std::uint32_t rate);
 int UnitsIsDualWieldClass(const Unit* unit);
 std::int32_t UnitsGetAttackStartFrame(Unit* unit);
 std::int32_t UnitsGetModeAnimRate(std::uint32_t type, std::uint32_t classId, std::uint32_t mode);
