@@ -89,6 +89,8 @@ inline constexpr std::int32_t kStatUndeadDamagePercent = 122;
 inline constexpr std::int32_t kStatThrowable = 125;
 inline constexpr std::int32_t kStatElementalSkills = 126;
 inline constexpr std::int32_t kStatAllSkills = 127;
+inline constexpr std::int32_t kStatArmorPool = 132;
+inline constexpr std::int32_t kStatArmorPoolMax = 133;
 inline constexpr std::int32_t kStatFreeze = 134;
 inline constexpr std::int32_t kStatKickDamage = 137;
 inline constexpr std::int32_t kStatExtraBlood = 140;
@@ -103,6 +105,7 @@ inline constexpr std::int32_t kStatThrowMin = 159;
 inline constexpr std::int32_t kStatThrowMax = 160;
 inline constexpr std::int32_t kStatSlowPercent = 161;
 inline constexpr std::int32_t kStatPierce2 = 166;
+inline constexpr std::int32_t kStatStackCounter = 169;
 inline constexpr std::int32_t kStatDefensePercentB = 171;
 inline constexpr std::int32_t kStatAlignment = 172;
 inline constexpr std::int32_t kStatGoldLost = 175;
@@ -134,4 +137,8 @@ inline constexpr std::int32_t kStatStateSkillLevel = 351;
 inline constexpr std::int32_t kStatLastLifeFraction = 352;
 inline constexpr std::int32_t kStatOwnerType = 353; // an owned unit's owner, in its state-98 list
 inline constexpr std::int32_t kStatOwnerId = 354;
+// One row, two uses: the class a unit was changed into, and in a staged state's list the stage
+// its overlays show.
+inline constexpr std::int32_t kStatChangedClass = 355;
+inline constexpr std::int32_t kStatShownStage = 355;
 inline constexpr std::int32_t kStatQuestDifficulty = 356;
