@@ -12,8 +12,8 @@
 #include "gameui/color_codes.h"
 #include "gameui/ui_frame.h"
 #include "gfx/gfx_front.h"
-#include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "proto/ui_fields.h"
 #include "tables/text_list.h"
 #include "ui/ui_font.h"
 
@@ -27,8 +27,7 @@ struct TimedState
     int x = 0, y = 0;
 } sTimed;
 
-constexpr std::size_t kTimedMessage = 12;
-constexpr std::size_t kDialogueOffset = 6;
+static_assert(sizeof(ProtoOverheadSpeech::speech) == TEXT_PACKED_SIZE);
 
 void sSize(TextBlock& b)
 {
@@ -199,29 +198,28 @@ std::uint16_t TextGetTopicString(std::uint16_t id)
 
 void TextOnNpcTextMessage(const std::uint8_t* m, int length)
 {
-    if (!m || length < static_cast<int>(kTimedMessage))
+    ProtoOverheadTextHead head;
+    if (!m || length < 0 || !ProtoDecode(m, static_cast<std::size_t>(length), head))
         return;
-    const std::uint8_t kind = m[1], sub = m[8];
-    const std::uint16_t stringId = ReadLe16(m + 10);
-    if (kind == 2)
+    if (head.unitType == 2)
     {
-        if (sub == 3)
-            TextShowTimedText(stringId);
+        if (head.flag == 3)
+            TextShowTimedText(head.stringId);
         else
-            TextScrollOnObjectText(ReadLe32(m + 2), stringId);
+            TextScrollOnObjectText(head.unitId, head.stringId);
         return;
     }
-    if (kind != 1)
+    if (head.unitType != 1)
         return TextScrollFreeDialogue();
-    CUnit* unit = FindUnit(ReadLe32(m + 2), CUNIT_MONSTER);
-    if (unit && m[6] == 1 && sub == 3)
+    CUnit* unit = FindUnit(head.unitId, CUNIT_MONSTER);
+    if (unit && head.kind == 1 && head.flag == 3)
     {
         char text[8];
-        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(stringId));
+        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(head.stringId));
         TextSetUnitOverhead(unit, text, 0);
         return;
     }
     // The dialogue list fills the rest of the message; a short one carries none.
-    if (length >= static_cast<int>(kDialogueOffset + TEXT_PACKED_SIZE))
-        TextScrollOnDialogue(m + kDialogueOffset);
+    if (ProtoOverheadSpeech speech; ProtoDecode(m, static_cast<std::size_t>(length), speech))
+        TextScrollOnDialogue(speech.speech.bytes);
 }

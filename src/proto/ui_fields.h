@@ -80,8 +80,9 @@ struct ProtoQuestState
 };
 
 // A unit's speech overhead: one string (kind 1, the flag 0 or 3, the string id) in a 34-byte
-// speech area that an NPC's speech list fills otherwise.
-struct ProtoOverheadText
+// speech area that an NPC's speech list fills otherwise. The head alone is the short form the
+// in-game UI takes as well.
+struct ProtoOverheadTextHead
 {
     static constexpr std::uint8_t kId = SCMD_OVERHEAD_TEXT;
     std::uint8_t unitType = 0;
@@ -91,11 +92,33 @@ struct ProtoOverheadText
     std::uint8_t flag = 0;
     ProtoPad<1> pad9;
     std::uint16_t stringId = 0;
+    static constexpr void Fields(auto& io, auto& m)
+    {
+        io(m.unitType, m.unitId, m.kind, m.pad7, m.flag, m.pad9, m.stringId);
+    }
+};
+inline constexpr int SCMD_OVERHEAD_TEXT_HEAD_SIZE = 12;
+static_assert(ProtoFixedSize<ProtoOverheadTextHead>() == SCMD_OVERHEAD_TEXT_HEAD_SIZE);
+
+struct ProtoOverheadText : ProtoOverheadTextHead
+{
     ProtoPad<28> rest;
     static constexpr void Fields(auto& io, auto& m)
     {
-        io(m.unitType, m.unitId, m.kind, m.pad7, m.flag, m.pad9, m.stringId, m.rest);
+        ProtoOverheadTextHead::Fields(io, m);
+        io(m.rest);
     }
 };
 static_assert(ProtoFixedSize<ProtoOverheadText>() == SCMD_OVERHEAD_TEXT_SIZE);
+
+// The same message read as the unit and its speech area: an NPC's packed speech list.
+struct ProtoOverheadSpeech
+{
+    static constexpr std::uint8_t kId = SCMD_OVERHEAD_TEXT;
+    std::uint8_t unitType = 0;
+    std::uint32_t unitId = 0;
+    ProtoRaw<34> speech;
+    static constexpr void Fields(auto& io, auto& m) { io(m.unitType, m.unitId, m.speech); }
+};
+static_assert(ProtoFixedSize<ProtoOverheadSpeech>() == SCMD_OVERHEAD_TEXT_SIZE);
 static_assert(ProtoFixedSize<ProtoWaypointMenu>() == SCMD_WAYPOINT_MENU_SIZE);

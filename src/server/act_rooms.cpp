@@ -21,6 +21,7 @@
 #include "model/units/unit_position.h"
 #include "server/arena.h"
 #include "server/clients.h"
+#include "world/act_view.h"
 #include "world/room_digest.h"
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
@@ -31,14 +32,6 @@
 
 namespace
 {
-bool sIsNear(DungeonRoom* of, DungeonRoom* room)
-{
-    for (std::uint32_t i = 0; of && i < of->nearCount; ++i)
-        if (of->nearRooms[i] == room)
-            return true;
-    return false;
-}
-
 template <typename Fn>
 void sForActRooms(SGAMEDATA* game, Fn fn)
 {
@@ -65,10 +58,14 @@ int LevelEnsureAct(SGAMEDATA* game, std::uint8_t act)
         start = ArenaGetStartLevel(game);
     else if (act == 0 && sFirstActStart)
         start = sFirstActStart;
-    game->acts[act] = DungeonAllocAct(act, game->initSeed, 0, game, game->difficulty, 0, start, nullptr, nullptr);
+    WorldActSpec spec;
+    spec.act = act, spec.seed = game->initSeed, spec.owner = game, spec.difficulty = game->difficulty;
+    spec.startLevel = start;
+    const char* why = "";
+    game->acts[act] = WorldMakeAct(spec, &why);
     if (!game->acts[act])
     {
-        LogMessage("Game: act %u could not be made: %s", act, DungeonGetLastError());
+        LogMessage("Game: act %u could not be made: %s", act, why);
         return 0;
     }
     return 1;
@@ -98,9 +95,7 @@ void GameStartClientAct(SGAMEDATA* game, GameClient* client)
 void LevelSendAddRoom(GameClient* client, DungeonRoom* room)
 {
     MX_CHECK(room && client);
-    SCmdSendAddRoom(client, static_cast<std::uint16_t>(room->tileRect.x),
-                    static_cast<std::uint16_t>(room->tileRect.y),
-                    static_cast<std::uint8_t>(room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0));
+    SCmdSendAddRoom(client, WorldRoomKeyOf(room));
 }
 
 namespace
@@ -129,9 +124,7 @@ void LevelRemoveRoomFromClient(SGAMEDATA*, DungeonRoom* room, GameClient* client
         if (u != client->playerUnit)
             SUnitMsgSendRemoveUnit(u, client);
     DungeonRemoveRoomClient(room, client);
-    SCmdSendRemoveRoom(client, static_cast<std::uint16_t>(room->tileRect.x),
-                       static_cast<std::uint16_t>(room->tileRect.y),
-                       static_cast<std::uint8_t>(room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0));
+    SCmdSendRemoveRoom(client, WorldRoomKeyOf(room));
 }
 
 void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room, DungeonRoom* announced)
@@ -139,15 +132,25 @@ void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room, 
     auto* old = static_cast<DungeonRoom*>(client->currentRoom);
     if (old == room)
         return;
-    // The references come first: they build the new room's near rooms that were not built.
-    DungeonMoveRoomRef(old, room);
-    DungeonMoveLevelRef(old, room);
-    for (std::uint32_t i = 0; room && i < room->nearCount; ++i)
-        if (!sIsNear(old, room->nearRooms[i]))
-            sAddRoomToClient(game, room->nearRooms[i], client, room->nearRooms[i] == announced);
-    for (std::uint32_t i = 0; old && i < old->nearCount; ++i)
-        if (!sIsNear(room, old->nearRooms[i]))
-            LevelRemoveRoomFromClient(game, old->nearRooms[i], client);
+    struct Viewer
+    {
+        SGAMEDATA* game;
+        GameClient* client;
+        DungeonRoom* announced;
+    } viewer{game, client, announced};
+    WorldViewChange change;
+    change.added = [](DungeonRoom* near, void* context)
+    {
+        auto* v = static_cast<Viewer*>(context);
+        sAddRoomToClient(v->game, near, v->client, near == v->announced);
+    };
+    change.removed = [](DungeonRoom* near, void* context)
+    {
+        auto* v = static_cast<Viewer*>(context);
+        LevelRemoveRoomFromClient(v->game, near, v->client);
+    };
+    change.context = &viewer;
+    WorldMoveView(old, room, change);
     client->currentRoom = room;
 }
 
@@ -175,7 +178,7 @@ void ClientsUpdateRooms(SGAMEDATA* game, GameClient* client)
             // A player taken out of the rooms its client saw (a waypoint, a portal) had its update,
             // and with it its new position, sent against the rooms it left: its own client hears
             // of the position here, once the rooms around it are on their way.
-            const bool away = seen && !sIsNear(seen, room);
+            const bool away = seen && !WorldIsNearRoom(seen, room);
             ClientsChangeRooms(game, client, room);
             if (away && (own->flagsEx & UNITFLAGEX_RESEND_POSITION))
                 PlrMsgSendPosition(own, client, 1);

@@ -40,6 +40,18 @@ void SCmdSendRemoveRoom(GameClient* client, std::uint16_t tileX, std::uint16_t t
     SCmdQueueFieldsAs(client, SCMD_REMOVE_ROOM, ProtoRoom{tileX, tileY, levelId});
 }
 
+void SCmdSendAddRoom(GameClient* client, const WorldRoomKey& key)
+{
+    SCmdSendAddRoom(client, static_cast<std::uint16_t>(key.tileX), static_cast<std::uint16_t>(key.tileY),
+                    static_cast<std::uint8_t>(key.levelId));
+}
+
+void SCmdSendRemoveRoom(GameClient* client, const WorldRoomKey& key)
+{
+    SCmdSendRemoveRoom(client, static_cast<std::uint16_t>(key.tileX), static_cast<std::uint16_t>(key.tileY),
+                       static_cast<std::uint8_t>(key.levelId));
+}
+
 void SCmdSendAddTileUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t classByte,
                          std::uint16_t x, std::uint16_t y)
 {

@@ -6,6 +6,7 @@
 
 #include "net/net_core.h" // the ids the transport itself knows
 #include "proto/server_messages.h"
+#include "world/act_view.h"
 
 struct GameClient;
 struct SGAMEDATA;
@@ -16,6 +17,9 @@ void SCmdSendLoadAct(SGAMEDATA* game, GameClient* client, std::uint8_t act, std:
 void SCmdSendEnvTime(GameClient* client, std::uint32_t period, std::uint32_t elapsed, std::uint8_t alternate);
 void SCmdSendAddRoom(GameClient* client, std::uint16_t tileX, std::uint16_t tileY, std::uint8_t levelId);
 void SCmdSendRemoveRoom(GameClient* client, std::uint16_t tileX, std::uint16_t tileY, std::uint8_t levelId);
+// A room by the key the client finds it by.
+void SCmdSendAddRoom(GameClient* client, const WorldRoomKey& key);
+void SCmdSendRemoveRoom(GameClient* client, const WorldRoomKey& key);
 void SCmdSendAddTileUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t classByte,
                          std::uint16_t x, std::uint16_t y);
 // Nothing for a missile.

@@ -157,9 +157,7 @@ int SUnitTeleport(SGAMEDATA* game, Unit* unit, DungeonRoom* room, std::int32_t x
     unit->flagsEx |= flag ? 0x800u : UNITFLAGEX_RESEND_POSITION;
     if (unit->unitType == UNIT_PLAYER)
         if (GameClient* client = SUnitGetPlayerClient(game, unit))
-            SCmdSendAddRoom(client, static_cast<std::uint16_t>(room->tileRect.x),
-                            static_cast<std::uint16_t>(room->tileRect.y),
-                            static_cast<std::uint8_t>(room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0));
+            SCmdSendAddRoom(client, WorldRoomKeyOf(room));
     SUnitUpdateRoom(game, unit, old);
     if (unit->unitType == UNIT_PLAYER)
         EventAddUnitEventCallback(game, unit, EVENT_TELEPORT_EXPIRY, game->frameCount + TELEPORT_EXPIRY_FRAMES,

@@ -68,8 +68,6 @@ constexpr std::uint32_t kAiStateRevive = 7;
 constexpr std::int32_t kReviveThink = 15;
 constexpr std::int32_t kModifierTimedLife = 21;
 constexpr std::int32_t kModifierSummon = 15;
-constexpr std::int32_t kStatSkeletonLevel = 351;
-constexpr std::int32_t kStatSummonResist = 349;
 constexpr std::uint8_t kShare = 128;
 constexpr std::uint32_t kItemOnFloor = 3, kItemEquipped = 4;
 constexpr std::uint32_t kItemFlagOnFloor = 0x10;
@@ -325,7 +323,7 @@ void SkillsSetSkeletonLook(Unit* owner, Unit* summon, std::int32_t skillId, std:
     if (!owner || !summon)
         return;
     const StatList* list = StatsGetModifierList(owner, SKILLS_STATE_SKELETON_LOOK);
-    const std::int32_t looks = list ? StatsGetListStat(list, kStatSkeletonLevel, 0) : 1;
+    const std::int32_t looks = list ? StatsGetListStat(list, kStatStateSkillLevel, 0) : 1;
     if (summon->classId == SKILLS_THRALL_ARCHER_CLASS)
         SkillsSetSummonComponents(owner, summon, looks, 0, 1);
     else if (summon->classId == SKILLS_THRALL_CLASS)
@@ -346,13 +344,13 @@ void SkillsGiveSummonResists(Unit* owner, Unit* summon)
     if (!list)
         return;
     // A summon already strong against an element keeps its own.
-    if (StatsGetUnitStat(summon, 142, 0) < 1)
-        StatsSetStatInList(list, 39, v, 0);
-    if (StatsGetUnitStat(summon, 144, 0) < 1)
-        StatsSetStatInList(list, 41, v, 0);
-    if (StatsGetUnitStat(summon, 148, 0) < 1)
-        StatsSetStatInList(list, 43, v, 0);
-    StatsSetStatInList(list, 45, v, 0);
+    if (StatsGetUnitStat(summon, kStatAbsorbFirePercent, 0) < 1)
+        StatsSetStatInList(list, kStatResistFire, v, 0);
+    if (StatsGetUnitStat(summon, kStatAbsorbLightningPercent, 0) < 1)
+        StatsSetStatInList(list, kStatResistLightning, v, 0);
+    if (StatsGetUnitStat(summon, kStatAbsorbColdPercent, 0) < 1)
+        StatsSetStatInList(list, kStatResistCold, v, 0);
+    StatsSetStatInList(list, kStatResistPoison, v, 0);
     StatsAddListToUnit(summon, list, 1);
 }
 

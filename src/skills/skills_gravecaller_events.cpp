@@ -29,9 +29,6 @@ namespace
 {
 constexpr std::uint16_t kNone = 0xFFFF;
 constexpr std::int32_t kDrainOverlay = 151;
-constexpr std::int32_t kStatPoolShown = 84;
-constexpr std::int32_t kStatSlowCap = 150;
-constexpr std::int32_t kStatSlowVelocity = 67, kStatSlowWalk = 68, kStatSlowAttack = 69;
 constexpr std::int32_t kSlowState = 24;
 constexpr std::int32_t kSlowFrames = 750;
 constexpr std::uint32_t kTypeChampion = 0x4, kTypeUnique = 0x8;
@@ -121,10 +118,10 @@ std::int32_t sAbsorb(SGAMEDATA* game, Unit* holder, std::uint32_t skillId, bool 
     if (pool > 0)
     {
         const std::int32_t shown = sClamp(pool * 100 / max);
-        if (std::abs(shown - StatsGetListStat(list, kStatPoolShown, 0)) >= 5)
+        if (std::abs(shown - StatsGetListStat(list, kStatAbsorbPoolPercent, 0)) >= 5)
         {
             StatesSetChanged(holder, row->wAurastate, 1);
-            StatsSetStatInList(list, kStatPoolShown, shown, 0);
+            StatsSetStatInList(list, kStatAbsorbPoolPercent, shown, 0);
         }
         return 1;
     }
@@ -303,7 +300,7 @@ std::int32_t SkillsEventFunc27(SGAMEDATA*, std::uint8_t, Unit* holder, Unit* oth
     SkillsGetRunRecord().event[27] = true;
     if (!holder || !other)
         return 0;
-    std::int32_t v = StatsGetUnitStat(holder, kStatSlowCap, 0);
+    std::int32_t v = StatsGetUnitStat(holder, kStatSlowTarget, 0);
     if (v == 0)
         return 0;
     std::int32_t cap = 0;
@@ -315,11 +312,11 @@ std::int32_t SkillsEventFunc27(SGAMEDATA*, std::uint8_t, Unit* holder, Unit* oth
         return 0;
     v = std::min(v, cap);
     StatList* list =
-        SkillsApplyState({holder, other, 0, 1, kSlowFrames, kStatSlowVelocity, -v, kSlowState, nullptr});
+        SkillsApplyState({holder, other, 0, 1, kSlowFrames, kStatVelocityPercent, -v, kSlowState, nullptr});
     if (!list)
         return 0;
-    StatsSetStatInList(list, kStatSlowWalk, -v, 0);
-    StatsSetStatInList(list, kStatSlowAttack, -v, 0);
+    StatsSetStatInList(list, kStatAttackRate, -v, 0);
+    StatsSetStatInList(list, kStatOtherRate, -v, 0);
     UnitsSetupAnimSpeed(other);
     return 1;
 }

@@ -48,7 +48,6 @@ constexpr std::uint32_t kNoFrameEvent = 0;
 constexpr std::uint32_t kMonsterBlock = 0x3C01, kPlayerBlock = 0x1C09;
 constexpr std::uint32_t kMonsterFootprint = 0x100, kOtherFootprint = 0x80;
 constexpr std::int32_t kSpawnTriesRadius = 4;
-constexpr std::int32_t kStatParamValue = 25;
 // The two-subtile step toward each of the eight directions, by the 8-way direction our paths
 // give (0 toward +x+y, turning toward +y).
 constexpr std::int32_t kAheadSteps[8] = {18, 16, 14, 12, 10, 8, 22, 20};
@@ -433,7 +432,7 @@ std::int32_t SkillsDoStateOnClassAllies(SGAMEDATA* game, Unit* unit, std::int32_
         const bool listed = (c >= 141 && c <= 145) || (c >= 396 && c <= 400);
         if (u->unitType != UNIT_MONSTER || !listed || SUnitCanAttack(game, unit, u) || SUnitIsDead(u))
             continue;
-        SkillsApplyParamState(unit, u, skillId, level, kStatParamValue, SKILLS_STATE_CLASS_ALLIES, nullptr);
+        SkillsApplyParamState(unit, u, skillId, level, kStatDamagePercent, SKILLS_STATE_CLASS_ALLIES, nullptr);
     }
     return 1;
 }

@@ -208,4 +208,35 @@ TEST(MessageCodec, ADecodeReadsBackWhatWasEncodedAndRefusesAShortMessage)
         EXPECT_EQ(shortMsg.linkedId, 0u) << cut;
     }
 }
+
+// One message, three readings: the whole overhead text, its 12-byte head alone, and the unit
+// with the speech area an NPC's speech list fills from byte 6.
+TEST(MessageCodec, TheOverheadTextsHeadAndSpeechAreaReadTheSameBytes)
+{
+    ProtoOverheadText sent;
+    sent.unitType = 1, sent.unitId = 0x01020304, sent.kind = 1, sent.flag = 3, sent.stringId = 0xBEEF;
+    const auto bytes = ProtoEncode(sent);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(SCMD_OVERHEAD_TEXT_SIZE));
+    EXPECT_EQ(bytes[6], 1);
+    EXPECT_EQ(bytes[8], 3);
+    EXPECT_EQ(bytes[10], 0xEF);
+    EXPECT_EQ(bytes[11], 0xBE);
+
+    ProtoOverheadTextHead head, cut;
+    ProtoOverheadText whole;
+    ASSERT_TRUE(ProtoDecode(bytes.data(), SCMD_OVERHEAD_TEXT_HEAD_SIZE, head));
+    EXPECT_FALSE(ProtoDecode(bytes.data(), SCMD_OVERHEAD_TEXT_HEAD_SIZE, whole)) << "the short form is the head's";
+    EXPECT_FALSE(ProtoDecode(bytes.data(), SCMD_OVERHEAD_TEXT_HEAD_SIZE - 1, cut));
+    EXPECT_EQ(head.unitId, 0x01020304u);
+    EXPECT_EQ(head.kind, 1);
+    EXPECT_EQ(head.flag, 3);
+    EXPECT_EQ(head.stringId, 0xBEEF);
+
+    ProtoOverheadSpeech speech;
+    EXPECT_FALSE(ProtoDecode(bytes.data(), bytes.size() - 1, speech));
+    ASSERT_TRUE(ProtoDecode(bytes.data(), bytes.size(), speech));
+    EXPECT_EQ(speech.unitId, 0x01020304u);
+    EXPECT_EQ(speech.speech.bytes[0], 1);
+    EXPECT_EQ(speech.speech.bytes[4], 0xEF);
+}
 } // namespace

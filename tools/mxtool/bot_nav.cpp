@@ -31,6 +31,7 @@
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 #include "util/library.h"
+#include "world/act_view.h"
 #include "world/room_digest.h"
 #include "world/world_rooms.h"
 
@@ -182,11 +183,14 @@ DungeonAct* sAct()
         sNav.builtDifficulty == sNav.difficulty)
         return sNav.act;
     sFreeAct();
-    sNav.act = DungeonAllocAct(static_cast<std::uint8_t>(sNav.actIndex), sNav.seed, 0, nullptr,
-                               static_cast<std::uint8_t>(sNav.difficulty), 0,
-                               static_cast<std::uint32_t>(sNav.startLevel), nullptr, nullptr);
+    WorldActSpec spec;
+    spec.act = static_cast<std::uint32_t>(sNav.actIndex), spec.seed = sNav.seed;
+    spec.difficulty = static_cast<std::uint8_t>(sNav.difficulty);
+    spec.startLevel = static_cast<std::uint32_t>(sNav.startLevel);
+    const char* why = "";
+    sNav.act = WorldMakeAct(spec, &why);
     if (!sNav.act)
-        return sNav.error = std::string("the act was not built: ") + DungeonGetLastError(), nullptr;
+        return sNav.error = std::string("the act was not built: ") + why, nullptr;
     sNav.builtAct = sNav.actIndex;
     sNav.builtSeed = sNav.seed;
     sNav.builtDifficulty = sNav.difficulty;

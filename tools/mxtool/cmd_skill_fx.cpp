@@ -370,7 +370,7 @@ int SkillFxRun(int argc, char** argv)
     if (client)
     {
         client->playerUnit = server;
-        StatsSetUnitStat(server, 12, static_cast<std::int32_t>(o.clevel), 0);
+        StatsSetUnitStat(server, kStatLevel, static_cast<std::int32_t>(o.clevel), 0);
         PlayerGiveStartItems(server, &game);
         if (o.item)
         {

@@ -9,6 +9,7 @@
 #include "levels/dungeon.h"
 #include "platform/clock.h"
 #include "util/log_thread.h"
+#include "world/act_view.h"
 
 namespace
 {
@@ -44,16 +45,19 @@ bool LoadAct(std::uint32_t act, std::uint32_t actSeed, std::uint32_t extraSeed, 
     // The automap learns which map this is before the builder hands it rooms and towns.
     ClientUiAutomapActLoad(actSeed, extraSeed);
     const ClientUiEntries& ui = ClientGetUiEntries();
-    sAct.act = DungeonAllocAct(static_cast<std::uint8_t>(act), actSeed, 1, nullptr,
-                               static_cast<std::uint8_t>(sAct.difficulty), 0, startLevel, ui.automapRoomRevealed,
-                               ui.automapTown);
+    WorldActSpec spec;
+    spec.act = act, spec.seed = actSeed, spec.client = true;
+    spec.difficulty = static_cast<std::uint8_t>(sAct.difficulty), spec.startLevel = startLevel;
+    spec.roomRevealed = ui.automapRoomRevealed, spec.town = ui.automapTown;
+    // Cached shadows reaching into a room that arrives later are computed again.
+    spec.newRoom = sOnNewRoom;
+    const char* why = "";
+    sAct.act = WorldMakeAct(spec, &why);
     if (!sAct.act)
     {
-        LogMessage("the client cannot build act %u: %s", act + 1, DungeonGetLastError());
+        LogMessage("the client cannot build act %u: %s", act + 1, why);
         return false;
     }
-    // Cached shadows reaching into a room that arrives later are computed again.
-    DungeonSetActRoomCallback(sAct.act, sOnNewRoom);
     sAct.seed = actSeed;
     sAct.extra = extraSeed;
     sAct.startLevel = startLevel;

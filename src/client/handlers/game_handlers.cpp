@@ -34,6 +34,7 @@
 #include "proto/stream_messages.h"
 #include "tables/overlay.h"
 #include "util/log_thread.h"
+#include "world/act_view.h"
 
 namespace
 {
@@ -144,7 +145,7 @@ void SCmdAddRoom(const std::uint8_t* m, int length)
         return sIgnore(m[0], "too short");
     if (!ClientGetAct())
         return sIgnore(m[0], "no act is loaded");
-    DungeonAddRoomRefAt(ClientGetAct(), f.levelId, f.tileX, f.tileY, GetPlayerRoom());
+    WorldActivateRoom(ClientGetAct(), {f.levelId, f.tileX, f.tileY}, GetPlayerRoom());
 }
 
 void SCmdRemoveRoom(const std::uint8_t* m, int length)
@@ -154,7 +155,7 @@ void SCmdRemoveRoom(const std::uint8_t* m, int length)
         return sIgnore(m[0], "too short");
     if (!ClientGetAct())
         return sIgnore(m[0], "no act is loaded");
-    DungeonReleaseRoomRefAt(ClientGetAct(), f.levelId, f.tileX, f.tileY, GetPlayerRoom());
+    WorldReleaseRoom(ClientGetAct(), {f.levelId, f.tileX, f.tileY}, GetPlayerRoom());
     // A travel releases the rooms the player left before the server places it anew: the
     // player keeps no pointer into a room that went.
     if (CUnit* p = GetPlayerUnit(); p && p->room)

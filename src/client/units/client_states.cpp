@@ -22,6 +22,7 @@
 #include "gfx/gfx_front.h"
 #include "levels/dungeon.h"
 #include "model/skills/skill_calc.h"
+#include "model/stats/stat_ids.h"
 #include "tables/items/item_stats.h"
 #include "tables/missiles.h"
 #include "tables/overlay.h"
@@ -135,7 +136,8 @@ void sAuraEvent(CUnit* u, std::int32_t state)
 {
     if (!u->room || !sHasList(u, state))
         return;
-    const std::int32_t skill = sStatOr0(u, state, 350), level = sStatOr0(u, state, 351);
+    const std::int32_t skill = sStatOr0(u, state, kStatStateSkill),
+                       level = sStatOr0(u, state, kStatStateSkillLevel);
     const SkillsRecord* row = DataTblsGetSkillsRecord(skill);
     const std::int32_t a =
         row && row->nAuralencalc >= 0 ? SkillsEvaluateCalc(u->model, row->nAuralencalc, skill, level) : 0;
@@ -147,7 +149,8 @@ void sSyncSkillLevel(CUnit* u, std::int32_t state)
 {
     if (u == GetPlayerUnit() || !sHasList(u, state))
         return;
-    const std::int32_t skill = sStatOr0(u, state, 350), wanted = sStatOr0(u, state, 351);
+    const std::int32_t skill = sStatOr0(u, state, kStatStateSkill),
+                       wanted = sStatOr0(u, state, kStatStateSkillLevel);
     CSkill* own = CSkillsGetSkillByIdAndOwner(u, skill, -1);
     if (!own || ClientSkillsGetSkillLevel(u, own) == wanted)
         return;
@@ -161,9 +164,9 @@ void sSyncSkillLevel(CUnit* u, std::int32_t state)
 
 void sSetOwner(CUnit* u, std::int32_t state)
 {
-    const std::int32_t type = sStatOr0(u, state, 353);
+    const std::int32_t type = sStatOr0(u, state, kStatOwnerType);
     if (type >= 0 && type < 6)
-        CUnitSetOwner(u, type, static_cast<std::uint32_t>(sStatOr0(u, state, 354)));
+        CUnitSetOwner(u, type, static_cast<std::uint32_t>(sStatOr0(u, state, kStatOwnerId)));
 }
 
 void sChangeClass(CUnit* u, std::int32_t state)
@@ -171,17 +174,17 @@ void sChangeClass(CUnit* u, std::int32_t state)
     if (u->type != CUNIT_MONSTER)
         return;
     const bool wasSequence = u->mode == 8;
-    const std::int32_t cls = sStatOr0(u, state, 355);
+    const std::int32_t cls = sStatOr0(u, state, kStatChangedClass);
     CMonsterChangeClass(u, static_cast<std::uint32_t>(cls));
     CUnitSetMode(u, wasSequence ? 8 : 1);
     if (cls == 543)
         sAsk("face", u, u->x, u->y + 10);
 }
 
-// The stage of stats 132 over 133: thirds of 133.
+// The stage of the armour pool against its maximum, in thirds of the maximum.
 std::int32_t sStage(CUnit* u, std::int32_t state)
 {
-    const std::int32_t a = sStatOr0(u, state, 132), t = sStatOr0(u, state, 133) / 3;
+    const std::int32_t a = sStatOr0(u, state, kStatArmorPool), t = sStatOr0(u, state, kStatArmorPoolMax) / 3;
     return a < t ? 1 : a < 2 * t ? 2 : 3;
 }
 
@@ -192,8 +195,8 @@ void sChargeOverlays(CUnit* u, std::int32_t state)
     if (!sHasList(u, state))
         return;
     const StatesRecord* r = sRow(state);
-    const std::int32_t s = sStage(u, state), p = sStatOr0(u, state, 355);
-    ClientSkillsSetStateStat(u, state, 355, s);
+    const std::int32_t s = sStage(u, state), p = sStatOr0(u, state, kStatShownStage);
+    ClientSkillsSetStateStat(u, state, kStatShownStage, s);
     const std::int32_t c = sColumn(r->wCastOverlay), o1 = sOverlay(r, 0), o2 = sOverlay(r, 1);
     if (s > p)
     {
@@ -215,7 +218,7 @@ void sChargeOverlays(CUnit* u, std::int32_t state)
 
 void sProgressSound(CUnit* u, std::int32_t state, bool start)
 {
-    const std::int32_t skill = sStatOr0(u, state, 350);
+    const std::int32_t skill = sStatOr0(u, state, kStatStateSkill);
     const SkillsRecord* row = skill >= 1 ? DataTblsGetSkillsRecord(skill) : nullptr;
     const std::int32_t sound = row ? sColumn(row->wPrgsound) : -1;
     if (sound < 0)
@@ -256,8 +259,8 @@ void sStagePairs(CUnit* u, std::int32_t state)
     if (!sHasList(u, state))
         return;
     const StatesRecord* r = sRow(state);
-    const std::int32_t s = sStage(u, state), p = sStatOr0(u, state, 355);
-    ClientSkillsSetStateStat(u, state, 355, s);
+    const std::int32_t s = sStage(u, state), p = sStatOr0(u, state, kStatShownStage);
+    ClientSkillsSetStateStat(u, state, kStatShownStage, s);
     const std::int32_t o1 = sOverlay(r, 0), o2 = sOverlay(r, 1), o3 = sOverlay(r, 2);
     if (s > p)
     {
@@ -330,8 +333,8 @@ void sOverlayRanges(CUnit* u, std::int32_t state, bool fill)
     }
     if (!sHasList(u, state))
         return;
-    const std::int32_t count = sStatOr0(u, state, 169), skill = sStatOr0(u, state, 350),
-                       level = sStatOr0(u, state, 351);
+    const std::int32_t count = sStatOr0(u, state, kStatStackCounter), skill = sStatOr0(u, state, kStatStateSkill),
+                       level = sStatOr0(u, state, kStatStateSkillLevel);
     const SkillsRecord* row = DataTblsGetSkillsRecord(skill);
     const std::int32_t k =
         row && row->nCalc[1] >= 0 ? SkillsEvaluateCalc(u->model, row->nCalc[1], skill, level) : 0;
@@ -626,9 +629,9 @@ void ClientApplyStateEffects(CUnit* unit, std::int32_t state)
     const std::int32_t event = sColumn(r->wCltEvent);
     if (event >= 0 && sHasList(unit, state))
         ClientSkillsAddStateEvent(unit, static_cast<std::uint32_t>(event),
-                                  static_cast<std::uint32_t>(sStatOr0(unit, state, 350)),
-                                  static_cast<std::uint32_t>(sStatOr0(unit, state, 351)), r->wCltEventFunc, 1,
-                                  static_cast<std::uint32_t>(state));
+                                  static_cast<std::uint32_t>(sStatOr0(unit, state, kStatStateSkill)),
+                                  static_cast<std::uint32_t>(sStatOr0(unit, state, kStatStateSkillLevel)),
+                                  r->wCltEventFunc, 1, static_cast<std::uint32_t>(state));
 }
 
 void ClientRunStateRemoveFunc(CUnit* unit, std::int32_t state)

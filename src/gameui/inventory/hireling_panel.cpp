@@ -147,18 +147,18 @@ void sDrawValues(CUnit* hireling)
                           static_cast<long long>(max * (pet ? pet->life : 100) / 100),
                           static_cast<long long>(max));
         }
-        else if (r.stat == 21)
+        else if (r.stat == kStatMinDamage)
         {
             HirelingWeapon w;
             if (weapon)
             {
                 w.present = true;
                 w.twoHanded = ItemsIsTwoHanded(weapon) != 0;
-                w.min = StatsGetUnitStat(weapon, 21, 0);
-                w.max = StatsGetUnitStat(weapon, 22, 0);
+                w.min = StatsGetUnitStat(weapon, kStatMinDamage, 0);
+                w.max = StatsGetUnitStat(weapon, kStatMaxDamage, 0);
                 w.strBonus = ItemsGetStrBonus(weapon);
                 w.dexBonus = ItemsGetDexBonus(weapon);
-                w.flat = StatsGetUnitStat(weapon, 111, 0);
+                w.flat = StatsGetUnitStat(weapon, kStatFlatDamage, 0);
             }
             const HirelingFigure f = HirelingDamageRange(sStatOf, hireling, hireling->classId, w, 0);
             std::snprintf(text, sizeof text, "%d-%d", f.low, f.high);

@@ -21,12 +21,11 @@
 #include "server/server_units.h"
 #include "tables/data_tbls.h"
 #include "tables/monsters/monsters.h"
+#include "model/stats/stat_ids.h"
 
 namespace
 {
 constexpr std::uint16_t kWalkFlags = AI_MOVE_NEED_LINE | AI_MOVE_WANDER | AI_MOVE_DROP_AI;
-constexpr std::int32_t kStatColdResist = 43;
-constexpr std::int32_t kStatFireResist = 39;
 constexpr std::uint32_t kLineMask = 6;
 constexpr int kComponentS3 = 10;
 constexpr std::int32_t kKinBase = 310;
@@ -122,8 +121,8 @@ std::int32_t AiThink53(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
     // The step away does not end the think: the cast or walk below follows it.
     if (t.D() < 5 && t.Chance(t.P(6)))
         AiTaticsWalkAwayFromUnit(game, unit, target, 6, 0);
-    const std::int32_t fire = StatsGetUnitStat(target, kStatFireResist, 0);
-    const std::int32_t cold = StatsGetUnitStat(target, kStatColdResist, 0);
+    const std::int32_t fire = StatsGetUnitStat(target, kStatResistFire, 0);
+    const std::int32_t cold = StatsGetUnitStat(target, kStatResistCold, 0);
     if (t.Roll() >= t.P(1))
         return t.OrWait(AiTaticsWalkRandomly(game, unit, 4), 10), 0;
     if (t.HasSkill(5) && t.Chance(t.P(2)))

@@ -25,7 +25,6 @@
 namespace
 {
 constexpr std::uint32_t kInPlayFlags = UNITFLAG_SELECTABLE | UNITFLAG_TARGETABLE | UNITFLAG_TARGETABLE2;
-constexpr std::int32_t kStatLifeChange = 74;
 constexpr std::int32_t kPatternUnder = 5, kPatternUp = 1;
 constexpr std::uint32_t kBlockUp = 0x3C01;
 
@@ -215,17 +214,17 @@ std::int32_t AiThink29(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
         t.StartNoUnit(MONMODE_SKILL3, 8);
         t.Again(8);
         phase = 1, count = 0;
-        const std::int32_t s = StatsGetUnitStat(unit, kStatLifeChange, 0);
+        const std::int32_t s = StatsGetUnitStat(unit, kStatLifeRegen, 0);
         boost = s == 0 ? 0 : t.P(5) * s / 8;
         if (s != 0)
-            StatsSetUnitStat(unit, kStatLifeChange, s + boost, 0);
+            StatsSetUnitStat(unit, kStatLifeRegen, s + boost, 0);
         return 0;
     }
     case 1:
         if (count >= 2 && (t.Melee() || t.D() < 7 || AiWasJustHit(unit) || (t.D() <= 13 && life >= 51)))
         {
             if (boost != 0)
-                StatsSetUnitStat(unit, kStatLifeChange, StatsGetUnitStat(unit, kStatLifeChange, 0) - boost, 0);
+                StatsSetUnitStat(unit, kStatLifeRegen, StatsGetUnitStat(unit, kStatLifeRegen, 0) - boost, 0);
             boost = 0;
             t.StartNoUnit(MONMODE_SKILL2, 6);
             t.Again(6);

@@ -22,6 +22,7 @@
 #include "server/timed_events.h"
 #include "server/unit_anim_events.h"
 #include "tables/skills.h"
+#include "model/stats/stat_ids.h"
 
 namespace
 {
@@ -30,7 +31,6 @@ constexpr std::uint32_t kManaHelper = 427;
 constexpr std::uint32_t kLifeHelper = 426;
 constexpr std::int32_t kStateNoCorpse = 138;
 constexpr std::int32_t kStateFleeing = 2;
-constexpr std::int32_t kStatFear = 45;
 
 // Run x 100 / Velocity - 100, at most 100; 100 without a velocity.
 std::int32_t sRunSpeed(const AiThinkView& t)
@@ -278,7 +278,7 @@ void s110(const AiThinkView& t)
         return;
     if (enemy)
     {
-        if (StatesHasState(enemy, kStateFleeing) || StatsGetUnitStat(enemy, kStatFear, 0) == 100)
+        if (StatesHasState(enemy, kStateFleeing) || StatsGetUnitStat(enemy, kStatResistPoison, 0) == 100)
         {
             if (AiTaticsWalkAwayFromUnit(t.game, t.unit, enemy, t.P(4), 0))
                 return;
@@ -326,9 +326,9 @@ void s111(const AiThinkView& t)
         return;
     bool need = true;
     if (t.unit->classId == kManaHelper)
-        need = StatsGetUnitStat(leader, 8, 0) < StatsGetUnitStat(leader, 9, 0);
+        need = StatsGetUnitStat(leader, kStatMana, 0) < StatsGetUnitStat(leader, kStatMaxMana, 0);
     else if (t.unit->classId == kLifeHelper)
-        need = StatsGetUnitStat(leader, 6, 0) < StatsGetUnitStat(leader, 7, 0);
+        need = StatsGetUnitStat(leader, kStatLife, 0) < StatsGetUnitStat(leader, kStatMaxLife, 0);
     if (c && melee && need && t.Param(2) + t.P(1) - t.Frame() < 0)
     {
         AiTaticsUseSkill(t.game, t.unit, MONMODE_SKILL1, id, c, 0, 0);

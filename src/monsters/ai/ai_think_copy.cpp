@@ -33,6 +33,7 @@
 #include "tables/seed.h"
 #include "tables/skills.h"
 #include "tables/states.h"
+#include "model/stats/stat_ids.h"
 
 namespace
 {
@@ -103,9 +104,10 @@ bool sHasPgsvState(Unit* unit)
 
 std::int32_t sResist(Unit* unit, std::uint8_t etype)
 {
-    static constexpr std::int32_t kStat[] = {36, 39, 41, 37, 43, 45};
+    static constexpr std::int32_t kStat[] = {kStatResistPhysical, kStatResistFire, kStatResistLightning,
+                                             kStatResistMagic,    kStatResistCold, kStatResistPoison};
     if (etype == 12)
-        return StatsGetUnitStat(unit, 43, 0);
+        return StatsGetUnitStat(unit, kStatResistCold, 0);
     return etype < 6 ? StatsGetUnitStat(unit, kStat[etype], 0) : 0;
 }
 

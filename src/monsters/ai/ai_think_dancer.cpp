@@ -20,12 +20,12 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/seed.h"
+#include "model/stats/stat_ids.h"
 
 namespace
 {
 constexpr std::int32_t kBeat = 67, kBar = 337, kPause = 1800;
 constexpr std::int32_t kBonusFrames = 1728000;
-constexpr std::int32_t kBonusStat = 80;
 constexpr std::uint32_t kBonusFlags = 2;
 constexpr std::uint32_t kTimedListsEvent = 12;
 constexpr std::int32_t kDancerBase = 118;
@@ -101,7 +101,7 @@ int sCollectDancer(Unit* unit, void* argument)
 bool sIsDanceList(const StatList* l, const Unit* player)
 {
     return !StatsIsExtended(l) && (l->flags & kBonusFlags) && StatsGetOwnerType(l) == player->unitType &&
-           StatsGetOwnerId(l) == player->unitId && StatsGetListStat(l, kBonusStat, 0) != 0;
+           StatsGetOwnerId(l) == player->unitId && StatsGetListStat(l, kStatMagicFind, 0) != 0;
 }
 
 // A player keeps one dance's worth of bonus lists: a new one beyond that replaces the oldest.
@@ -120,7 +120,7 @@ void sGiveBonus(SGAMEDATA* game, Unit* player)
     StatList* list = StatsAllocList(0, kBonusFlags, expiry, player->unitType, player->unitId);
     if (!list)
         return;
-    StatsSetStatInListIfAny(list, kBonusStat, 50 + 50 * static_cast<std::int32_t>(game->difficulty), 0);
+    StatsSetStatInListIfAny(list, kStatMagicFind, 50 + 50 * static_cast<std::int32_t>(game->difficulty), 0);
     StatsSetExpireFrameEx(list, expiry);
     EventAddUnitEvent(game, player, kTimedListsEvent, static_cast<std::uint32_t>(expiry), 0, 0);
     StatsAddListToUnit(player, list, 1);

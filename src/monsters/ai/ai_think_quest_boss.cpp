@@ -29,6 +29,7 @@
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
 #include "tables/skills.h"
+#include "model/stats/stat_ids.h"
 
 namespace
 {
@@ -43,7 +44,6 @@ constexpr std::int32_t kRoomSkill = 302;
 constexpr std::int32_t kPrepareSkill = 285;
 constexpr std::int32_t kWaveSkill = 286;
 constexpr std::int32_t kFinalClass = 559;
-constexpr std::int32_t kFinalStat = 355;
 constexpr std::int32_t kWaveHcIdx[5] = {61, 62, 63, 64, 65};
 constexpr int kWaves = 5;
 constexpr std::int32_t kExitObjectClass = 563;
@@ -330,7 +330,7 @@ void s134(const AiThinkView& t)
         if (StatList* list = StatsAllocList(t.unit->pool, 2, 0, t.unit->unitType, t.unit->unitId))
         {
             StatsSetState(list, kStateFinalForm);
-            StatsSetStatInList(list, kFinalStat, kFinalClass, 0);
+            StatsSetStatInList(list, kStatChangedClass, kFinalClass, 0);
             StatsAddListToUnit(t.unit, list, 1);
         }
     }

@@ -6,6 +6,7 @@
 #include "model/monster_class.h"
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "model/units/unit_derived.h"
 #include "model/units/unit_position.h"
@@ -123,7 +124,7 @@ int AiSearchCbUndeadAllyToMend(SGAMEDATA*, Unit* searcher, Unit* candidate, void
         ++s->count;
         s->corpse = candidate;
     }
-    else if (StatsGetUnitStat(candidate, 6, 0) != StatsGetUnitStat(candidate, 7, 0) &&
+    else if (StatsGetUnitStat(candidate, kStatLife, 0) != StatsGetUnitStat(candidate, kStatMaxLife, 0) &&
              candidate->mode != MONMODE_DEATH)
     {
         ++s->count;

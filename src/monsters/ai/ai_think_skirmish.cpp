@@ -24,11 +24,11 @@
 #include "tables/monsters/monsters.h"
 #include "tables/quest_record.h"
 #include "tables/seed.h"
+#include "model/stats/stat_ids.h"
 
 namespace
 {
 constexpr std::uint16_t kWalkFlags = AI_MOVE_NEED_LINE | AI_MOVE_WANDER | AI_MOVE_DROP_AI;
-constexpr std::int32_t kStatFlightBoost = 74;
 constexpr std::int32_t kStateNoSkill = 22;
 constexpr std::int32_t kStateHeld = 84;
 constexpr std::int32_t kHealthy = 76;
@@ -61,8 +61,8 @@ struct Think : AiThinkView
     }
 };
 
-std::int32_t sStat74(Unit* unit) { return StatsGetUnitStat(unit, kStatFlightBoost, 0); }
-void sSetStat74(Unit* unit, std::int32_t v) { StatsSetUnitStat(unit, kStatFlightBoost, v, 0); }
+std::int32_t sLifeRegen(Unit* unit) { return StatsGetUnitStat(unit, kStatLifeRegen, 0); }
+void sSetLifeRegen(Unit* unit, std::int32_t v) { StatsSetUnitStat(unit, kStatLifeRegen, v, 0); }
 } // namespace
 
 std::int32_t AiThink4(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
@@ -154,7 +154,7 @@ std::int32_t AiThink11(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
         // would wear the monster's regeneration below its data's rate.
         if (flight == 0 || healthyAway)
         {
-            sSetStat74(unit, sStat74(unit) - boost);
+            sSetLifeRegen(unit, sLifeRegen(unit) - boost);
             boost = 0;
         }
         if (healthyAway)
@@ -187,10 +187,10 @@ std::int32_t AiThink11(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
     if (t.JustHit() && t.Life() < t.P(1) && t.Chance(50))
     {
         flight = 2 + static_cast<std::int32_t>(SeedStep(&unit->seed) % 5);
-        const std::int32_t s = sStat74(unit);
+        const std::int32_t s = sLifeRegen(unit);
         boost = s != 0 ? t.P(5) * s / 8 : 0;
         if (s != 0)
-            sSetStat74(unit, s + boost);
+            sSetLifeRegen(unit, s + boost);
         t.MoveParams(2, bonus, 0);
         t.OrWait(t.Away(15, 0), 10);
         return 0;

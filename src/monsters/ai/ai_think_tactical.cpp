@@ -29,6 +29,7 @@
 #include "server/timed_events.h"
 #include "tables/seed.h"
 #include "tables/skills.h"
+#include "model/stats/stat_ids.h"
 
 namespace
 {
@@ -213,10 +214,12 @@ std::int32_t sScoreAbove(Unit* monster, Unit* candidate, const AiCommandNode* ho
     if (home && AiGetEdgeDistanceToXY(monster, home->param[0], home->param[1]) > kHomeReach &&
         AiGetEdgeDistanceToXY(candidate, home->param[0], home->param[1]) < kHomeReach)
         h = 100;
-    const std::int32_t r = 4 * sStat(candidate, 36) + sStat(candidate, 39) + sStat(candidate, 41) +
-                           8 * sStat(candidate, 37) + (m ? sStat(candidate, 43) : 0);
-    const std::int32_t d = (sStat(candidate, 58) >> 8) + sStat(candidate, 22) + sStat(candidate, 49) +
-                           sStat(candidate, 51) + sStat(candidate, 53) + sStat(candidate, 55);
+    const std::int32_t r = 4 * sStat(candidate, kStatResistPhysical) + sStat(candidate, kStatResistFire) +
+                           sStat(candidate, kStatResistLightning) + 8 * sStat(candidate, kStatResistMagic) +
+                           (m ? sStat(candidate, kStatResistCold) : 0);
+    const std::int32_t d = (sStat(candidate, kStatPoisonMax) >> 8) + sStat(candidate, kStatMaxDamage) +
+                           sStat(candidate, kStatFireMax) + sStat(candidate, kStatLightningMax) +
+                           sStat(candidate, kStatMagicMax) + sStat(candidate, kStatColdMax);
     const std::int32_t k =
         sSkillScore(candidate, AiLeftSkillOf(candidate)) + sSkillScore(candidate, AiRightSkillOf(candidate));
     const std::int32_t rest = (StatesHasState(candidate, kStateMarked) ? 400 : 0) + r / 15 +
@@ -293,7 +296,7 @@ std::int32_t AiChooseTactic(SGAMEDATA* game, AiControlRecord* record, Unit* mons
     const bool f105 = home && AiGetEdgeDistanceToXY(target, home->param[0], home->param[1]) > kFarFromHome;
     const bool melee = UnitsIsInMeleeRange(monster, target, 0) != 0;
     const bool line = AiHasLineToUnit(monster, target) != 0;
-    const std::int32_t f = sStat(target, 39), l = sStat(target, 41);
+    const std::int32_t f = sStat(target, kStatResistFire), l = sStat(target, kStatResistLightning);
     std::int32_t w[kTactics] = {};
     if (melee)
     {

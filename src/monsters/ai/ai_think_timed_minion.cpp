@@ -24,12 +24,11 @@
 #include "tables/missiles.h"
 #include "tables/seed.h"
 #include "tables/skills.h"
+#include "model/stats/stat_ids.h"
 
 namespace
 {
 constexpr std::int32_t kShowerSkill = 292;
-constexpr std::int32_t kStatAttackRating = 19;
-constexpr std::int32_t kStatSkillDamage = 119;
 constexpr std::int32_t kDefaultGuardUses = 3;
 
 void sDie(SGAMEDATA* game, Unit* unit) { AiTaticsStartModeAtXY(game, unit, MONMODE_DEATH, 0, 0); }
@@ -128,10 +127,10 @@ void s102(const AiThinkView& t)
             UnitsSetOwner(missile, t.unit);
             if (source->unitType == UNIT_PLAYER)
                 StatsAddUnitStat(t.unit, kStatAttackRating, UnitsGetAttackRating(source), 0);
-            std::int32_t bonus = StatsGetUnitStat(source, kStatSkillDamage, 0);
+            std::int32_t bonus = StatsGetUnitStat(source, kStatAttackRatingPercent, 0);
             if (hooks.weaponSkillBonus)
                 bonus += hooks.weaponSkillBonus(source, t.SkillId(1));
-            StatsAddUnitStat(t.unit, kStatSkillDamage, bonus, 0);
+            StatsAddUnitStat(t.unit, kStatAttackRatingPercent, bonus, 0);
         }
         t.Param(3) = 1;
     }

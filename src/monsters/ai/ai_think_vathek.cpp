@@ -31,6 +31,7 @@
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
 #include "tables/skills.h"
+#include "model/stats/stat_ids.h"
 
 namespace
 {
@@ -114,9 +115,9 @@ void sSplit(SGAMEDATA* game, Unit* boss, AiControlRecord* record)
     AiGeneralSetTarget(game, boss, boss->unitId, boss->unitType, 1, 1);
     AiGeneralAddMinion(game, boss, copy);
     AiGeneralSetTarget(game, copy, boss->unitId, boss->unitType, 1, 0);
-    StatsSetUnitStat(copy, 7, sStat(boss, 7) / 3, 0);
-    StatsSetUnitStat(copy, 6, sStat(boss, 6) / 3, 0);
-    StatsSetUnitStat(copy, 74, 0, 0);
+    StatsSetUnitStat(copy, kStatMaxLife, sStat(boss, kStatMaxLife) / 3, 0);
+    StatsSetUnitStat(copy, kStatLife, sStat(boss, kStatLife) / 3, 0);
+    StatsSetUnitStat(copy, kStatLifeRegen, 0, 0);
     UnitsSetOwner(copy, boss);
     UnitsSetOwner(boss, copy);
     SUnitQueueSound(boss, kSplitSound, nullptr);
@@ -164,10 +165,12 @@ std::int32_t sThreatAbove(Unit* boss, Unit* unit, std::int32_t floor)
         if (!row || row->nThreat < 2)
             return 0;
     }
-    const std::int32_t r =
-        sStat(unit, 39) + 4 * sStat(unit, 36) + sStat(unit, 41) + 8 * sStat(unit, 37) + sStat(unit, 43);
-    const std::int32_t a = (sStat(unit, 58) >> 8) + sStat(unit, 22) + sStat(unit, 49) + sStat(unit, 51) +
-                           sStat(unit, 53) + sStat(unit, 55);
+    const std::int32_t r = sStat(unit, kStatResistFire) + 4 * sStat(unit, kStatResistPhysical) +
+                           sStat(unit, kStatResistLightning) + 8 * sStat(unit, kStatResistMagic) +
+                           sStat(unit, kStatResistCold);
+    const std::int32_t a = (sStat(unit, kStatPoisonMax) >> 8) + sStat(unit, kStatMaxDamage) +
+                           sStat(unit, kStatFireMax) + sStat(unit, kStatLightningMax) +
+                           sStat(unit, kStatMagicMax) + sStat(unit, kStatColdMax);
     const std::int32_t k = sSkillScore(unit, AiRightSkillOf(unit)) + sSkillScore(unit, AiLeftSkillOf(unit));
     const std::int32_t rest = r / 15 + (StatesHasState(unit, kStateMarked) ? 400 : 0) +
                               (UnitsGetHitpointPercent(unit) < 20 ? 300 : 0) + (a / 2 + k / 4) * 2;
@@ -373,7 +376,8 @@ void AiVathekDoAction(SGAMEDATA* game, Unit* boss, AiControlRecord* record, Unit
     case 8:
         if (!target)
             return wait(5);
-        if (row->nSkill[5] > 0 && (sStat(target, 7) > sStat(target, 9) || target->unitType != UNIT_PLAYER))
+        if (row->nSkill[5] > 0 &&
+            (sStat(target, kStatMaxLife) > sStat(target, kStatMaxMana) || target->unitType != UNIT_PLAYER))
             cast(6, target, 0, 0);
         else if (row->nSkill[6] >= 1 && target->unitType == UNIT_PLAYER)
             cast(7, target, 0, 0);
