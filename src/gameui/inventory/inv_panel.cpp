@@ -5,6 +5,7 @@
 
 #include "client/core/senders.h"
 #include "client/draw/draw_request.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
@@ -360,6 +361,8 @@ void InvOnLButtonDown(ZMsgParams* p)
         // At 800 x 600 a click in the margin beside the panels does not reach the world.
         if (sW() == 800 && !sOverControlPanel(y) && y < sH() - 48 && !(x < sW() / 2 && mode == INV_MODE_PLAIN))
         {
+            if (CursorIsApplying())
+                CItemsCancelItemCursor();
             InvClearHover();
             InvConsumeMessage(p);
         }
@@ -395,6 +398,9 @@ void InvOnLButtonDown(ZMsgParams* p)
             used = true;
         }
     }
+    // A click on no item ends an item being applied.
+    if (!used)
+        CItemsCancelItemCursor();
     InvClearHover();
     InvConsumeMessage(p);
 }
@@ -434,6 +440,10 @@ void InvOnRButtonDown(ZMsgParams* p)
             InvSetPanelMode(INV_MODE_STORE);
         return InvConsumeMessage(p);
     }
+    CItemsCancelItemCursor();
+    const std::uint32_t mode = InvGetPanelMode();
+    if (mode >= INV_MODE_BUY && mode <= INV_MODE_REPAIR)
+        InvSetPanelMode(INV_MODE_STORE);
     p->handled = 0;
 }
 
