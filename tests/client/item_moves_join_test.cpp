@@ -77,6 +77,9 @@ std::vector<Places> ShownListings(const std::string& out)
         else if (std::sscanf(line.c_str(), "shown inv %u %u %7s", &a, &b, code) == 3)
             all.back().push_back(std::string(code) + " grid page 0 at " + std::to_string(a) + "," +
                                  std::to_string(b));
+        else if (std::sscanf(line.c_str(), "shown stash %u %u %7s", &a, &b, code) == 3)
+            all.back().push_back(std::string(code) + " grid page 4 at " + std::to_string(a) + "," +
+                                 std::to_string(b));
         else if (std::sscanf(line.c_str(), "shown body %u %7s", &a, code) == 2)
             all.back().push_back(std::string(code) + " worn at body location " + std::to_string(a));
         else if (line.rfind("shown ", 0) == 0 && open)
@@ -93,7 +96,8 @@ Places PanelPart(const Places& p)
 {
     Places out;
     for (const std::string& line : p)
-        if (line.find(" grid page 0 ") != std::string::npos || line.find(" worn ") != std::string::npos)
+        if (line.find(" grid page 0 ") != std::string::npos || line.find(" grid page 4 ") != std::string::npos ||
+            line.find(" worn ") != std::string::npos)
             out.push_back(line);
     return out;
 }
@@ -123,7 +127,7 @@ Places Saved(const std::string& dump)
 }
 
 // At 800 x 600: the grid at 416, 316 in cells of 29 (cell C, R at 430 + 29C, 330 + 29R), the
-// right hand's box at 473, 191, the belt's first box at 437, 572. The mouse rests on the point
+// right hand's box at 473, 191, the belt's first box at 437, 572, the stash's grid at 95, 142. The mouse rests on the point
 // before it clicks, as a hand does (the panels read where it was last moved), and each click
 // waits for the host's answer.
 std::string At(int x, int y, const char* how = "")
@@ -144,6 +148,8 @@ const std::vector<std::string> kMoves = {
     At(437, 572) + At(633, 417),
     // and Shift-clicked back to the belt
     At(633, 417, " left shift"),
+    // the stash opened (its grid at 95, 142) and the identify scroll put into its cell 2, 1
+    "touch object 267 750\nwait 5\n" + At(575, 359) + At(167, 185),
 };
 } // namespace
 
@@ -162,7 +168,7 @@ TEST_F(ItemMovesJoin, MovesThroughThePanelLeaveTheCopyThePanelAndTheHostInAgreem
                          "shown\ninventory\n";
     for (const std::string& move : kMoves)
         script += move + "shown\ninventory\n";
-    script += "belt\nkey I\nnopanel inventory 10\nleave\nquit\n";
+    script += "key Escape\nnopanel stash 25\nleave\nquit\n";
     const ToolRun run = PlayJoined("moves.play", script);
     creator.join();
     StopHost();
@@ -181,7 +187,7 @@ TEST_F(ItemMovesJoin, MovesThroughThePanelLeaveTheCopyThePanelAndTheHostInAgreem
     }
     // The moves went where the clicks put them.
     const Places& last = copies.back();
-    for (const char* place : {"isc grid page 0 at 5,1", "tsc grid page 0 at 0,0", "ssd worn at body location 4"})
+    for (const char* place : {"isc grid page 4 at 2,1", "tsc grid page 0 at 0,0", "ssd worn at body location 4"})
         EXPECT_NE(std::find(last.begin(), last.end(), place), last.end()) << place << "\n" << Join(last);
     EXPECT_EQ(std::count_if(last.begin(), last.end(),
                             [](const std::string& s) { return s.find(" belt slot ") != std::string::npos; }),
