@@ -295,6 +295,17 @@ TEST_F(ItemPanels, TintsAndLandingFeedback)
     EXPECT_EQ(InvItemTint(mine, player, false, false), INV_TINT_BLUE);
     EXPECT_EQ(InvItemTint(mine, player, true, false), INV_TINT_GREEN);
     EXPECT_EQ(InvItemTint(mine, player, false, true), INV_TINT_RED) << "pending";
+    // With an item action on the cursor the hovered item is green only when it would change.
+    CUnit* shown = FindUnit(sword->unitId, CUNIT_ITEM);
+    CursorSetItemAction(shown, 0);
+    EXPECT_EQ(InvItemTint(mine, player, true, false), INV_TINT_RED) << "a sword does not change";
+    auto* row = const_cast<ItemsRecord*>(ItemsGetBaseRecord(mine));
+    ASSERT_NE(row, nullptr);
+    const auto was = row->nTransmogrify;
+    row->nTransmogrify = 1;
+    EXPECT_EQ(InvItemTint(mine, player, true, false), INV_TINT_GREEN);
+    row->nTransmogrify = was;
+    CursorSetItem(nullptr);
     ItemsSetFlag(mine, ITEMFLAG_IDENTIFIED, 0);
     EXPECT_EQ(InvItemTint(mine, player, false, false), INV_TINT_BROWN);
     StatsSetUnitStat(player, 0, 0, 0);

@@ -90,8 +90,9 @@ void sHandShift(std::int32_t location, std::int32_t* dx, std::int32_t* dy)
 
 InvTint sBodyTint(Unit* item, Unit* player, bool hovered)
 {
+    // An item action names no worn item as its target.
     if (hovered)
-        return INV_TINT_GREEN;
+        return CursorIsItemAction() ? INV_TINT_RED : INV_TINT_GREEN;
     const InvTint t = InvItemTint(item, player, false, InvItemPending(item));
     return t == INV_TINT_BLUE ? INV_TINT_NONE : t;
 }
