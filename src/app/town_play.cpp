@@ -28,8 +28,8 @@ namespace
 {
 constexpr std::int64_t kTouchFrames = 250, kChooseFrames = 100, kFramesMax = 1000000;
 // A touched player opens the trade screen, waiting for the other's answer.
-constexpr std::uint32_t kTouchPanels[] = {PANEL_NPC_MENU, PANEL_WAYPOINTS, PANEL_STORE, PANEL_ITEM_USE,
-                                          PANEL_TRADE};
+constexpr std::uint32_t kTouchPanels[] = {PANEL_NPC_MENU, PANEL_WAYPOINTS, PANEL_STORE,
+                                          PANEL_ITEM_USE, PANEL_TRADE,     PANEL_STASH};
 constexpr std::int64_t kTouchByName = -1;
 constexpr std::uint32_t kRetryFrames = 10, kTalkNear = 5;
 

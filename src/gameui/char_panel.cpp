@@ -6,9 +6,11 @@
 
 #include "client/core/senders.h"
 #include "client/game/select.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/roster.h"
+#include "client/units/client_items.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
@@ -599,6 +601,8 @@ bool CharPanelOnClickOutside(ZMsgParams* params)
     if (x <= UiGetScreenWidth() / 2 && y < UiGetScreenHeight() - 47)
     {
         sConsume(params);
+        if (CursorIsApplying())
+            CItemsCancelItemCursor();
         return true;
     }
     return false;

@@ -1,8 +1,10 @@
 #include "gameui/control_panel_input.h"
 
 #include "base/registry.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
+#include "client/units/client_items.h"
 #include "client/units/unit_store.h"
 #include "gameui/control_panel.h"
 #include "gameui/key_commands.h"
@@ -94,8 +96,12 @@ void sSkillChoice(int side, bool toggle)
         GameUiGetParts().skillChoiceSide(side);
 }
 
+bool sItemCursor() { return CursorGetState() == CURSOR_BUYSELL || CursorGetState() == CURSOR_ITEM_ACTION; }
+
 void sBeltClick(int x, int y)
 {
+    if (CursorGetState() == CURSOR_BUYSELL)
+        return;
     const int box = BeltHitTest(x, y);
     if (box >= 0 && GameUiGetParts().beltClick)
         GameUiGetParts().beltClick(box);
@@ -104,7 +110,7 @@ void sBeltClick(int x, int y)
 void sBeltHover(int x, int y)
 {
     const int box = BeltHitTest(x, y);
-    if (box < 0)
+    if (box < 0 || sItemCursor())
         return;
     sInput.hoveredBox = box;
     sInput.hover = true;
@@ -195,6 +201,7 @@ void CtrlPanelOnLButtonUp(ZMsgParams* p)
     {
         if (IsPointOverControlPanel(x, y))
         {
+            CItemsCancelItemCursor();
             sBeltClick(x, y);
             return sHandled(p);
         }
@@ -210,11 +217,15 @@ void CtrlPanelOnLButtonUp(ZMsgParams* p)
     }
     if (y <= h - 48)
         return;
-    if (sBeltRow(x, y))
+    const bool belt = sBeltRow(x, y), left = !belt && sLeftSkill(x, y),
+               right = !belt && !left && sRightSkill(x, y);
+    if (belt || left || right)
+        CItemsCancelItemCursor();
+    if (belt)
         sBeltClick(x, y);
-    else if (sLeftSkill(x, y))
+    else if (left)
         sSkillChoice(1, true);
-    else if (sRightSkill(x, y))
+    else if (right)
         sSkillChoice(0, true);
     else if (sRun(x, y))
         KeyCmdSetAlwaysRun(!KeyCmdAlwaysRun());
@@ -268,6 +279,7 @@ void CtrlPanelOnRButtonDown(ZMsgParams* p)
         sInput.hover = false;
         return;
     }
+    CItemsCancelItemCursor();
     const int box = BeltHitTest(x, y);
     if (box >= 0 && GameUiGetParts().beltUseItem)
         GameUiGetParts().beltUseItem(box, (p->wParam & 4) != 0 && ClientIsExpansionGame());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/draw/draw_request.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
@@ -229,8 +230,12 @@ bool InvFootprintInside(const InvGridLayout& g, std::int32_t column, std::int32_
 
 InvTint InvItemTint(Unit* item, Unit* player, bool hovered, bool pending)
 {
+    // With an item action on the cursor the hovered item says whether it would change.
     if (hovered)
-        return INV_TINT_GREEN;
+    {
+        const ItemsRecord* row = CursorIsItemAction() ? ItemsGetBaseRecord(item) : nullptr;
+        return !CursorIsItemAction() || (row && row->nTransmogrify) ? INV_TINT_GREEN : INV_TINT_RED;
+    }
     // The requirement test comes first: an unidentified item the player cannot use is red. The
     // model's test refuses every unidentified item, so for those its three parts decide.
     int strength = 0, dexterity = 0, level = 0;

@@ -11,11 +11,13 @@
 #include "gameui/belt_items.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
+#include "gameui/ui_frame.h"
 #include "platform/clock.h"
 #include "proto/client_commands.h"
 #include "proto/message_lengths.h"
 #include "server/players/client_commands.h"
 #include "tables/items/items.h"
+#include "tables/layout_tables.h"
 
 namespace
 {
@@ -171,4 +173,29 @@ TEST_F(BeltItems, TheNumberKeysUseTheLowestBoxes)
     row->nUseable = useable;
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(ClientGetEffectCounts().lastVoice, 20);
+}
+
+// Every belt's four lowest boxes lie where the control panel takes the belt's clicks: at either
+// screen size the middle of each box is over the panel and hits that box.
+TEST_F(BeltItems, TheLowestBoxesOfEveryBeltLieOnTheControlPanelsBeltRow)
+{
+    for (const auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}})
+    {
+        UiSetScreenSize(w, h);
+        for (std::int32_t type = 0; type < 7; ++type)
+        {
+            SetBeltType(type);
+            BeltsRecord r{};
+            ASSERT_TRUE(DataTblsGetBeltRecord(type, w == 800 ? 1 : 0, &r)) << type;
+            for (int i = 0; i < 4; ++i)
+            {
+                const int x = (r.boxes[i].nLeft + r.boxes[i].nRight) / 2,
+                          y = (r.boxes[i].nTop + r.boxes[i].nBottom) / 2;
+                EXPECT_TRUE(IsPointOverControlPanel(x, y)) << w << " belt " << type << " box " << i;
+                EXPECT_EQ(BeltHitTest(x, y), i) << w << " belt " << type;
+            }
+        }
+    }
+    SetBeltType(2);
+    UiSetScreenSize(640, 480);
 }

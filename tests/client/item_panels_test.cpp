@@ -12,6 +12,7 @@
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_parts.h"
+#include "tables/items/item_lists.h"
 #include "tables/layout_tables.h"
 
 namespace
@@ -294,6 +295,17 @@ TEST_F(ItemPanels, TintsAndLandingFeedback)
     EXPECT_EQ(InvItemTint(mine, player, false, false), INV_TINT_BLUE);
     EXPECT_EQ(InvItemTint(mine, player, true, false), INV_TINT_GREEN);
     EXPECT_EQ(InvItemTint(mine, player, false, true), INV_TINT_RED) << "pending";
+    // With an item action on the cursor the hovered item is green only when it would change.
+    CUnit* shown = FindUnit(sword->unitId, CUNIT_ITEM);
+    CursorSetItemAction(shown, 0);
+    EXPECT_EQ(InvItemTint(mine, player, true, false), INV_TINT_RED) << "a sword does not change";
+    auto* row = const_cast<ItemsRecord*>(ItemsGetBaseRecord(mine));
+    ASSERT_NE(row, nullptr);
+    const auto was = row->nTransmogrify;
+    row->nTransmogrify = 1;
+    EXPECT_EQ(InvItemTint(mine, player, true, false), INV_TINT_GREEN);
+    row->nTransmogrify = was;
+    CursorSetItem(nullptr);
     ItemsSetFlag(mine, ITEMFLAG_IDENTIFIED, 0);
     EXPECT_EQ(InvItemTint(mine, player, false, false), INV_TINT_BROWN);
     StatsSetUnitStat(player, 0, 0, 0);
@@ -476,4 +488,92 @@ TEST_F(ItemPanels, AHeldItemClickedOnTheWorldFallsThere)
     PlayerHandleWorldClick(0, 100, 100, 0);
     for (const Bytes& m : Sent())
         EXPECT_NE(m[0], CCMD_DROP_CURSOR_ITEM);
+}
+
+// An identify scroll read from the grid arms the server's targeting: the cursor shows the
+// scroll while it stays in its cell, the next click on an item names that item as the target
+// (never picking it up), and a click on no item ends the reading with the scroll kept.
+TEST_F(ItemPanels, AScrollReadNamesTheNextItemClickedAsItsTargetAndAClickOnNothingEndsIt)
+{
+    // The sample's book rows name no skills: the server's own item-use test gives them two.
+    struct Saved
+    {
+        BooksRecord* row;
+        BooksRecord was;
+    };
+    std::vector<Saved> saved;
+    for (std::int32_t row = 0; row < 2; ++row)
+        if (auto* book = const_cast<BooksRecord*>(DataTblsGetBookRecord(row)))
+        {
+            saved.push_back({book, *book});
+            book->nBookSkill = 2, book->nScrollSkill = 3;
+        }
+    struct Restore
+    {
+        std::vector<Saved>* saved;
+        ~Restore()
+        {
+            for (const Saved& s : *saved)
+                *s.row = s.was;
+        }
+    } restore{&saved};
+    Unit* ring = Make("rin", 10, ITEM_QUALITY_MAGIC);
+    ASSERT_NE(ring, nullptr);
+    InventorySetCursorItem(owner_->inventory, ring);
+    ASSERT_EQ(ItemModePutOnCursor(game_, owner_, ring), 1);
+    ASSERT_EQ(PlaceInGrid(ring, 0, 0), 1);
+    ASSERT_FALSE(ItemsTestFlag(ring, ITEMFLAG_IDENTIFIED));
+    Unit* first = OnCursor("isc");
+    ASSERT_EQ(PlaceInGrid(first, 5, 0), 1);
+    Unit* second = OnCursor("isc");
+    ASSERT_EQ(PlaceInGrid(second, 6, 0), 1);
+    Deliver();
+    ExpectAgreement("a ring and two scrolls");
+
+    auto read = [&](Unit* scroll)
+    {
+        auto [x, y] = Cell(static_cast<std::int32_t>(UnitsGetStaticX(scroll)), 0);
+        ZMsgParams right = Params(WM_RBUTTONDOWN, x, y);
+        InvOnRButtonDown(&right);
+        Serve(Sent());
+        Later();
+    };
+    // Clicked on nothing, the reading ends: the scroll applied to itself, and the server's end
+    // of it gives the cursor back.
+    read(second);
+    ASSERT_EQ(CursorGetState(), CURSOR_BUYSELL);
+    ASSERT_NE(CursorGetItem(), nullptr);
+    EXPECT_EQ(CursorGetItem()->id, second->unitId) << "the scroll, still in its cell";
+    EXPECT_TRUE(CursorIsApplying());
+    auto [ex, ey] = Cell(3, 3);
+    Click(ex, ey);
+    std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_APPLY_ITEM_TO_ITEM, {second->unitId, second->unitId}));
+    Serve(sent);
+    EXPECT_FALSE(CursorIsApplying());
+    EXPECT_EQ(CursorGetItem(), nullptr);
+    ExpectAgreement("the reading ended, both scrolls kept");
+
+    // On the ring: the target is named, nothing is picked up, the ring is identified and the
+    // scroll used up.
+    read(first);
+    ASSERT_TRUE(CursorIsApplying());
+    const std::uint32_t scrollId = first->unitId;
+    auto [rx, ry] = Cell(0, 0);
+    Click(rx, ry);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_APPLY_ITEM_TO_ITEM, {scrollId, ring->unitId}));
+    Serve(sent);
+    ClockAdvance(40);
+    CursorDraw();
+    EXPECT_TRUE(ItemsTestFlag(ring, ITEMFLAG_IDENTIFIED));
+    EXPECT_EQ(FindUnit(scrollId, CUNIT_ITEM), nullptr);
+    EXPECT_FALSE(CursorIsApplying());
+    EXPECT_EQ(CursorGetState(), CURSOR_NORMAL);
+    ExpectAgreement("the ring identified");
+    const CUnit* shownRing = FindUnit(ring->unitId, CUNIT_ITEM);
+    ASSERT_NE(shownRing, nullptr);
+    EXPECT_TRUE(ItemsTestFlag(CItemRecord(shownRing), ITEMFLAG_IDENTIFIED)) << "the client was told";
 }

@@ -65,6 +65,15 @@ TEST(ItemTool, PopupsOfItemsTheServerMakesAndTheClientIsToldOf)
         // A gamble's goods: the price above the name, the class, and no more.
         {"item popup --mode gamble --expansion ktr/quality=magic",
          {"line 0 Cost: ", "line 0 (Shadowblade Only)\nline 0 Unidentified\nlines 4\n"}},
+        // The store's line above the name, by the NPC's kind: a merchant's price and offer, a
+        // repair merchant's repair (none for an ethereal item, which cannot be), an identifier's.
+        {"item popup --mode buy --npc 148 lsd/quality=normal", {"line 0 Cost: ", "\nline 0 Long Sword\n"}},
+        {"item popup --mode sell --npc 148 lsd/quality=normal", {"line 0 Sell value: ", "\nline 0 Long Sword\n"}},
+        {"item popup --mode repair --npc 154 lsd/quality=normal/dur=5:40",
+         {"line 0 Repair: ", "\nline 0 Long Sword\n"}},
+        {"item popup --mode repair --npc 154 lsd/quality=normal/ethereal/dur=5:40",
+         {"line 1 Cannot be repaired\nline 5 Long Sword\n"}},
+        {"item popup --mode sell --npc 244 rin/quality=magic/unid", {"line 0 Identify: 100\nline 3 Ring\n"}},
     };
     for (const auto& c : cases)
     {
@@ -93,4 +102,7 @@ TEST(ItemTool, PopupsOfItemsTheServerMakesAndTheClientIsToldOf)
     }
     EXPECT_EQ(RunMxtool(dir, "item popup --mode nowhere lsd").status, 2);
     EXPECT_EQ(RunMxtool(dir, "item popup --mode sell lsd").status, 2) << "selling needs a merchant";
+    EXPECT_EQ(RunMxtool(dir, "item popup --mode sell --npc 65536 lsd").status, 2);
+    EXPECT_EQ(RunMxtool(dir, "item popup --mode sell --npc 60000 lsd").out.rfind("refused: no monster class", 0),
+              0u);
 }

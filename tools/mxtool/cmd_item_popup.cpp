@@ -23,6 +23,7 @@
 #include "gameui/color_codes.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/items/item_popup.h"
+#include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
 #include "lang/unicode_text.h"
 #include "levels/dungeon.h"
@@ -43,6 +44,7 @@
 #include "server/player_modes.h"
 #include "server/server_units.h"
 #include "tables/items/item_affixes.h"
+#include "tables/monsters/monsters.h"
 #include "tables/items/item_sets.h"
 #include "tables/items/item_stats.h"
 #include "tables/items/items.h"
@@ -53,7 +55,8 @@
 namespace
 {
 const char kUsage[] =
-    "usage: mxtool item popup [--data DATA] [--class CODE] [--clevel N] [--mode inv|gamble|trade|stash|cube]\n"
+    "usage: mxtool item popup [--data DATA] [--class CODE] [--clevel N]\n"
+    "                         [--mode inv|buy|sell|repair|gamble|trade|stash|cube] [--npc CLASS]\n"
     "                         [--difficulty D] [--expansion] [--player-stat ID=V]... SPEC|--stream HEX\n"
     "Makes the item with the server's item creation, tells the in-process client of it as the\n"
     "server does, and prints the pop-up the inventory builds for a player of the class and level\n"
@@ -61,7 +64,9 @@ const char kUsage[] =
     "the item message carried it). SPEC is a base code with /-separated options: quality=low|normal|\n"
     "superior|magic|set|rare|unique, prefix=NAME, suffix=NAME, set=NAME, unique=NAME, level=N,\n"
     "ethereal, sockets=N, unid, owner=NAME, dur=CUR:MAX, qty=N, stat=ID:LAYER:VALUE. A SPEC that names\n"
-    "nothing, or a record the client refuses, prints `refused: REASON` (exit 1).\n";
+    "nothing, or a record the client refuses, prints `refused: REASON` (exit 1). buy, sell and\n"
+    "repair hover the item among the goods of, or in the inventory before, the NPC of monster\n"
+    "class CLASS (--npc, needed by those three).\n";
 
 constexpr std::int32_t kTownLevel = 1;
 
@@ -76,7 +81,8 @@ struct Options
     bool expansion = false;
     // The panel the item is hovered in: its panel mode, and whether it lies among a store's goods.
     std::uint32_t panelMode = INV_MODE_PLAIN;
-    bool storeGoods = false, gamble = false;
+    bool storeGoods = false, gamble = false, needsNpc = false;
+    long npc = -1; // the store's NPC by monster class
     std::vector<std::pair<long, long>> playerStats;
     std::string spec, stream;
 };
@@ -114,23 +120,30 @@ bool sParse(int argc, char** argv, Options* o)
         }
         else if (flag == "--mode")
         {
-            // A gamble's goods are priced without a merchant; buying, selling, repairing and the
-            // hireling's panel need one (--npc), which is not built here.
+            // A gamble's goods are priced without a merchant; buying, selling and repairing need
+            // one (--npc).
             static const struct
             {
                 const char* name;
                 std::uint32_t mode;
-                bool goods, gamble;
+                bool goods, gamble, npc;
             } kModes[] = {
-                {"inv", INV_MODE_PLAIN, false, false},   {"gamble", INV_MODE_STORE, true, true},
-                {"trade", INV_MODE_TRADE, false, false}, {"stash", INV_MODE_STASH, false, false},
-                {"cube", INV_MODE_CUBE, false, false},
+                {"inv", INV_MODE_PLAIN, false, false, false},   {"buy", INV_MODE_BUY, true, false, true},
+                {"sell", INV_MODE_SELL, false, false, true},    {"repair", INV_MODE_REPAIR, false, false, true},
+                {"gamble", INV_MODE_STORE, true, true, false},  {"trade", INV_MODE_TRADE, false, false, false},
+                {"stash", INV_MODE_STASH, false, false, false}, {"cube", INV_MODE_CUBE, false, false, false},
             };
             bool known = false;
             for (const auto& m : kModes)
                 if (!std::strcmp(v, m.name))
-                    o->panelMode = m.mode, o->storeGoods = m.goods, o->gamble = m.gamble, known = true;
+                    o->panelMode = m.mode, o->storeGoods = m.goods, o->gamble = m.gamble, o->needsNpc = m.npc,
+                    known = true;
             if (!known)
+                return false;
+        }
+        else if (flag == "--npc")
+        {
+            if (!MxNumberArg(v, 0, 0xFFFF, &o->npc))
                 return false;
         }
         else if (flag == "--player-stat")
@@ -153,7 +166,7 @@ bool sParse(int argc, char** argv, Options* o)
         o->spec = argv[i];
     if (o->playerClass < 0)
         o->playerClass = MxCharClassOf("war");
-    return true;
+    return !o->needsNpc || o->npc >= 0;
 }
 
 std::vector<std::string> sSplit(const std::string& text, char by)
@@ -428,6 +441,17 @@ int ItemPopupRun(int argc, char** argv)
     if (!shown)
         return end(sRefused("the client holds no item"));
 
+    // The store open with an NPC of the class, in the mode's own state.
+    if (o.npc >= 0)
+    {
+        if (o.npc >= DataTblsGetMonStatsCount())
+            return end(sRefused("no monster class " + std::to_string(o.npc)));
+        NpcSetActiveClass(static_cast<std::int32_t>(o.npc));
+        StoreSetMode(o.panelMode == INV_MODE_REPAIR ? STORE_MODE_REPAIR
+                     : o.panelMode == INV_MODE_SELL ? STORE_MODE_SELL
+                     : o.panelMode == INV_MODE_BUY  ? STORE_MODE_BUY
+                                                    : STORE_MODE_IDLE);
+    }
     InvSetPanelMode(o.panelMode);
     InvHoverState& hover = InvHoverMutable();
     hover.grid = true, hover.onStore = o.storeGoods, hover.item = shown;
@@ -437,6 +461,11 @@ int ItemPopupRun(int argc, char** argv)
     InvClearHover();
     InvSetPanelMode(INV_MODE_PLAIN);
     NpcStoreSetGambling(false);
+    if (o.npc >= 0)
+    {
+        StoreSetMode(STORE_MODE_IDLE);
+        NpcSetActiveClass(-1);
+    }
     for (int i = 0; i < n; ++i)
     {
         // Colour codes are taken out; one before any text is the colour the line starts in.

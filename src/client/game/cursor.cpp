@@ -124,6 +124,9 @@ void CursorAnimate()
 
 void CursorDraw()
 {
+    // An item being applied that the server used up ends its cursor with it.
+    if ((s.state == CURSOR_BUYSELL || s.state == CURSOR_ITEM_ACTION) && s.hasItem && !sItem())
+        CursorSetItem(nullptr);
     if (!s.enabled)
         return;
     CUnit* item = sItem();
@@ -198,6 +201,15 @@ void CursorSetBuySell(std::int32_t frame, bool second)
     sHold(nullptr);
     sSet(second ? CURSOR_BUYSELL2 : CURSOR_BUYSELL, 6, frame);
 }
+
+void CursorSetItemAction(CUnit* item, std::int32_t frame)
+{
+    sHold(item);
+    sSet(CURSOR_ITEM_ACTION, 6, frame);
+}
+
+bool CursorIsApplying() { return s.state == CURSOR_BUYSELL && sItem(); }
+bool CursorIsItemAction() { return s.state == CURSOR_ITEM_ACTION; }
 
 CUnit* CursorGetItem() { return sItem(); }
 std::uint32_t CursorGetState() { return s.state; }

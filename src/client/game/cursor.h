@@ -13,8 +13,12 @@ enum CursorState : std::uint32_t
     CURSOR_CLOSING = 3,
     CURSOR_TURNING = 4, // idle and open, or holding an item
     CURSOR_PRESSED = 5,
+    // The store's buy and sell cursor; with an item held, the item being applied to another
+    // (a scroll read on the item it identifies): the next click on an item names the target.
     CURSOR_BUYSELL = 6,
-    CURSOR_BUYSELL2 = 7,
+    CURSOR_BUYSELL2 = 7, // the store's second cursor
+    // An item held to be changed by a click on another (the server's item targeting ends it).
+    CURSOR_ITEM_ACTION = 8,
 };
 
 // The seven cursors: 0 gauntlet, 1 grasp, 2 open hand, 3 open turning, 4 press, 5 turning,
@@ -42,6 +46,11 @@ void CursorOnActivate(bool active);
 void CursorSetItem(CUnit* item);
 void CursorSetItemBuySell(CUnit* item, std::int32_t frame);
 void CursorSetBuySell(std::int32_t frame, bool second);
+void CursorSetItemAction(CUnit* item, std::int32_t frame);
+// An item held to apply (state 6 with an item) or to act with (state 8): the mark the inventory,
+// belt and world clicks read before anything else.
+bool CursorIsApplying();
+bool CursorIsItemAction();
 CUnit* CursorGetItem();
 std::uint32_t CursorGetState();
 std::uint32_t CursorGetIndex();

@@ -7,6 +7,7 @@
 #include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/select.h"
+#include "client/units/client_items.h"
 #include "client/units/client_effects.h"
 #include "client/units/player.h"
 #include "client/units/select_rules.h"
@@ -14,6 +15,7 @@
 #include "client/units/unit_request.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
+#include "model/items/inventory.h"
 #include "model/stats/stat_ids.h"
 #include "platform/clock.h"
 #include "proto/client_commands.h"
@@ -280,6 +282,8 @@ void PlayerAct(ActionRecord& r)
         return;
     const bool still = r.flags & ACTION_STAND_STILL;
     r.target = SelectResolveSkillTarget(r.skill, r.target, &r.x, &r.y, r.flags, still || (right && !r.target));
+    // Acting in the world ends an item being applied without a target.
+    CItemsCancelItemCursor();
     bool itemTargetable = false;
     CUnit* t = r.target;
     if (t && right && range != 1)
@@ -397,8 +401,10 @@ int PlayerHandleWorldClick(int kind, std::int32_t sx, std::int32_t sy, std::uint
         r.skill = CSkillsGetLeftSkill(player);
         if (!canAct)
         {
+            CItemsCancelItemCursor();
             // A held item stops the player acting: the click on the world lets it fall there.
-            if (const CUnit* held = CursorGetItem())
+            const Inventory* inv = CItemsInventory(player, false);
+            if (const CUnit* held = inv ? CItemUnitOf(InventoryGetCursorItem(inv)) : nullptr)
             {
                 MsgSendFields(ProtoCmdId{held->id}, CCMD_DROP_CURSOR_ITEM);
                 return 0;

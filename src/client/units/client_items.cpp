@@ -235,6 +235,9 @@ void sShowLocalCursor()
 {
     Inventory* inv = sLocalInventory(false);
     CUnit* held = inv ? CItemUnitOf(InventoryGetCursorItem(inv)) : nullptr;
+    // An item being applied is shown without being held; the server's end of it clears it.
+    if (!held && (CursorIsApplying() || CursorIsItemAction()))
+        return;
     if (held != CursorGetItem())
         CursorSetItem(held);
 }
@@ -1190,15 +1193,51 @@ void ItemMsgCursorUpdate(const std::uint8_t* m, int length)
     if (value == 0xFFFF && kind == 0xFF)
     {
         if (u && sRec(u))
+        {
             ItemsSetFlag(sRec(u), kInUse, 0), u->itemFlags &= ~kInUse;
+            CUnitSetStateBit(u, kPendingState, false);
+        }
+        // The mouse goes back to what the player's copy holds, if anything.
+        if (CursorIsApplying() || CursorIsItemAction())
+            CursorSetItem(nullptr);
+        sShowLocalCursor();
         return;
     }
     // Kinds 0 and 2 use the inventory panel.
     if ((kind == 0 || kind == 2) && !ClientUiGetPanelState(1))
         if (const auto fn = ClientGetUiEntries().setPanelState)
             fn(1, 0, 0);
-    if (u && sRec(u) && value == 0xFFFF)
+    if (!u || !sRec(u))
+        return;
+    if (value == 0xFFFF)
         ItemsSetFlag(sRec(u), kInUse, 1), u->itemFlags |= kInUse;
+    // The item stays where it lies; the cursor shows it until a click names its target.
+    CursorSetItemBuySell(u, kind);
+}
+
+bool CItemsApplyCursorTo(CUnit* target)
+{
+    CUnit* used = CursorGetItem();
+    if (!target || !used)
+        return false;
+    if (CursorIsApplying())
+        MsgSendFields(ProtoCmdTwoIds{used->id, target->id}, CCMD_APPLY_ITEM_TO_ITEM);
+    else if (CursorIsItemAction())
+        MsgSendFields(ProtoCmdId{target->id}, CCMD_ITEM_CMD_4C);
+    else
+        return false;
+    return true;
+}
+
+bool CItemsCancelItemCursor()
+{
+    if (CursorIsItemAction())
+        MsgSendFields(ProtoCmdId{0xFFFFFFFFu}, CCMD_ITEM_CMD_4C);
+    else if (CUnit* used = CursorIsApplying() ? CursorGetItem() : nullptr)
+        MsgSendFields(ProtoCmdTwoIds{used->id, used->id}, CCMD_APPLY_ITEM_TO_ITEM);
+    else
+        return false;
+    return true;
 }
 
 void ItemMsgSetFlags(const std::uint8_t* m, int length)

@@ -39,6 +39,13 @@ void ItemMsgUnitRefresh(const std::uint8_t* m, int length);  // 0x47 and 0x48
 void ItemMsgOwnerUpdate(const std::uint8_t* m, int length);  // 0x7D
 void ItemMsgPlayerCorpse(const std::uint8_t* m, int length); // 0x92: a dead player's items leave it
 
+// The item-use cursor (an item being applied, or an item action) as the clicks answer it:
+// naming a target asks the server to apply the cursor's item to it; a click on nothing ends
+// the cursor (the item applied to itself, or an action without a target). False, and nothing
+// sent, without such a cursor.
+bool CItemsApplyCursorTo(CUnit* target);
+bool CItemsCancelItemCursor();
+
 // Told after every item message the copy took (the belt's type follows the belt worn).
 void CItemsSetChangeSink(void (*changed)());
 // Told as an item's record goes, before it is freed (the panels forget a hovered item).

@@ -5,6 +5,7 @@
 
 #include "client/core/senders.h"
 #include "client/draw/draw_request.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
@@ -89,8 +90,9 @@ void sHandShift(std::int32_t location, std::int32_t* dx, std::int32_t* dy)
 
 InvTint sBodyTint(Unit* item, Unit* player, bool hovered)
 {
+    // An item action names no worn item as its target.
     if (hovered)
-        return INV_TINT_GREEN;
+        return CursorIsItemAction() ? INV_TINT_RED : INV_TINT_GREEN;
     const InvTint t = InvItemTint(item, player, false, InvItemPending(item));
     return t == INV_TINT_BLUE ? INV_TINT_NONE : t;
 }
@@ -360,6 +362,8 @@ void InvOnLButtonDown(ZMsgParams* p)
         // At 800 x 600 a click in the margin beside the panels does not reach the world.
         if (sW() == 800 && !sOverControlPanel(y) && y < sH() - 48 && !(x < sW() / 2 && mode == INV_MODE_PLAIN))
         {
+            if (CursorIsApplying())
+                CItemsCancelItemCursor();
             InvClearHover();
             InvConsumeMessage(p);
         }
@@ -395,6 +399,9 @@ void InvOnLButtonDown(ZMsgParams* p)
             used = true;
         }
     }
+    // A click on no item ends an item being applied.
+    if (!used)
+        CItemsCancelItemCursor();
     InvClearHover();
     InvConsumeMessage(p);
 }
@@ -434,6 +441,10 @@ void InvOnRButtonDown(ZMsgParams* p)
             InvSetPanelMode(INV_MODE_STORE);
         return InvConsumeMessage(p);
     }
+    CItemsCancelItemCursor();
+    const std::uint32_t mode = InvGetPanelMode();
+    if (mode >= INV_MODE_BUY && mode <= INV_MODE_REPAIR)
+        InvSetPanelMode(INV_MODE_STORE);
     p->handled = 0;
 }
 

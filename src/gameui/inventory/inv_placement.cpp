@@ -3,6 +3,7 @@
 #include "gameui/inventory/stash_cube.h"
 
 #include "client/core/senders.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/client_effects.h"
@@ -237,6 +238,24 @@ bool InvCanSocketInto(Unit* held, Unit* target)
     return inside < ItemsGetSocketCount(target);
 }
 
+namespace
+{
+// The applied item's target, in the player's own grids and body, never in a trade offer.
+int sApplyTo(CUnit* owner, Unit* target, std::int32_t page)
+{
+    CUnit* t = CItemUnitOf(target);
+    if (!t || !CursorGetItem())
+        return 0;
+    if (InvItemPending(target))
+        return 1;
+    if (owner != GetPlayerUnit() || page == INV_PAGE_OTHER_OFFER || page == INV_PAGE_OWN_OFFER ||
+        !InvCheckClickRate() || !CItemsApplyCursorTo(t))
+        return 0;
+    InvMarkPending(target);
+    return 1;
+}
+} // namespace
+
 int InvClickGridCell(CUnit* owner, Inventory* inventory, std::int32_t x, std::int32_t y, std::uint32_t keyFlags,
                      const InvGridLayout& grid, std::int32_t page)
 {
@@ -245,6 +264,13 @@ int InvClickGridCell(CUnit* owner, Inventory* inventory, std::int32_t x, std::in
     CUnit* player = GetPlayerUnit();
     Unit* held = InventoryGetCursorItem(inventory);
     std::int32_t column = 0, row = 0;
+    // An item being applied (a scroll read) names the item clicked as its target.
+    if (CursorIsApplying() || CursorIsItemAction())
+    {
+        Unit* target =
+            InvCellAt(grid, x, y, &column, &row) ? InvItemAtCell(inventory, page, column, row) : nullptr;
+        return sApplyTo(owner, target, page);
+    }
     if (!held)
     {
         Unit* item = InvCellAt(grid, x, y, &column, &row) ? InvItemAtCell(inventory, page, column, row) : nullptr;
@@ -433,6 +459,8 @@ int InvClickBodyLoc(CUnit* owner, Inventory* inventory, std::int32_t location)
     Unit* player = InvPlayerRecord();
     if (!player)
         return 0;
+    if (CursorIsApplying() || CursorIsItemAction())
+        return sApplyTo(owner, InventoryGetItemAtBodyLoc(inventory, location), INV_PAGE_MAIN);
     Unit* held = InventoryGetCursorItem(inventory);
     const bool hand = location == 4 || location == 5;
     const std::int32_t other = location == 4 ? 5 : 4;

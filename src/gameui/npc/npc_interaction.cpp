@@ -665,6 +665,13 @@ CUnit* NpcGetActiveUnit() { return s.active && s.npcId ? FindUnit(s.npcId, kUnit
 std::uint32_t NpcGetActiveClass() { return s.active ? s.npcClass : 0; }
 NpcStage NpcGetStage() { return s.stage; }
 void NpcSetStage(NpcStage stage) { s.stage = stage; }
+void NpcSetActiveClass(std::int32_t npcClass)
+{
+    s.active = npcClass >= 0;
+    s.npcId = 0;
+    s.npcClass = npcClass >= 0 ? static_cast<std::uint32_t>(npcClass) : 0;
+    s.stage = npcClass >= 0 ? NPC_STAGE_MENU : NPC_STAGE_NONE;
+}
 bool NpcIsGambling() { return NpcStoreIsGambling(); }
 bool NpcAnyDialogOpen() { return s.menu || NpcStoreAnyDialogOpen(); }
 const QuestRecord* NpcGetQuestFlags() { return s.quests; }

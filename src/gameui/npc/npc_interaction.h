@@ -106,6 +106,9 @@ CUnit* NpcGetActiveUnit();
 std::uint32_t NpcGetActiveClass();
 NpcStage NpcGetStage();
 void NpcSetStage(NpcStage stage);
+// A store open with an NPC of the class, without a unit, talk or menu (the item tool prices
+// with it); a negative class ends it.
+void NpcSetActiveClass(std::int32_t npcClass);
 bool NpcIsGambling();
 bool NpcAnyDialogOpen();
 const QuestRecord* NpcGetQuestFlags();

@@ -11,6 +11,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/dialog_box.h"
+#include "gameui/inventory/stash_cube.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_parts.h"
 #include "model/stats/stat_ids.h"
@@ -330,15 +331,13 @@ void TradeOnActionMessage(const std::uint8_t* m, int length)
     case 15:
         s.lockMark = false;
         return;
+    // The stash and the cube open in their panel modes, so their grids take the clicks.
     case 16:
-        SetPanelState(PANEL_STASH, PANEL_OPEN, 0);
-        return;
+        return InvOpenStash();
     case 17:
-        SetPanelState(PANEL_STASH, PANEL_CLOSE, 0);
-        return;
+        return InvStashClosedByServer();
     case 21:
-        SetPanelState(PANEL_CUBE, PANEL_OPEN, 0);
-        return;
+        return InvOpenCube();
     default:
         // The other subtypes, and any a host makes up, change nothing.
         return;
