@@ -8,7 +8,9 @@
 #include "model/paths/line_trace.h"
 #include "model/paths/path_move.h"
 #include "model/room_hooks.h"
+#include "model/players/player_modes.h"
 #include "model/units/unit.h"
+#include "model/units/unit_modes.h"
 #include "model/units/unit_position.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
@@ -28,6 +30,9 @@ AnimEventsState sAnim;
 
 std::uint8_t sFrameEvent(const Unit* unit, std::int32_t frame)
 {
+    // A player's sequence carries its own events; the mode's animation record has none for it.
+    if (unit->unitType == UNIT_PLAYER && unit->mode == PLRMODE_SEQUENCE && unit->seqFrames)
+        return UnitsGetFrameEvent(unit, frame);
     if (!unit->animData || frame < 0 || frame >= static_cast<std::int32_t>(ANIM_DATA_EVENT_FRAMES))
         return 0;
     return unit->animData->nEvents[frame];

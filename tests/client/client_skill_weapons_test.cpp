@@ -238,10 +238,14 @@ TEST_F(ClientSkillStartWeapons, AThrowMakesTheWeaponsOwnMissileAtLevelOne)
 // being class 1, as the server reckons it: a staff's swing comes later than a sword's.
 TEST_F(ClientSkillStartWeapons, TheSwingSoundWaitsByTheHitClassOfTheWeaponInHand)
 {
-    *row_ = saved_; // the sample's plain attack: its swing sound waits for the mode
+    *row_ = saved_;
     row_->nLineofsight = 0;
-    ASSERT_TRUE(DataTblsSkillHasFlag(row_, SKILLS_FLAG_ST_SOUND_DELAY));
-    const std::int32_t swing = row_->wStsound;
+    // The start's sound waiting for the mode, as a row asking for it has it.
+    const std::int32_t swing = row_->wDosound;
+    ASSERT_GT(swing, 0);
+    row_->wStsound = static_cast<std::uint16_t>(swing);
+    row_->flags[SKILLS_FLAG_ST_SOUND_DELAY / 8] |=
+        static_cast<std::uint8_t>(1u << (SKILLS_FLAG_ST_SOUND_DELAY % 8));
     struct Case
     {
         std::vector<const char*> kit;

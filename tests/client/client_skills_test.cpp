@@ -769,7 +769,6 @@ TEST_F(ClientSkillStart, ThePlayersDoLandsOnItsAnimationsActionFrame)
         p.word[0] = static_cast<std::uint32_t>(c.skill), p.word[1] = 0xFFFFFFFFu;
         p.word[2] = 14, p.word[3] = 10, p.word[4] = 1;
         ASSERT_EQ(PlayerHandleModeEvent(21, player_, p, 0), 1) << c.what;
-        const auto swing = Sounds();
         int update = 0;
         for (int n = 1; n <= 30 && !update; ++n)
         {
@@ -778,13 +777,54 @@ TEST_F(ClientSkillStart, ThePlayersDoLandsOnItsAnimationsActionFrame)
                 update = n;
         }
         EXPECT_EQ(update, c.update) << c.what;
-        if (c.skill == 0 && c.cls < 7)
-        {
-            ASSERT_FALSE(swing.empty()) << c.what;
-            EXPECT_LT(static_cast<int>(swing[0].delay), update) << c.what;
-        }
         if (c.stat)
             CStatsSetUnitStat(player_, c.stat, 0);
+        PlayerStand(player_, 1, 0);
+    }
+}
+
+// The sample's plain attack: every class's swing sounds in the update its blow lands, faster
+// by the attack bonus too, whatever the hit class's fixed start delay would give.
+TEST_F(ClientSkillStart, TheSwingSoundsInTheFrameOfTheBlow)
+{
+    // The row's swing, played at the start or at the do.
+    const SkillsRecord* attack = Row(0);
+    const std::int32_t swing = attack->wDosound != kNone ? attack->wDosound : attack->wStsound;
+    ASSERT_NE(swing, kNone);
+    Row(0)->nLineofsight = 0;
+    struct Case
+    {
+        std::uint32_t cls;
+        std::int32_t bonus;
+    };
+    std::vector<Case> cases;
+    for (std::uint32_t cls = 0; cls < 7; ++cls)
+        cases.push_back({cls, 0});
+    cases.push_back({4, 30});
+    for (const Case& c : cases)
+    {
+        player_->classId = c.cls;
+        CStatsSetUnitStat(player_, 93, c.bonus);
+        player_->flags1 &= ~0x40u;
+        ModeEventParams p;
+        p.word[0] = 0, p.word[1] = 0xFFFFFFFFu;
+        p.word[2] = 14, p.word[3] = 10, p.word[4] = 1;
+        ASSERT_EQ(PlayerHandleModeEvent(21, player_, p, 0), 1) << c.cls;
+        std::vector<int> heard; // the update each swing sound starts in
+        int blow = 0;
+        for (int n = 0; n <= 30 && !blow; ++n)
+        {
+            if (n)
+                PlayerUpdate(player_);
+            if (n && (player_->flags1 & 0x40))
+                blow = n;
+            for (const auto& s : Sounds())
+                if (s.id == swing)
+                    heard.push_back(n + static_cast<int>(s.delay));
+        }
+        ASSERT_GT(blow, 1) << c.cls;
+        EXPECT_EQ(heard, std::vector<int>{blow}) << "class " << c.cls << " bonus " << c.bonus;
+        CStatsSetUnitStat(player_, 93, 0);
         PlayerStand(player_, 1, 0);
     }
 }

@@ -3,10 +3,12 @@
 // gravecaller bursts a corpse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,24 @@ TEST(ClassMovePlay, TheWardensChargeRunsAtTheMonsterClicked)
     EXPECT_GE(std::abs(m.x1 - m.x0) + std::abs(m.y1 - m.y0), 3) << m.run.out;
     EXPECT_NE(m.run.out.find(" start 721 fn 25 result 1\n"), std::string::npos) << m.run.out;
     EXPECT_NE(m.run.out.find(" do 721 fn 37 result 1\n"), std::string::npos) << m.run.out;
+    // His copies are drawn behind him as he runs: one, then two a frame, spaced evenly against
+    // his step on screen.
+    int most = 0, frame = -1, inFrame = 0;
+    std::istringstream lines(m.run.out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int f = 0;
+        unsigned id = 0;
+        long long dx = 0, dy = 0, sx = 0, sy = 0;
+        if (std::sscanf(line.c_str(), "%d afterimage %u at %lld %lld step %lld %lld", &f, &id, &dx, &dy, &sx,
+                        &sy) != 6)
+            continue;
+        EXPECT_TRUE((sx != 0 || sy != 0) && dx * sx <= 0 && dy * sy <= 0 && dx * dx + dy * dy > 0) << line;
+        inFrame = f == frame ? inFrame + 1 : 1;
+        frame = f;
+        most = std::max(most, inFrame);
+    }
+    EXPECT_EQ(most, 2) << "copies drawn in one frame\n" << m.run.out;
 }
 
 // A gravecaller's corpse burst on the corpse of a monster he killed: the client starts it

@@ -1,4 +1,5 @@
 #include "frame_fixture.h"
+#include "model/players/player_modes.h"
 #include "model/units/unit_position.h"
 #include "server/unit_anim_events.h"
 #include "tables/anim/anim_data.h"
@@ -46,6 +47,37 @@ TEST_F(AnimEventsTest, FrameEventsAndTheModeEndFollowTheAnimation)
     u.animSpeed = 0;
     SUnitQueueAnimEvents(Game(), &u);
     EXPECT_EQ(sQueued(&u), (std::vector<Queued>{{1, 1005, 0, 0}}));
+    EventClearUnitEvents(Game(), &u);
+}
+
+// A player's sequence queues the events of its own rows; its mode's record (none of its own, or
+// another mode's) has none of them.
+TEST_F(AnimEventsTest, APlayersSequenceQueuesTheEventsOfItsRows)
+{
+    const AnimSeqRecord* seq = AnimSeqGetPlayerRecord(1, 0);
+    ASSERT_NE(seq, nullptr);
+    std::uint32_t hit = 0;
+    while (hit < seq->dwFrames && seq->pFrames[hit].nEvent != 1)
+        ++hit;
+    ASSERT_LT(hit, seq->dwFrames);
+    AnimDataRecord anim{};
+    anim.nEvents[3] = 1;
+    Unit u{};
+    u.unitType = UNIT_PLAYER;
+    u.mode = PLRMODE_SEQUENCE;
+    u.animData = &anim;
+    u.seqFrames = seq->pFrames;
+    u.seqLength = u.frameCount = static_cast<std::int32_t>(seq->dwFrames * 256);
+    u.animSpeed = 256;
+    Game()->frameCount = 1000;
+    SUnitQueueAnimEvents(Game(), &u);
+    EXPECT_EQ(sQueued(&u), (std::vector<Queued>{{0, 1000 + hit, 1, 0}, {1, 1000 + seq->dwFrames, 0, 0}}));
+    EventClearUnitEvents(Game(), &u);
+
+    u.mode = 7; // out of the sequence the record's events hold
+    u.seqFrames = nullptr;
+    SUnitQueueAnimEvents(Game(), &u);
+    EXPECT_EQ(sQueued(&u), (std::vector<Queued>{{0, 1003, 1, 0}, {1, 1000 + seq->dwFrames, 0, 0}}));
     EventClearUnitEvents(Game(), &u);
 }
 
