@@ -98,4 +98,16 @@ struct ProtoOverheadText
     }
 };
 static_assert(ProtoFixedSize<ProtoOverheadText>() == SCMD_OVERHEAD_TEXT_SIZE);
+
+// The same speech area as a packed list: a count, then up to 8 {kind, 0, string id} from byte 2.
+struct ProtoOverheadTextList
+{
+    static constexpr std::uint8_t kId = SCMD_OVERHEAD_TEXT;
+    static constexpr int kMaxTexts = 8;
+    std::uint8_t unitType = 0;
+    std::uint32_t unitId = 0;
+    ProtoRaw<34> list;
+    static constexpr void Fields(auto& io, auto& m) { io(m.unitType, m.unitId, m.list); }
+};
+static_assert(ProtoFixedSize<ProtoOverheadTextList>() == SCMD_OVERHEAD_TEXT_SIZE);
 static_assert(ProtoFixedSize<ProtoWaypointMenu>() == SCMD_WAYPOINT_MENU_SIZE);
