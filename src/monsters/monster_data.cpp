@@ -365,6 +365,9 @@ void MonsterFreeMonsterData(SGAMEDATA* game, Unit* unit)
         data->aiRecord = nullptr;
         MonsterFreeMoveRequest(game, data->moveRequest);
         data->moveRequest = nullptr;
+        // An NPC going while players talk to it closes their talks first.
+        if (!SUnitGameClosing())
+            MonsterAIEndNpcInteractions(game, unit, nullptr, 1);
         MonsterAIFreeVisitorList(game, static_cast<NpcVisitorList*>(data->visitorList));
         data->visitorList = nullptr;
         data->initialised = 0;

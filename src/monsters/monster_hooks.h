@@ -55,6 +55,13 @@ struct MonsterQuestHooks
     void (*noteBossQuest22)(SGAMEDATA* game);
     // A quest boss died (the classes of modifier 22); without: nothing.
     void (*questBossDied)(SGAMEDATA* game, Unit* monster);
+    // What the quests have the NPC say to a player who starts talking to it: up to 8 {kind,
+    // string id} written, their count returned; without: nothing to say.
+    int (*npcTalkStart)(SGAMEDATA* game, Unit* player, Unit* npc, std::uint8_t kinds[8], std::uint16_t ids[8]);
+    // The player stopped talking to the NPC; without: nothing.
+    void (*npcTalkEnd)(SGAMEDATA* game, Unit* player, Unit* npc);
+    // The caged NPC's quest keeps it from talking; without: it talks.
+    int (*holdsCagedNpc)(SGAMEDATA* game);
 };
 
 // Copied; null clears them.

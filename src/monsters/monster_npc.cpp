@@ -1,5 +1,7 @@
 #include "monsters/monster_npc.h"
 
+#include <algorithm>
+
 #include "model/players/player_data.h"
 #include "model/units/unit.h"
 #include "platform/byte_order.h"
@@ -9,6 +11,7 @@
 #include "server/message_blocks.h"
 #include "tables/quest_record.h"
 #include "monsters/monster_data.h"
+#include "monsters/monster_hooks.h"
 #include "monsters/monster_modes.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
@@ -125,6 +128,31 @@ void NpcOpenTalk(GameClient* client, Unit* npc)
 
 namespace
 {
+constexpr std::uint32_t kCagedNpc = 146;
+
+// The quests' texts for the NPC, sent even when there are none: the list goes out whole.
+void sSendTalkTexts(SGAMEDATA* game, Unit* player, Unit* npc)
+{
+    GameClient* client = SUnitGetPlayerClient(game, player);
+    if (!client)
+        return;
+    std::uint8_t kinds[ProtoOverheadSpeech::kMaxTexts] = {};
+    std::uint16_t ids[ProtoOverheadSpeech::kMaxTexts] = {};
+    const auto& hooks = MonstersGetQuestHooks();
+    const int n = std::clamp(hooks.npcTalkStart ? hooks.npcTalkStart(game, player, npc, kinds, ids) : 0, 0,
+                             ProtoOverheadSpeech::kMaxTexts);
+    ProtoOverheadSpeech m;
+    m.unitType = static_cast<std::uint8_t>(npc->unitType);
+    m.unitId = npc->unitId;
+    m.speech.bytes[0] = static_cast<std::uint8_t>(n);
+    for (int i = 0; i < n; ++i)
+    {
+        m.speech.bytes[2 + 4 * i] = kinds[i];
+        WriteLe16(&m.speech.bytes[4 + 4 * i], ids[i]);
+    }
+    SCmdQueueFields(client, m);
+}
+
 void sSendTalkQuestFlags(SGAMEDATA* game, Unit* player, Unit* npc)
 {
     GameClient* client = SUnitGetPlayerClient(game, player);
@@ -150,15 +178,21 @@ int MonsterAIStartNpcTalk(SGAMEDATA* game, Unit* player, Unit* npc, NpcVisitorLi
     if (SUnitGetOperateTarget(game, player) || npc->mode == MONMODE_DEATH || npc->mode == MONMODE_DEAD ||
         PlayerIsBusy(player) || !sTakesTalk(npc) || MonsterAIIsNpcVisitor(holder, player))
         return 0;
+    if (npc->classId == kCagedNpc && MonstersGetQuestHooks().holdsCagedNpc &&
+        MonstersGetQuestHooks().holdsCagedNpc(game))
+        return 0;
     holder->first = new VisitorNode{player, VISIT_TALKING, holder->first, player->unitId};
     NpcOpenTalk(SUnitGetPlayerClient(game, player), npc);
     SUnitSetOperateRequest(player, UNIT_MONSTER, npc->unitId);
+    sSendTalkTexts(game, player, npc);
     sSendTalkQuestFlags(game, player, npc);
     return 1;
 }
 
 void MonsterAIEndNpcTalk(SGAMEDATA* game, Unit* player, Unit* npc, NpcVisitorList* holder)
 {
+    if (MonstersGetQuestHooks().npcTalkEnd && player && npc)
+        MonstersGetQuestHooks().npcTalkEnd(game, player, npc);
     for (VisitorNode** at = holder && player ? &holder->first : nullptr; at && *at; at = &(*at)->next)
     {
         VisitorNode* v = *at;
@@ -183,4 +217,26 @@ void MonsterAINpcInit(SGAMEDATA* game, Unit* player, Unit* npc, NpcVisitorList* 
         return;
     v->state = VISIT_INTERACTING;
     NpcStartInteraction(game, player, npc);
+}
+
+void MonsterAIEndNpcInteractions(SGAMEDATA* game, Unit* npc, NpcVisitorEnd callback, int ownRequestsOnly)
+{
+    NpcVisitorList* holder = npc && npc->unitType == UNIT_MONSTER ? sExistingList(npc) : nullptr;
+    if (!game || !holder)
+        return;
+    while (VisitorNode* v = holder->first)
+    {
+        holder->first = v->next;
+        Unit* player = v->player;
+        delete v;
+        if (!player)
+            continue;
+        NpcOpenTalk(SUnitGetPlayerClient(game, player), npc);
+        std::uint32_t type = 0, id = 0;
+        const bool own = SUnitGetOperateRequest(player, &type, &id) && type == UNIT_MONSTER && id == npc->unitId;
+        if (own || !ownRequestsOnly)
+            SUnitClearOperateRequest(player);
+        if (callback)
+            callback(game, player);
+    }
 }

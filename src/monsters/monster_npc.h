@@ -45,6 +45,11 @@ int MonsterAINpcHasVisitor(Unit* npc, Unit* player);
 int MonsterAIStartNpcTalk(SGAMEDATA* game, Unit* player, Unit* npc, NpcVisitorList* holder, int flag);
 // The player's visit ends; the last trading visitor to leave releases the NPC's store.
 void MonsterAIEndNpcTalk(SGAMEDATA* game, Unit* player, Unit* npc, NpcVisitorList* holder);
+// Every visitor's talk with the NPC ends at once: each client is told, each player's operate
+// request cleared (with ownRequestsOnly, only a request naming this NPC), the callback run
+// for each; the list ends empty.
+using NpcVisitorEnd = void (*)(SGAMEDATA* game, Unit* player);
+void MonsterAIEndNpcInteractions(SGAMEDATA* game, Unit* npc, NpcVisitorEnd callback, int ownRequestsOnly);
 // A talking visitor starts to interact: the NPC's first service step runs.
 void MonsterAINpcInit(SGAMEDATA* game, Unit* player, Unit* npc, NpcVisitorList* holder);
 // Opens the NPC's talk on the player's client.

@@ -111,10 +111,12 @@ struct ProtoOverheadText : ProtoOverheadTextHead
 };
 static_assert(ProtoFixedSize<ProtoOverheadText>() == SCMD_OVERHEAD_TEXT_SIZE);
 
-// The same message read as the unit and its speech area: an NPC's packed speech list.
+// The same message read as the unit and its speech area: an NPC's packed speech list, a count,
+// then up to 8 {kind, 0, string id} from byte 2.
 struct ProtoOverheadSpeech
 {
     static constexpr std::uint8_t kId = SCMD_OVERHEAD_TEXT;
+    static constexpr int kMaxTexts = 8;
     std::uint8_t unitType = 0;
     std::uint32_t unitId = 0;
     ProtoRaw<34> speech;

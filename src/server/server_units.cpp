@@ -298,6 +298,8 @@ void SUnitRemoveUnit(SGAMEDATA* game, Unit* unit)
     UnitsFree(unit);
 }
 
+int SUnitGameClosing() { return sUnits.closing; }
+
 void SUnitRemoveAllUnits(SGAMEDATA* game)
 {
     constexpr std::uint32_t kOrder[] = {UNIT_MONSTER, UNIT_OBJECT, UNIT_PLAYER, UNIT_ITEM, UNIT_MISSILE};

@@ -60,6 +60,8 @@ Unit* SUnitFindPlayerOrMonster(SGAMEDATA* game, std::uint32_t kind, void* argume
 void SUnitForEachPlayer(SGAMEDATA* game, void (*fn)(SGAMEDATA*, Unit*, void*), void* argument);
 
 int SUnitIsDead(Unit* unit);
+// 1 while the game's units are all being removed: nobody is told of anything.
+int SUnitGameClosing();
 GameClient* SUnitGetPlayerClient(SGAMEDATA* game, Unit* unit);
 void SUnitSetOperateRequest(Unit* unit, std::uint32_t type, std::uint32_t id);
 void SUnitClearOperateRequest(Unit* unit);

@@ -47,6 +47,13 @@ class MonsterNpcTest : public MonsterTest
                                    : Run(player_, Target(id, 0, npc ? npc->unitId : 999));
     }
     NpcVisitorList* List() { return MonsterAIGetVisitorList(npc_); }
+    static bool ToldTalkEnds(GameClient* client, std::uint32_t npcId)
+    {
+        for (const auto& m : Queued(client))
+            if (m[0] == SCMD_NPC_MENU_OPEN && m[1] == 1 && ReadLe32(&m[2]) == npcId)
+                return true;
+        return false;
+    }
 
     GameClient* client_ = nullptr;
     Unit* player_ = nullptr;
@@ -124,6 +131,109 @@ TEST_F(MonsterNpcTest, ABusyPlayerOrAGoneNpcGetsNoTalk)
     client_->playerUnit = nullptr;
     SUnitRemoveUnit(Game(), player_);
     EXPECT_EQ(MonsterAICountNpcVisitors(List()), 0);
+}
+
+int sEndedVisits = 0;
+void sCountEndedVisit(SGAMEDATA*, Unit*) { ++sEndedVisits; }
+
+// Ending every talk at once: each visitor is told and called back, and with the own-requests
+// flag a player whose request has moved on to something else keeps it.
+TEST_F(MonsterNpcTest, EndingAllTalksTellsEveryVisitorAndKeepsRequestsNamingSomethingElse)
+{
+    Unit* second = MakePlayer(14, 13); // a visitor whose client is gone is still let go
+    ASSERT_EQ(Talk(CCMD_INTERACT, npc_), CCMD_DONE);
+    ASSERT_EQ(MonsterAIStartNpcTalk(Game(), second, npc_, List(), 0), 1);
+    ASSERT_EQ(Talk(CCMD_NPC_INIT, npc_), CCMD_DONE);
+    MonsterAISetVisitorTrading(npc_, player_);
+    SUnitClearOperateRequest(second);
+    SUnitSetOperateRequest(second, UNIT_OBJECT, 77);
+    SCmdFreeBlocks(client_);
+
+    sEndedVisits = 0;
+    MonsterAIEndNpcInteractions(Game(), npc_, sCountEndedVisit, 1);
+    EXPECT_EQ(sEndedVisits, 2);
+    EXPECT_EQ(MonsterAICountNpcVisitors(List()), 0);
+    EXPECT_TRUE(ToldTalkEnds(client_, npc_->unitId));
+    std::uint32_t type = 0, id = 0;
+    EXPECT_EQ(SUnitGetOperateRequest(player_, &type, &id), 0u);
+    ASSERT_NE(SUnitGetOperateRequest(second, &type, &id), 0u) << "its request names an object";
+    EXPECT_EQ(id, 77u);
+
+    // Without the flag every visitor's request goes; an empty list calls nobody.
+    ASSERT_EQ(MonsterAIStartNpcTalk(Game(), player_, npc_, List(), 0), 1);
+    SUnitClearOperateRequest(player_);
+    SUnitSetOperateRequest(player_, UNIT_OBJECT, 78);
+    MonsterAIEndNpcInteractions(Game(), npc_, nullptr, 0);
+    EXPECT_EQ(SUnitGetOperateRequest(player_, &type, &id), 0u);
+    sEndedVisits = 0;
+    MonsterAIEndNpcInteractions(Game(), npc_, sCountEndedVisit, 1);
+    EXPECT_EQ(sEndedVisits, 0);
+    MonsterAIEndNpcInteractions(Game(), player_, sCountEndedVisit, 1);
+    EXPECT_EQ(sEndedVisits, 0) << "a player keeps no visitors";
+}
+
+// An NPC removed in the middle of a talk leaves no player operating a unit that is gone.
+TEST_F(MonsterNpcTest, AnNpcRemovedInATalkEndsIt)
+{
+    ASSERT_EQ(Talk(CCMD_INTERACT, npc_), CCMD_DONE);
+    SCmdFreeBlocks(client_);
+    const std::uint32_t id = npc_->unitId;
+    SUnitRemoveUnit(Game(), npc_);
+    npc_ = nullptr;
+    EXPECT_TRUE(ToldTalkEnds(client_, id));
+    std::uint32_t type = 0, request = 0;
+    EXPECT_EQ(SUnitGetOperateRequest(player_, &type, &request), 0u);
+    EXPECT_EQ(Talk(CCMD_NPC_INIT, nullptr), CCMD_NOT_FOUND);
+}
+
+int sTalkEnds = 0;
+int sTwoTexts(SGAMEDATA*, Unit*, Unit*, std::uint8_t kinds[8], std::uint16_t ids[8])
+{
+    kinds[0] = 1, ids[0] = 0x1234, kinds[1] = 3, ids[1] = 0x0BCD;
+    return 2;
+}
+void sCountTalkEnd(SGAMEDATA*, Unit*, Unit*) { ++sTalkEnds; }
+int sHolds(SGAMEDATA*) { return 1; }
+
+// The quests speak through the talk's text list and hear when it ends; the caged NPC they
+// hold takes no talk. Without quests the list goes out empty.
+TEST_F(MonsterNpcTest, TheQuestsTextsGoOutPackedAndTheyHearTheTalkEnd)
+{
+    auto texts = [&]() -> std::vector<std::uint8_t>
+    {
+        for (const auto& m : Queued(client_))
+            if (m[0] == SCMD_OVERHEAD_TEXT)
+                return m;
+        return {};
+    };
+    ASSERT_EQ(Talk(CCMD_INTERACT, npc_), CCMD_DONE);
+    std::vector<std::uint8_t> empty = texts();
+    ASSERT_EQ(empty.size(), 40u);
+    EXPECT_EQ(empty[1], UNIT_MONSTER);
+    EXPECT_EQ(ReadLe32(&empty[2]), npc_->unitId);
+    EXPECT_EQ(std::vector<std::uint8_t>(empty.begin() + 6, empty.end()), std::vector<std::uint8_t>(34, 0));
+    ASSERT_EQ(Talk(CCMD_NPC_CANCEL, npc_), CCMD_DONE);
+    SCmdFreeBlocks(client_);
+
+    MonsterQuestHooks hooks{};
+    hooks.npcTalkStart = sTwoTexts;
+    hooks.npcTalkEnd = sCountTalkEnd;
+    hooks.holdsCagedNpc = sHolds;
+    MonstersSetQuestHooks(&hooks);
+    sTalkEnds = 0;
+    ASSERT_EQ(Talk(CCMD_INTERACT, npc_), CCMD_DONE);
+    const std::vector<std::uint8_t> m = texts();
+    ASSERT_EQ(m.size(), 40u);
+    const std::vector<std::uint8_t> packed(m.begin() + 6, m.begin() + 16);
+    EXPECT_EQ(packed, (std::vector<std::uint8_t>{2, 0, 1, 0, 0x34, 0x12, 3, 0, 0xCD, 0x0B}));
+    ASSERT_EQ(Talk(CCMD_NPC_CANCEL, npc_), CCMD_DONE);
+    EXPECT_EQ(sTalkEnds, 1);
+
+    Unit* caged = Spawn(146, 14, 12);
+    ASSERT_NE(caged, nullptr);
+    EXPECT_EQ(MonsterAIStartNpcTalk(Game(), player_, caged, MonsterAIGetVisitorList(caged), 0), 0);
+    EXPECT_EQ(MonsterAIStartNpcTalk(Game(), player_, npc_, List(), 0), 1) << "only the caged one is held";
+    MonstersSetQuestHooks(nullptr);
 }
 
 TEST_F(MonsterNpcTest, TalkCommandsNameAnNpcInTheActAndReach)
