@@ -395,3 +395,34 @@ TEST_F(QuestLogPanel, DrawShowsTheTabsIconsSocketsButtonsAndTheSelectedTitle)
     StringTableUnload();
     VrWinArchiveCloseGameData();
 }
+
+// Each present row's title and every text its record can show are in the sample's tables: a
+// missing one would leave the log's title or text blank. 3725 is the empty text on purpose.
+TEST_F(QuestLogPanel, EveryRowsTitleAndTextsAreSampleStrings)
+{
+    ASSERT_TRUE(VrWinArchiveOpenGameData());
+    ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
+    auto shown = [](std::uint16_t id)
+    {
+        const UChar* s = StringTableGet(id);
+        return s && *s;
+    };
+    const QuestLogRow* rows = QuestLogGetRows();
+    int texts = 0;
+    for (int r = 0; r < QUEST_LOG_ROWS; ++r)
+    {
+        if (!rows[r].present || !rows[r].text)
+            continue;
+        const std::uint16_t* w = rows[r].text->words;
+        EXPECT_TRUE(shown(w[0])) << "row " << r << " title " << w[0];
+        for (int i = 3; i < 31; i += 2)
+            if (w[i] != 0 && w[i] != 65535 && w[i] != 3725)
+            {
+                EXPECT_TRUE(shown(w[i])) << "row " << r << " text " << w[i];
+                ++texts;
+            }
+    }
+    EXPECT_GT(texts, 150);
+    StringTableUnload();
+    VrWinArchiveCloseGameData();
+}
