@@ -151,8 +151,8 @@ struct SkillPlayer
         unit->skills = SkillsAllocList(0);
         skill = DataTblsGetClassSkillList(1)[1];
         SkillsSetBaseLevel(unit, skill, 3, 0);
-        // The sample's rows carry no description lines yet: every slot a label line, so that the
-        // hover builds what a full row makes (23 lines over its two levels).
+        // This skill's row fills two slots only: every slot a label line, so that the hover builds
+        // what a full row makes (23 lines over its two levels).
         auto* d =
             const_cast<SkillDescRecord*>(DataTblsGetSkillDescRecord(DataTblsGetSkillsRecord(skill)->wSkilldesc));
         for (auto* lines :

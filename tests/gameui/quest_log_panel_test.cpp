@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "gameui/panel_ids.h"
@@ -12,6 +13,7 @@
 #include "gfx/gfx_front_state.h"
 #include "gfx/null_renderer.h"
 #include "lang/string_table.h"
+#include "tables/seed.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"
 
@@ -329,6 +331,99 @@ TEST_F(QuestLogPanel, QuestStateKindsPlayTheirEffects)
     EXPECT_EQ(sMessages.size(), 0u);
 }
 
+// The later quests' effects: the day, a monster's art, the endings and the last cinematic.
+TEST_F(QuestLogPanel, QuestStatesOfTheDayTheEndingsAndTheCinematicReachTheirHooks)
+{
+    static std::vector<std::string> done;
+    QuestLogHooks h = kHooks;
+    h.dayPeriod5 = [] { done.push_back("day 5"); };
+    h.preloadMonster = [](std::uint32_t c, int mode)
+    { done.push_back("preload " + std::to_string(c) + " mode " + std::to_string(mode)); };
+    h.markEnding = [](bool expansion) { done.push_back(expansion ? "ending expansion" : "ending classic"); };
+    h.requestEndMovie7 = [] { done.push_back("movie 7"); };
+    QuestLogSetHooks(&h);
+    struct Case
+    {
+        int quest, kind;
+        bool expansion;
+        std::vector<std::string> effects;
+    };
+    const Case cases[] = {
+        {10, 1, true, {"day 5"}},
+        {13, 1, true, {"preload 211 mode 1"}},
+        {23, 2, true, {"ending expansion"}},
+        {23, 2, false, {"ending classic"}},
+        {36, 2, true, {"movie 7"}},
+        {36, 1, true, {}},  // bit 0 has no quest 36
+        {10, 2, true, {}},  // nor bit 1 a quest 10
+        {13, 16, true, {}}, // exactly 16 only plays sounds
+    };
+    for (const Case& c : cases)
+    {
+        done.clear();
+        sExpansion = c.expansion;
+        QuestState(c.quest, c.kind, 0, 0);
+        EXPECT_EQ(done, c.effects) << c.quest << " kind " << c.kind;
+    }
+    QuestLogSetHooks(&kHooks);
+}
+
+// The preloads run once until a mouse up in the log; the spawn waits for event 36, draws its
+// count from the player's seed and spawns again only once its group is gone.
+TEST_F(QuestLogPanel, ObjectHooksPreloadOnceAndSpawnTwoToFourByThePlayersSeed)
+{
+    static std::vector<std::uint32_t> preloaded;
+    static std::vector<std::pair<int, int>> spawned;
+    static Seed seed;
+    static bool alive;
+    static std::uint32_t nextId;
+    preloaded.clear(), spawned.clear();
+    QuestLogHooks h = kHooks;
+    h.preloadMonster = [](std::uint32_t c, int) { preloaded.push_back(c); };
+    h.stepPlayerSeed = [](bool* stepped)
+    {
+        *stepped = true;
+        return SeedStep(&seed);
+    };
+    h.spawnLocalMonster = [](std::uint32_t c, int x, int y)
+    {
+        EXPECT_EQ(c, 149u);
+        spawned.emplace_back(x, y);
+        return ++nextId;
+    };
+    h.unitAlive = [](std::uint32_t id) { return alive && id == nextId; };
+    QuestLogSetHooks(&h);
+
+    QuestPreloadMonster211();
+    QuestPreloadMonsters537();
+    QuestPreloadMonster211();
+    QuestPreloadMonsters537();
+    EXPECT_EQ(preloaded, (std::vector<std::uint32_t>{211, 537, 538, 539}));
+    QuestLogToggle(1000);
+    QuestLogMouseUp(0, 0, 2000); // a mouse up in the log clears the one-shot flags
+    QuestPreloadMonster211();
+    EXPECT_EQ(preloaded.size(), 5u);
+
+    seed = Seed{1234, 0}, nextId = 0, alive = false;
+    EXPECT_EQ(QuestSpawnLocalMonsters(10, 20), 0) << "no spawn before event 36";
+    QuestOnGameEvent36();
+    EXPECT_TRUE(QuestIsSpawnRequested());
+    for (std::uint32_t low : {1234u, 77u, 5u})
+    {
+        seed = Seed{low, 0}, alive = false, spawned.clear();
+        Seed expect = seed;
+        const int n = static_cast<int>(SeedStep(&expect) % 3) + 2;
+        EXPECT_EQ(QuestSpawnLocalMonsters(10, 20), n) << low;
+        ASSERT_EQ(static_cast<int>(spawned.size()), n);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(spawned[i], std::make_pair(10 + i % 2, 20 + i % 2));
+        alive = true;
+        EXPECT_TRUE(QuestIsSpawnAlive());
+        EXPECT_EQ(QuestSpawnLocalMonsters(10, 20), 0) << "the group is still there";
+    }
+    QuestLogSetHooks(&kHooks);
+}
+
 namespace
 {
 struct Drawn
@@ -392,6 +487,37 @@ TEST_F(QuestLogPanel, DrawShowsTheTabsIconsSocketsButtonsAndTheSelectedTitle)
     VrWinFontSetTextSink(nullptr);
     gGfxFront.renderer = saved;
     VrWinFontUnloadAll();
+    StringTableUnload();
+    VrWinArchiveCloseGameData();
+}
+
+// Each present row's title and every text its record can show are in the sample's tables: a
+// missing one would leave the log's title or text blank. 3725 is the empty text on purpose.
+TEST_F(QuestLogPanel, EveryRowsTitleAndTextsAreSampleStrings)
+{
+    ASSERT_TRUE(VrWinArchiveOpenGameData());
+    ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
+    auto shown = [](std::uint16_t id)
+    {
+        const UChar* s = StringTableGet(id);
+        return s && *s;
+    };
+    const QuestLogRow* rows = QuestLogGetRows();
+    int texts = 0;
+    for (int r = 0; r < QUEST_LOG_ROWS; ++r)
+    {
+        if (!rows[r].present || !rows[r].text)
+            continue;
+        const std::uint16_t* w = rows[r].text->words;
+        EXPECT_TRUE(shown(w[0])) << "row " << r << " title " << w[0];
+        for (int i = 3; i < 31; i += 2)
+            if (w[i] != 0 && w[i] != 65535 && w[i] != 3725)
+            {
+                EXPECT_TRUE(shown(w[i])) << "row " << r << " text " << w[i];
+                ++texts;
+            }
+    }
+    EXPECT_GT(texts, 150);
     StringTableUnload();
     VrWinArchiveCloseGameData();
 }

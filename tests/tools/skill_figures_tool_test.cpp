@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,5 +146,183 @@ TEST(SkillDescribeTool, TheTreeShowsLockedAndLearnableSkillsAndThePopupItsLevel)
     EXPECT_EQ(RunMxtool(dir, "skill describe --class ele NoSuchSkill").status, 1);
     EXPECT_EQ(RunMxtool(dir, "skill describe --level 300 ArcTouch").status, 2);
     EXPECT_EQ(RunMxtool(dir, "skill describe").status, 2);
+}
+} // namespace
+
+namespace
+{
+// Every line type, damage figure and attack figure the description code knows is named by a
+// sample row, so a player meets each of them somewhere.
+TEST(SkillDescribeTool, TheSampleRowsNameEveryLineTypeAndFigureKind)
+{
+    std::set<int> lineTypes, damage, attack;
+    for (const auto& [name, row] : sTable("skilldesc.tab"))
+    {
+        for (const auto& [column, value] : row)
+            if (!value.empty() && (column.rfind("descline", 0) == 0 || column.rfind("dsc2line", 0) == 0 ||
+                                   column.rfind("dsc3line", 0) == 0))
+                lineTypes.insert(std::atoi(value.c_str()));
+        damage.insert(sNum(row, "descdam"));
+        attack.insert(sNum(row, "descatt"));
+    }
+    for (int t = 1; t <= 75; ++t)
+        EXPECT_TRUE(lineTypes.count(t)) << "line type " << t;
+    for (int d = 1; d <= 24; ++d)
+        EXPECT_TRUE(damage.count(d)) << "damage figure " << d;
+    for (int a = 1; a <= 5; ++a)
+        EXPECT_TRUE(attack.count(a)) << "attack figure " << a;
+}
+
+// The hover of the skill tree shows each line type as the sample row sets it up. Types whose
+// figures the sample's skills leave at zero (8, 10, 11, 24, 26, 41, 49, 50) draw nothing and
+// are covered with fixtures in the line builder's own tests.
+TEST(SkillDescribeTool, EachSampleLineTypeShowsItsTextInTheTreeHover)
+{
+    struct Case
+    {
+        const char* cls;
+        const char* skill;
+        std::vector<std::pair<int, std::string>> lines; // type, a line the hover holds
+    };
+    const std::vector<Case> cases = {
+        {"rng",
+         "EmberArrow",
+         {{22, "Each hit: Fire Damage: 0-1 points"},
+          {23, "Duration: 2.4 seconds"},
+          {27, "Each hit: Fire Damage: 1-2 points"}}},
+        {"ele", "FrostSpear", {{14, "Total length: 2.4 seconds"}, {59, "Cold Damage: 3-6"}, {9, "Damage: +20"}}},
+        {"ele", "FireWall", {{30, "Duration: 1.6 seconds"}, {29, "40 yards"}}},
+        {"ele", "StaticOrb", {{28, "Radius: 16.6 yards"}}},
+        {"rng", "CallHawk", {{13, "Life: 19"}, {34, "Damage: 1-3"}}},
+        {"grv", "RaiseThrall", {{45, "50 servants"}, {45, " at most at once"}}},
+        {"brs",
+         "WarCry",
+         {{12, "Duration: 10 seconds"},
+          {16, "Duration: 2-3 seconds"},
+          {31, "Duration: 12 seconds"},
+          {57, "Duration: +3 seconds"},
+          {19, "Radius: 2.6 yards"},
+          {37, "Radius: 1 yard"},
+          {35, "Damage: - 3-9"}}},
+        {"brs",
+         "IronSkin",
+         {{2, "Defense: +15%"},
+          {3, "Defense: 10%"},
+          {4, "Life: +20"},
+          {5, "Defense: 30"},
+          {6, "+5 yards"},
+          {7, "6 yards"},
+          {20, "Attack Bonus: +25% "},
+          {21, "Life Stolen: 8% "}}},
+        {"wrd",
+         "Resolve",
+         {{15, "All Resistances: - Knocks enemies back"},
+          {17, "Radius: 2-4 points"},
+          {18, "Slows the enemies it hits"},
+          {25, "Knocks enemies back hits"},
+          {32, "Life Stolen: Mana Stolen: +6%"},
+          {33, "Slows the enemies it hits hits"},
+          {36, "1 hits"}}},
+        {"wrd",
+         "BulwarkAura",
+         {{38, "Damage: 5-9 points"},
+          {40, "Good against Undead"},
+          {46, "Good against Demon"},
+          {42, "Velocity: - +3.5  yards"},
+          {43, "Damage: 1.0-2.5"},
+          {44, "Damage: 1.07-2.50"},
+          {47, "Mana Stolen: 5-10"}}},
+        {"shd", "Evasion", {{51, "Chance to strike twice: 30%"}, {52, "Damage: +2-6 points"}}},
+        {"shp",
+         "WildHeart",
+         {{58, "Velocity:  yards+2-4"},
+          {62, "Velocity:  yards3-7"},
+          {60, "Attack Speed: +0.4%"},
+          {61, "Attack Speed: 0.83%"},
+          {63, "Attack Bonus: - +12%  hits"},
+          {67, "Attack Speed: - +7  bolts"},
+          {64, "Life Stolen: - +2-5  hits"}}},
+        {"ele",
+         "Empower",
+         {{65, "All Resistances: - Slows the enemies it hits"},
+          {66, "Hits 3 times"},
+          {68, "2 hits bolts"},
+          {69, "Knocks enemies back-  yards 3"},
+          {70, "All Resistances: Velocity: +5"},
+          {71, "Attack Speed: - Hits 4 times"},
+          {72, "+2-4  bolts"},
+          {73, "3-5  hits"},
+          {74, "Hits 6 times"},
+          {75, "Splits into 3 bolts over 2 yards"}}},
+        {"ele", "ArcTouch", {{1, "Mana Cost:3"}, {48, "Lightning Damage: 0"}}},
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+    {
+        const ToolRun run = RunMxtool(dir, std::string("skill describe --class ") + c.cls +
+                                               " --clevel 30 --points 1 --level 1 " + c.skill);
+        ASSERT_EQ(run.status, 0) << c.skill << run.err;
+        std::set<std::string> shown;
+        std::istringstream in(run.out);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("line ", 0) == 0 && line.size() > 7)
+                shown.insert(line.substr(7));
+        for (const auto& [type, text] : c.lines)
+            EXPECT_TRUE(shown.count(text)) << c.skill << " type " << type << ": \"" << text << "\"\n" << run.out;
+    }
+    // Types 53 to 56 set the screen's hover note instead: the last slot drawn names its text.
+    const ToolRun note = RunMxtool(dir, "skill describe --class shd --points 1 Evasion");
+    EXPECT_EQ(sLine(note.out, "note "), "note Skill note\\nSlows the enemies it hits") << note.out;
+}
+
+// Each damage and attack figure a sample row names reaches the character panel's block.
+TEST(SkillFiguresTool, EverySampleFigureKindShowsOrHidesItsFigure)
+{
+    struct Case
+    {
+        const char* cls;
+        const char* skill;
+        int damage, attack;
+        const char* line; // the damage line, or "" where the kind draws none for this character
+    };
+    const Case cases[] = {
+        {"rng", "PowerShot2", 1, 3, "damage Damage|2-8 colour 0"},
+        {"rng", "EmberArrow2", 2, 4, "damage Damage|0-1 colour 0"},
+        {"rng", "PowerShot3", 3, 5, "damage Damage|0-1 colour 0"},
+        {"rng", "EmberArrow3", 4, 0, ""},
+        {"rng", "PowerShot4", 6, 1, "damage Damage|2-8 colour 0"},
+        {"rng", "EmberArrow4", 8, 0, "damage Damage|0-1 colour 1"},
+        {"rng", "PowerShot5", 9, 1, "damage Damage|2-8 colour 0"},
+        {"rng", "EmberArrow5", 10, 0, ""},
+        {"ele", "ArcTouch2", 11, 0, "damage Damage|2-10 colour 9"},
+        {"ele", "FlameBolt2", 12, 0, "damage Damage|0-1 colour 1"},
+        {"ele", "FrostSpear2", 13, 0, "damage Damage|0-1 colour 3"},
+        {"ele", "ArcTouch3", 14, 0, "damage Damage|0-1 colour 0"},
+        {"ele", "FlameBolt3", 15, 0, ""},
+        {"ele", "FrostSpear3", 16, 0, ""},
+        {"ele", "ArcTouch4", 17, 0, "damage Damage|2-10 colour 0"},
+        {"ele", "FlameBolt4", 18, 0, "damage Damage|0-1 colour 0"},
+        {"ele", "FrostSpear4", 20, 0, "damage Damage|0-1 colour 0"},
+        {"ele", "ArcTouch5", 21, 0, ""},
+        {"ele", "FlameBolt5", 22, 0, "damage Damage|0-1 colour 1"},
+        {"ele", "FrostSpear5", 23, 0, "damage Damage|2-10 colour 0"},
+        {"grv", "WitheringTouch2", 24, 0, "damage Damage|0-1 colour 2"},
+    };
+    const auto desc = sTable("skilldesc.tab");
+    const auto skills = sTable("skills.tab");
+    TempDir dir;
+    for (const Case& c : cases)
+    {
+        const Row& row = desc.at(skills.at(c.skill).at("skilldesc"));
+        ASSERT_EQ(sNum(row, "descdam"), c.damage) << c.skill;
+        if (c.attack)
+            ASSERT_EQ(sNum(row, "descatt"), c.attack) << c.skill;
+        const ToolRun run =
+            RunMxtool(dir, std::string("skill figures --class ") + c.cls + " --clevel 30 " + c.skill);
+        ASSERT_EQ(run.status, 0) << c.skill << run.err;
+        EXPECT_EQ(sLine(run.out, "damage "), c.line) << c.skill << "\n" << run.out;
+        if (c.attack == 3 || c.attack == 5)
+            EXPECT_EQ(sLine(run.out, "attack "), "attack Attack Rating|109 colour 0") << c.skill << run.out;
+    }
 }
 } // namespace

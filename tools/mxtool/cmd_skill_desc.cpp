@@ -41,7 +41,8 @@ constexpr const char* kDescribeUsage =
     "prints the hover description the skill tree (default; the skill learnable while P points are free,\n"
     "locked otherwise) or the skill pop-up builds for SKILL (a skills row name) at base level L\n"
     "(default 0) of a character of class CODE and level N (default 1): \"line C TEXT\" from top to\n"
-    "bottom, C the colour at the line's start, then \"lines N\".\n";
+    "bottom, C the colour at the line's start, then \"lines N\" and \"note TEXT\" when a line set the\n"
+    "screen's hover note.\n";
 
 int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
 
@@ -219,6 +220,7 @@ int MxSkillDescribe(int argc, char** argv)
     Unit* unit = sMakePlayer(cls, clevel, skill, level, points);
     UChar text[SKILLDESC_TEXT_SIZE] = {0};
     int colour = 0;
+    SkillDescClearHoverNote();
     if (popup)
         colour = SpellSelBuildHover(unit, static_cast<int>(cls), skill, SkillTreeShownLevel(unit, skill), 0, 0, 0,
                                     text);
@@ -261,5 +263,8 @@ int MxSkillDescribe(int argc, char** argv)
     for (auto it = lines.rbegin(); it != lines.rend(); ++it)
         std::printf("line %d %s\n", it->first, it->second.c_str());
     std::printf("lines %zu\n", lines.size());
+    // The note some lines set goes to the screen's hover text, not into the description.
+    if (const UChar* note = SkillDescGetHoverNote(); note && *note)
+        std::printf("note %s\n", sShown(note).c_str());
     return 0;
 }

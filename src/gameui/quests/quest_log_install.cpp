@@ -119,7 +119,11 @@ void sCopy(std::uint8_t id, const std::uint8_t* m, int length)
     else if (id == SCMD_QUEST_STATE)
         QuestLogOnQuestState(m, length);
     else if (id == kGameEvent)
+    {
         QuestLogOnGameEvent(m, length);
+        if (m && length >= 15 && m[1] == 36)
+            QuestOnGameEvent36();
+    }
     if (sBefore.copy)
         sBefore.copy(id, m, length);
 }

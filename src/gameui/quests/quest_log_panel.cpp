@@ -3,16 +3,23 @@
 
 #include <cstring>
 
+#include "client/core/client_main.h"
 #include "client/core/senders.h"
+#include "client/draw/unit_gfx_info.h"
+#include "client/game/end_screen.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
+#include "client/units/monster.h"
 #include "client/units/unit_store.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/panel_manager.h"
 #include "gameui/scrolling_text.h"
 #include "gameui/skills/skill_player.h"
 #include "gameui/ui_parts.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
+#include "levels/environment.h"
+#include "tables/seed.h"
 
 namespace
 {
@@ -66,11 +73,65 @@ void DefaultClearMonsterFlag(std::uint32_t monsterClass)
     CUnitForEachMain(CUNIT_MONSTER, ClearFlagOf, &monsterClass);
 }
 void DefaultQuit() { SetGameQuitFlag(true); }
+void DefaultDayPeriod5()
+{
+    // Without a loaded act environment the change is lost (the act loader keeps no pending period).
+    DungeonAct* act = ClientGetAct();
+    if (!act || !act->env)
+        return;
+    EnvSetTime(act, GetPlayerRoom(), 5,
+               static_cast<std::int32_t>(ENV_NORMAL_DAY[5].start * act->env->ticksPerUnit), act->env->alternate);
+}
+void DefaultPreloadMonster(std::uint32_t monsterClass, int mode) { GfxPreloadMonsterCof(monsterClass, mode != 0); }
+void DefaultMarkEnding(bool expansion)
+{
+    if (expansion)
+        SetEndScreenShown(true);
+    else
+    {
+        StoreDifficultyProgress();
+        SetGameCompleted(true);
+    }
+}
+void DefaultRequestEndMovie7() { SetPlayExpansionOutro(true); }
+std::uint32_t DefaultStepPlayerSeed(bool* stepped)
+{
+    CUnit* p = GetPlayerUnit();
+    *stepped = p != nullptr;
+    if (!p)
+        return 0;
+    Seed seed{p->seedLow, p->seedHigh};
+    const std::uint32_t low = SeedStep(&seed);
+    p->seedLow = seed.low, p->seedHigh = seed.high;
+    return low;
+}
+std::uint32_t DefaultSpawnLocalMonster(std::uint32_t monsterClass, int x, int y)
+{
+    CMonsterCreateRecord r;
+    r.id = CUnitNextLocalId(), r.classId = monsterClass, r.x = x, r.y = y;
+    CUnit* u = CUnitCreateMonster(r, nullptr, nullptr, 0, 0, true);
+    return u ? r.id : 0;
+}
+bool DefaultUnitAlive(std::uint32_t id) { return FindClientUnit(id, CUNIT_MONSTER) != nullptr; }
 
-const QuestLogHooks kDefaultHooks = {
-    DefaultPlayerPresent, ClientIsExpansionGame,   DefaultPlayerAct, DefaultOpenPanel,
-    SendGameMessage,      DefaultPlaySound,        DefaultMessage,   DefaultStartSpeech,
-    DefaultPlayerFlags,   DefaultClearMonsterFlag, DefaultQuit};
+const QuestLogHooks kDefaultHooks = {DefaultPlayerPresent,
+                                     ClientIsExpansionGame,
+                                     DefaultPlayerAct,
+                                     DefaultOpenPanel,
+                                     SendGameMessage,
+                                     DefaultPlaySound,
+                                     DefaultMessage,
+                                     DefaultStartSpeech,
+                                     DefaultPlayerFlags,
+                                     DefaultClearMonsterFlag,
+                                     DefaultQuit,
+                                     DefaultDayPeriod5,
+                                     DefaultPreloadMonster,
+                                     DefaultMarkEnding,
+                                     DefaultRequestEndMovie7,
+                                     DefaultStepPlayerSeed,
+                                     DefaultSpawnLocalMonster,
+                                     DefaultUnitAlive};
 QuestLogHooks sHooks = kDefaultHooks;
 
 struct State
@@ -88,7 +149,9 @@ struct State
     std::int32_t pressedSlot = -1;
     bool closePressed = false, replayPressed = false, noticePressed = false, replayRunning = false;
     std::uint32_t closeTick = 0;
+    // Monster 211 preloaded, monsters 537-539 preloaded, spawn requested, group present.
     bool oneShot[4] = {};
+    std::uint32_t lastSpawned = 0;
 };
 State s;
 
@@ -433,11 +496,14 @@ void QuestLogOnQuestState(const std::uint8_t* m, int length)
     const std::int16_t value = static_cast<std::int16_t>(m[4] | (m[5] << 8));
     if (kind & 1)
     {
-        // The environment's day period and the monster layouts' preload belong to later parts.
         if (quest == 3)
             Message(3708);
         else if (quest == 4 && sHooks.clearMonsterFlag)
             sHooks.clearMonsterFlag(146);
+        else if (quest == 10 && sHooks.dayPeriod5)
+            sHooks.dayPeriod5();
+        else if (quest == 13 && sHooks.preloadMonster)
+            sHooks.preloadMonster(211, 1);
         else if (quest == 15)
             Message(3710);
         else if (quest == 23 && sHooks.quitGame)
@@ -460,11 +526,19 @@ void QuestLogOnQuestState(const std::uint8_t* m, int length)
         case 35:
             Sound(7);
             break;
+        case 23:
+            if (sHooks.markEnding)
+                sHooks.markEnding(Expansion());
+            break;
         case 32:
             Sound(217);
             break;
         case 33:
             Sound(243);
+            break;
+        case 36:
+            if (sHooks.requestEndMovie7)
+                sHooks.requestEndMovie7();
             break;
         default:
             break;
@@ -593,4 +667,45 @@ QuestNoticeRect QuestNoticeRectOf(int placement, int width, int height, std::uin
 bool QuestNoticeHit(const QuestNoticeRect& r, int x, int y)
 {
     return x > r.x0 && x < r.x1 && y > r.y0 && y < r.y1;
+}
+
+void QuestPreloadMonster211()
+{
+    if (s.oneShot[0] || !sHooks.preloadMonster)
+        return;
+    s.oneShot[0] = true;
+    sHooks.preloadMonster(211, 1);
+}
+
+void QuestPreloadMonsters537()
+{
+    if (s.oneShot[1] || !sHooks.preloadMonster)
+        return;
+    s.oneShot[1] = true;
+    for (std::uint32_t c = 537; c <= 539; ++c)
+        sHooks.preloadMonster(c, 0);
+}
+
+void QuestOnGameEvent36() { s.oneShot[2] = true; }
+bool QuestIsSpawnRequested() { return s.oneShot[2]; }
+bool QuestIsSpawnAlive()
+{
+    return s.oneShot[3] && s.lastSpawned != 0 && sHooks.unitAlive && sHooks.unitAlive(s.lastSpawned);
+}
+
+int QuestSpawnLocalMonsters(int x, int y)
+{
+    if (!QuestIsSpawnRequested() || QuestIsSpawnAlive() || !sHooks.stepPlayerSeed || !sHooks.spawnLocalMonster)
+        return 0;
+    bool stepped = false;
+    const std::uint32_t low = sHooks.stepPlayerSeed(&stepped);
+    if (!stepped)
+        return 0;
+    const int n = static_cast<int>(low % 3) + 2;
+    int made = 0;
+    for (int i = 0; i < n; ++i)
+        if (const std::uint32_t id = sHooks.spawnLocalMonster(149, x + i % 2, y + i % 2))
+            s.lastSpawned = id, ++made;
+    s.oneShot[3] = made > 0;
+    return made;
 }

@@ -57,6 +57,17 @@ bool QuestNoticeMouseUp(bool inside, std::uint32_t now);
 // The player went away while the notice was shown.
 void QuestNoticeDrop();
 
+// The client object hooks: each preload runs once until the log's one-shot flags clear (game
+// start, a mouse up in the log, a change of act tab). Game event 36 asks for a spawn; while it is
+// asked and no group is present, an object spawns 2 to 4 client-only monsters (the count drawn
+// from the player's seed) and the group's last one is watched. Returns the count made.
+void QuestPreloadMonster211();
+void QuestPreloadMonsters537();
+void QuestOnGameEvent36();
+bool QuestIsSpawnRequested();
+bool QuestIsSpawnAlive();
+int QuestSpawnLocalMonsters(int x, int y);
+
 // Where the notice sits: placement 0-3 by the panel split, the 800 x 600 mode and whether the
 // stat button (panel 6) and the character panel (panel 2) are open; its screen rectangle.
 struct QuestNoticeRect
@@ -82,5 +93,13 @@ struct QuestLogHooks
     // Flag 0x2 of the first flag word cleared on every client monster of the class.
     void (*clearMonsterFlag)(std::uint32_t monsterClass);
     void (*quitGame)();
+    void (*dayPeriod5)(); // the act environment around the player
+    void (*preloadMonster)(std::uint32_t monsterClass, int mode);
+    void (*markEnding)(bool expansion);
+    void (*requestEndMovie7)();
+    std::uint32_t (*stepPlayerSeed)(bool* stepped); // the new low word
+    // A client-only monster of the class at (x, y): its id, 0 when none was made.
+    std::uint32_t (*spawnLocalMonster)(std::uint32_t monsterClass, int x, int y);
+    bool (*unitAlive)(std::uint32_t id);
 };
 void QuestLogSetHooks(const QuestLogHooks* hooks); // null: the client's own
