@@ -5,6 +5,8 @@
 
 #include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
+#include "gamesound/sound_instances.h"
+#include "gamesound/sound_tables.h"
 
 namespace
 {
@@ -115,4 +117,69 @@ TEST(UnitSoundsFootsteps, AtMostOnceInTwoThirdsOfAStep)
     EXPECT_TRUE(UnitSndFootstepDue(6, frames, 2, speed / 2));
     EXPECT_FALSE(UnitSndFootstepDue(100, frames, 2, 0));
     EXPECT_FALSE(UnitSndFootstepDue(100, frames, 0, speed));
+}
+
+// Objects by the class's sound record, heard each frame: a loop while in its mode (chosen again
+// only when the mode changes, stopped by a mode without one or by the unit going), the sound
+// of entering a mode once the object was heard, and silence for classes and modes past the table.
+TEST_F(UnitSounds, ObjectsLoopInTheirModeAndSoundEnteringOne)
+{
+    std::string table = "Sound\tFilename\tVolume\tLoop\tFalloff\tPriority\tBlock 1\tBlock 2\tBlock 3\r\n";
+    for (int id = 0; id < 2600; ++id)
+        table +=
+            "s\tx.wav\t255\t" + std::string(id == 2555 || id == 2574 ? "1" : "0") + "\t1\t100\t-1\t-1\t-1\r\n";
+    SoundInstancesInit();
+    SoundLoadTablesFromText(table.data(), table.size(), nullptr, 0, 0);
+    struct Guard
+    {
+        ~Guard() { SoundInstancesFreeAll(), SoundFreeTables(); }
+    } guard;
+    auto heard = [](CUnit* o, std::int32_t mode)
+    {
+        o->mode = mode;
+        UnitSndUpdateAmbient(o);
+        std::vector<std::int32_t> ids;
+        for (const UnitSoundRequest& r : Taken())
+            ids.push_back(r.id);
+        return ids;
+    };
+    using Ids = std::vector<std::int32_t>;
+    CUnit* furnace = CUnitCreateEx(30, 474, 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    ASSERT_NE(furnace, nullptr);
+    EXPECT_EQ(heard(furnace, 3), Ids{}) << "first heard in mode 3: it is already there";
+    EXPECT_EQ(heard(furnace, 4), Ids{2555});
+    EXPECT_EQ(heard(furnace, 4), Ids{}) << "the same mode: nothing again";
+    const std::uint32_t loop = UnitSndFindPlayingInGroup(furnace, 2555);
+    ASSERT_NE(loop, 0u);
+    EXPECT_EQ(heard(furnace, 3), Ids{30}) << "entering 3, and mode 3 has no loop";
+    EXPECT_EQ(UnitSndFindPlayingInGroup(furnace, 2555), 0u) << "the loop stopped";
+    EXPECT_EQ(heard(furnace, 4), Ids{2555});
+    EXPECT_EQ(heard(furnace, 9), Ids{}) << "a mode past the table";
+
+    // The lid's record sounds only as the mode rises; class 61 loops one sound a mode; two
+    // modes sharing a loop keep the one playing.
+    CUnit* lid = CUnitCreateEx(31, 111, 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    CUnit* pillar = CUnitCreateEx(32, 61, 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    CUnit* glow = CUnitCreateEx(33, 39, 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    CUnit* odd = CUnitCreateEx(34, 600, 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    ASSERT_TRUE(lid && pillar && glow && odd);
+    EXPECT_EQ(heard(lid, 0), Ids{});
+    EXPECT_EQ(heard(lid, 1), Ids{2644});
+    EXPECT_EQ(heard(lid, 2), Ids{2644});
+    EXPECT_EQ(heard(lid, 1), Ids{}) << "falling back";
+    EXPECT_EQ(heard(pillar, 2), Ids{414});
+    EXPECT_EQ(heard(pillar, 5), Ids{417});
+    EXPECT_EQ(heard(glow, 1), Ids{2574});
+    EXPECT_EQ(heard(glow, 2), Ids{}) << "its loop of mode 2 is the one already playing";
+    EXPECT_EQ(heard(odd, 1), Ids{}) << "a class past the table";
+
+    // A unit that goes takes its loops with it, and no instance keeps it.
+    const std::uint32_t glowLoop = UnitSndFindPlayingInGroup(glow, 2574);
+    ASSERT_NE(glowLoop, 0u);
+    CUnitFreeUnit(glow);
+    const SoundInstance* left = SoundFindInstance(glowLoop);
+    EXPECT_TRUE(!left || left->stop || left->unitCount == 0);
+    if (left)
+        for (std::int32_t i = 0; i < left->unitCount; ++i)
+            EXPECT_NE(left->units[i], glow);
 }

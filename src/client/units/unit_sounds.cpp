@@ -7,6 +7,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
+#include "gamesound/sound_tables.h"
 #include "levels/dungeon.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
@@ -399,8 +400,136 @@ void UnitSndUpdateFootsteps(CUnit* unit)
     d->lastFootstep = now;
 }
 
+namespace
+{
+// An object class's sounds: one as it enters each mode, and two loops, each for a mode (8 any).
+struct ObjectSounds
+{
+    std::int32_t entry[8];
+    std::int32_t loopA, modeA, loopB, modeB;
+    bool rising; // the entry sounds only when the new mode is not below the last
+};
+constexpr int kObjectClasses = 573;
+constexpr std::int32_t kAnyMode = 8;
+constexpr ObjectSounds kHum = {{}, 2532, kAnyMode, 0, 0, false};
+constexpr ObjectSounds kGlow = {{}, 2574, 1, 2574, 2, false};
+constexpr ObjectSounds kDoor = {{2560, 0, 2559}, 0, 0, 0, 0, false};
+constexpr ObjectSounds kGate = {{2569, 2568}, 0, 0, 0, 0, false};
+constexpr ObjectSounds kFurnace = {{0, 0, 0, 30}, 2555, 4, 0, 0, false};
+constexpr ObjectSounds kLid = {{0, 2644, 2644}, 0, 0, 0, 0, true};
+// Class 61 loops one sound a mode.
+constexpr std::int32_t kLoopsOf61[8] = {0, 413, 414, 415, 416, 417, 0, 0};
+constexpr std::uint32_t kPortal = 59;
+
+const ObjectSounds* sObjectSounds(std::uint32_t cls)
+{
+    static const ObjectSounds* table[kObjectClasses] = {};
+    static const bool filled = []
+    {
+        auto put = [](std::initializer_list<int> classes, const ObjectSounds* rec)
+        {
+            for (int c : classes)
+                table[c] = rec;
+        };
+        put({307, 308, 309, 310, 311, 312, 313}, &kHum);
+        put({39, 59, 60}, &kGlow);
+        put({13, 23, 24, 25, 47}, &kDoor);
+        put({27}, &kGate);
+        put({474, 475, 476}, &kFurnace);
+        put({1, 4, 5, 6, 28, 111, 113, 115, 130, 132, 137, 138, 322, 426, 493}, &kLid);
+        return true;
+    }();
+    (void)filled;
+    return cls < kObjectClasses ? table[cls] : nullptr;
+}
+
+bool sUnitHasInstance(const SoundInstance* i, const CUnit* unit)
+{
+    for (std::int32_t k = 0; k < i->unitCount && k < SOUND_INSTANCE_MAX_UNITS; ++k)
+        if (i->units[k] == unit)
+            return true;
+    return false;
+}
+
+// Takes the unit off its instances (all, or the looping ones): a loop it alone held stops, a
+// single sound plays out without it.
+void sStopInstances(CUnit* unit, bool loopsOnly)
+{
+    std::uint32_t numbers[SOUND_INSTANCE_COUNT];
+    int n = 0;
+    for (const SoundInstance* i = SoundInstanceListHead(); i && n < SOUND_INSTANCE_COUNT; i = i->next)
+        if (i->inUse && (!loopsOnly || (!i->stop && GetSoundLoop(i->soundId))) && sUnitHasInstance(i, unit))
+            numbers[n++] = i->number;
+    // An instance may list the unit more than once.
+    for (int k = 0; k < n; ++k)
+        for (int pass = 0; pass < SOUND_INSTANCE_MAX_UNITS; ++pass)
+        {
+            const SoundInstance* i = SoundFindInstance(numbers[k]);
+            if (!i || !sUnitHasInstance(i, unit))
+                break;
+            UnitStopSound(numbers[k], unit, 0);
+        }
+}
+
+void sObjectAmbient(CUnit* o)
+{
+    const std::int32_t mode = o->mode;
+    if (o->classId == 26 && mode == 0 && !o->idleSoundDone)
+        if (const CUnit* p = GetPlayerUnit(); p && std::max(std::abs(p->x - o->x), std::abs(p->y - o->y)) < 20)
+        {
+            sPlay(3671, o, 0);
+            o->idleSoundDone = true;
+        }
+    if (o->soundStarted && mode == o->soundMode)
+        return;
+    // A class or mode the server chose outside the table: the object makes no sound.
+    if (o->classId >= kObjectClasses || mode < 0 || mode >= kAnyMode)
+        return;
+    const ObjectSounds* rec = sObjectSounds(o->classId);
+    std::int32_t loop = 0;
+    if (o->classId == 61)
+        loop = kLoopsOf61[mode];
+    else if (rec && (rec->modeA == mode || rec->modeA == kAnyMode))
+        loop = rec->loopA;
+    else if (rec && (rec->modeB == mode || rec->modeB == kAnyMode))
+        loop = rec->loopB;
+    if (loop > 0)
+    {
+        if (!UnitSndFindPlayingInGroup(o, loop))
+            sPlay(loop, o, 0);
+    }
+    else
+        sStopInstances(o, true);
+    // An object first heard in a mode is already in it; only a portal sounds as it appears.
+    if (rec && (o->soundStarted || o->classId == kPortal) && !(rec->rising && mode < o->soundMode))
+        sPlay(rec->entry[mode], o, 0);
+    o->soundStarted = true;
+    o->soundMode = mode;
+}
+} // namespace
+
+std::uint32_t UnitSndFindPlayingInGroup(CUnit* unit, std::int32_t sound)
+{
+    if (!unit || !SoundGetRecord(sound))
+        return 0;
+    const std::int32_t first = GetSoundGroupId(sound), size = std::max(GetSoundGroupSize(sound), 1);
+    for (const SoundInstance* i = SoundInstanceListHead(); i; i = i->next)
+        if (i->inUse && !i->stop && i->state != SOUND_FINISHED && i->soundId >= first &&
+            i->soundId < first + size && sUnitHasInstance(i, unit))
+            return i->number;
+    return 0;
+}
+
+void UnitSndStopAll(CUnit* unit)
+{
+    if (unit)
+        sStopInstances(unit, false);
+}
+
 void UnitSndUpdateAmbient(CUnit* unit)
 {
+    if (unit && unit->type == CUNIT_OBJECT)
+        return sObjectAmbient(unit);
     CMonsterData* d = CMonsterGetData(unit);
     if (!d)
         return;
