@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "client/units/unit_sounds.h"
+#include "client/units/player.h"
+#include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"
@@ -182,4 +184,67 @@ TEST_F(UnitSounds, ObjectsLoopInTheirModeAndSoundEnteringOne)
     if (left)
         for (std::int32_t i = 0; i < left->unitCount; ++i)
             EXPECT_NE(left->units[i], glow);
+}
+
+namespace
+{
+std::uint32_t sFrameNow = 0;
+std::uint32_t sFrameOf() { return sFrameNow; }
+} // namespace
+
+// A player's new modes by the hit class the server's event gave: the weapon-hit and hit-kind
+// sounds with its class's get-hit or death line, the block; and its footsteps while it walks,
+// two a cycle, each at most once in two thirds of a step.
+TEST_F(UnitSounds, APlayersHitsDeathBlockAndFootsteps)
+{
+    UnitSndSetFrameSource(sFrameOf);
+    struct FrameGuard
+    {
+        ~FrameGuard() { UnitSndSetFrameSource(nullptr); }
+    } frames;
+    sFrameNow = 500;
+    CUnit* p = CUnitCreateSimple(1, 3, 0, 0, "Alma");
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->player, nullptr);
+    auto heard = [](CUnit* u, int event, std::uint32_t hitClass)
+    {
+        ModeEventParams m;
+        m.word[2] = hitClass;
+        PlayerHandleModeEvent(event, u, m, 1);
+        std::vector<std::int32_t> ids;
+        for (const UnitSoundRequest& r : Taken())
+            ids.push_back(r.id);
+        return ids;
+    };
+    using Ids = std::vector<std::int32_t>;
+    EXPECT_EQ(heard(p, 6, 0x11), (Ids{321, 379, 2886})) << "get hit: weapon, kind, the class's line";
+    EXPECT_EQ(heard(p, 18, 0x0A), (Ids{401})) << "a block";
+    EXPECT_EQ(heard(p, 8, 0x20), (Ids{353, 2891})) << "death: the kind without a weapon sound, the line";
+    EXPECT_EQ(heard(p, 6, 0x0F), (Ids{2886})) << "a nibble without sounds leaves the line";
+
+    // Walking: 8 frames a cycle at full speed, a step every 4 frames.
+    CUnit* w = CUnitCreateSimple(2, 4, 0, 0, "Bea");
+    ASSERT_NE(w, nullptr);
+    w->mode = 2;
+    w->player->animLength = 8 * 256, w->player->animSpeed = 256;
+    std::vector<std::uint32_t> at;
+    for (int f = 0; f < 32; ++f, ++sFrameNow)
+    {
+        w->player->animPos = (f % 8) * 256;
+        UnitSndUpdateFootsteps(w);
+        for (const UnitSoundRequest& r : Taken())
+        {
+            EXPECT_EQ(r.id, 2816) << "the class's footstep base";
+            at.push_back(sFrameNow);
+        }
+    }
+    ASSERT_EQ(at.size(), 8u);
+    for (std::size_t i = 1; i < at.size(); ++i)
+        EXPECT_EQ(at[i] - at[i - 1], 4u);
+    w->mode = 3; // running takes the group 24 on
+    sFrameNow += 10, w->player->animPos = 0;
+    UnitSndUpdateFootsteps(w);
+    const auto run = Taken();
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(run[0].id, 2816 + 24);
 }
