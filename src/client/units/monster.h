@@ -78,6 +78,10 @@ struct CMonsterData
     Seed seed{};
     CPlayerPath path;
     std::int32_t animLength = 256, animSpeed = 256;
+    const AnimDataRecord* anim = nullptr; // of animClass in animMode, once known
+    bool animKnown = false;
+    std::uint32_t animClass = 0;
+    std::int32_t animMode = 0;
     std::uint8_t frameEvent = 0; // of the frame passed this step, 0 none
     std::uint8_t hitClass = 0;
     std::uint32_t spawnCount = 0;
@@ -90,10 +94,11 @@ struct CMonsterData
     std::uint32_t footprintMask = 0x3C01;
     bool inCollisionMap = true;
     // What the map holds of it now, taken back before it is stamped anew.
-    bool stamped = false;
+    bool stamped = false, stampTried = false;
     std::int32_t stampX = 0, stampY = 0, stampPattern = 0;
     std::uint32_t stampMask = 0;
-    const void* stampAct = nullptr; // the act whose map holds it
+    const void* stampAct = nullptr;  // the act whose map holds it
+    const void* stampHint = nullptr; // the unit's room at the last try
     LightSource* light = nullptr;
     std::int32_t lightRadius = 0;
     std::uint32_t bleedGates = 0; // bleeds that passed the gates
@@ -131,6 +136,8 @@ void CMonsterInit(CUnit* unit);
 void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p);
 // One frame's step of modes, animation and path.
 void CMonsterDoFrame(CUnit* unit);
+// The animation data record of its class and mode (the default record for a mode without one).
+const AnimDataRecord* CMonsterGetAnimRecord(CUnit* unit);
 // Sets the mode and starts its animation (frame count and speed from the animation data).
 void CMonsterStartMode(CUnit* unit);
 // Blood drops around the monster; gated ones come one time in 25.

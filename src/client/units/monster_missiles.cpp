@@ -53,8 +53,7 @@ int sMissileColumn(std::int32_t mode)
 
 bool sAttackFrame(const CUnit* unit, std::int32_t from, std::int32_t to)
 {
-    const AnimDataRecord* rec =
-        AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_MONSTER, nullptr);
+    const AnimDataRecord* rec = CMonsterGetAnimRecord(const_cast<CUnit*>(unit));
     if (!rec || AnimDataIsDefaultRecord(rec))
         return false;
     const std::int32_t frames =

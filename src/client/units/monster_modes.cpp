@@ -256,8 +256,7 @@ void sApplyHealthByte(CUnit* unit, CMonsterData* d, std::uint32_t byte, std::int
 // The frame event of the frame the animation is on, or 0.
 std::uint8_t sFrameEvent(const CUnit* unit)
 {
-    const AnimDataRecord* rec =
-        AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_MONSTER, nullptr);
+    const AnimDataRecord* rec = CMonsterGetAnimRecord(const_cast<CUnit*>(unit));
     const std::int32_t f = unit->animPos >> 8;
     return rec && f >= 0 && f < static_cast<std::int32_t>(ANIM_DATA_EVENT_FRAMES) ? rec->nEvents[f] : 0;
 }
@@ -316,8 +315,7 @@ void CMonsterStartMode(CUnit* unit)
     CMonsterData* d = unit ? unit->monster : nullptr;
     if (!d)
         return;
-    const AnimDataRecord* rec =
-        AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_MONSTER, nullptr);
+    const AnimDataRecord* rec = CMonsterGetAnimRecord(unit);
     // A mode with no animation of its own is shown for one frame, as the server ends it at once.
     std::int32_t frames = rec ? static_cast<std::int32_t>(std::min<std::uint32_t>(rec->dwFrames, 1024)) : 8;
     if (AnimDataIsDefaultRecord(rec))
@@ -328,6 +326,21 @@ void CMonsterStartMode(CUnit* unit)
     d->animSpeed = rate > 0 ? base * rate / 100 : base;
     unit->animPos = 0;
     d->frameEvent = 0;
+}
+
+const AnimDataRecord* CMonsterGetAnimRecord(CUnit* unit)
+{
+    CMonsterData* d = unit ? unit->monster : nullptr;
+    if (!d)
+        return nullptr;
+    // The lookup builds the animation's name each time: kept while the class and mode stay.
+    if (!d->animKnown || d->animClass != unit->classId || d->animMode != unit->mode)
+    {
+        d->anim =
+            AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_MONSTER, nullptr);
+        d->animKnown = true, d->animClass = unit->classId, d->animMode = unit->mode;
+    }
+    return d->anim;
 }
 
 CMonsterStepRow CMonsterGetStepRow(CUnit* unit)
@@ -401,23 +414,29 @@ void CMonsterSyncFootprint(CUnit* unit)
                                : d->footprintMask == CMONSTER_CORPSE_BIT ? CMONSTER_CORPSE_BIT
                                                                          : 0;
     const std::int32_t pattern = d->inCollisionMap ? d->collisionPattern : 5;
-    if (d->stamped && d->stampX == unit->x && d->stampY == unit->y && d->stampMask == mask &&
-        d->stampPattern == pattern)
+    // Nothing new since the last try (stamped, or a place in no room): no room search again.
+    if (d->stampTried && d->stampX == unit->x && d->stampY == unit->y && d->stampMask == mask &&
+        d->stampPattern == pattern && d->stampAct == ClientGetAct() && d->stampHint == unit->room)
         return;
     CMonsterRemoveFootprint(unit);
+    d->stampTried = true;
+    d->stampAct = ClientGetAct();
+    d->stampHint = unit->room;
+    d->stampX = unit->x, d->stampY = unit->y, d->stampPattern = pattern, d->stampMask = mask;
     DungeonRoom* room = mask ? sRoomOf(unit, unit->x, unit->y) : nullptr;
     if (!room)
         return;
     CollisnSetMaskForPattern(room, unit->x, unit->y, pattern, mask);
     d->stamped = true;
-    d->stampAct = ClientGetAct();
-    d->stampX = unit->x, d->stampY = unit->y, d->stampPattern = pattern, d->stampMask = mask;
 }
 
 void CMonsterRemoveFootprint(CUnit* unit)
 {
     CMonsterData* d = unit ? unit->monster : nullptr;
-    if (!d || !d->stamped)
+    if (!d)
+        return;
+    d->stampTried = false;
+    if (!d->stamped)
         return;
     d->stamped = false;
     // A new act: the old one's rooms took their maps with them.
