@@ -204,6 +204,9 @@ int CritterSpawnInRoom(DungeonRoom* room);
 void CritterSpawnInNewRooms();
 void CritterForgetRooms();
 void CritterThink(CUnit* unit);
+// Up to `count` client-only monsters of the class on free subtiles within 2 of the unit, in at
+// most ten tries drawn from its seed; the count made.
+int CMonsterSpawnNearUnit(CUnit* unit, std::uint32_t classId, int count);
 
 // Graphics requests the handlers make before the unit graphics cache can serve them.
 struct CMonsterGfxRequests

@@ -402,7 +402,10 @@ void sRunSlot(CUnit* unit, CMonsterData* d, int id, int slot, bool unique)
         break;
     case 2 * 64 + 11:
         if (mode == CMON_DD && SeedStep(&d->seed) % 100 == 0 && d->spawnCount <= 99)
-            d->spawnCount += 4; // the critters themselves come with the spawning near a unit
+        {
+            CMonsterSpawnNearUnit(unit, 227, 4);
+            d->spawnCount += 4;
+        }
         else if (death && frame == 13)
         {
             GfxRemoveAllUnitOverlays(unit);
