@@ -528,22 +528,42 @@ TEST_F(ClientMonsters, ModeSoundsFootstepsAndIdleSounds)
 
 // Critters of a room come from its level row and the room's own seed: the same room gives the
 // same critters at the same places, and a chance of 0 gives none.
-TEST(Critters, ARoomSpawnsTheSameCrittersFromItsSeed)
+namespace
 {
-    ProgramFolderScope folder;
-    ASSERT_TRUE(folder.moveTo(SampleDataFolderOfTests()));
-    ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
-    GameSessionReset();
-    GameSessionInit();
-    LevelInstallRoomHooks(); // the rooms get their collision maps
-    PresetInitLock();        // and the table free takes the level's tile substitutions back
-    ASSERT_TRUE(LoadAct(0, 7, 0, 1));
-    // The town's start room, made as the server's room message would make it.
-    std::int32_t tileX = 0, tileY = 0;
-    DungeonFindLevelStartRoom(ClientGetAct(), 1, 0, &tileX, &tileY);
-    DungeonAddRoomRefAt(ClientGetAct(), 1, tileX, tileY, nullptr);
-    DungeonRoom* room = DungeonGetRoomAtPos(ClientGetAct(), tileX, tileY);
-    ASSERT_NE(room, nullptr);
+// The town's start room of a loaded act, made as the server's room message would make it.
+class Critters : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.moveTo(SampleDataFolderOfTests()));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+        GameSessionReset();
+        GameSessionInit();
+        LevelInstallRoomHooks(); // the rooms get their collision maps
+        PresetInitLock();        // and the table free takes the level's tile substitutions back
+        ASSERT_TRUE(LoadAct(0, 7, 0, 1));
+        std::int32_t tileX = 0, tileY = 0;
+        DungeonFindLevelStartRoom(ClientGetAct(), 1, 0, &tileX, &tileY);
+        DungeonAddRoomRefAt(ClientGetAct(), 1, tileX, tileY, nullptr);
+        room_ = DungeonGetRoomAtPos(ClientGetAct(), tileX, tileY);
+        ASSERT_NE(room_, nullptr);
+    }
+    void TearDown() override
+    {
+        CUnitFreeAllUnits();
+        FreeClientAct();
+        GameSessionShutdown();
+        DataTblsFreeAllTables();
+    }
+    ProgramFolderScope folder_;
+    DungeonRoom* room_ = nullptr;
+};
+} // namespace
+
+TEST_F(Critters, ARoomSpawnsTheSameCrittersFromItsSeed)
+{
+    DungeonRoom* room = room_;
     auto* level = const_cast<LevelsRecord*>(DataTblsGetLevelRecord(DungeonGetLevelIdOfRoom(room)));
     ASSERT_NE(level, nullptr);
     level->wCMon[0] = 1, level->wCPct[0] = 100, level->wCAmt[0] = 2;
@@ -575,7 +595,40 @@ TEST(Critters, ARoomSpawnsTheSameCrittersFromItsSeed)
     level->wCPct[0] = 0;
     EXPECT_TRUE(spawn().empty());
     level->wCMon[0] = -1;
-    FreeClientAct();
-    GameSessionShutdown();
-    DataTblsFreeAllTables();
+}
+
+// A corpse's spawning: client-only monsters of the class on free subtiles within 2 of it, at
+// most ten tries whatever the count; a class without rows makes none.
+TEST_F(Critters, AMonsterSpawnsCrittersBesideIt)
+{
+    DungeonRoomCoords c{};
+    DungeonGetRoomCoords(room_, &c);
+    const std::int32_t x = c.subtileX + c.subtileWidth / 2, y = c.subtileY + c.subtileHeight / 2;
+    CUnit* m = CreateLocalUnit(0, x, y, CUNIT_MONSTER, 0);
+    ASSERT_NE(m, nullptr);
+    const int made = CMonsterSpawnNearUnit(m, 1, 4);
+    EXPECT_GT(made, 0);
+    EXPECT_LE(made, 4);
+    int seen = 0;
+    struct Ctx
+    {
+        const CUnit* m;
+        int* seen;
+    } ctx{m, &seen};
+    CUnitForEachLocal(
+        CUNIT_MONSTER,
+        [](CUnit* u, void* p)
+        {
+        auto* k = static_cast<Ctx*>(p);
+        if (u == k->m)
+            return;
+        ++*k->seen;
+        EXPECT_EQ(u->classId, 1u);
+        EXPECT_LE(std::abs(u->x - k->m->x), 2);
+        EXPECT_LE(std::abs(u->y - k->m->y), 2);
+        },
+        &ctx);
+    EXPECT_EQ(seen, made);
+    EXPECT_LE(CMonsterSpawnNearUnit(m, 1, 40), 10) << "ten tries at most";
+    EXPECT_EQ(CMonsterSpawnNearUnit(m, 60000, 4), 0);
 }

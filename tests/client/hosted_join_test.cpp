@@ -3,6 +3,7 @@
 // character back as a save that `mxtool char check` accepts; and a hostile host of our own
 // (the project's transport, its own frames) that sends junk and attacks on the save.
 #include "client_fixture.h"
+#include "hostile_item_messages.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -19,10 +20,13 @@
 #include "platform/win32/win32_user.h"
 #include "client/core/ui_entries.h"
 #include "client/game/roster.h"
+#include "client/units/client_items.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/unit_store.h"
+#include "model/items/inventory.h"
+#include "model/units/unit.h"
 #include "net/net_server.h"
 #include "proto/message_lengths.h"
 #include "proto/server_messages.h"
@@ -334,6 +338,8 @@ struct Hostile
     int monsterFrames = 0;                     // frames the hostile monster stood in the store
     bool monsterSound = true;                  // its mode, life and resistances stayed in range
     std::size_t heapAtStart = 0, heapPeak = 0; // bytes in use from frame 100 on
+    HostileItemMessages items;                 // the server's own, to bend
+    bool itemsSound = true;                    // the player's copy of items stayed sound
     // The ms between two frames in play.
     DWORD lastPlayTick = 0, longestGap = 0;
 } sHostile;
@@ -494,6 +500,55 @@ void sHostilePump()
     }
     sHostileSend(world);
     world.clear();
+    // Item actions of the server's own making, bent: any action code, streams cut or with
+    // random bytes, a length byte that takes in bytes beyond the stream, another item named
+    // (a socket into itself or into an item it holds).
+    if (const std::size_t n = sHostile.items.messages.size())
+    {
+        Bytes batch;
+        for (int k = 0; k < 6; ++k)
+        {
+            Bytes m = sHostile.items.messages[sDraw(static_cast<std::uint32_t>(n))];
+            const std::size_t head = m[0] == SCMD_ITEM_ACTION_OWNED ? 13 : 8,
+                              most = m[0] == SCMD_ITEM_ACTION_OWNED ? 257 : 252;
+            switch (sDraw(6))
+            {
+            case 0:
+                break;
+            case 1:
+                m[1] = static_cast<std::uint8_t>(sDraw(256));
+                break;
+            case 2:
+                m.resize(head + sDraw(static_cast<std::uint32_t>(m.size() - head) + 1));
+                break;
+            case 3:
+                for (int b = 0; b < 4 && m.size() > head; ++b)
+                    m[head + sDraw(static_cast<std::uint32_t>(m.size() - head))] =
+                        static_cast<std::uint8_t>(sDraw(256));
+                break;
+            case 4:
+                for (std::uint32_t b = sDraw(24) + 1; b > 0 && m.size() < most; --b)
+                    m.push_back(static_cast<std::uint8_t>(sDraw(256)));
+                break;
+            default:
+            {
+                const auto& ids = sHostile.items.itemIds;
+                WriteLe32(&m[4], ids[sDraw(static_cast<std::uint32_t>(ids.size()))]);
+                if (m[0] == SCMD_ITEM_ACTION_OWNED)
+                    m[8] = UNIT_ITEM, WriteLe32(&m[9], ids[sDraw(static_cast<std::uint32_t>(ids.size()))]);
+                break;
+            }
+            }
+            m[2] = static_cast<std::uint8_t>(m.size());
+            if (ProtoServerMessageLength(m.data(), m.size()) == static_cast<int>(m.size()))
+                batch.insert(batch.end(), m.begin(), m.end());
+        }
+        if (!batch.empty())
+            sHostileSend(batch);
+    }
+    if (CUnit* p = GetPlayerUnit())
+        if (Inventory* inv = CItemsInventory(p, false))
+            sHostile.itemsSound = sHostile.itemsSound && InventoryCheck(inv);
     // The player's own unit: mode events of any byte, status and state streams of random bits,
     // roster names that never end and links of players nobody announced.
     for (int k = 0; k < 6; ++k)
@@ -632,6 +687,11 @@ TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
     ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
     const std::string before = SlurpFile(save_);
     sHostile = Hostile{};
+    // The server in process writes the item messages on tables of its own loading.
+    DataTblsFreeAllTables();
+    sHostile.items = RecordHostileItemMessages(77);
+    ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+    ASSERT_GE(sHostile.items.messages.size(), 6u) << "the server's own item messages";
     SeedInitLow(&sHostile.seed, 61);
     HuffmanInit();
     NetSetListenAddress(htonl(INADDR_LOOPBACK));
@@ -657,9 +717,14 @@ TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
     EXPECT_LT(sHostile.framesWithoutPlayer, sHostile.frames) << "the player unit came and stayed for a while";
     EXPECT_GT(sHostile.monsterFrames, 20) << "the host's monster stood beside the player";
     EXPECT_TRUE(sHostile.monsterSound) << "repeated attributes never raised its resistances without end";
+    EXPECT_TRUE(sHostile.itemsSound) << "the player's copy of items stayed sound";
+    EXPECT_GT(CItemsGetStats().handled, 100u) << "the bent item messages reached the item actions";
+    EXPECT_GT(CItemsGetStats().refused, 100u);
     // Three hundred more frames of floods leave the heap where it stood.
-    std::fprintf(stderr, "hostile host: heap %zu bytes at frame 100, peak %zu after\n", sHostile.heapAtStart,
-                 sHostile.heapPeak);
+    std::fprintf(
+        stderr,
+        "hostile host: heap %zu bytes at frame 100, peak %zu after; item messages %u handled, %u refused\n",
+        sHostile.heapAtStart, sHostile.heapPeak, CItemsGetStats().handled, CItemsGetStats().refused);
     ASSERT_GT(sHostile.heapAtStart, 0u);
     EXPECT_LT(sHostile.heapPeak - sHostile.heapAtStart, std::size_t{4} << 20)
         << "from " << sHostile.heapAtStart << " to a peak of " << sHostile.heapPeak << " bytes";

@@ -4,6 +4,7 @@
 
 #include "client/missiles/missile_kit.h"
 #include "client/units/monster.h"
+#include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"
@@ -55,16 +56,5 @@ void CMonsterRunModifierMissileSlot(CUnit* unit, CUnit* missile)
 
 std::uint32_t ClientMissileFindPlayingInGroup(CUnit* unit, std::int32_t sound)
 {
-    if (!unit || !SoundGetRecord(sound))
-        return 0;
-    const std::int32_t first = GetSoundGroupId(sound), size = std::max(GetSoundGroupSize(sound), 1);
-    for (SoundInstance* s = SoundInstanceListHead(); s; s = s->next)
-    {
-        if (!s->inUse || s->stop || s->state == SOUND_FINISHED || s->soundId < first || s->soundId >= first + size)
-            continue;
-        for (std::int32_t i = 0; i < s->unitCount && i < SOUND_INSTANCE_MAX_UNITS; ++i)
-            if (s->units[i] == unit)
-                return s->number;
-    }
-    return 0;
+    return UnitSndFindPlayingInGroup(unit, sound);
 }

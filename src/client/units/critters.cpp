@@ -275,6 +275,25 @@ void CritterSpawnInNewRooms()
     }
 }
 
+int CMonsterSpawnNearUnit(CUnit* unit, std::uint32_t classId, int count)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d || !CMonsterClassIsValid(classId))
+        return 0;
+    const MonStatsRecord* stats = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(classId));
+    const MonStats2Record* looks = DataTblsGetMonStats2Record(stats->wMonStatsEx);
+    int made = 0;
+    // Ten tries in all, whatever the count.
+    for (int tries = 0; tries < 10 && made < count; ++tries)
+    {
+        const std::int32_t x = unit->x + static_cast<std::int32_t>(SeedStep(&d->seed) % 5) - 2;
+        const std::int32_t y = unit->y + static_cast<std::int32_t>(SeedStep(&d->seed) % 5) - 2;
+        if (sFree(x, y, looks->nSizeX, kBlockMask) && CreateLocalUnit(classId, x, y, CUNIT_MONSTER, 0))
+            ++made;
+    }
+    return made;
+}
+
 void CritterThink(CUnit* c)
 {
     CMonsterData* d = CMonsterGetData(c);

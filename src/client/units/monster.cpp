@@ -80,6 +80,7 @@ void CMonsterFree(CUnit* unit)
 {
     if (!unit)
         return;
+    CMonsterRemoveFootprint(unit);
     if (unit->monster && unit->monster->light)
         RemoveLight(unit->monster->light);
     delete unit->monster;

@@ -78,6 +78,10 @@ struct CMonsterData
     Seed seed{};
     CPlayerPath path;
     std::int32_t animLength = 256, animSpeed = 256;
+    const AnimDataRecord* anim = nullptr; // of animClass in animMode, once known
+    bool animKnown = false;
+    std::uint32_t animClass = 0;
+    std::int32_t animMode = 0;
     std::uint8_t frameEvent = 0; // of the frame passed this step, 0 none
     std::uint8_t hitClass = 0;
     std::uint32_t spawnCount = 0;
@@ -89,11 +93,19 @@ struct CMonsterData
     std::int32_t collisionPattern = 1;
     std::uint32_t footprintMask = 0x3C01;
     bool inCollisionMap = true;
+    // What the map holds of it now, taken back before it is stamped anew.
+    bool stamped = false, stampTried = false;
+    std::int32_t stampX = 0, stampY = 0, stampPattern = 0;
+    std::uint32_t stampMask = 0;
+    const void* stampAct = nullptr;  // the act whose map holds it
+    const void* stampHint = nullptr; // the unit's room at the last try
     LightSource* light = nullptr;
     std::int32_t lightRadius = 0;
     std::uint32_t bleedGates = 0; // bleeds that passed the gates
     std::uint32_t bleedDrops = 0; // blood drops placed (the missiles follow their issue)
     bool usedSkillStarted = false;
+    std::int8_t turnStep = 0; // a gradual turn's step a frame, 0 when turning at once
+    bool turnLocked = false;
     std::int32_t baseDefense = 0; // before any modifier doubled it
     bool baseDefenseKnown = false;
     // Game frames of its last footstep, idle and voice sound.
@@ -124,6 +136,8 @@ void CMonsterInit(CUnit* unit);
 void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p);
 // One frame's step of modes, animation and path.
 void CMonsterDoFrame(CUnit* unit);
+// The animation data record of its class and mode (the default record for a mode without one).
+const AnimDataRecord* CMonsterGetAnimRecord(CUnit* unit);
 // Sets the mode and starts its animation (frame count and speed from the animation data).
 void CMonsterStartMode(CUnit* unit);
 // Blood drops around the monster; gated ones come one time in 25.
@@ -137,6 +151,28 @@ struct CMonsterStepRow
 // The step row a monster takes in its mode this frame.
 CMonsterStepRow CMonsterGetStepRow(CUnit* unit);
 void CMonsterCreateLight(CUnit* unit);
+// Its footprint in the client's collision map where it stands now: the monster bit 0x100 while
+// it is in the map, the corpse bit 0x8000 once it left it; taken out when it goes.
+inline constexpr std::uint32_t CMONSTER_FOOTPRINT_BIT = 0x100, CMONSTER_CORPSE_BIT = 0x8000;
+void CMonsterSyncFootprint(CUnit* unit);
+// The class's own set-up (a missile it carries, a linked missile, passing through everything,
+// facing the player), at set-up and class change.
+void CMonsterInitClassSpecials(CUnit* unit);
+// The missile linked to the monster, each the other's owner; ended (one log line when the
+// linked unit is not a missile) before another is made.
+void CMonsterCreateLinkedMissile(CUnit* unit);
+void CMonsterEndLinkedMissile(CUnit* unit);
+// Its death's missiles, overlays and sounds by base class; the shatter of a shatter state.
+void CMonsterDeathEffects(CUnit* unit);
+void CMonsterShatter(CUnit* unit, std::int32_t height);
+// The mode's missile when the animation passed an attack frame (frames in whole frames).
+void CMonsterAttackFrameMissile(CUnit* unit, std::int32_t fromFrame, std::int32_t toFrame);
+// Facing a point at once or turning toward it frame by frame; the frame's turn step.
+void CMonsterFaceTowards(CUnit* unit, std::int32_t x, std::int32_t y, bool now);
+void CMonsterStepTurn(CUnit* unit);
+// A townsman standing near the player turns toward it now and then.
+void CMonsterTurnToPlayer(CUnit* unit);
+void CMonsterRemoveFootprint(CUnit* unit);
 void CMonsterChangeClass(CUnit* unit, std::uint32_t classId);
 // Its display name: the built name of a champion or unique, else the class's name; null without
 // a loaded string table or monster data.
@@ -168,6 +204,9 @@ int CritterSpawnInRoom(DungeonRoom* room);
 void CritterSpawnInNewRooms();
 void CritterForgetRooms();
 void CritterThink(CUnit* unit);
+// Up to `count` client-only monsters of the class on free subtiles within 2 of the unit, in at
+// most ten tries drawn from its seed; the count made.
+int CMonsterSpawnNearUnit(CUnit* unit, std::uint32_t classId, int count);
 
 // Graphics requests the handlers make before the unit graphics cache can serve them.
 struct CMonsterGfxRequests

@@ -11,17 +11,21 @@
 #include "client/skills/client_skills.h"
 #include "client/skills/skill_unit_hooks.h"
 #include "client/units/monster.h"
+#include "client/units/state_looks.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
+#include "model/paths/dynamic_path.h"
+#include "model/room_hooks.h"
 #include "model/stats/stat_ids.h"
 #include "tables/anim/anim_data.h"
 #include "tables/general_tables.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
+#include "tables/states.h"
 
 namespace
 {
@@ -138,10 +142,21 @@ void sLeaveCollisionMap(CMonsterData* d)
     d->footprintMask = 0x8000;
 }
 
-void sRestoreFootprint(CMonsterData* d)
+// The pattern of its size; the classes that pass through everything stamp only the cross.
+std::int32_t sPattern(const Rows& r)
+{
+    if (!r.stats)
+        return 1;
+    const std::int32_t base = r.stats->nBaseId;
+    if (base == 38 || base == 157 || base == 158 || base == 319)
+        return 5;
+    return PathGetPatternForRow(r.stats, r.looks->nSizeX, false);
+}
+
+void sRestoreFootprint(CUnit* unit, CMonsterData* d)
 {
     d->inCollisionMap = true;
-    d->collisionPattern = 1;
+    d->collisionPattern = sPattern(sRows(unit));
     d->footprintMask = 0x3C01;
 }
 
@@ -241,8 +256,7 @@ void sApplyHealthByte(CUnit* unit, CMonsterData* d, std::uint32_t byte, std::int
 // The frame event of the frame the animation is on, or 0.
 std::uint8_t sFrameEvent(const CUnit* unit)
 {
-    const AnimDataRecord* rec =
-        AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_MONSTER, nullptr);
+    const AnimDataRecord* rec = CMonsterGetAnimRecord(const_cast<CUnit*>(unit));
     const std::int32_t f = unit->animPos >> 8;
     return rec && f >= 0 && f < static_cast<std::int32_t>(ANIM_DATA_EVENT_FRAMES) ? rec->nEvents[f] : 0;
 }
@@ -301,8 +315,7 @@ void CMonsterStartMode(CUnit* unit)
     CMonsterData* d = unit ? unit->monster : nullptr;
     if (!d)
         return;
-    const AnimDataRecord* rec =
-        AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_MONSTER, nullptr);
+    const AnimDataRecord* rec = CMonsterGetAnimRecord(unit);
     // A mode with no animation of its own is shown for one frame, as the server ends it at once.
     std::int32_t frames = rec ? static_cast<std::int32_t>(std::min<std::uint32_t>(rec->dwFrames, 1024)) : 8;
     if (AnimDataIsDefaultRecord(rec))
@@ -313,6 +326,21 @@ void CMonsterStartMode(CUnit* unit)
     d->animSpeed = rate > 0 ? base * rate / 100 : base;
     unit->animPos = 0;
     d->frameEvent = 0;
+}
+
+const AnimDataRecord* CMonsterGetAnimRecord(CUnit* unit)
+{
+    CMonsterData* d = unit ? unit->monster : nullptr;
+    if (!d)
+        return nullptr;
+    // The lookup builds the animation's name each time: kept while the class and mode stay.
+    if (!d->animKnown || d->animClass != unit->classId || d->animMode != unit->mode)
+    {
+        d->anim =
+            AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_MONSTER, nullptr);
+        d->animKnown = true, d->animClass = unit->classId, d->animMode = unit->mode;
+    }
+    return d->anim;
 }
 
 CMonsterStepRow CMonsterGetStepRow(CUnit* unit)
@@ -352,15 +380,70 @@ void CMonsterInit(CUnit* unit)
     d->path.py = (static_cast<std::uint32_t>(unit->y) << 16) | 0x8000u;
     d->path.velocity = std::max<std::int32_t>(0, r.stats->nVelocity) * 4096;
     CMonsterStartMode(unit);
+    d->collisionPattern = sPattern(r);
     if ((unit->mode == CMON_DT || unit->mode == CMON_DD) && !(r.looks->dwFlags & kLooksDeadCol))
         sLeaveCollisionMap(d);
     sRandomStartFrame(unit, d);
     sSetFlags(unit, r);
+    CMonsterInitClassSpecials(unit);
     CMonsterCreateLight(unit);
     CMonsterRunModifierSetup(unit);
     const DifficultyLevelsRecord* level = DataTblsGetDifficultyLevelRecord(diff);
     sSetSkills(unit, r.stats, level ? level->nMonsterSkillBonus : 0, true);
     sFaceAtSetUp(unit, d, r);
+    CMonsterSyncFootprint(unit);
+}
+
+namespace
+{
+// The room holding a subtile: one of the act's, or without an act one near the unit's own.
+DungeonRoom* sRoomOf(const CUnit* unit, std::int32_t x, std::int32_t y)
+{
+    if (ClientGetAct())
+        return CUnitFindRoomForUnit(x, y);
+    return unit->room ? RoomFindForSubtile(unit->room, x, y) : nullptr;
+}
+} // namespace
+
+void CMonsterSyncFootprint(CUnit* unit)
+{
+    CMonsterData* d = unit ? unit->monster : nullptr;
+    if (!d || !d->initialised)
+        return;
+    const std::uint32_t mask = d->inCollisionMap                         ? CMONSTER_FOOTPRINT_BIT
+                               : d->footprintMask == CMONSTER_CORPSE_BIT ? CMONSTER_CORPSE_BIT
+                                                                         : 0;
+    const std::int32_t pattern = d->inCollisionMap ? d->collisionPattern : 5;
+    // Nothing new since the last try (stamped, or a place in no room): no room search again.
+    if (d->stampTried && d->stampX == unit->x && d->stampY == unit->y && d->stampMask == mask &&
+        d->stampPattern == pattern && d->stampAct == ClientGetAct() && d->stampHint == unit->room)
+        return;
+    CMonsterRemoveFootprint(unit);
+    d->stampTried = true;
+    d->stampAct = ClientGetAct();
+    d->stampHint = unit->room;
+    d->stampX = unit->x, d->stampY = unit->y, d->stampPattern = pattern, d->stampMask = mask;
+    DungeonRoom* room = mask ? sRoomOf(unit, unit->x, unit->y) : nullptr;
+    if (!room)
+        return;
+    CollisnSetMaskForPattern(room, unit->x, unit->y, pattern, mask);
+    d->stamped = true;
+}
+
+void CMonsterRemoveFootprint(CUnit* unit)
+{
+    CMonsterData* d = unit ? unit->monster : nullptr;
+    if (!d)
+        return;
+    d->stampTried = false;
+    if (!d->stamped)
+        return;
+    d->stamped = false;
+    // A new act: the old one's rooms took their maps with them.
+    if (d->stampAct != ClientGetAct())
+        return;
+    if (DungeonRoom* room = sRoomOf(unit, d->stampX, d->stampY))
+        CollisnClearMaskForPattern(room, d->stampX, d->stampY, d->stampPattern, d->stampMask);
 }
 
 void CMonsterChangeClass(CUnit* unit, std::uint32_t classId)
@@ -374,7 +457,7 @@ void CMonsterChangeClass(CUnit* unit, std::uint32_t classId)
     const Rows r = sRows(unit);
     const std::uint32_t difficulty = std::min<std::uint32_t>(GetGameDifficulty(), 2);
     d->path.velocity = std::max<std::int32_t>(0, r.stats->nVelocity) * 4096;
-    sRestoreFootprint(d);
+    sRestoreFootprint(unit, d);
     sSetBaseStats(unit, r.stats, static_cast<int>(difficulty));
     CStatsSetUnitStat(unit, kStatVelocityPercent, 100);
     CStatsSetUnitStat(unit, kStatMaxLife, 32768);
@@ -383,6 +466,7 @@ void CMonsterChangeClass(CUnit* unit, std::uint32_t classId)
     sRandomStartFrame(unit, d);
     sSetFlags(unit, r);
     unit->flags2 &= ~kF2Hidden;
+    CMonsterInitClassSpecials(unit);
     CMonsterCreateLight(unit);
     CMonsterRunModifierSetup(unit);
     sSetSkills(unit, r.stats, 0, false);
@@ -458,7 +542,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
     }
     if (sInactive(unit) && event != 8 && event != 9)
     {
-        sRestoreFootprint(d);
+        sRestoreFootprint(unit, d);
         unit->flags1 &= ~CUNIT_F1_INACTIVE;
         CMonsterCreateLight(unit);
         unit->flags2 &= ~kF2Hidden;
@@ -599,6 +683,10 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 SelectClearHoverUnit();
             sSetLife(unit, 0);
             path.active = false;
+            if (CUnitHasFlagState(unit, STATES_FLAG_HIDE))
+                unit->flags2 |= kF2Hidden, unit->flags1 = (unit->flags1 & ~CUNIT_F1_SELECTABLE) | kF1NoShadow;
+            if (CUnitHasFlagState(unit, STATES_FLAG_SHATTER))
+                CMonsterShatter(unit, r.looks->nHeight);
             if (!(r.looks->dwFlags & kLooksDeadCol))
                 sLeaveCollisionMap(d);
             if (r.stats->nSplEndDeath == 1 && r.stats->nMinion[0] >= 0 &&
@@ -617,6 +705,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 CMonsterChangeClass(unit, static_cast<std::uint32_t>(r.stats->nMinion[0]));
                 break;
             }
+            CMonsterDeathEffects(unit);
             if (base == 570 || base == 559)
             {
                 unit->flags2 |= kF2Hidden;
@@ -627,6 +716,12 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             {
                 path.direction = path.newDirection = static_cast<std::uint8_t>((path.direction + 32) & 63);
                 sSetMode(unit, CMON_DT);
+            }
+            else if (base == 190 && unit->mode == CMON_SQ)
+            {
+                CUnitSetMode(unit, CMON_DT); // without its sound, on its seventh frame
+                CMonsterStartMode(unit);
+                unit->animPos = std::min(3584, std::max(0, d->animLength - 256));
             }
             else if (base != 284)
                 sSetMode(unit, CMON_DT);
@@ -720,6 +815,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
         unit->animPos = std::min(pos, d->animLength - 1);
     }
     CMonsterRunModifierSlot(unit, 1);
+    CMonsterSyncFootprint(unit);
 }
 
 void CMonsterDoFrame(CUnit* unit)
@@ -741,7 +837,11 @@ void CMonsterDoFrame(CUnit* unit)
         CMonsterHandleModeEvent(9, unit, nullptr);
         return;
     }
+    if (unit->mode == CMON_NU)
+        CMonsterTurnToPlayer(unit);
+    const std::int32_t fromFrame = unit->animPos >> 8;
     const bool animEnded = sAnimStep(unit, d, row.step);
+    CMonsterAttackFrameMissile(unit, fromFrame, unit->animPos >> 8);
     bool ended = false;
     switch (row.end)
     {
@@ -765,7 +865,7 @@ void CMonsterDoFrame(CUnit* unit)
         SkillsDoUnitSkill(unit);
     }
     CMonsterRunModifierSlot(unit, 2);
-    d->path.direction = d->path.newDirection;
+    CMonsterStepTurn(unit);
     if (ended)
     {
         if (unit->mode == CMON_KB && sBaseClass(r) != 78)
@@ -778,6 +878,11 @@ void CMonsterDoFrame(CUnit* unit)
         else
         {
             sAimAtTarget(unit);
+            if (r.stats && r.stats->nSplClientEnd && sBaseClass(r) == 497 && unit->mode == CMON_A1)
+            {
+                CMonsterEndLinkedMissile(unit);
+                CMonsterCreateLinkedMissile(unit);
+            }
             const bool keep = !(unit->flags1 & CUNIT_F1_LOCAL) && (unit->flags2 & 0x2000);
             if (!keep)
             {
@@ -786,6 +891,7 @@ void CMonsterDoFrame(CUnit* unit)
             }
         }
     }
+    CMonsterSyncFootprint(unit);
     UnitSndUpdateAmbient(unit);
     UnitSndUpdateFootsteps(unit);
 }

@@ -6,13 +6,19 @@
 #include <cstring>
 
 #include "client/draw/light_map.h"
+#include "client/draw/unit_overlay.h"
+#include "client/game/event_effects.h"
 #include "client/game/game_act.h"
+#include "client/missiles/client_missile.h"
+#include "client/skills/client_skills.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
+#include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "lang/string_table.h"
 #include "lang/text_format.h"
 #include "model/stats/stat_ids.h"
+#include "tables/missiles.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 
@@ -294,20 +300,156 @@ void CMonsterRunModifierSetup(CUnit* unit)
     }
 }
 
+namespace
+{
+std::int32_t sLevel(CUnit* unit) { return CStatsGetUnitStat(unit, kStatLevel); }
+
+void sAtPoint(CUnit* unit, std::int32_t missile, std::int32_t x, std::int32_t y)
+{
+    CreateClientMissileArgs(unit, missile, x, y, 0, 1);
+}
+
+void sAtFivePoints(CUnit* unit, std::int32_t missile)
+{
+    static constexpr std::int32_t kPoints[5][2] = {{0, 0}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (const auto& p : kPoints)
+        sAtPoint(unit, missile, unit->x + p[0], unit->y + p[1]);
+}
+
+void sFromMonster(CUnit* unit, std::int32_t missile, std::int32_t level)
+{
+    CreateMissileAt(unit, missile, unit->x, unit->y, 0, level);
+}
+
+// Two wandering missiles toward each of the four neighbours; the bolts of class 195 only from
+// a monster whose last hit set its health flag.
+void sWanderingMissiles(CUnit* unit, CMonsterData* d, std::int32_t missile, std::int32_t level)
+{
+    if (missile == 195 && !(d->flags & CMONSTER_F_HEALTH_BIT))
+        return;
+    static constexpr std::int32_t kNear[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    for (const auto& n : kNear)
+        for (std::uint32_t argument : {0u, 1u})
+        {
+            MissileCreateParams p;
+            p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
+            p.owner = unit;
+            p.classId = missile;
+            p.x = unit->x, p.y = unit->y;
+            p.targetX = unit->x + n[0], p.targetY = unit->y + n[1];
+            p.level = level ? level : 1;
+            if (missile != 321)
+                p.callback = ClientSkillsSeededPathCallback, p.callbackArgument = argument;
+            CreateClientMissile(p);
+        }
+}
+
+void sRing(CUnit* unit, std::int32_t missile, std::int32_t speedOf)
+{
+    ClientSkillsCreateMissileRing(unit, unit, missile, -1, 0, sLevel(unit),
+                                  DataTblsGetMissileVelocity(speedOf, 0));
+}
+
+// One modifier's handler of a slot: death means mode 0, get hit mode 3; a frame is the whole
+// frame the animation is on, so a handler runs each game frame the animation spends on it.
+void sRunSlot(CUnit* unit, CMonsterData* d, int id, int slot, bool unique)
+{
+    const std::int32_t mode = unit->mode, frame = unit->animPos >> 8;
+    const bool death = mode == CMON_DT, deathFrame4 = death && frame == 4;
+    switch (slot * 64 + id)
+    {
+    case 2 * 64 + 9:
+        if (unique && deathFrame4)
+        {
+            sAtFivePoints(unit, 117);
+            sAtFivePoints(unit, 82);
+            UnitSndPlay(2458, unit, 0);
+        }
+        break;
+    case 2 * 64 + 31:
+        if (unique && deathFrame4)
+        {
+            sAtFivePoints(unit, 82);
+            UnitSndPlay(2458, unit, 0);
+        }
+        break;
+    case 2 * 64 + 32:
+        if (deathFrame4)
+            sFromMonster(unit, 42, 1);
+        break;
+    case 2 * 64 + 33:
+        if (deathFrame4)
+        {
+            const MonStatsRecord* row = sClassRow(unit);
+            const int diff = static_cast<int>(std::min<std::uint32_t>(GetGameDifficulty(), 2));
+            const std::int32_t aip1 = row ? row->nAiParam[0][diff] : 0;
+            if (aip1 >= 1)
+                sFromMonster(unit, aip1 == 1 ? 427 : 428, 1);
+            sFromMonster(unit, 426, 1);
+        }
+        break;
+    case 2 * 64 + 10:
+        if (deathFrame4)
+            sFromMonster(unit, 155, sLevel(unit));
+        break;
+    case 2 * 64 + 18:
+        if (unique && deathFrame4)
+            sRing(unit, 194, 119);
+        break;
+    case 2 * 64 + 42:
+        if (death)
+            sRing(unit, 90, 90);
+        break;
+    case 2 * 64 + 11:
+        if (mode == CMON_DD && SeedStep(&d->seed) % 100 == 0 && d->spawnCount <= 99)
+        {
+            CMonsterSpawnNearUnit(unit, 227, 4);
+            d->spawnCount += 4;
+        }
+        else if (death && frame == 13)
+        {
+            GfxRemoveAllUnitOverlays(unit);
+            GfxAddUnitOverlay(unit, 52, 5, 0, 0, 0, 0, 0);
+            GfxAddUnitOverlay(unit, 156, 5, 0, 0, 0, 0, 0);
+            d->frameEvent = 0;
+        }
+        break;
+    case 2 * 64 + 17:
+    case 0 * 64 + 23:
+        if (unique && mode == CMON_GH && frame == 2)
+            sWanderingMissiles(unit, d, 195, sLevel(unit) >> 1);
+        break;
+    case 3 * 64 + 17:
+        if (unique && mode != CMON_GH)
+            sWanderingMissiles(unit, d, 195, sLevel(unit) >> 1);
+        break;
+    case 2 * 64 + 20:
+        if ((death || mode == CMON_GH) && frame == 2)
+            sWanderingMissiles(unit, d, 225, sLevel(unit));
+        break;
+    case 2 * 64 + 40:
+        sAtPoint(unit, 117, unit->x, unit->y);
+        sAtPoint(unit, 545, unit->x, unit->y);
+        UnitSndPlay(2458, unit, 0);
+        break;
+    case 1 * 64 + 22:
+        EventEffectForBossDeath(unit); // it knows the bosses and the mode each dies in
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
 void CMonsterRunModifierSlot(CUnit* unit, int slot)
 {
     CMonsterData* d = CMonsterGetData(unit);
     if (!d || slot < 0 || slot > 3)
         return;
-    // The slots' missiles and sounds follow the client skill effects; only the modifiers the
-    // client's own state needs act here.
+    const bool unique = (d->flags & CMONSTER_F_MODIFIERS) != 0;
     for (std::uint8_t id : d->modifiers)
-    {
-        if (id == 0 || id >= kModIds)
-            continue;
-        if (id == 11 && slot == 2 && unit->mode == CMON_DD && SeedStep(&d->seed) % 100 == 0 && d->spawnCount <= 99)
-            d->spawnCount += 4;
-    }
+        if (id != 0 && id < kModIds)
+            sRunSlot(unit, d, id, slot, unique);
 }
 
 void CMonsterBuildModifierText(CUnit* unit, UChar* out, int limit, std::uint16_t nameString)

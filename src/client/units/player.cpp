@@ -15,6 +15,8 @@
 #include "client/units/player_anim.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
+#include "client/units/state_looks.h"
+#include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "platform/byte_order.h"
@@ -45,7 +47,11 @@ bool sSkillMode(std::int32_t mode)
 
 bool sUnitInTown(const CUnit* unit) { return unit->room && DungeonIsTownRoom(unit->room); }
 
-void sSetMode(CUnit* unit, std::int32_t mode) { CUnitSetMode(unit, mode); }
+void sSetMode(CUnit* unit, std::int32_t mode)
+{
+    CUnitSetMode(unit, mode);
+    UnitSndPlayModeSound(unit, mode);
+}
 
 std::uint32_t sCentre(std::int32_t subtile) { return (static_cast<std::uint32_t>(subtile) << 16) | 0x8000u; }
 
@@ -536,6 +542,9 @@ int PlayerHandleModeEvent(int e, CUnit* unit, const ModeEventParams& params, int
     case 19:
         unit->player->hitClass = static_cast<std::int32_t>(p.word[2]);
         ResyncUnitPosition(unit, x, y, 1, 0, 0);
+        // The knock-back's hit is heard though the mode stays (a disguise has no player voice).
+        if (CUnitGetStateLooks(unit, nullptr) == CUNIT_LOOKS_OWN)
+            UnitSndPlayModeSound(unit, 19);
         return 1;
     case 20:
         unit->player->hitClass = static_cast<std::int32_t>(p.word[2]);
@@ -601,6 +610,7 @@ void PlayerUpdate(CUnit* unit)
             SkillsDoUnitSkill(unit);
         }
     }
+    UnitSndUpdateFootsteps(unit);
     bool over = false;
     if (row.end == 1)
         over = ended;

@@ -46,6 +46,7 @@ struct CPlayerData
     std::int32_t lightRadius = 13;
     std::uint8_t lightRed = 255, lightGreen = 255, lightBlue = 255;
     std::int32_t critterSlot = -1;
+    std::uint32_t lastFootstep = 0, lastVoice = 0; // game frames of its last footstep and voice
     LightSource* light = nullptr;
 };
 

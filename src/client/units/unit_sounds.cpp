@@ -3,10 +3,13 @@
 #include <cstdlib>
 
 #include "client/game/game_session.h"
+#include "client/skills/client_skills.h"
 #include "client/units/monster.h"
+#include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
+#include "gamesound/sound_tables.h"
 #include "levels/dungeon.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
@@ -25,6 +28,10 @@ constexpr std::int32_t kVoices[kClasses][6] = {
     {3109, 3113, 3111, 3090, 3092, 3115}, {3187, 3191, 3189, 3168, 3170, 3193},
     {3031, 3035, 3033, 3012, 3014, 3037}, {3421, 3425, 3423, 3402, 3404, 3427},
     {3343, 3347, 3345, 3324, 3326, 3349}};
+// Per player class: the get-hit and death lines and the footstep base.
+constexpr std::int32_t kBodySounds[kClasses][3] = {{2878, 2883, 2768}, {2910, 2915, 2720}, {2894, 2899, 2720},
+                                                   {2886, 2891, 2768}, {2902, 2907, 2816}, {2926, 2931, 2720},
+                                                   {2918, 2923, 2720}};
 constexpr std::uint32_t kRepeatFrames = 75;
 constexpr int kKept = 256;
 
@@ -309,8 +316,63 @@ std::int32_t sBase(const CUnit* unit)
 }
 } // namespace
 
+namespace
+{
+void sPlayerModeSound(CUnit* unit, CPlayerData* d, std::int32_t mode)
+{
+    const std::uint32_t cls = unit->classId, now = sNow();
+    if (mode > 19 || cls >= kClasses)
+        return;
+    switch (mode)
+    {
+    case 0:
+    case 4:
+    case 19:
+    {
+        std::int32_t weaponHit = 0, hitKind = 0;
+        UnitSndGetHitSounds(static_cast<std::uint32_t>(d->hitClass), true, mode, false, &weaponHit, &hitKind);
+        sPlay(weaponHit, unit, 0);
+        sPlay(hitKind, unit, 0);
+        if (CUnitHasState(unit, 1) || hitKind == 160)
+            return;
+        if (mode == 0)
+            sPlay(kBodySounds[cls][1], unit, 1);
+        else if (!IsSpeechPlaying(unit))
+            sPlay(kBodySounds[cls][0], unit, 2);
+        d->lastVoice = s.lastVoiceAny = now;
+        break;
+    }
+    case 7:
+    case 8:
+        UnitSndPlaySwing(unit, ClientSkillsGetHitClass(unit), d->animSpeed, true);
+        d->lastVoice = now;
+        break;
+    case 15:
+    case 16:
+        // Each a class's own attack: 15 the fourth class's, 16 the seventh's.
+        if (cls == (mode == 15 ? 4u : 6u))
+        {
+            UnitSndPlaySwing(unit, ClientSkillsGetHitClass(unit), d->animSpeed, true);
+            d->lastVoice = now;
+        }
+        break;
+    case 9:
+        sPlay(UnitSndGetBlockSound(static_cast<std::uint32_t>(d->hitClass)), unit, 0);
+        d->lastVoice = s.lastVoiceAny = now;
+        break;
+    case 12:
+        sPlay(255, unit, cls == 6 ? 4 : 0);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
 void UnitSndPlayModeSound(CUnit* unit, std::int32_t mode)
 {
+    if (unit && unit->type == CUNIT_PLAYER && unit->player)
+        return sPlayerModeSound(unit, unit->player, mode);
     CMonsterData* d = CMonsterGetData(unit);
     const MonSoundsRecord* snd = d ? sMonSounds(unit) : nullptr;
     if (!snd)
@@ -367,8 +429,43 @@ void UnitSndPlayModeSound(CUnit* unit, std::int32_t mode)
     }
 }
 
+namespace
+{
+// Whether this frame is the one nearest a step point: n steps a cycle of `length` (8.8), the
+// first `offset` into it; at most once in two thirds of a step period.
+bool sStepNow(std::int32_t pos, std::int32_t length, std::int32_t n, std::int32_t offset, std::int32_t speed,
+              std::uint32_t since)
+{
+    if (speed <= 0 || n <= 0 || length <= 0 || !UnitSndFootstepDue(since, length, n, speed))
+        return false;
+    const std::int32_t step = std::max(1, length / n), at = (offset % step + step) % step;
+    auto dist = [&](std::int32_t x)
+    {
+        const std::int32_t m = ((x - at) % step + step) % step;
+        return std::min(m, step - m);
+    };
+    return dist(pos) < dist(pos + speed) && dist(pos) <= dist(pos - speed);
+}
+
+void sPlayerFootsteps(CUnit* unit, CPlayerData* d)
+{
+    const std::int32_t mode = unit->mode;
+    // Walking (in town too), running and knocked back.
+    if (!(mode == 2 || mode == 3 || mode == 6 || mode == 19) || unit->classId >= kClasses)
+        return;
+    const std::uint32_t now = sNow();
+    if (!sStepNow(d->animPos, d->animLength, 2, 0, d->animSpeed, now - d->lastFootstep))
+        return;
+    // The first surface; running is the group 24 on.
+    sPlay(kBodySounds[unit->classId][2] + (mode == 3 ? 24 : 0), unit, 0);
+    d->lastFootstep = now;
+}
+} // namespace
+
 void UnitSndUpdateFootsteps(CUnit* unit)
 {
+    if (unit && unit->type == CUNIT_PLAYER && unit->player)
+        return sPlayerFootsteps(unit, unit->player);
     CMonsterData* d = CMonsterGetData(unit);
     if (!d)
         return;
@@ -376,21 +473,9 @@ void UnitSndUpdateFootsteps(CUnit* unit)
     const bool steps =
         base == 110 ? mode == CMON_S1 : mode == CMON_WL || mode == CMON_RN || (base == 15 && mode == CMON_NU);
     const MonSoundsRecord* snd = steps ? sMonSounds(unit) : nullptr;
-    const std::int32_t speed = d->animSpeed, n = snd ? snd->dwFsCnt : 0, length = d->animLength;
-    if (!snd || speed <= 0 || n <= 0 || length <= 0)
-        return;
-    const std::uint32_t now = sNow(), since = now - d->lastFootstep;
-    if (!UnitSndFootstepDue(since, length, n, speed))
-        return;
-    // The frame nearest the step point of each of the n steps in a cycle.
-    const std::int32_t step = std::max(1, length / n), offset = ((snd->dwFsOff << 8) % step + step) % step;
-    auto dist = [&](std::int32_t x)
-    {
-        const std::int32_t m = ((x - offset) % step + step) % step;
-        return std::min(m, step - m);
-    };
-    const std::int32_t f = unit->animPos;
-    if (!(dist(f) < dist(f + speed) && dist(f) <= dist(f - speed)))
+    const std::uint32_t now = sNow();
+    if (!snd || !sStepNow(unit->animPos, d->animLength, snd->dwFsCnt, snd->dwFsOff << 8, d->animSpeed,
+                          now - d->lastFootstep))
         return;
     if (snd->dwFootstep > 0)
         sPlay(snd->dwFootstep + (mode == CMON_RN ? 24 : 0), unit, 0);
@@ -399,8 +484,136 @@ void UnitSndUpdateFootsteps(CUnit* unit)
     d->lastFootstep = now;
 }
 
+namespace
+{
+// An object class's sounds: one as it enters each mode, and two loops, each for a mode (8 any).
+struct ObjectSounds
+{
+    std::int32_t entry[8];
+    std::int32_t loopA, modeA, loopB, modeB;
+    bool rising; // the entry sounds only when the new mode is not below the last
+};
+constexpr int kObjectClasses = 573;
+constexpr std::int32_t kAnyMode = 8;
+constexpr ObjectSounds kHum = {{}, 2532, kAnyMode, 0, 0, false};
+constexpr ObjectSounds kGlow = {{}, 2574, 1, 2574, 2, false};
+constexpr ObjectSounds kDoor = {{2560, 0, 2559}, 0, 0, 0, 0, false};
+constexpr ObjectSounds kGate = {{2569, 2568}, 0, 0, 0, 0, false};
+constexpr ObjectSounds kFurnace = {{0, 0, 0, 30}, 2555, 4, 0, 0, false};
+constexpr ObjectSounds kLid = {{0, 2644, 2644}, 0, 0, 0, 0, true};
+// Class 61 loops one sound a mode.
+constexpr std::int32_t kLoopsOf61[8] = {0, 413, 414, 415, 416, 417, 0, 0};
+constexpr std::uint32_t kPortal = 59;
+
+const ObjectSounds* sObjectSounds(std::uint32_t cls)
+{
+    static const ObjectSounds* table[kObjectClasses] = {};
+    static const bool filled = []
+    {
+        auto put = [](std::initializer_list<int> classes, const ObjectSounds* rec)
+        {
+            for (int c : classes)
+                table[c] = rec;
+        };
+        put({307, 308, 309, 310, 311, 312, 313}, &kHum);
+        put({39, 59, 60}, &kGlow);
+        put({13, 23, 24, 25, 47}, &kDoor);
+        put({27}, &kGate);
+        put({474, 475, 476}, &kFurnace);
+        put({1, 4, 5, 6, 28, 111, 113, 115, 130, 132, 137, 138, 322, 426, 493}, &kLid);
+        return true;
+    }();
+    (void)filled;
+    return cls < kObjectClasses ? table[cls] : nullptr;
+}
+
+bool sUnitHasInstance(const SoundInstance* i, const CUnit* unit)
+{
+    for (std::int32_t k = 0; k < i->unitCount && k < SOUND_INSTANCE_MAX_UNITS; ++k)
+        if (i->units[k] == unit)
+            return true;
+    return false;
+}
+
+// Takes the unit off its instances (all, or the looping ones): a loop it alone held stops, a
+// single sound plays out without it.
+void sStopInstances(CUnit* unit, bool loopsOnly)
+{
+    std::uint32_t numbers[SOUND_INSTANCE_COUNT];
+    int n = 0;
+    for (const SoundInstance* i = SoundInstanceListHead(); i && n < SOUND_INSTANCE_COUNT; i = i->next)
+        if (i->inUse && (!loopsOnly || (!i->stop && GetSoundLoop(i->soundId))) && sUnitHasInstance(i, unit))
+            numbers[n++] = i->number;
+    // An instance may list the unit more than once.
+    for (int k = 0; k < n; ++k)
+        for (int pass = 0; pass < SOUND_INSTANCE_MAX_UNITS; ++pass)
+        {
+            const SoundInstance* i = SoundFindInstance(numbers[k]);
+            if (!i || !sUnitHasInstance(i, unit))
+                break;
+            UnitStopSound(numbers[k], unit, 0);
+        }
+}
+
+void sObjectAmbient(CUnit* o)
+{
+    const std::int32_t mode = o->mode;
+    if (o->classId == 26 && mode == 0 && !o->idleSoundDone)
+        if (const CUnit* p = GetPlayerUnit(); p && std::max(std::abs(p->x - o->x), std::abs(p->y - o->y)) < 20)
+        {
+            sPlay(3671, o, 0);
+            o->idleSoundDone = true;
+        }
+    if (o->soundStarted && mode == o->soundMode)
+        return;
+    // A class or mode the server chose outside the table: the object makes no sound.
+    if (o->classId >= kObjectClasses || mode < 0 || mode >= kAnyMode)
+        return;
+    const ObjectSounds* rec = sObjectSounds(o->classId);
+    std::int32_t loop = 0;
+    if (o->classId == 61)
+        loop = kLoopsOf61[mode];
+    else if (rec && (rec->modeA == mode || rec->modeA == kAnyMode))
+        loop = rec->loopA;
+    else if (rec && (rec->modeB == mode || rec->modeB == kAnyMode))
+        loop = rec->loopB;
+    if (loop > 0)
+    {
+        if (!UnitSndFindPlayingInGroup(o, loop))
+            sPlay(loop, o, 0);
+    }
+    else
+        sStopInstances(o, true);
+    // An object first heard in a mode is already in it; only a portal sounds as it appears.
+    if (rec && (o->soundStarted || o->classId == kPortal) && !(rec->rising && mode < o->soundMode))
+        sPlay(rec->entry[mode], o, 0);
+    o->soundStarted = true;
+    o->soundMode = mode;
+}
+} // namespace
+
+std::uint32_t UnitSndFindPlayingInGroup(CUnit* unit, std::int32_t sound)
+{
+    if (!unit || !SoundGetRecord(sound))
+        return 0;
+    const std::int32_t first = GetSoundGroupId(sound), size = std::max(GetSoundGroupSize(sound), 1);
+    for (const SoundInstance* i = SoundInstanceListHead(); i; i = i->next)
+        if (i->inUse && !i->stop && i->state != SOUND_FINISHED && i->soundId >= first &&
+            i->soundId < first + size && sUnitHasInstance(i, unit))
+            return i->number;
+    return 0;
+}
+
+void UnitSndStopAll(CUnit* unit)
+{
+    if (unit)
+        sStopInstances(unit, false);
+}
+
 void UnitSndUpdateAmbient(CUnit* unit)
 {
+    if (unit && unit->type == CUNIT_OBJECT)
+        return sObjectAmbient(unit);
     CMonsterData* d = CMonsterGetData(unit);
     if (!d)
         return;
@@ -421,7 +634,8 @@ void UnitSndUpdateAmbient(CUnit* unit)
     // Hearing range: 700 pixels, a subtile being 32 of them.
     const std::int64_t dx = listener ? (unit->x - listener->x) * 32LL : 0,
                        dy = listener ? (unit->y - listener->y) * 32LL : 0;
-    if (!listener || dx * dx + dy * dy > 490000 || SeedStep(&s.seed) % 15 != 0)
+    if (!listener || dx * dx + dy * dy > 490000 || UnitSndFindPlayingInGroup(unit, snd->dwNeutral) ||
+        SeedStep(&s.seed) % 15 != 0)
         return;
     sPlay(snd->dwNeutral, unit, 0);
     s.lastIdleFrame = d->lastIdle = now;

@@ -35,6 +35,12 @@ void UnitSndPlay(std::int32_t id, CUnit* unit, std::uint32_t delay);
 void UnitSndPlayModeSound(CUnit* unit, std::int32_t mode);
 void UnitSndUpdateFootsteps(CUnit* unit);
 void UnitSndUpdateAmbient(CUnit* unit);
+// Objects: a loop while in a mode, chosen again as the mode changes (stopped when the new mode
+// has none), and the sound of entering a mode; a class or mode outside the table is silent.
+// An instance of the unit playing a sound of the sound's group, 0 when none.
+std::uint32_t UnitSndFindPlayingInGroup(CUnit* unit, std::int32_t sound);
+// As a unit goes: its loops stop and no sound keeps it.
+void UnitSndStopAll(CUnit* unit);
 // The game frame the updates above read; the game's own count unless a test set one.
 void UnitSndSetFrameSource(std::uint32_t (*frames)());
 // The line a player says on first entering a level of a speech group, once a game for the whole

@@ -395,6 +395,7 @@ void CUnitFreeUnit(CUnit* unit)
     if (unit->type == CUNIT_OBJECT && unit->room && ClientGetAct() &&
         CUnitFindRoomForUnit(unit->x, unit->y) == unit->room)
         ObjectReleaseCollision(unit);
+    UnitSndStopAll(unit);
     delete unit->held;
     unit->held = nullptr;
     ChatFreeText(0, unit->chatText);

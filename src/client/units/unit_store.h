@@ -65,6 +65,10 @@ struct CUnit
     std::uint32_t initSeed = 0;
     std::uint32_t seedLow = 0, seedHigh = 0; // an object's own draws; 0, 0 until its first
     std::uint32_t lastInteraction = 0;
+    // An object's sounds: started once its first mode was heard, the mode they were last
+    // chosen for, and its one idle sound made.
+    bool soundStarted = false, idleSoundDone = false;
+    std::int32_t soundMode = 0;
     std::uint32_t targetType = 0, targetId = 0; // what its mode aims at
     std::int32_t pointX = 0, pointY = 0;
     UnitMsgQueue* held = nullptr;

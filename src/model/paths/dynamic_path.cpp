@@ -414,6 +414,8 @@ std::int32_t PathGetDirectionPrecise(std::uint32_t x1, std::uint32_t y1, std::ui
     return PathGetVectorAndDirection(x1, y1, x2, y2, nullptr, nullptr);
 }
 
+std::int32_t PathTurnStepFor(std::int32_t difference) { return TurnStepFor(difference); }
+
 void PathTurnTowards(DynamicPath* path, std::int32_t direction)
 {
     if (!path)

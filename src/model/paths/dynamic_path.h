@@ -122,6 +122,8 @@ std::int32_t PathGetVectorAndDirection(std::uint32_t x0, std::uint32_t y0, std::
 std::int32_t PathGetDirectionTo(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 std::int32_t PathGetDirectionPrecise(std::uint32_t x1, std::uint32_t y1, std::uint32_t x2, std::uint32_t y2);
 void PathTurnTowards(DynamicPath* path, std::int32_t direction);
+// The step a frame of a turn through that many directions (64 a circle), signed.
+std::int32_t PathTurnStepFor(std::int32_t difference);
 void PathStepTurn(DynamicPath* path);
 void PathSetDirection(DynamicPath* path, std::int32_t direction);
 void PathSetDirectionNow(DynamicPath* path, std::int32_t direction);

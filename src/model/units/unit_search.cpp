@@ -341,10 +341,8 @@ Unit* UnitsFindNearPoint(DungeonRoom* room, std::int32_t x, std::int32_t y, Unit
     return nullptr;
 }
 
-std::int32_t UnitsGetDistance(Unit* a, Unit* b)
+std::int32_t UnitsDistanceForOffsets(std::int32_t dx, std::int32_t dy, std::int32_t sa, std::int32_t sb)
 {
-    const std::int32_t dx = Axis(UnitsGetX(a), UnitsGetX(b)), dy = Axis(UnitsGetY(a), UnitsGetY(b));
-    const std::int32_t sa = UnitsGetSizeX(a), sb = UnitsGetSizeX(b);
     if (dx < 8 && dy < 8 && sa < 4 && sb < 4)
     {
         const std::int32_t v = kNearDistance[dy][dx];
@@ -357,6 +355,12 @@ std::int32_t UnitsGetDistance(Unit* a, Unit* b)
     const std::int32_t half = sa / 2 + sb / 2;
     const std::int32_t gx = std::max(dx - half, 0), gy = std::max(dy - half, 0);
     return 2 * std::max(gx, gy) + std::min(gx, gy);
+}
+
+std::int32_t UnitsGetDistance(Unit* a, Unit* b)
+{
+    return UnitsDistanceForOffsets(Axis(UnitsGetX(a), UnitsGetX(b)), Axis(UnitsGetY(a), UnitsGetY(b)),
+                                   UnitsGetSizeX(a), UnitsGetSizeX(b));
 }
 
 std::int32_t UnitsGetEdgeDistance(Unit* a, Unit* b)

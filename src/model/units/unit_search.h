@@ -71,6 +71,8 @@ Unit* UnitsFindNearPoint(DungeonRoom* room, std::int32_t x, std::int32_t y, Unit
                          void* argument, std::int32_t radiusClass);
 
 std::int32_t UnitsGetDistance(Unit* a, Unit* b);
+// The same for axis distances (0 or more) and the two units' sizes.
+std::int32_t UnitsDistanceForOffsets(std::int32_t dx, std::int32_t dy, std::int32_t sizeA, std::int32_t sizeB);
 std::int32_t UnitsGetEdgeDistance(Unit* a, Unit* b);
 std::int32_t UnitsGetDistanceToPoint(Unit* unit, std::int32_t x, std::int32_t y);
 int UnitsIsNearPointList(Unit* unit, const std::int32_t point[2], std::int32_t r);
