@@ -16,6 +16,8 @@
 #include "gameui/dialog_box.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/npc/npc_talk.h"
+#include "gameui/list_box.h"
 #include "gameui/npc/store_grid.h"
 #include "gameui/panel_manager.h"
 #include "gameui/panels/waypoint_panel.h"
@@ -152,6 +154,14 @@ PlayStepResult sChoosePump(PlayStep* step, std::string* reason)
             d->entries[i].action();
             return PLAY_STEP_DONE;
         }
+    if (ListBoxWrapper* list = NpcHireListBox())
+        for (int i = 0; i < list->GetRowCount(); ++i)
+            if (sUtf8(list->Implementation()->Line(i, 0)).find(step->text) != std::string::npos)
+            {
+                PlayPrint(("choose " + sUtf8(list->Implementation()->Line(i, 0))).c_str());
+                NpcHireChoose(i);
+                return PLAY_STEP_DONE;
+            }
     if (GetPanelStateFast(PANEL_WAYPOINTS))
     {
         const WaypointPanelEntry* e = nullptr;

@@ -130,7 +130,11 @@ void sSendTalkQuestFlags(SGAMEDATA* game, Unit* player, Unit* npc)
     GameClient* client = SUnitGetPlayerClient(game, player);
     if (!client || !npc)
         return;
-    // The game's quest flags, then the player's: the client starts the talk on the second.
+    // The NPC's dialogue first (no quest speech, prompt or topic yet: what it always says),
+    // then the game's quest flags and the player's: the client starts the talk on the last.
+    ProtoOverheadText dialogue;
+    dialogue.unitType = 1, dialogue.unitId = npc->unitId;
+    SCmdQueueFields(client, dialogue);
     SCmdQueueFields(client, ProtoGameQuestFlags{});
     ProtoQuestFlags m{kTalkMenu, npc->unitId, 0, {}};
     const PlayerData* data = player->typeData ? UnitsGetTypeData(player) : nullptr;

@@ -15,10 +15,15 @@
 #include "gameui/inventory/store_tabs.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/npc/npc_talk.h"
 #include "gameui/npc/store_draw.h"
 #include "gameui/panels/town_panels.h"
 #include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
+#include "gameui/scrolling_text.h"
+#include "client/game/game_act.h"
+#include "tables/text_list.h"
+#include "gameui/list_box.h"
 #include "gameui/ui_frame.h"
 #include "lang/string_table.h"
 #include "platform/byte_order.h"
@@ -108,6 +113,9 @@ class TownPanels : public GameUiTest
         TradeSetLeaveGame([] { ++sLeaves; });
         TradeResetState();
         NpcMenuReset();
+        NpcSpeechRestoreTable();
+        TextCancel();
+        SetExpansion(false);
         WaypointPanelInit();
         player_ = CUnitCreateSimple(1, 0, 100, 100, "Me");
         player_->levelId = 1;
@@ -320,15 +328,35 @@ TEST_F(NpcMenu, AnIdentifierWithNothingToIdentifyOffersOnlyTalk)
     EXPECT_EQ(NpcMenuGetRecord(265)->count, 2) << "talk and identify come back at the next talk";
 }
 
-TEST_F(NpcMenu, TheRevivalEntryFollowsTalkAndAnEmptyOfferRemovesItEverywhere)
+TEST_F(NpcMenu, TheRevivalEntryTakesTheHireEntrysPlaceAndAnEmptyOfferRemovesItEverywhere)
 {
     NpcOnMerchantValue(1057, 3500);
-    Npc(70, 198);
-    Talk(70);
-    const std::vector<std::string> entries = sEntries(NpcMenuDialog());
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[1], "Resurrect your hireling: 3500 gold");
+    Npc(69, 198);
+    Talk(69);
+    EXPECT_EQ(sEntries(NpcMenuDialog()).size(), 3u) << "no revival outside an expansion game";
     NpcMenuEnd();
+    SetExpansion(true);
+    const std::string revive = "Resurrect your hireling: 3500 gold";
+    struct Case
+    {
+        std::uint32_t cls;
+        std::vector<std::string> entries;
+    };
+    const std::vector<Case> cases = {
+        {198, {sTexts({3381})[0], revive, sTexts({3397})[0], sTexts({4142})[0]}},
+        {252, {sTexts({3381})[0], revive, sTexts({3397})[0], sTexts({3396})[0], sTexts({4142})[0]}},
+        {367, {sTexts({3381})[0], revive, sTexts({4142})[0]}}, // no hire entry: last
+    };
+    std::uint32_t id = 70;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cls);
+        Npc(++id, c.cls);
+        Talk(id);
+        EXPECT_EQ(sEntries(NpcMenuDialog()), c.entries);
+        NpcMenuEnd();
+    }
+    SetExpansion(false);
     NpcOnMerchantValue(NPC_NO_REVIVAL, 0);
     for (std::uint32_t cls : {150u, 198u, 252u, 367u, 515u})
         for (int i = 0; i < NpcMenuGetRecord(cls)->count; ++i)
@@ -870,4 +898,312 @@ TEST_F(TradePrompts, OutsideTownTheOpenTradeIsCancelled)
     EXPECT_EQ(sSent, std::vector<Bytes>{sTrade(2)});
     EXPECT_EQ(TradeGetState(), TRADE_NONE);
     EXPECT_FALSE(GetPanelState(PANEL_TRADE));
+}
+
+namespace
+{
+// The dialogue the server gives an NPC: {value, kind} nodes (kind 0 a speech, 1 a prompt, 2 a topic).
+void sDialogue(std::initializer_list<std::pair<std::uint16_t, std::uint32_t>> nodes)
+{
+    TextList* list = TextAllocList(0);
+    for (const auto& node : nodes)
+        TextListAdd(list, node.first, node.second);
+    std::uint8_t packed[TEXT_PACKED_SIZE] = {};
+    TextPackList(list, packed);
+    TextFreeList(list);
+    TextScrollOnDialogue(packed);
+}
+
+// The shown speech ends by itself; 1 when a follow-up opened.
+int sSpeechEnds() { return TextScrollEnd() ? 1 : 0; }
+// A click skipped it.
+void sSpeechClickedAway()
+{
+    TextCloseScroll();
+    NpcOnSpeechDone(nullptr, 1, 1);
+}
+} // namespace
+
+TEST_F(NpcInteraction, ASpeechChainTellsEachSpeechAndTheServerThenOpensTheMenu)
+{
+    Npc(50, 148);
+    sDialogue({{123, 0}});
+    Talk(50);
+    EXPECT_EQ(sSent, (std::vector<Bytes>{sCmd(0x2F, {1, 50}), sCmd(0x31, {50, 123})}));
+    EXPECT_EQ(TextScrollStringId(), 123);
+    EXPECT_FALSE(NpcMenuDialog()) << "the speech comes before the menu";
+    sSent.clear();
+    EXPECT_EQ(sSpeechEnds(), 1);
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x31, {50, 126})});
+    EXPECT_EQ(TextScrollStringId(), 126);
+    EXPECT_EQ(sSpeechEnds(), 0);
+    EXPECT_TRUE(NpcMenuDialog());
+    EXPECT_EQ(NpcGetStage(), NPC_STAGE_MENU);
+    EXPECT_EQ(std::vector<std::uint16_t>(NpcPlayedSpeeches(), NpcPlayedSpeeches() + NpcPlayedCount()),
+              (std::vector<std::uint16_t>{123, 126}));
+}
+
+TEST_F(NpcInteraction, AClickThatSkipsASpeechOrAClassThatOnlySpeaksEndsTheTalk)
+{
+    Npc(50, 148);
+    Npc(51, 146);
+    struct Case
+    {
+        std::uint32_t id;
+        bool clicked;
+    };
+    for (const Case& c : {Case{50, true}, Case{51, false}, Case{51, true}})
+    {
+        SCOPED_TRACE(c.id);
+        sDialogue({{40, 0}});
+        Talk(c.id);
+        sSent.clear();
+        c.clicked ? sSpeechClickedAway() : (void)sSpeechEnds();
+        EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x30, {1, c.id})});
+        EXPECT_FALSE(NpcMenuDialog());
+        EXPECT_FALSE(NpcChainRunning());
+        EXPECT_EQ(NpcGetActiveId(), 0u);
+    }
+}
+
+TEST_F(NpcInteraction, AQuestPromptIsHeardOrDeclined)
+{
+    Npc(50, 148);
+    for (bool listen : {true, false})
+    {
+        SCOPED_TRACE(listen);
+        sDialogue({{77, 1}});
+        Talk(50);
+        Dialog* prompt = NpcQuestPromptDialog();
+        ASSERT_TRUE(prompt);
+        ASSERT_EQ(prompt->entryCount, 3);
+        EXPECT_FALSE(prompt->entries[0].selectable);
+        EXPECT_EQ(DialogGetSelected(prompt), 1) << "the listening choice is offered first";
+        EXPECT_EQ(sUtf8(prompt->entries[2].text), sTexts({4142})[0]);
+        sSent.clear();
+        prompt->entries[listen ? 1 : 2].action();
+        EXPECT_EQ(sSent.front(), sCmd(0x31, {50, 77}));
+        EXPECT_FALSE(NpcQuestPromptDialog());
+        if (listen)
+        {
+            EXPECT_EQ(TextScrollStringId(), 77);
+            EXPECT_EQ(NpcGetStage(), NPC_STAGE_NONE) << "no speech follows the prompt's";
+        }
+        else
+            EXPECT_EQ(NpcGetActiveId(), 0u);
+        NpcMenuEnd();
+    }
+}
+
+TEST_F(NpcInteraction, TheQuestPromptsTitleSwapsTheCaseOfItsLetters)
+{
+    const std::uint16_t name[] = {'K', 'a', 'e', 'l', ' ', 0xC9, 0xE9, 0xF7, 0xFF, 0x9A, 0x9C, '9', 0};
+    const std::uint16_t want[] = {'k', 'a', 'e', 'l', ' ', 0xC9, 0xC9, 0xF7, 0x9F, 0x8A, 0x8C, '9', 0};
+    std::uint16_t out[16] = {};
+    NpcPromptTitleCase(name, out, 16);
+    EXPECT_EQ(std::vector<std::uint16_t>(out, out + 13), std::vector<std::uint16_t>(want, want + 13));
+}
+
+TEST_F(NpcInteraction, TheGreetingPlaysOncePerNpcAndIsSpecialAfterNews)
+{
+    Npc(50, 148);
+    Bytes news(26, 0);
+    news[0] = 0x91;
+    WriteLe16(&news[2], 148);
+    WriteLe16(&news[4], 60000); // beyond the monster table: ignored
+    NpcOnInfo(news.data(), static_cast<int>(news.size()));
+    NpcOnInfo(news.data(), 10); // short: ignored
+    Talk(50);
+    const Bytes choice = {0x4D, 148, 0};
+    EXPECT_EQ(sSent.back(), choice) << "the special greeting tells the server";
+    EXPECT_FALSE(NpcSpeechEntryOf(148)->greetOnce);
+    EXPECT_FALSE(NpcSpeechEntryOf(148)->newInformation);
+    NpcMenuEnd();
+    sSent.clear();
+    NpcOnInfo(news.data(), static_cast<int>(news.size()));
+    Talk(50);
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x2F, {1, 50})}) << "greeted once already";
+    // Leaving the town greets again, and ends the talk.
+    NpcOnLeaveTown(Npc(52, 148)); // not the player: nothing
+    EXPECT_TRUE(NpcMenuDialog());
+    NpcOnLeaveTown(player_);
+    EXPECT_FALSE(NpcMenuDialog());
+    EXPECT_TRUE(NpcSpeechEntryOf(148)->greetOnce);
+    EXPECT_EQ(NpcSpeechEntryOf(999), nullptr) << "a class without lines has nothing to greet from";
+}
+
+TEST_F(NpcMenu, TheTalkSubmenuOffersWhatTheNpcAndItsDialogueHave)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t cls;
+        bool dialogue;
+        std::vector<std::string> entries;
+    };
+    const std::string topic = sUtf8(StringTableGet(TextGetTopicString(150)));
+    const std::vector<Case> cases = {
+        {"the elder", 155, true, {sTexts({3399})[0], sTexts({3395})[0], topic, sTexts({3400})[0]}},
+        {"no dialogue: nothing to tell", 155, false, sTexts({3400})},
+        {"the captive never introduces itself", 265, true, {sTexts({3395})[0], topic, sTexts({3400})[0]}},
+        {"a class without lines offers only its topics", 999, true, {topic, sTexts({3400})[0]}},
+    };
+    std::uint32_t id = 60;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Npc(++id, c.cls);
+        Talk(id);
+        if (c.dialogue)
+            sDialogue({{150, 2}});
+        ASSERT_TRUE(NpcMenuChoose(1)); // talk
+        EXPECT_FALSE(NpcMenuDialog());
+        EXPECT_EQ(sEntries(NpcTalkDialog()), c.entries);
+        NpcMenuEnd();
+        TextCancel();
+    }
+}
+
+TEST_F(NpcMenu, TheTalkSubmenusSpeechesAndTheWayBack)
+{
+    Npc(61, 155);
+    Talk(61);
+    sDialogue({{150, 2}});
+    ASSERT_TRUE(NpcMenuChoose(1));
+    Dialog* talk = NpcTalkDialog();
+    ASSERT_TRUE(talk);
+    // Introduction: the general one for a player of another class than the entry's.
+    talk->entries[1].action();
+    EXPECT_EQ(TextScrollStringId(), 0);
+    EXPECT_FALSE(NpcTalkDialog());
+    EXPECT_TRUE(NpcChainRunning());
+    sSent.clear();
+    EXPECT_EQ(sSpeechEnds(), 0);
+    EXPECT_TRUE(sSent.empty()) << "talk speeches are not told to the server";
+    ASSERT_TRUE(NpcTalkDialog());
+    NpcTalkDialog()->entries[3].action(); // the topic
+    EXPECT_EQ(TextScrollStringId(), 150);
+    EXPECT_EQ(NpcCurrentSpeech(), 150);
+    // Back does nothing while a speech runs, and builds the menu after it.
+    ASSERT_FALSE(NpcTalkDialog());
+    sSpeechEnds();
+    ASSERT_TRUE(NpcTalkDialog());
+    const int last = NpcTalkDialog()->entryCount - 1;
+    NpcTalkDialog()->entries[last].action();
+    EXPECT_FALSE(NpcTalkDialog());
+    EXPECT_TRUE(NpcMenuDialog());
+    // A player of the entry's class hears the class's introduction.
+    player_->classId = 1;
+    ASSERT_TRUE(NpcMenuChoose(1));
+    NpcTalkDialog()->entries[1].action();
+    EXPECT_EQ(TextScrollStringId(), 1);
+}
+
+TEST_F(NpcMenu, GossipIsNeverAnIntroductionAnotherClasssLineOrAQuestLineNotEarned)
+{
+    // The smith's gossip: lines 13 (for player class 0) to 23 (once quest 6 is done).
+    for (std::uint32_t seed = 1; seed <= 40; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        NpcMenuReset();
+        CUnitFreeAllUnits();
+        player_ = CUnitCreateSimple(1000 + seed, 1, 100, 100, "Me");
+        SetPlayerUnit(player_);
+        Npc(50, 148);
+        Talk(50);
+        sDialogue({});
+        ASSERT_TRUE(NpcMenuChoose(1));
+        ASSERT_TRUE(NpcTalkDialog());
+        NpcTalkDialog()->entries[2].action(); // gossip
+        const std::uint16_t shown = TextScrollStringId();
+        EXPECT_GE(shown, 14);
+        EXPECT_LE(shown, 22);
+        NpcMenuEnd();
+        TextCancel();
+    }
+}
+
+TEST_F(NpcMenu, TheHireListRollsEachOfferAndHiresOrAsksFirst)
+{
+    const std::uint16_t archer = StringTableLookupKey("HireArcher01", nullptr);
+    ASSERT_NE(archer, 0);
+    Npc(90, 198);
+    Talk(90);
+    // No offers: the single row, which does nothing.
+    ASSERT_TRUE(NpcMenuChoose(2));
+    ASSERT_TRUE(NpcHireDialog());
+    ListBoxWrapper* list = NpcHireListBox();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(sUtf8(list->Implementation()->Line(0, 0)), sTexts({3365})[0]);
+    sSent.clear();
+    EXPECT_TRUE(NpcHireChoose(0));
+    EXPECT_TRUE(sSent.empty());
+    NpcHireListCancel();
+    ASSERT_TRUE(NpcMenuDialog());
+    // Two offers of the hireling table's names (the talk's end forgets them).
+    auto offers = [archer]
+    {
+        for (std::uint16_t i = 0; i < 2; ++i)
+        {
+            Bytes m = {0x4E, 0, 0, 0, 0, 0, 0};
+            WriteLe16(&m[1], static_cast<std::uint16_t>(archer + i));
+            WriteLe32(&m[3], 77u + i);
+            NpcOnHireInfo(m.data(), static_cast<int>(m.size()));
+        }
+    };
+    offers();
+    CStatsSetUnitStat(player_, 12, 20);
+    ASSERT_TRUE(NpcMenuChoose(2));
+    list = NpcHireListBox();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetRowCount(), 2);
+    const std::string row = sUtf8(list->Implementation()->Line(1, 0));
+    EXPECT_EQ(row.rfind(sUtf8(StringTableGet(static_cast<std::uint16_t>(archer + 1))), 0), 0u) << row;
+    for (std::uint16_t label : {3368, 3366, 3367, 3369})
+        EXPECT_NE(row.find(sTexts({label})[0]), std::string::npos) << row;
+    // Without a hireling the choice hires at once and waits for the server.
+    sSent.clear();
+    EXPECT_TRUE(NpcHireChoose(1));
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x36, {90, archer + 1u})});
+    EXPECT_FALSE(NpcHireDialog());
+    EXPECT_TRUE(StoreWaitDialog());
+    EXPECT_EQ(NpcGetStage(), NPC_STAGE_SERVICE_SENT);
+    NpcMenuEnd();
+    NpcCloseDialogs();
+    // In an expansion game with a hireling to bring back, the hire asks first; No goes back.
+    SetExpansion(true);
+    NpcOnMerchantValue(1057, 100);
+    Talk(90);
+    offers();
+    ASSERT_TRUE(NpcMenuChoose(3)); // talk, revival, hire
+    sSent.clear();
+    EXPECT_TRUE(NpcHireChoose(0));
+    EXPECT_TRUE(sSent.empty());
+    ASSERT_TRUE(StoreConfirmDialog());
+    StoreConfirmCancel();
+    EXPECT_TRUE(NpcHireDialog());
+    EXPECT_TRUE(NpcHireChoose(0));
+    StoreConfirmAccept();
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x36, {90, std::uint32_t{archer}})});
+    EXPECT_TRUE(StoreWaitDialog());
+    SetExpansion(false);
+}
+
+TEST_F(NpcMenu, TheQuestEntryAcceptsOrGoesBack)
+{
+    Npc(95, 148);
+    Talk(95, sQuestImage({{1, 0}, {41, 1}}));
+    std::vector<std::string> want = sTexts({3381, 3396, 11168, 4142});
+    ASSERT_EQ(sEntries(NpcMenuDialog()), want);
+    ASSERT_TRUE(NpcMenuChoose(3));
+    ASSERT_TRUE(NpcQuestEntryBox());
+    EXPECT_EQ(sEntries(NpcQuestEntryBox()), sTexts({3401, 3400}));
+    NpcQuestEntryBox()->entries[2].action(); // back
+    ASSERT_TRUE(NpcMenuDialog());
+    ASSERT_TRUE(NpcMenuChoose(3));
+    sSent.clear();
+    NpcQuestEntryBox()->entries[1].action(); // accept
+    EXPECT_EQ(sSent, (std::vector<Bytes>{sCmd(0x30, {1, 95}), sCmd(0x38, {0, 95, 0})}));
+    EXPECT_EQ(DialogGetOpenCount(), 0);
 }

@@ -10,6 +10,7 @@
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/npc/npc_talk.h"
 #include "gameui/inventory/store_tabs.h"
 #include "gameui/npc/store_draw.h"
 #include "gameui/npc/store_grid.h"
@@ -45,6 +46,8 @@ void sCopy(std::uint8_t id, const std::uint8_t* m, int length)
         return NpcOnHireInfo(m, length);
     case 0x4F:
         return NpcClearHireList();
+    case 0x91:
+        return NpcOnInfo(m, length);
     case SCMD_WAYPOINT_MENU:
         return WaypointOnMenuMessage(m, length);
     case 0x77:
@@ -94,7 +97,8 @@ void sDrawNpcMenu()
     }
     Dialog* top = DialogGetTop();
     if (top && (top == NpcMenuDialog() || top == StoreConfirmDialog() || top == StoreWaitDialog() ||
-                top == StoreResultDialog()))
+                top == StoreResultDialog() || top == NpcTalkDialog() || top == NpcQuestPromptDialog() ||
+                top == NpcQuestEntryBox() || top == NpcHireDialog()))
         DialogDraw(top);
 }
 
