@@ -24,6 +24,10 @@
 #include "client/game/game_act.h"
 #include "tables/text_list.h"
 #include "gameui/list_box.h"
+#include "gameui/panels/party_screen.h"
+#include "client/game/roster.h"
+#include "proto/command_fields.h"
+#include <tuple>
 #include "gameui/ui_frame.h"
 #include "lang/string_table.h"
 #include "platform/byte_order.h"
@@ -1206,4 +1210,270 @@ TEST_F(NpcMenu, TheQuestEntryAcceptsOrGoesBack)
     NpcQuestEntryBox()->entries[1].action(); // accept
     EXPECT_EQ(sSent, (std::vector<Bytes>{sCmd(0x30, {1, 95}), sCmd(0x38, {0, 95, 0})}));
     EXPECT_EQ(DialogGetOpenCount(), 0);
+}
+
+namespace
+{
+std::uint16_t sStatus = 0;
+bool sTown = true;
+std::int32_t sLevel = 30;
+
+class PartyScreen : public TownPanels
+{
+  protected:
+    void SetUp() override
+    {
+        TownPanels::SetUp();
+        RosterClear();
+        RosterSetCommandSink(sCapture);
+        sStatus = 0, sTown = true, sLevel = 30;
+        PartySetSource({[] { return sStatus; }, [] { return sTown; }, [] { return sLevel; }});
+        RosterAddPlayer(1, 0, "Me", 30, ROSTER_NO_PARTY, 0, 1, 0, "", "");
+    }
+    void TearDown() override
+    {
+        PartySetSource({});
+        RosterSetCommandSink(nullptr);
+        RosterClear();
+        FreePartyList();
+        TownPanels::TearDown();
+    }
+    // A click at a panel point (the panel's offsets are 0 here).
+    static bool Click(int x, int y)
+    {
+        ZMsgParams p{};
+        p.lParam = static_cast<LPARAM>((y << 16) | (x & 0xFFFF));
+        PartyOnMouseDown(&p);
+        const bool taken = p.handled != 0;
+        p.handled = 0;
+        PartyOnMouseUp(&p);
+        return taken && p.handled != 0;
+    }
+    static const PartyRow& Row(std::uint32_t id)
+    {
+        for (const PartyRow& r : PartyGetRows())
+            if (r.unitId == id)
+                return r;
+        static PartyRow none;
+        ADD_FAILURE() << "no row for " << id;
+        return none;
+    }
+    // The centre of a row's button or box.
+    static void ClickEntry(std::uint32_t id, int entry)
+    {
+        const PartyRowButton& b = Row(id).buttons[entry];
+        EXPECT_TRUE(Click(b.x + (b.wide ? 26 : 10), b.y - 10));
+    }
+};
+
+Bytes sPartyAction(std::uint8_t command, std::uint32_t id)
+{
+    const auto m = ProtoEncodeAs(0x5E, ProtoCmdPartyAction{command, id});
+    return Bytes(m.begin(), m.end());
+}
+Bytes sRelation(std::uint8_t command, std::uint8_t flag, std::uint32_t id)
+{
+    const auto m = ProtoEncodeAs(0x5D, ProtoCmdPartyRelation{command, flag, id});
+    return Bytes(m.begin(), m.end());
+}
+} // namespace
+
+TEST_F(PartyScreen, RowsFollowTheRosterAtMostEightAndShowWhatTheLocalPlayerKeeps)
+{
+    BuildPartyList();
+    EXPECT_TRUE(PartyGetRows().empty()) << "alone in the game: no rows";
+    for (std::uint32_t id = 2; id <= 11; ++id)
+        RosterAddPlayer(id, 1, ("P" + std::to_string(id)).c_str(), 20, ROSTER_NO_PARTY, 0, 0, 0, "", "");
+    ClientPlayerListAddRelation(1, 3);
+    ClientPlayerListChangeFlags(1, 3, 8 | 4, true);
+    const std::vector<PartyRow>& rows = PartyGetRows();
+    ASSERT_EQ(rows.size(), 8u) << "the roster's change rebuilt the rows, as many as are drawn";
+    std::vector<std::uint32_t> order;
+    for (RosterEntry* e = RosterGetNext(nullptr); e; e = RosterGetNext(e))
+        if (e->unitId != 1)
+            order.push_back(e->unitId);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        EXPECT_EQ(rows[i].unitId, order[i]);
+        EXPECT_EQ(rows[i].y, 90 + 38 * static_cast<int>(i));
+    }
+    BuildPartyList();
+    EXPECT_EQ(Row(3).buttons[1].frame, 6) << "hostile";
+    EXPECT_EQ(Row(3).buttons[4].frame, 10) << "squelched";
+    EXPECT_EQ(Row(2).buttons[1].frame, 4);
+    EXPECT_EQ(Row(2).buttons[2].frame, 12);
+    EXPECT_EQ(Row(2).buttons[3].frame, 0);
+}
+
+TEST_F(PartyScreen, ThePartyButtonSendsItsActionByState)
+{
+    struct Case
+    {
+        std::uint32_t state;
+        std::vector<Bytes> sent;
+        std::uint32_t after;
+    };
+    const std::vector<Case> cases = {
+        {0, {sPartyAction(6, 2)}, 4},
+        {2, {sPartyAction(8, 2)}, 1},
+        {3, {sPartyAction(9, 2)}, 1},
+        {4, {sPartyAction(7, 2)}, 0},
+        {1, {}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        RosterAddPlayer(2, 1, "Amy", 20, ROSTER_NO_PARTY, 0, static_cast<std::uint16_t>(c.state), 0, "", "");
+        sSent.clear();
+        ClickEntry(2, 0);
+        EXPECT_EQ(sSent, c.sent);
+        EXPECT_EQ(RosterFindEntry(2)->partyState, c.after);
+        EXPECT_EQ(Row(2).buttons[0].partyState, c.after);
+    }
+    // Away from the buttons and on the right half nothing is sent; the right half is left alone.
+    sSent.clear();
+    EXPECT_TRUE(Click(100, 300));
+    EXPECT_FALSE(Click(UiGetScreenWidth() / 2 + 5, 100));
+    EXPECT_TRUE(sSent.empty());
+}
+
+TEST_F(PartyScreen, TheBoxesSendTheirRelationsWithTheLevelTownAndStatusRules)
+{
+    RosterAddPlayer(2, 1, "Amy", 20, ROSTER_NO_PARTY, 0, 0, 0, "", "");
+    RosterAddPlayer(3, 1, "Low", 5, ROSTER_NO_PARTY, 0, 0, 0, "", "");
+    struct Case
+    {
+        const char* what;
+        std::int32_t level;
+        bool town;
+        std::uint16_t status;
+        std::uint32_t id;
+        int entry;
+        std::vector<Bytes> sent;
+    };
+    const std::vector<Case> cases = {
+        {"hostility", 30, true, 0, 2, 1, {sRelation(4, 1, 2)}},
+        {"peace again", 30, true, 0, 2, 1, {sRelation(4, 0, 2)}},
+        {"a local player of level 8", 8, true, 0, 2, 1, {}},
+        {"outside a town", 30, false, 0, 2, 1, {}},
+        {"against a player below level 9", 30, true, 0, 3, 1, {}},
+        {"squelch outside a town", 30, false, 0, 2, 4, {sRelation(3, 1, 2)}},
+        {"squelch off", 30, true, 0, 2, 4, {sRelation(3, 0, 2)}},
+        {"relation flag 2", 30, true, 0, 2, 3, {sRelation(2, 1, 2)}},
+        {"relation flag 1 without status bit 2", 30, true, 0, 2, 2, {}},
+        {"relation flag 1", 30, true, 4, 2, 2, {sRelation(1, 1, 2)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sLevel = c.level, sTown = c.town, sStatus = c.status;
+        BuildPartyList();
+        sSent.clear();
+        ClickEntry(c.id, c.entry);
+        EXPECT_EQ(sSent, c.sent);
+    }
+}
+
+TEST_F(PartyScreen, TooltipsByBoxAndTheRelationTooltipsFourCasesInBothTextSets)
+{
+    RosterAddPlayer(2, 1, "Amy", 20, ROSTER_NO_PARTY, 0, 0, 0, "", ""); // second set
+    RosterAddPlayer(3, 3, "Bo", 20, ROSTER_NO_PARTY, 0, 0, 0, "", "");  // first set
+    struct Case
+    {
+        bool mine, theirs; // hostility kept by the local player, by the other
+        std::uint16_t first, second;
+    };
+    const Case cases[] = {{false, false, 10115, 10115},
+                          {false, true, 10111, 10112},
+                          {true, false, 10113, 10114},
+                          {true, true, 10110, 10110}};
+    for (const Case& c : cases)
+        for (std::uint32_t id : {3u, 2u})
+        {
+            SCOPED_TRACE(std::to_string(c.mine) + std::to_string(c.theirs) + " " + std::to_string(id));
+            ClientPlayerListAddRelation(1, id);
+            ClientPlayerListAddRelation(id, 1);
+            ClientPlayerListChangeFlags(1, id, 8, c.mine);
+            ClientPlayerListChangeFlags(id, 1, 8, c.theirs);
+            sStatus = 0;
+            BuildPartyList();
+            const PartyTooltip t = PartyRelationTooltip(Row(id));
+            EXPECT_EQ(t.lines[0], id == 3 ? c.first : c.second);
+            EXPECT_EQ(t.count, 1) << "one line without status bit 2";
+            EXPECT_EQ(t.named, c.mine != c.theirs);
+            EXPECT_EQ(t.colour, c.theirs ? 1 : c.mine ? 8 : 0);
+            sStatus = 4;
+            EXPECT_EQ(PartyRelationTooltip(Row(id)).count, 2);
+            EXPECT_EQ(PartyRelationTooltip(Row(id)).lines[1], 10121);
+        }
+    ClientPlayerListChangeFlags(1, 2, 8, false);
+    ClientPlayerListChangeFlags(2, 1, 8, false);
+    BuildPartyList();
+    const PartyRow& amy = Row(2);
+    struct Box
+    {
+        std::int32_t level;
+        bool town;
+        int entry;
+        std::uint16_t first;
+        int centre;
+    };
+    const Box boxes[] = {{8, true, 1, 4122, 160},  {30, false, 1, 4121, 110}, {30, true, 1, 4106, 110},
+                         {30, true, 3, 4116, 276}, {30, true, 4, 4118, 296},  {30, true, 0, 4100, 218}};
+    for (const Box& b : boxes)
+    {
+        SCOPED_TRACE(b.first);
+        sLevel = b.level, sTown = b.town;
+        PartyTooltip t;
+        const PartyRowButton& e = amy.buttons[b.entry];
+        ASSERT_TRUE(PartyTooltipAt(e.x + 5, e.y - 5, &t));
+        EXPECT_EQ(t.lines[0], b.first);
+        EXPECT_EQ(t.centreX, b.centre);
+    }
+}
+
+TEST_F(PartyScreen, ANameIsCutToItsLimitAndSeparatorsCloseEachPartyGroup)
+{
+    const int previous = VrWinFontSetCurrent(0);
+    UChar name[64] = {}, cut[128] = {};
+    UnicodeFromAscii(name, "Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww", 64);
+    for (int limit : {96, 136})
+    {
+        PartyCutName(name, limit, cut, 128);
+        const std::size_t n = UnicodeLength(cut);
+        ASSERT_GT(n, 3u);
+        EXPECT_EQ(sUtf8(cut).substr(n - 3), "...");
+        UChar stem[128] = {};
+        UnicodeCopyN(stem, cut, n - 3);
+        EXPECT_LE(VrWinFontGetTextWidth(stem), limit - 1);
+        EXPECT_EQ(UnicodeCompareN(stem, name, n - 3), 0);
+    }
+    UnicodeFromAscii(name, "Amy", 64);
+    PartyCutName(name, 96, cut, 128);
+    EXPECT_EQ(sUtf8(cut), "Amy");
+    VrWinFontSetCurrent(previous);
+
+    // Me and Amy in party 4 (shown first), Bo alone, Cy and Di in party 7.
+    RosterSetPartyId(1, 4);
+    RosterAddPlayer(2, 1, "Amy", 20, 4, 0, 1, 0, "", "");
+    RosterAddPlayer(3, 1, "Bo", 20, ROSTER_NO_PARTY, 0, 0, 0, "", "");
+    RosterAddPlayer(4, 1, "Cy", 20, 7, 0, 0, 0, "", "");
+    RosterAddPlayer(5, 1, "Di", 20, 7, 0, 0, 0, "", "");
+    std::vector<std::uint16_t> parties;
+    for (RosterEntry* e = RosterGetNext(nullptr); e; e = RosterGetNext(e))
+        parties.push_back(RosterGetPartyId(e));
+    ASSERT_EQ(parties, (std::vector<std::uint16_t>{4, 4, 7, 7, ROSTER_NO_PARTY}));
+    bool separators[PARTY_ROWS_MAX - 1] = {};
+    PartySeparators(separators);
+    EXPECT_EQ(std::vector<bool>(separators, separators + 7),
+              (std::vector<bool>{false, true, false, true, false, false, false}));
+    // The party button of a mate shows no button and the mates' label; a stranger's invites.
+    BuildPartyList();
+    std::uint16_t id = 0;
+    int colour = 0, x = 0;
+    ASSERT_TRUE(PartyButtonLabel(Row(2), &id, &colour, &x));
+    EXPECT_EQ(std::make_tuple(id, colour, x), std::make_tuple(std::uint16_t{4148}, 2, 155));
+    ASSERT_TRUE(PartyButtonLabel(Row(3), &id, &colour, &x));
+    EXPECT_EQ(std::make_tuple(id, colour, x), std::make_tuple(std::uint16_t{4150}, 0, 190));
+    DrawPartyPanel(); // without a renderer or art: nothing to draw, nothing breaks
 }

@@ -1,6 +1,7 @@
 #include "gameui/panels/town_panels.h"
 
 #include "client/game/cursor.h"
+#include "client/game/roster.h"
 #include "client/handlers/ui_handlers.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
@@ -16,6 +17,7 @@
 #include "gameui/npc/store_grid.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/panel_manager.h"
+#include "gameui/panels/party_screen.h"
 #include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
 #include "gameui/scrolling_text.h"
@@ -69,6 +71,8 @@ void sStart()
 void sStop()
 {
     StoreDrawFree();
+    FreePartyList();
+    FreePartyArt();
     TradePromptsReset();
     NpcMenuFree();
     WaypointPanelShutdown();
@@ -201,6 +205,15 @@ void TownPanelsInstall()
     gold.tradeOffer = TradeOfferGold;
     gold.inventoryOpened = [] { SetPanelState(PANEL_CHAT, PANEL_CLOSE, 0); };
     GoldDialogSetHooks(gold);
+    parts.onOpen[PANEL_PARTY] = BuildPartyList;
+    parts.onClose[PANEL_PARTY] = FreePartyList;
+    parts.draw[PANEL_PARTY] = DrawPartyPanel;
+    RosterSetRebuildHook(BuildPartyList);
+    if (!GetPanelStateFast(PANEL_PARTY))
+    {
+        PanelSetRowHandler(PANEL_PARTY, 0, PartyOnMouseDown);
+        PanelSetRowHandler(PANEL_PARTY, 1, PartyOnMouseUp);
+    }
     parts.onClose[PANEL_WAYPOINTS] = WaypointOnPanelClose;
     parts.draw[PANEL_WAYPOINTS] = DrawWaypointPanel;
     parts.onOpen[PANEL_TRADE] = TradeOnPanelOpen;
