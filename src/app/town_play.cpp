@@ -20,7 +20,11 @@
 #include "gameui/list_box.h"
 #include "gameui/npc/store_grid.h"
 #include "gameui/panel_manager.h"
+#include "gameui/panels/item_use_panel.h"
+#include "gameui/panels/party_screen.h"
 #include "gameui/panels/waypoint_panel.h"
+#include "gameui/ui_frame.h"
+#include "client/game/roster.h"
 #include "lang/unicode_text.h"
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
@@ -249,16 +253,48 @@ PlayStepResult sGoodsPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// party: the party screen's rows as the player sees them, the party button's centre each.
+PlayStepResult sPartyPump(PlayStep*, std::string*)
+{
+    const std::vector<PartyRow>& rows = PartyGetRows();
+    const std::size_t n = GetPanelStateFast(PANEL_PARTY) ? rows.size() : 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const PartyRow& r = rows[i];
+        const std::uint32_t me = GetPlayerUnit() ? GetPlayerUnit()->id : ROSTER_NO_ID;
+        PlayPrint(("party " + std::string(r.name) + " " + std::to_string(r.classId) + " " +
+                   std::to_string(r.level) + " state " + std::to_string(r.buttons[0].partyState) + " hostile " +
+                   std::to_string(TestPlayerRelation(me, r.unitId, 8) ? 1 : 0) + " squelch " +
+                   std::to_string(TestPlayerRelation(me, r.unitId, 4) ? 1 : 0) + " " +
+                   std::to_string(UiGetOffsetX() + r.buttons[0].x + 26) + " " +
+                   std::to_string(r.buttons[0].y - 10 - UiGetOffsetY()))
+                      .c_str());
+    }
+    PlayPrint(("party " + std::to_string(n)).c_str());
+    return PLAY_STEP_DONE;
+}
+
+// itemuse: the item-use panel's state, mode and the item in its socket.
+PlayStepResult sItemUsePump(PlayStep*, std::string*)
+{
+    PlayPrint(("itemuse state " + std::to_string(ItemUseGetState()) + " mode " + std::to_string(ItemUseGetMode()) +
+               " placed " + std::to_string(ItemUseGetPlacedId()))
+                  .c_str());
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kTouch{"touch", "touch ID|object CLASS|monster CLASS|player NAME [FRAMES]", sTouchParse,
                       sTouchPump};
 const PlayVerb kChoose{"choose", "choose TEXT [FRAMES]", sChooseParse, sChoosePump};
 const PlayVerb kStore{"store", "store", sNoWords, sStorePump};
 const PlayVerb kWaypoints{"waypoints", "waypoints", sNoWords, sWaypointsPump};
 const PlayVerb kGoods{"goods", "goods", sNoWords, sGoodsPump};
+const PlayVerb kParty{"party", "party", sNoWords, sPartyPump};
+const PlayVerb kItemUse{"itemuse", "itemuse", sNoWords, sItemUsePump};
 } // namespace
 
 void AppRegisterTownPlayVerbs()
 {
-    for (const PlayVerb* verb : {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods})
+    for (const PlayVerb* verb : {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods, &kParty, &kItemUse})
         PlayRegisterVerb(verb);
 }

@@ -25,6 +25,14 @@
 #include "tables/text_list.h"
 #include "gameui/list_box.h"
 #include "gameui/panels/party_screen.h"
+#include "gameui/panels/item_use_panel.h"
+#include "model/items/item_data.h"
+#include "model/model_units.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit_position.h"
+#include "tables/items/items.h"
+#include "util/excel_index.h"
+#include "platform/clock.h"
 #include "client/game/roster.h"
 #include "proto/command_fields.h"
 #include <tuple>
@@ -1476,4 +1484,178 @@ TEST_F(PartyScreen, ANameIsCutToItsLimitAndSeparatorsCloseEachPartyGroup)
     ASSERT_TRUE(PartyButtonLabel(Row(3), &id, &colour, &x));
     EXPECT_EQ(std::make_tuple(id, colour, x), std::make_tuple(std::uint16_t{4150}, 0, 190));
     DrawPartyPanel(); // without a renderer or art: nothing to draw, nothing breaks
+}
+
+namespace
+{
+class ItemUsePanel : public TownPanels
+{
+  protected:
+    void SetUp() override
+    {
+        TownPanels::SetUp();
+        ItemUseSetSender(sCapture);
+        ItemUseInit();
+    }
+    void TearDown() override
+    {
+        ItemUseShutdown();
+        ItemUseSetSender(nullptr);
+        TownPanels::TearDown();
+    }
+    // An item of the tables held on the cursor.
+    CUnit* Hold(const char* code, std::uint32_t id, bool identified)
+    {
+        Unit* rec = UnitsAlloc(0, UNIT_ITEM);
+        rec->unitId = id;
+        std::int32_t index = -1;
+        EXPECT_NE(DataTblsGetItemRecordByCode(ExcelMakeCode(code), &index), nullptr) << code;
+        rec->classId = static_cast<std::uint32_t>(index);
+        ItemsAllocData(0, rec);
+        UnitsAllocStaticPosition(rec);
+        StatsAllocUnitStatsEx(rec, 0, nullptr, nullptr);
+        ItemsSetFlag(rec, 0x10, identified ? 1 : 0);
+        CUnit* c = CUnitCreate(id, rec->classId, 10, 10, CUNIT_ITEM, 0);
+        c->model = rec;
+        CursorSetItem(c);
+        return c;
+    }
+    // The NPC who names items, once its quest is done: its item service opens the panel.
+    void OpenForNamer()
+    {
+        Npc(40, 512);
+        Talk(40, sQuestImage({{38, 1}}));
+        ASSERT_TRUE(NpcMenuChoose(4));
+        ASSERT_EQ(ItemUseGetState(), ITEM_USE_OPEN);
+        ASSERT_EQ(ItemUseGetMode(), 1u);
+        ASSERT_TRUE(GetPanelState(PANEL_ITEM_USE));
+        EXPECT_EQ(NpcGetStage(), NPC_STAGE_ITEM_SERVICE);
+        EXPECT_EQ(NpcGetActiveId(), 40u) << "the talk goes on";
+    }
+    static void Mouse(void (*handler)(ZMsgParams*), int x, int y)
+    {
+        ZMsgParams p{};
+        p.lParam = static_cast<LPARAM>((y << 16) | (x & 0xFFFF));
+        handler(&p);
+    }
+    // A click: the press and its release, after the panel's 400 ms.
+    static void Click(int x, int y)
+    {
+        ClockAdvance(ITEM_USE_CLICK_MS);
+        Mouse(ItemUseOnMouseDown, x, y);
+        Mouse(ItemUseOnMouseUp, x, y);
+    }
+    static Bytes UseUi(std::uint8_t subtype, std::uint8_t flag = 0, std::uint32_t object = 77)
+    {
+        Bytes m(7, 0);
+        m[0] = 0x58;
+        WriteLe32(&m[1], object);
+        m[5] = subtype, m[6] = flag;
+        return m;
+    }
+    static void Server(const Bytes& m) { ItemUseOnMessage(m.data(), static_cast<int>(m.size())); }
+};
+constexpr int kSocketX = 160, kSocketY = 150, kUseX = 130, kCancelX = 190, kButtonY = 240;
+} // namespace
+
+TEST_F(ItemUsePanel, TheSocketTakesWhatTheModeAndTheNpcAllow)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t npcClass; // 0: an object's panel
+        const char* code;
+        bool identified, placed;
+    };
+    const std::vector<Case> cases = {
+        {"a cap can be named", 512, "cap", true, true},
+        {"nothing unidentified", 512, "cap", false, false},
+        {"an object takes only its own item", 0, "cap", true, false},
+    };
+    std::uint32_t id = 500;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.npcClass)
+            OpenForNamer();
+        else
+            Server(UseUi(0));
+        ASSERT_EQ(ItemUseGetState(), ITEM_USE_OPEN);
+        CUnit* item = Hold(c.code, ++id, c.identified);
+        Click(kSocketX, kSocketY);
+        EXPECT_EQ(ItemUseGetState(), c.placed ? ITEM_USE_PLACED : ITEM_USE_OPEN);
+        EXPECT_EQ(ItemUseGetPlacedId(), c.placed ? item->id : 0u);
+        EXPECT_EQ(CursorGetItem(), item) << "the item stays the cursor's";
+        // A second press within 400 ms is ignored; a later one takes the item back.
+        Mouse(ItemUseOnMouseDown, kSocketX, kSocketY);
+        EXPECT_EQ(ItemUseGetState(), c.placed ? ITEM_USE_PLACED : ITEM_USE_OPEN);
+        Click(kSocketX, kSocketY);
+        EXPECT_EQ(ItemUseGetState(), ITEM_USE_OPEN);
+        ItemUseCancelExternal();
+        EXPECT_EQ(ItemUseGetState(), ITEM_USE_CLOSED);
+        CursorSetItem(nullptr);
+        NpcMenuEnd();
+    }
+}
+
+TEST_F(ItemUsePanel, TheUseButtonAsksTheServerAndEscapeWaitsForItsAnswer)
+{
+    OpenForNamer();
+    EXPECT_EQ(ItemUseButtonText(), 22749);
+    CUnit* item = Hold("cap", 600, true);
+    sSent.clear();
+    Click(kUseX, kButtonY);
+    EXPECT_TRUE(sSent.empty()) << "the use button does nothing with an empty socket";
+    Click(kSocketX, kSocketY);
+    ASSERT_EQ(ItemUseGetState(), ITEM_USE_PLACED);
+    Click(kUseX, kButtonY);
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x38, {0, 40, item->id})});
+    EXPECT_EQ(ItemUseGetState(), ITEM_USE_REQUESTED);
+    EXPECT_TRUE(ItemUseConfirmDialog());
+    Mouse(ItemUseOnKey, 0, 0); // Escape while asked: nothing
+    Click(kCancelX, kButtonY);
+    EXPECT_EQ(ItemUseGetState(), ITEM_USE_REQUESTED);
+    Server(UseUi(4));
+    EXPECT_EQ(ItemUseGetState(), ITEM_USE_PLACED);
+    EXPECT_FALSE(ItemUseConfirmDialog());
+    // Now Escape cancels: for an NPC that ends the talk.
+    sSent.clear();
+    Mouse(ItemUseOnKey, 0, 0);
+    EXPECT_EQ(ItemUseGetState(), ITEM_USE_CLOSED);
+    EXPECT_FALSE(GetPanelState(PANEL_ITEM_USE));
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x30, {1, 40})});
+}
+
+TEST_F(ItemUsePanel, EachSubtypeOfTheServerAndAnyOtherIgnored)
+{
+    struct Case
+    {
+        std::uint8_t subtype, flag;
+        ItemUseState after;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, ITEM_USE_CLOSED}, {4, 0, ITEM_USE_OPEN},   {5, 0, ITEM_USE_CLOSED},
+        {5, 1, ITEM_USE_CLOSED}, {6, 0, ITEM_USE_CLOSED}, {7, 0, ITEM_USE_CLOSED},
+        {2, 0, ITEM_USE_OPEN},   {3, 0, ITEM_USE_OPEN},   {255, 0, ITEM_USE_OPEN},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.subtype) + " " + std::to_string(c.flag));
+        sSent.clear();
+        Server(UseUi(0));
+        ASSERT_EQ(ItemUseGetState(), ITEM_USE_OPEN);
+        ASSERT_TRUE(GetPanelState(PANEL_ITEM_USE));
+        Server(UseUi(c.subtype, c.flag));
+        EXPECT_EQ(ItemUseGetState(), c.after);
+        EXPECT_EQ(GetPanelState(PANEL_ITEM_USE) != 0, c.after != ITEM_USE_CLOSED);
+        ItemUseCancelExternal();
+    }
+    // An object's cancel tells the server: the player, the object, no item, request 2.
+    Server(UseUi(0, 0, 91));
+    sSent.clear();
+    Click(kCancelX, kButtonY);
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x44, {1, 91, 0, 2})});
+    Server(UseUi(0));
+    Server(Bytes{0x58, 1}); // short: ignored
+    EXPECT_EQ(ItemUseGetState(), ITEM_USE_OPEN);
 }

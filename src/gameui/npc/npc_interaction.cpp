@@ -22,6 +22,7 @@
 #include "gameui/npc/npc_store.h"
 #include "gameui/npc/npc_talk.h"
 #include "gameui/panel_manager.h"
+#include "gameui/panels/item_use_panel.h"
 #include "gameui/scrolling_text.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
@@ -581,8 +582,20 @@ int sRunEntry(int index)
         NpcQuestEntryDialog();
         return 0;
     case NpcAction::ItemService:
-        // The item-use panel's service comes with that panel.
+    {
+        // The stage first, so the menu panel's close leaves the talk going.
+        const std::uint32_t id = npc->id;
+        NpcCloseDialog(&s.menu);
+        s.stage = NPC_STAGE_ITEM_SERVICE;
+        SetPanelState(PANEL_NPC_MENU, PANEL_CLOSE, 0);
+        StartClickDelay();
+        if (const auto clear = GameUiGetParts().invClearHover)
+            clear();
+        s.stage = NPC_STAGE_ITEM_SERVICE;
+        NpcStoreSetKind(0);
+        ItemUseOpenForNpc(id);
         return 0;
+    }
     }
     return 0;
 }

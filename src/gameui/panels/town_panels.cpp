@@ -17,6 +17,7 @@
 #include "gameui/npc/store_grid.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/panel_manager.h"
+#include "gameui/panels/item_use_panel.h"
 #include "gameui/panels/party_screen.h"
 #include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
@@ -50,6 +51,8 @@ void sCopy(std::uint8_t id, const std::uint8_t* m, int length)
         return NpcClearHireList();
     case 0x91:
         return NpcOnInfo(m, length);
+    case 0x58:
+        return ItemUseOnMessage(m, length);
     case SCMD_WAYPOINT_MENU:
         return WaypointOnMenuMessage(m, length);
     case 0x77:
@@ -65,6 +68,7 @@ void sCopy(std::uint8_t id, const std::uint8_t* m, int length)
 void sStart()
 {
     NpcMenuInit();
+    ItemUseInit();
     WaypointPanelInit();
     TradeResetState();
 }
@@ -73,6 +77,7 @@ void sStop()
     StoreDrawFree();
     FreePartyList();
     FreePartyArt();
+    ItemUseShutdown();
     TradePromptsReset();
     NpcMenuFree();
     WaypointPanelShutdown();
@@ -189,8 +194,14 @@ void TownPanelsInstall()
 {
     GameUiParts& parts = GameUiGetParts();
     GameUiAddSteps(sStart, sStop, sReset);
-    for (std::uint32_t id : {PANEL_NPC_MENU, PANEL_STORE, PANEL_ITEM_USE})
+    for (std::uint32_t id : {PANEL_NPC_MENU, PANEL_STORE})
         parts.onClose[id] = NpcMenuOnPanelClose;
+    parts.onClose[PANEL_ITEM_USE] = []
+    {
+        ItemUseClose();
+        NpcMenuOnPanelClose();
+    };
+    parts.draw[PANEL_ITEM_USE] = DrawItemUse;
     parts.onOpen[PANEL_STORE] = []
     {
         InvStoreTabsReset();
