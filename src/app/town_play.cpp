@@ -274,6 +274,42 @@ PlayStepResult sPartyPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// good CODE|first [left|right]: clicks a good of the open store's tab where it is drawn, as a
+// player would (a right click buys at once).
+bool sGoodParse(PlayStep* step, std::string* reason)
+{
+    const std::size_t n = step->words.size();
+    if (n < 1 || n > 2 || (n == 2 && step->words[1] != "left" && step->words[1] != "right"))
+        return *reason = "takes CODE|first [left|right]", false;
+    step->value[0] = n == 2 && step->words[1] == "right";
+    return true;
+}
+
+PlayStepResult sGoodPump(PlayStep* step, std::string* reason)
+{
+    const bool right = step->value[0] != 0;
+    if (step->frame > 0)
+    {
+        PlayPushButton(step->value[1], step->value[2], false, right);
+        return PLAY_STEP_NEXT_FRAME;
+    }
+    CUnit* npc = GetPanelStateFast(PANEL_STORE) ? NpcGetActiveUnit() : nullptr;
+    static CItemView items[256];
+    const int n = npc ? std::min(CItemsListHolder(npc, items, 256), 256) : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        int x = 0, y = 0;
+        if (static_cast<int>(items[i].page) != StoreGetTab() || !StoreGridItemCentre(npc, items[i].id, &x, &y) ||
+            (step->words[0] != "first" && step->words[0] != items[i].code))
+            continue;
+        PlayPrint(("good clicked " + std::to_string(items[i].id) + " " + items[i].code).c_str());
+        step->value[1] = x, step->value[2] = y;
+        PlayPushButton(x, y, true, right);
+        return PLAY_STEP_AGAIN;
+    }
+    return *reason = "no good " + step->words[0] + " in the open store", PLAY_STEP_FAILED;
+}
+
 // itemuse: the item-use panel's state, mode and the item in its socket.
 PlayStepResult sItemUsePump(PlayStep*, std::string*)
 {
@@ -291,10 +327,11 @@ const PlayVerb kWaypoints{"waypoints", "waypoints", sNoWords, sWaypointsPump};
 const PlayVerb kGoods{"goods", "goods", sNoWords, sGoodsPump};
 const PlayVerb kParty{"party", "party", sNoWords, sPartyPump};
 const PlayVerb kItemUse{"itemuse", "itemuse", sNoWords, sItemUsePump};
+const PlayVerb kGood{"good", "good CODE|first [left|right]", sGoodParse, sGoodPump};
 } // namespace
 
 void AppRegisterTownPlayVerbs()
 {
-    for (const PlayVerb* verb : {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods, &kParty, &kItemUse})
+    for (const PlayVerb* verb : {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods, &kParty, &kItemUse, &kGood})
         PlayRegisterVerb(verb);
 }
