@@ -16,9 +16,15 @@
 #include "gameui/dialog_box.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/npc/npc_talk.h"
+#include "gameui/list_box.h"
 #include "gameui/npc/store_grid.h"
 #include "gameui/panel_manager.h"
+#include "gameui/panels/item_use_panel.h"
+#include "gameui/panels/party_screen.h"
 #include "gameui/panels/waypoint_panel.h"
+#include "gameui/ui_frame.h"
+#include "client/game/roster.h"
 #include "lang/unicode_text.h"
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
@@ -152,6 +158,14 @@ PlayStepResult sChoosePump(PlayStep* step, std::string* reason)
             d->entries[i].action();
             return PLAY_STEP_DONE;
         }
+    if (ListBoxWrapper* list = NpcHireListBox())
+        for (int i = 0; i < list->GetRowCount(); ++i)
+            if (sUtf8(list->Implementation()->Line(i, 0)).find(step->text) != std::string::npos)
+            {
+                PlayPrint(("choose " + sUtf8(list->Implementation()->Line(i, 0))).c_str());
+                NpcHireChoose(i);
+                return PLAY_STEP_DONE;
+            }
     if (GetPanelStateFast(PANEL_WAYPOINTS))
     {
         const WaypointPanelEntry* e = nullptr;
@@ -239,16 +253,85 @@ PlayStepResult sGoodsPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// party: the party screen's rows as the player sees them, the party button's centre each.
+PlayStepResult sPartyPump(PlayStep*, std::string*)
+{
+    const std::vector<PartyRow>& rows = PartyGetRows();
+    const std::size_t n = GetPanelStateFast(PANEL_PARTY) ? rows.size() : 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const PartyRow& r = rows[i];
+        const std::uint32_t me = GetPlayerUnit() ? GetPlayerUnit()->id : ROSTER_NO_ID;
+        PlayPrint(("party " + std::string(r.name) + " " + std::to_string(r.classId) + " " +
+                   std::to_string(r.level) + " state " + std::to_string(r.buttons[0].partyState) + " hostile " +
+                   std::to_string(TestPlayerRelation(me, r.unitId, 8) ? 1 : 0) + " squelch " +
+                   std::to_string(TestPlayerRelation(me, r.unitId, 4) ? 1 : 0) + " " +
+                   std::to_string(UiGetOffsetX() + r.buttons[0].x + 26) + " " +
+                   std::to_string(r.buttons[0].y - 10 - UiGetOffsetY()))
+                      .c_str());
+    }
+    PlayPrint(("party " + std::to_string(n)).c_str());
+    return PLAY_STEP_DONE;
+}
+
+// good CODE|first [left|right]: clicks a good of the open store's tab where it is drawn, as a
+// player would (a right click buys at once).
+bool sGoodParse(PlayStep* step, std::string* reason)
+{
+    const std::size_t n = step->words.size();
+    if (n < 1 || n > 2 || (n == 2 && step->words[1] != "left" && step->words[1] != "right"))
+        return *reason = "takes CODE|first [left|right]", false;
+    step->value[0] = n == 2 && step->words[1] == "right";
+    return true;
+}
+
+PlayStepResult sGoodPump(PlayStep* step, std::string* reason)
+{
+    const bool right = step->value[0] != 0;
+    if (step->frame > 0)
+    {
+        PlayPushButton(step->value[1], step->value[2], false, right);
+        return PLAY_STEP_NEXT_FRAME;
+    }
+    CUnit* npc = GetPanelStateFast(PANEL_STORE) ? NpcGetActiveUnit() : nullptr;
+    static CItemView items[256];
+    const int n = npc ? std::min(CItemsListHolder(npc, items, 256), 256) : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        int x = 0, y = 0;
+        if (static_cast<int>(items[i].page) != StoreGetTab() || !StoreGridItemCentre(npc, items[i].id, &x, &y) ||
+            (step->words[0] != "first" && step->words[0] != items[i].code))
+            continue;
+        PlayPrint(("good clicked " + std::to_string(items[i].id) + " " + items[i].code).c_str());
+        step->value[1] = x, step->value[2] = y;
+        PlayPushButton(x, y, true, right);
+        return PLAY_STEP_AGAIN;
+    }
+    return *reason = "no good " + step->words[0] + " in the open store", PLAY_STEP_FAILED;
+}
+
+// itemuse: the item-use panel's state, mode and the item in its socket.
+PlayStepResult sItemUsePump(PlayStep*, std::string*)
+{
+    PlayPrint(("itemuse state " + std::to_string(ItemUseGetState()) + " mode " + std::to_string(ItemUseGetMode()) +
+               " placed " + std::to_string(ItemUseGetPlacedId()))
+                  .c_str());
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kTouch{"touch", "touch ID|object CLASS|monster CLASS|player NAME [FRAMES]", sTouchParse,
                       sTouchPump};
 const PlayVerb kChoose{"choose", "choose TEXT [FRAMES]", sChooseParse, sChoosePump};
 const PlayVerb kStore{"store", "store", sNoWords, sStorePump};
 const PlayVerb kWaypoints{"waypoints", "waypoints", sNoWords, sWaypointsPump};
 const PlayVerb kGoods{"goods", "goods", sNoWords, sGoodsPump};
+const PlayVerb kParty{"party", "party", sNoWords, sPartyPump};
+const PlayVerb kItemUse{"itemuse", "itemuse", sNoWords, sItemUsePump};
+const PlayVerb kGood{"good", "good CODE|first [left|right]", sGoodParse, sGoodPump};
 } // namespace
 
 void AppRegisterTownPlayVerbs()
 {
-    for (const PlayVerb* verb : {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods})
+    for (const PlayVerb* verb : {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods, &kParty, &kItemUse, &kGood})
         PlayRegisterVerb(verb);
 }

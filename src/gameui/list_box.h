@@ -30,6 +30,7 @@ class ListBoxImplementation : public UIWidget
     int OnArrowDown(ZMsgParams* p) override;
 
     int GetSelection();
+    void SetSelection(int row) { selection_ = row; }
     void DrawScrollBar();
     int GetRowCount() const { return rowCount_; }
     void Clear();

@@ -622,6 +622,8 @@ void TextScrollFreeDialogue()
     s.dialogue = nullptr;
 }
 
+bool TextScrollEnd() { return s.block && sEnd(); }
+
 const TextBlock* TextScrollBlock() { return s.block.get(); }
 std::uint16_t TextScrollStringId() { return s.textId; }
 void TextScrollPanelOrigin(int* x, int* y)

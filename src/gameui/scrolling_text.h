@@ -62,6 +62,8 @@ void TextScrollOnDialogue(const std::uint8_t* packed);
 void TextScrollFreeDialogue();
 
 // For tests and the play tool.
+// Ends the open text as its last line going by does: true when its callback opened a follow-up.
+bool TextScrollEnd();
 const TextBlock* TextScrollBlock();
 std::uint16_t TextScrollStringId();
 void TextScrollPanelOrigin(int* x, int* y);

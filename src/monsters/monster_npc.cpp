@@ -158,7 +158,8 @@ void sSendTalkQuestFlags(SGAMEDATA* game, Unit* player, Unit* npc)
     GameClient* client = SUnitGetPlayerClient(game, player);
     if (!client || !npc)
         return;
-    // The game's quest flags, then the player's: the client starts the talk on the second.
+    // After the NPC's dialogue (`sSendTalkTexts`), the game's quest flags and the player's: the
+    // client starts the talk on the last.
     SCmdQueueFields(client, ProtoGameQuestFlags{});
     ProtoQuestFlags m{kTalkMenu, npc->unitId, 0, {}};
     const PlayerData* data = player->typeData ? UnitsGetTypeData(player) : nullptr;

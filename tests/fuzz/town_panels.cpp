@@ -10,6 +10,9 @@
 #include "gameui/dialog_box.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/npc/npc_talk.h"
+#include "gameui/panels/item_use_panel.h"
+#include "gameui/scrolling_text.h"
 #include "gameui/panel_manager.h"
 #include "gameui/panels/town_panels.h"
 #include "gameui/panels/waypoint_panel.h"
@@ -42,7 +45,7 @@ void sMessage(Reader& r)
     std::vector<std::uint8_t> m(110, 0);
     for (std::uint8_t& b : m)
         b = r.byte();
-    switch (r.byte() % 10)
+    switch (r.byte() % 12)
     {
     case 0:
         NpcOnQuestFlags(m[1] % 8, r.id(), m.data() + 7, m[6]);
@@ -72,24 +75,73 @@ void sMessage(Reader& r)
     case 7:
         NpcOnMerchantValue(m[1] & 1 ? 65535 : ReadLe16(&m[1]), ReadLe32(&m[3]));
         break;
+    case 8:
+        // The NPC's dialogue: mostly a few valid nodes, so speeches, prompts and topics come.
+        if (m[1] & 1)
+        {
+            m[2] = m[3] % 4;
+            for (int i = 0; i < 8; ++i)
+                m[5 + 4 * i] = m[5 + 4 * i] % 3, m[6 + 4 * i] = 0;
+        }
+        TextScrollOnDialogue(m.data() + 2);
+        break;
+    case 9:
+        NpcOnInfo(m.data(), 26 - (m[1] & 1) * 20);
+        break;
+    case 10:
+        m[0] = 0x58;
+        m[5] = m[5] & 0x80 ? m[5] : m[5] % 8;
+        ItemUseOnMessage(m.data(), 7);
+        break;
     default:
         break;
     }
 }
 
+void sMouse(void (*handler)(ZMsgParams*), int x, int y)
+{
+    ZMsgParams p{};
+    p.lParam = static_cast<LPARAM>((y << 16) | (x & 0xFFFF));
+    handler(&p);
+}
+
 void sAction(Reader& r)
 {
     const std::uint8_t k = r.byte();
-    switch (k % 12)
+    switch (k % 18)
     {
     case 0:
-        NpcMenuChoose(k / 12 % 8);
+        NpcMenuChoose(k / 18 % 8);
+        break;
+    case 12:
+        // Whatever dialog is on top, any of its entries.
+        if (Dialog* d = DialogGetTop())
+        {
+            const int i = r.byte() % DIALOG_ENTRIES_MAX;
+            if (i < d->entryCount && d->entries[i].action)
+                d->entries[i].action();
+        }
+        break;
+    case 13:
+        (k & 0x40) ? (void)TextSkip() : (void)TextScrollEnd();
+        break;
+    case 14:
+        NpcHireChoose(r.byte() % 3);
+        break;
+    case 15:
+        sMouse((k & 0x40) ? ItemUseOnMouseDown : ItemUseOnMouseUp, 100 + r.byte() % 120, 100 + r.byte() % 160);
+        break;
+    case 16:
+        sMouse(ItemUseOnKey, 0, 0);
+        break;
+    case 17:
+        NpcOnLeaveTown(GetPlayerUnit());
         break;
     case 1:
         NpcStoreOpen(k & 0x10);
         break;
     case 2:
-        StoreClickButton(k / 12 % 5);
+        StoreClickButton(k / 18 % 5);
         break;
     case 3:
         StoreResultClose();
@@ -110,7 +162,7 @@ void sAction(Reader& r)
         CloseAllPanels(k & 1, 0);
         break;
     case 9:
-        if (CUnit* npc = FindUnit(kNpcs[k / 12 % 3], CUNIT_MONSTER))
+        if (CUnit* npc = FindUnit(kNpcs[k / 18 % 3], CUNIT_MONSTER))
             npc->mode = r.byte() % 16;
         break;
     case 10:
@@ -135,7 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NpcSetSender([](const std::uint8_t*, int) {});
     WaypointSetSender([](const std::uint8_t*, int) {});
     StoreSetLeaveGame([] {});
+    ItemUseSetSender([](const std::uint8_t*, int) {});
     NpcMenuRestoreRecords();
+    NpcSpeechRestoreTable();
     NpcMenuReset();
     WaypointPanelInit();
     CUnit* player = CUnitCreateSimple(1, 0, 100, 100, "Fuzz");
@@ -144,10 +198,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CUnitCreateMonsterUnit(50, 148, 104, 100, 1, false);
     CUnitCreateMonsterUnit(51, 154, 106, 100, 1, false);
     CUnitCreateMonsterUnit(52, 198, 108, 100, 1, false);
+    ItemUseInit();
     Reader r{data, size, 1};
     while (r.at < size)
         (r.byte() & 1) ? sMessage(r) : sAction(r);
     NpcMenuFree();
+    ItemUseShutdown();
+    TextCancel();
     WaypointPanelShutdown();
     if (DialogGetOpenCount() != 0)
         std::abort(); // a box left behind the talk's end

@@ -15,10 +15,27 @@
 #include "gameui/inventory/store_tabs.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/npc/npc_talk.h"
 #include "gameui/npc/store_draw.h"
 #include "gameui/panels/town_panels.h"
 #include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
+#include "gameui/scrolling_text.h"
+#include "client/game/game_act.h"
+#include "tables/text_list.h"
+#include "gameui/list_box.h"
+#include "gameui/panels/party_screen.h"
+#include "gameui/panels/item_use_panel.h"
+#include "model/items/item_data.h"
+#include "model/model_units.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit_position.h"
+#include "tables/items/items.h"
+#include "util/excel_index.h"
+#include "platform/clock.h"
+#include "client/game/roster.h"
+#include "proto/command_fields.h"
+#include <tuple>
 #include "gameui/ui_frame.h"
 #include "lang/string_table.h"
 #include "platform/byte_order.h"
@@ -108,6 +125,9 @@ class TownPanels : public GameUiTest
         TradeSetLeaveGame([] { ++sLeaves; });
         TradeResetState();
         NpcMenuReset();
+        NpcSpeechRestoreTable();
+        TextCancel();
+        SetExpansion(false);
         WaypointPanelInit();
         player_ = CUnitCreateSimple(1, 0, 100, 100, "Me");
         player_->levelId = 1;
@@ -320,15 +340,35 @@ TEST_F(NpcMenu, AnIdentifierWithNothingToIdentifyOffersOnlyTalk)
     EXPECT_EQ(NpcMenuGetRecord(265)->count, 2) << "talk and identify come back at the next talk";
 }
 
-TEST_F(NpcMenu, TheRevivalEntryFollowsTalkAndAnEmptyOfferRemovesItEverywhere)
+TEST_F(NpcMenu, TheRevivalEntryTakesTheHireEntrysPlaceAndAnEmptyOfferRemovesItEverywhere)
 {
     NpcOnMerchantValue(1057, 3500);
-    Npc(70, 198);
-    Talk(70);
-    const std::vector<std::string> entries = sEntries(NpcMenuDialog());
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[1], "Resurrect your hireling: 3500 gold");
+    Npc(69, 198);
+    Talk(69);
+    EXPECT_EQ(sEntries(NpcMenuDialog()).size(), 3u) << "no revival outside an expansion game";
     NpcMenuEnd();
+    SetExpansion(true);
+    const std::string revive = "Resurrect your hireling: 3500 gold";
+    struct Case
+    {
+        std::uint32_t cls;
+        std::vector<std::string> entries;
+    };
+    const std::vector<Case> cases = {
+        {198, {sTexts({3381})[0], revive, sTexts({3397})[0], sTexts({4142})[0]}},
+        {252, {sTexts({3381})[0], revive, sTexts({3397})[0], sTexts({3396})[0], sTexts({4142})[0]}},
+        {367, {sTexts({3381})[0], revive, sTexts({4142})[0]}}, // no hire entry: last
+    };
+    std::uint32_t id = 70;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cls);
+        Npc(++id, c.cls);
+        Talk(id);
+        EXPECT_EQ(sEntries(NpcMenuDialog()), c.entries);
+        NpcMenuEnd();
+    }
+    SetExpansion(false);
     NpcOnMerchantValue(NPC_NO_REVIVAL, 0);
     for (std::uint32_t cls : {150u, 198u, 252u, 367u, 515u})
         for (int i = 0; i < NpcMenuGetRecord(cls)->count; ++i)
@@ -870,4 +910,752 @@ TEST_F(TradePrompts, OutsideTownTheOpenTradeIsCancelled)
     EXPECT_EQ(sSent, std::vector<Bytes>{sTrade(2)});
     EXPECT_EQ(TradeGetState(), TRADE_NONE);
     EXPECT_FALSE(GetPanelState(PANEL_TRADE));
+}
+
+namespace
+{
+// The dialogue the server gives an NPC: {value, kind} nodes (kind 0 a speech, 1 a prompt, 2 a topic).
+void sDialogue(std::initializer_list<std::pair<std::uint16_t, std::uint32_t>> nodes)
+{
+    TextList* list = TextAllocList(0);
+    for (const auto& node : nodes)
+        TextListAdd(list, node.first, node.second);
+    std::uint8_t packed[TEXT_PACKED_SIZE] = {};
+    TextPackList(list, packed);
+    TextFreeList(list);
+    TextScrollOnDialogue(packed);
+}
+
+// The shown speech ends by itself; 1 when a follow-up opened.
+int sSpeechEnds() { return TextScrollEnd() ? 1 : 0; }
+// A click skipped it.
+void sSpeechClickedAway()
+{
+    TextCloseScroll();
+    NpcOnSpeechDone(nullptr, 1, 1);
+}
+} // namespace
+
+TEST_F(NpcInteraction, ASpeechChainTellsEachSpeechAndTheServerThenOpensTheMenu)
+{
+    Npc(50, 148);
+    sDialogue({{123, 0}});
+    Talk(50);
+    EXPECT_EQ(sSent, (std::vector<Bytes>{sCmd(0x2F, {1, 50}), sCmd(0x31, {50, 123})}));
+    EXPECT_EQ(TextScrollStringId(), 123);
+    EXPECT_FALSE(NpcMenuDialog()) << "the speech comes before the menu";
+    sSent.clear();
+    EXPECT_EQ(sSpeechEnds(), 1);
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x31, {50, 126})});
+    EXPECT_EQ(TextScrollStringId(), 126);
+    EXPECT_EQ(sSpeechEnds(), 0);
+    EXPECT_TRUE(NpcMenuDialog());
+    EXPECT_EQ(NpcGetStage(), NPC_STAGE_MENU);
+    EXPECT_EQ(std::vector<std::uint16_t>(NpcPlayedSpeeches(), NpcPlayedSpeeches() + NpcPlayedCount()),
+              (std::vector<std::uint16_t>{123, 126}));
+}
+
+TEST_F(NpcInteraction, AClickThatSkipsASpeechOrAClassThatOnlySpeaksEndsTheTalk)
+{
+    Npc(50, 148);
+    Npc(51, 146);
+    struct Case
+    {
+        std::uint32_t id;
+        bool clicked;
+    };
+    for (const Case& c : {Case{50, true}, Case{51, false}, Case{51, true}})
+    {
+        SCOPED_TRACE(c.id);
+        sDialogue({{40, 0}});
+        Talk(c.id);
+        sSent.clear();
+        c.clicked ? sSpeechClickedAway() : (void)sSpeechEnds();
+        EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x30, {1, c.id})});
+        EXPECT_FALSE(NpcMenuDialog());
+        EXPECT_FALSE(NpcChainRunning());
+        EXPECT_EQ(NpcGetActiveId(), 0u);
+    }
+}
+
+TEST_F(NpcInteraction, AQuestPromptIsHeardOrDeclined)
+{
+    Npc(50, 148);
+    for (bool listen : {true, false})
+    {
+        SCOPED_TRACE(listen);
+        sDialogue({{77, 1}});
+        Talk(50);
+        Dialog* prompt = NpcQuestPromptDialog();
+        ASSERT_TRUE(prompt);
+        ASSERT_EQ(prompt->entryCount, 3);
+        EXPECT_FALSE(prompt->entries[0].selectable);
+        EXPECT_EQ(DialogGetSelected(prompt), 1) << "the listening choice is offered first";
+        EXPECT_EQ(sUtf8(prompt->entries[2].text), sTexts({4142})[0]);
+        sSent.clear();
+        prompt->entries[listen ? 1 : 2].action();
+        EXPECT_EQ(sSent.front(), sCmd(0x31, {50, 77}));
+        EXPECT_FALSE(NpcQuestPromptDialog());
+        if (listen)
+        {
+            EXPECT_EQ(TextScrollStringId(), 77);
+            EXPECT_EQ(NpcGetStage(), NPC_STAGE_NONE) << "no speech follows the prompt's";
+        }
+        else
+            EXPECT_EQ(NpcGetActiveId(), 0u);
+        NpcMenuEnd();
+    }
+}
+
+TEST_F(NpcInteraction, TheQuestPromptsTitleSwapsTheCaseOfItsLetters)
+{
+    const std::uint16_t name[] = {'K', 'a', 'e', 'l', ' ', 0xC9, 0xE9, 0xF7, 0xFF, 0x9A, 0x9C, '9', 0};
+    const std::uint16_t want[] = {'k', 'a', 'e', 'l', ' ', 0xC9, 0xC9, 0xF7, 0x9F, 0x8A, 0x8C, '9', 0};
+    std::uint16_t out[16] = {};
+    NpcPromptTitleCase(name, out, 16);
+    EXPECT_EQ(std::vector<std::uint16_t>(out, out + 13), std::vector<std::uint16_t>(want, want + 13));
+}
+
+TEST_F(NpcInteraction, TheGreetingPlaysOncePerNpcAndIsSpecialAfterNews)
+{
+    Npc(50, 148);
+    Bytes news(26, 0);
+    news[0] = 0x91;
+    WriteLe16(&news[2], 148);
+    WriteLe16(&news[4], 60000); // beyond the monster table: ignored
+    NpcOnInfo(news.data(), static_cast<int>(news.size()));
+    NpcOnInfo(news.data(), 10); // short: ignored
+    Talk(50);
+    const Bytes choice = {0x4D, 148, 0};
+    EXPECT_EQ(sSent.back(), choice) << "the special greeting tells the server";
+    EXPECT_FALSE(NpcSpeechEntryOf(148)->greetOnce);
+    EXPECT_FALSE(NpcSpeechEntryOf(148)->newInformation);
+    NpcMenuEnd();
+    sSent.clear();
+    NpcOnInfo(news.data(), static_cast<int>(news.size()));
+    Talk(50);
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x2F, {1, 50})}) << "greeted once already";
+    // Leaving the town greets again, and ends the talk.
+    NpcOnLeaveTown(Npc(52, 148)); // not the player: nothing
+    EXPECT_TRUE(NpcMenuDialog());
+    NpcOnLeaveTown(player_);
+    EXPECT_FALSE(NpcMenuDialog());
+    EXPECT_TRUE(NpcSpeechEntryOf(148)->greetOnce);
+    EXPECT_EQ(NpcSpeechEntryOf(999), nullptr) << "a class without lines has nothing to greet from";
+}
+
+TEST_F(NpcMenu, TheTalkSubmenuOffersWhatTheNpcAndItsDialogueHave)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t cls;
+        bool dialogue;
+        std::vector<std::string> entries;
+    };
+    const std::string topic = sUtf8(StringTableGet(TextGetTopicString(150)));
+    const std::vector<Case> cases = {
+        {"the elder", 155, true, {sTexts({3399})[0], sTexts({3395})[0], topic, sTexts({3400})[0]}},
+        {"no dialogue: nothing to tell", 155, false, sTexts({3400})},
+        {"the captive never introduces itself", 265, true, {sTexts({3395})[0], topic, sTexts({3400})[0]}},
+        {"a class without lines offers only its topics", 999, true, {topic, sTexts({3400})[0]}},
+    };
+    std::uint32_t id = 60;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Npc(++id, c.cls);
+        Talk(id);
+        if (c.dialogue)
+            sDialogue({{150, 2}});
+        ASSERT_TRUE(NpcMenuChoose(1)); // talk
+        EXPECT_FALSE(NpcMenuDialog());
+        EXPECT_EQ(sEntries(NpcTalkDialog()), c.entries);
+        NpcMenuEnd();
+        TextCancel();
+    }
+}
+
+TEST_F(NpcMenu, TheTalkSubmenusSpeechesAndTheWayBack)
+{
+    Npc(61, 155);
+    Talk(61);
+    sDialogue({{150, 2}});
+    ASSERT_TRUE(NpcMenuChoose(1));
+    Dialog* talk = NpcTalkDialog();
+    ASSERT_TRUE(talk);
+    // Introduction: the general one for a player of another class than the entry's.
+    talk->entries[1].action();
+    EXPECT_EQ(TextScrollStringId(), 0);
+    EXPECT_FALSE(NpcTalkDialog());
+    EXPECT_TRUE(NpcChainRunning());
+    sSent.clear();
+    EXPECT_EQ(sSpeechEnds(), 0);
+    EXPECT_TRUE(sSent.empty()) << "talk speeches are not told to the server";
+    ASSERT_TRUE(NpcTalkDialog());
+    NpcTalkDialog()->entries[3].action(); // the topic
+    EXPECT_EQ(TextScrollStringId(), 150);
+    EXPECT_EQ(NpcCurrentSpeech(), 150);
+    // Back does nothing while a speech runs, and builds the menu after it.
+    ASSERT_FALSE(NpcTalkDialog());
+    sSpeechEnds();
+    ASSERT_TRUE(NpcTalkDialog());
+    const int last = NpcTalkDialog()->entryCount - 1;
+    NpcTalkDialog()->entries[last].action();
+    EXPECT_FALSE(NpcTalkDialog());
+    EXPECT_TRUE(NpcMenuDialog());
+    // A player of the entry's class hears the class's introduction.
+    player_->classId = 1;
+    ASSERT_TRUE(NpcMenuChoose(1));
+    NpcTalkDialog()->entries[1].action();
+    EXPECT_EQ(TextScrollStringId(), 1);
+}
+
+TEST_F(NpcMenu, GossipIsNeverAnIntroductionAnotherClasssLineOrAQuestLineNotEarned)
+{
+    // The smith's gossip: lines 13 (for player class 0) to 23 (once quest 6 is done).
+    for (std::uint32_t seed = 1; seed <= 40; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        NpcMenuReset();
+        CUnitFreeAllUnits();
+        player_ = CUnitCreateSimple(1000 + seed, 1, 100, 100, "Me");
+        SetPlayerUnit(player_);
+        Npc(50, 148);
+        Talk(50);
+        sDialogue({});
+        ASSERT_TRUE(NpcMenuChoose(1));
+        ASSERT_TRUE(NpcTalkDialog());
+        NpcTalkDialog()->entries[2].action(); // gossip
+        const std::uint16_t shown = TextScrollStringId();
+        EXPECT_GE(shown, 14);
+        EXPECT_LE(shown, 22);
+        NpcMenuEnd();
+        TextCancel();
+    }
+}
+
+TEST_F(NpcMenu, TheHireListRollsEachOfferAndHiresOrAsksFirst)
+{
+    const std::uint16_t archer = StringTableLookupKey("HireArcher01", nullptr);
+    ASSERT_NE(archer, 0);
+    Npc(90, 198);
+    Talk(90);
+    // No offers: the single row, which does nothing.
+    ASSERT_TRUE(NpcMenuChoose(2));
+    ASSERT_TRUE(NpcHireDialog());
+    ListBoxWrapper* list = NpcHireListBox();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(sUtf8(list->Implementation()->Line(0, 0)), sTexts({3365})[0]);
+    sSent.clear();
+    EXPECT_TRUE(NpcHireChoose(0));
+    EXPECT_TRUE(sSent.empty());
+    NpcHireListCancel();
+    ASSERT_TRUE(NpcMenuDialog());
+    // Two offers of the hireling table's names (the talk's end forgets them).
+    auto offers = [archer]
+    {
+        for (std::uint16_t i = 0; i < 2; ++i)
+        {
+            Bytes m = {0x4E, 0, 0, 0, 0, 0, 0};
+            WriteLe16(&m[1], static_cast<std::uint16_t>(archer + i));
+            WriteLe32(&m[3], 77u + i);
+            NpcOnHireInfo(m.data(), static_cast<int>(m.size()));
+        }
+    };
+    offers();
+    CStatsSetUnitStat(player_, 12, 20);
+    ASSERT_TRUE(NpcMenuChoose(2));
+    list = NpcHireListBox();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetRowCount(), 2);
+    const std::string row = sUtf8(list->Implementation()->Line(1, 0));
+    EXPECT_EQ(row.rfind(sUtf8(StringTableGet(static_cast<std::uint16_t>(archer + 1))), 0), 0u) << row;
+    for (std::uint16_t label : {3368, 3366, 3367, 3369})
+        EXPECT_NE(row.find(sTexts({label})[0]), std::string::npos) << row;
+    // Without a hireling the choice hires at once and waits for the server.
+    sSent.clear();
+    EXPECT_TRUE(NpcHireChoose(1));
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x36, {90, archer + 1u})});
+    EXPECT_FALSE(NpcHireDialog());
+    EXPECT_TRUE(StoreWaitDialog());
+    EXPECT_EQ(NpcGetStage(), NPC_STAGE_SERVICE_SENT);
+    NpcMenuEnd();
+    NpcCloseDialogs();
+    // In an expansion game with a hireling to bring back, the hire asks first; No goes back.
+    SetExpansion(true);
+    NpcOnMerchantValue(1057, 100);
+    Talk(90);
+    offers();
+    ASSERT_TRUE(NpcMenuChoose(3)); // talk, revival, hire
+    sSent.clear();
+    EXPECT_TRUE(NpcHireChoose(0));
+    EXPECT_TRUE(sSent.empty());
+    ASSERT_TRUE(StoreConfirmDialog());
+    StoreConfirmCancel();
+    EXPECT_TRUE(NpcHireDialog());
+    EXPECT_TRUE(NpcHireChoose(0));
+    StoreConfirmAccept();
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x36, {90, std::uint32_t{archer}})});
+    EXPECT_TRUE(StoreWaitDialog());
+    SetExpansion(false);
+}
+
+TEST_F(NpcMenu, TheQuestEntryAcceptsOrGoesBack)
+{
+    Npc(95, 148);
+    Talk(95, sQuestImage({{1, 0}, {41, 1}}));
+    std::vector<std::string> want = sTexts({3381, 3396, 11168, 4142});
+    ASSERT_EQ(sEntries(NpcMenuDialog()), want);
+    ASSERT_TRUE(NpcMenuChoose(3));
+    ASSERT_TRUE(NpcQuestEntryBox());
+    EXPECT_EQ(sEntries(NpcQuestEntryBox()), sTexts({3401, 3400}));
+    NpcQuestEntryBox()->entries[2].action(); // back
+    ASSERT_TRUE(NpcMenuDialog());
+    ASSERT_TRUE(NpcMenuChoose(3));
+    sSent.clear();
+    NpcQuestEntryBox()->entries[1].action(); // accept
+    EXPECT_EQ(sSent, (std::vector<Bytes>{sCmd(0x30, {1, 95}), sCmd(0x38, {0, 95, 0})}));
+    EXPECT_EQ(DialogGetOpenCount(), 0);
+}
+
+namespace
+{
+std::uint16_t sStatus = 0;
+bool sTown = true;
+std::int32_t sLevel = 30;
+
+class PartyScreen : public TownPanels
+{
+  protected:
+    void SetUp() override
+    {
+        TownPanels::SetUp();
+        RosterClear();
+        RosterSetCommandSink(sCapture);
+        sStatus = 0, sTown = true, sLevel = 30;
+        PartySetSource({[] { return sStatus; }, [] { return sTown; }, [] { return sLevel; }});
+        RosterAddPlayer(1, 0, "Me", 30, ROSTER_NO_PARTY, 0, 1, 0, "", "");
+    }
+    void TearDown() override
+    {
+        PartySetSource({});
+        RosterSetCommandSink(nullptr);
+        RosterClear();
+        FreePartyList();
+        TownPanels::TearDown();
+    }
+    // A click at a panel point (the panel's offsets are 0 here).
+    static bool Click(int x, int y)
+    {
+        ZMsgParams p{};
+        p.lParam = static_cast<LPARAM>((y << 16) | (x & 0xFFFF));
+        PartyOnMouseDown(&p);
+        const bool taken = p.handled != 0;
+        p.handled = 0;
+        PartyOnMouseUp(&p);
+        return taken && p.handled != 0;
+    }
+    static const PartyRow& Row(std::uint32_t id)
+    {
+        for (const PartyRow& r : PartyGetRows())
+            if (r.unitId == id)
+                return r;
+        static PartyRow none;
+        ADD_FAILURE() << "no row for " << id;
+        return none;
+    }
+    // The centre of a row's button or box.
+    static void ClickEntry(std::uint32_t id, int entry)
+    {
+        const PartyRowButton& b = Row(id).buttons[entry];
+        EXPECT_TRUE(Click(b.x + (b.wide ? 26 : 10), b.y - 10));
+    }
+};
+
+Bytes sPartyAction(std::uint8_t command, std::uint32_t id)
+{
+    const auto m = ProtoEncodeAs(0x5E, ProtoCmdPartyAction{command, id});
+    return Bytes(m.begin(), m.end());
+}
+Bytes sRelation(std::uint8_t command, std::uint8_t flag, std::uint32_t id)
+{
+    const auto m = ProtoEncodeAs(0x5D, ProtoCmdPartyRelation{command, flag, id});
+    return Bytes(m.begin(), m.end());
+}
+} // namespace
+
+TEST_F(PartyScreen, RowsFollowTheRosterAtMostEightAndShowWhatTheLocalPlayerKeeps)
+{
+    BuildPartyList();
+    EXPECT_TRUE(PartyGetRows().empty()) << "alone in the game: no rows";
+    for (std::uint32_t id = 2; id <= 11; ++id)
+        RosterAddPlayer(id, 1, ("P" + std::to_string(id)).c_str(), 20, ROSTER_NO_PARTY, 0, 0, 0, "", "");
+    ClientPlayerListAddRelation(1, 3);
+    ClientPlayerListChangeFlags(1, 3, 8 | 4, true);
+    const std::vector<PartyRow>& rows = PartyGetRows();
+    ASSERT_EQ(rows.size(), 8u) << "the roster's change rebuilt the rows, as many as are drawn";
+    std::vector<std::uint32_t> order;
+    for (RosterEntry* e = RosterGetNext(nullptr); e; e = RosterGetNext(e))
+        if (e->unitId != 1)
+            order.push_back(e->unitId);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        EXPECT_EQ(rows[i].unitId, order[i]);
+        EXPECT_EQ(rows[i].y, 90 + 38 * static_cast<int>(i));
+    }
+    BuildPartyList();
+    EXPECT_EQ(Row(3).buttons[1].frame, 6) << "hostile";
+    EXPECT_EQ(Row(3).buttons[4].frame, 10) << "squelched";
+    EXPECT_EQ(Row(2).buttons[1].frame, 4);
+    EXPECT_EQ(Row(2).buttons[2].frame, 12);
+    EXPECT_EQ(Row(2).buttons[3].frame, 0);
+}
+
+TEST_F(PartyScreen, ThePartyButtonSendsItsActionByState)
+{
+    struct Case
+    {
+        std::uint32_t state;
+        std::vector<Bytes> sent;
+        std::uint32_t after;
+    };
+    const std::vector<Case> cases = {
+        {0, {sPartyAction(6, 2)}, 4},
+        {2, {sPartyAction(8, 2)}, 1},
+        {3, {sPartyAction(9, 2)}, 1},
+        {4, {sPartyAction(7, 2)}, 0},
+        {1, {}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        RosterAddPlayer(2, 1, "Amy", 20, ROSTER_NO_PARTY, 0, static_cast<std::uint16_t>(c.state), 0, "", "");
+        sSent.clear();
+        ClickEntry(2, 0);
+        EXPECT_EQ(sSent, c.sent);
+        EXPECT_EQ(RosterFindEntry(2)->partyState, c.after);
+        EXPECT_EQ(Row(2).buttons[0].partyState, c.after);
+    }
+    // Away from the buttons and on the right half nothing is sent; the right half is left alone.
+    sSent.clear();
+    EXPECT_TRUE(Click(100, 300));
+    EXPECT_FALSE(Click(UiGetScreenWidth() / 2 + 5, 100));
+    EXPECT_TRUE(sSent.empty());
+}
+
+TEST_F(PartyScreen, TheBoxesSendTheirRelationsWithTheLevelTownAndStatusRules)
+{
+    RosterAddPlayer(2, 1, "Amy", 20, ROSTER_NO_PARTY, 0, 0, 0, "", "");
+    RosterAddPlayer(3, 1, "Low", 5, ROSTER_NO_PARTY, 0, 0, 0, "", "");
+    struct Case
+    {
+        const char* what;
+        std::int32_t level;
+        bool town;
+        std::uint16_t status;
+        std::uint32_t id;
+        int entry;
+        std::vector<Bytes> sent;
+    };
+    const std::vector<Case> cases = {
+        {"hostility", 30, true, 0, 2, 1, {sRelation(4, 1, 2)}},
+        {"peace again", 30, true, 0, 2, 1, {sRelation(4, 0, 2)}},
+        {"a local player of level 8", 8, true, 0, 2, 1, {}},
+        {"outside a town", 30, false, 0, 2, 1, {}},
+        {"against a player below level 9", 30, true, 0, 3, 1, {}},
+        {"squelch outside a town", 30, false, 0, 2, 4, {sRelation(3, 1, 2)}},
+        {"squelch off", 30, true, 0, 2, 4, {sRelation(3, 0, 2)}},
+        {"relation flag 2", 30, true, 0, 2, 3, {sRelation(2, 1, 2)}},
+        {"relation flag 1 without status bit 2", 30, true, 0, 2, 2, {}},
+        {"relation flag 1", 30, true, 4, 2, 2, {sRelation(1, 1, 2)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sLevel = c.level, sTown = c.town, sStatus = c.status;
+        BuildPartyList();
+        sSent.clear();
+        ClickEntry(c.id, c.entry);
+        EXPECT_EQ(sSent, c.sent);
+    }
+}
+
+TEST_F(PartyScreen, TooltipsByBoxAndTheRelationTooltipsFourCasesInBothTextSets)
+{
+    RosterAddPlayer(2, 1, "Amy", 20, ROSTER_NO_PARTY, 0, 0, 0, "", ""); // second set
+    RosterAddPlayer(3, 3, "Bo", 20, ROSTER_NO_PARTY, 0, 0, 0, "", "");  // first set
+    struct Case
+    {
+        bool mine, theirs; // hostility kept by the local player, by the other
+        std::uint16_t first, second;
+    };
+    const Case cases[] = {{false, false, 10115, 10115},
+                          {false, true, 10111, 10112},
+                          {true, false, 10113, 10114},
+                          {true, true, 10110, 10110}};
+    for (const Case& c : cases)
+        for (std::uint32_t id : {3u, 2u})
+        {
+            SCOPED_TRACE(std::to_string(c.mine) + std::to_string(c.theirs) + " " + std::to_string(id));
+            ClientPlayerListAddRelation(1, id);
+            ClientPlayerListAddRelation(id, 1);
+            ClientPlayerListChangeFlags(1, id, 8, c.mine);
+            ClientPlayerListChangeFlags(id, 1, 8, c.theirs);
+            sStatus = 0;
+            BuildPartyList();
+            const PartyTooltip t = PartyRelationTooltip(Row(id));
+            EXPECT_EQ(t.lines[0], id == 3 ? c.first : c.second);
+            EXPECT_EQ(t.count, 1) << "one line without status bit 2";
+            EXPECT_EQ(t.named, c.mine != c.theirs);
+            EXPECT_EQ(t.colour, c.theirs ? 1 : c.mine ? 8 : 0);
+            sStatus = 4;
+            EXPECT_EQ(PartyRelationTooltip(Row(id)).count, 2);
+            EXPECT_EQ(PartyRelationTooltip(Row(id)).lines[1], 10121);
+        }
+    ClientPlayerListChangeFlags(1, 2, 8, false);
+    ClientPlayerListChangeFlags(2, 1, 8, false);
+    BuildPartyList();
+    const PartyRow& amy = Row(2);
+    struct Box
+    {
+        std::int32_t level;
+        bool town;
+        int entry;
+        std::uint16_t first;
+        int centre;
+    };
+    const Box boxes[] = {{8, true, 1, 4122, 160},  {30, false, 1, 4121, 110}, {30, true, 1, 4106, 110},
+                         {30, true, 3, 4116, 276}, {30, true, 4, 4118, 296},  {30, true, 0, 4100, 218}};
+    for (const Box& b : boxes)
+    {
+        SCOPED_TRACE(b.first);
+        sLevel = b.level, sTown = b.town;
+        PartyTooltip t;
+        const PartyRowButton& e = amy.buttons[b.entry];
+        ASSERT_TRUE(PartyTooltipAt(e.x + 5, e.y - 5, &t));
+        EXPECT_EQ(t.lines[0], b.first);
+        EXPECT_EQ(t.centreX, b.centre);
+    }
+}
+
+TEST_F(PartyScreen, ANameIsCutToItsLimitAndSeparatorsCloseEachPartyGroup)
+{
+    const int previous = VrWinFontSetCurrent(0);
+    UChar name[64] = {}, cut[128] = {};
+    UnicodeFromAscii(name, "Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww", 64);
+    for (int limit : {96, 136})
+    {
+        PartyCutName(name, limit, cut, 128);
+        const std::size_t n = UnicodeLength(cut);
+        ASSERT_GT(n, 3u);
+        EXPECT_EQ(sUtf8(cut).substr(n - 3), "...");
+        UChar stem[128] = {};
+        UnicodeCopyN(stem, cut, n - 3);
+        EXPECT_LE(VrWinFontGetTextWidth(stem), limit - 1);
+        EXPECT_EQ(UnicodeCompareN(stem, name, n - 3), 0);
+    }
+    UnicodeFromAscii(name, "Amy", 64);
+    PartyCutName(name, 96, cut, 128);
+    EXPECT_EQ(sUtf8(cut), "Amy");
+    VrWinFontSetCurrent(previous);
+
+    // Me and Amy in party 4 (shown first), Bo alone, Cy and Di in party 7.
+    RosterSetPartyId(1, 4);
+    RosterAddPlayer(2, 1, "Amy", 20, 4, 0, 1, 0, "", "");
+    RosterAddPlayer(3, 1, "Bo", 20, ROSTER_NO_PARTY, 0, 0, 0, "", "");
+    RosterAddPlayer(4, 1, "Cy", 20, 7, 0, 0, 0, "", "");
+    RosterAddPlayer(5, 1, "Di", 20, 7, 0, 0, 0, "", "");
+    std::vector<std::uint16_t> parties;
+    for (RosterEntry* e = RosterGetNext(nullptr); e; e = RosterGetNext(e))
+        parties.push_back(RosterGetPartyId(e));
+    ASSERT_EQ(parties, (std::vector<std::uint16_t>{4, 4, 7, 7, ROSTER_NO_PARTY}));
+    bool separators[PARTY_ROWS_MAX - 1] = {};
+    PartySeparators(separators);
+    EXPECT_EQ(std::vector<bool>(separators, separators + 7),
+              (std::vector<bool>{false, true, false, true, false, false, false}));
+    // The party button of a mate shows no button and the mates' label; a stranger's invites.
+    BuildPartyList();
+    std::uint16_t id = 0;
+    int colour = 0, x = 0;
+    ASSERT_TRUE(PartyButtonLabel(Row(2), &id, &colour, &x));
+    EXPECT_EQ(std::make_tuple(id, colour, x), std::make_tuple(std::uint16_t{4148}, 2, 155));
+    ASSERT_TRUE(PartyButtonLabel(Row(3), &id, &colour, &x));
+    EXPECT_EQ(std::make_tuple(id, colour, x), std::make_tuple(std::uint16_t{4150}, 0, 190));
+    DrawPartyPanel(); // without a renderer or art: nothing to draw, nothing breaks
+}
+
+namespace
+{
+class ItemUsePanel : public TownPanels
+{
+  protected:
+    void SetUp() override
+    {
+        TownPanels::SetUp();
+        ItemUseSetSender(sCapture);
+        ItemUseInit();
+    }
+    void TearDown() override
+    {
+        ItemUseShutdown();
+        ItemUseSetSender(nullptr);
+        TownPanels::TearDown();
+    }
+    // An item of the tables held on the cursor.
+    CUnit* Hold(const char* code, std::uint32_t id, bool identified)
+    {
+        Unit* rec = UnitsAlloc(0, UNIT_ITEM);
+        rec->unitId = id;
+        std::int32_t index = -1;
+        EXPECT_NE(DataTblsGetItemRecordByCode(ExcelMakeCode(code), &index), nullptr) << code;
+        rec->classId = static_cast<std::uint32_t>(index);
+        ItemsAllocData(0, rec);
+        UnitsAllocStaticPosition(rec);
+        StatsAllocUnitStatsEx(rec, 0, nullptr, nullptr);
+        ItemsSetFlag(rec, 0x10, identified ? 1 : 0);
+        CUnit* c = CUnitCreate(id, rec->classId, 10, 10, CUNIT_ITEM, 0);
+        c->model = rec;
+        CursorSetItem(c);
+        return c;
+    }
+    // The NPC who names items, once its quest is done: its item service opens the panel.
+    void OpenForNamer()
+    {
+        Npc(40, 512);
+        Talk(40, sQuestImage({{38, 1}}));
+        ASSERT_TRUE(NpcMenuChoose(4));
+        ASSERT_EQ(ItemUseGetState(), ITEM_USE_OPEN);
+        ASSERT_EQ(ItemUseGetMode(), 1u);
+        ASSERT_TRUE(GetPanelState(PANEL_ITEM_USE));
+        EXPECT_EQ(NpcGetStage(), NPC_STAGE_ITEM_SERVICE);
+        EXPECT_EQ(NpcGetActiveId(), 40u) << "the talk goes on";
+    }
+    static void Mouse(void (*handler)(ZMsgParams*), int x, int y)
+    {
+        ZMsgParams p{};
+        p.lParam = static_cast<LPARAM>((y << 16) | (x & 0xFFFF));
+        handler(&p);
+    }
+    // A click: the press and its release, after the panel's 400 ms.
+    static void Click(int x, int y)
+    {
+        ClockAdvance(ITEM_USE_CLICK_MS);
+        Mouse(ItemUseOnMouseDown, x, y);
+        Mouse(ItemUseOnMouseUp, x, y);
+    }
+    static Bytes UseUi(std::uint8_t subtype, std::uint8_t flag = 0, std::uint32_t object = 77)
+    {
+        Bytes m(7, 0);
+        m[0] = 0x58;
+        WriteLe32(&m[1], object);
+        m[5] = subtype, m[6] = flag;
+        return m;
+    }
+    static void Server(const Bytes& m) { ItemUseOnMessage(m.data(), static_cast<int>(m.size())); }
+};
+constexpr int kSocketX = 160, kSocketY = 150, kUseX = 130, kCancelX = 190, kButtonY = 240;
+} // namespace
+
+TEST_F(ItemUsePanel, TheSocketTakesWhatTheModeAndTheNpcAllow)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t npcClass; // 0: an object's panel
+        const char* code;
+        bool identified, placed;
+    };
+    const std::vector<Case> cases = {
+        {"a cap can be named", 512, "cap", true, true},
+        {"nothing unidentified", 512, "cap", false, false},
+        {"an object takes only its own item", 0, "cap", true, false},
+    };
+    std::uint32_t id = 500;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.npcClass)
+            OpenForNamer();
+        else
+            Server(UseUi(0));
+        ASSERT_EQ(ItemUseGetState(), ITEM_USE_OPEN);
+        CUnit* item = Hold(c.code, ++id, c.identified);
+        Click(kSocketX, kSocketY);
+        EXPECT_EQ(ItemUseGetState(), c.placed ? ITEM_USE_PLACED : ITEM_USE_OPEN);
+        EXPECT_EQ(ItemUseGetPlacedId(), c.placed ? item->id : 0u);
+        EXPECT_EQ(CursorGetItem(), item) << "the item stays the cursor's";
+        // A second press within 400 ms is ignored; a later one takes the item back.
+        Mouse(ItemUseOnMouseDown, kSocketX, kSocketY);
+        EXPECT_EQ(ItemUseGetState(), c.placed ? ITEM_USE_PLACED : ITEM_USE_OPEN);
+        Click(kSocketX, kSocketY);
+        EXPECT_EQ(ItemUseGetState(), ITEM_USE_OPEN);
+        ItemUseCancelExternal();
+        EXPECT_EQ(ItemUseGetState(), ITEM_USE_CLOSED);
+        CursorSetItem(nullptr);
+        NpcMenuEnd();
+    }
+}
+
+TEST_F(ItemUsePanel, TheUseButtonAsksTheServerAndEscapeWaitsForItsAnswer)
+{
+    OpenForNamer();
+    EXPECT_EQ(ItemUseButtonText(), 22749);
+    CUnit* item = Hold("cap", 600, true);
+    sSent.clear();
+    Click(kUseX, kButtonY);
+    EXPECT_TRUE(sSent.empty()) << "the use button does nothing with an empty socket";
+    Click(kSocketX, kSocketY);
+    ASSERT_EQ(ItemUseGetState(), ITEM_USE_PLACED);
+    Click(kUseX, kButtonY);
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x38, {0, 40, item->id})});
+    EXPECT_EQ(ItemUseGetState(), ITEM_USE_REQUESTED);
+    EXPECT_TRUE(ItemUseConfirmDialog());
+    Mouse(ItemUseOnKey, 0, 0); // Escape while asked: nothing
+    Click(kCancelX, kButtonY);
+    EXPECT_EQ(ItemUseGetState(), ITEM_USE_REQUESTED);
+    Server(UseUi(4));
+    EXPECT_EQ(ItemUseGetState(), ITEM_USE_PLACED);
+    EXPECT_FALSE(ItemUseConfirmDialog());
+    // Now Escape cancels: for an NPC that ends the talk.
+    sSent.clear();
+    Mouse(ItemUseOnKey, 0, 0);
+    EXPECT_EQ(ItemUseGetState(), ITEM_USE_CLOSED);
+    EXPECT_FALSE(GetPanelState(PANEL_ITEM_USE));
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x30, {1, 40})});
+}
+
+TEST_F(ItemUsePanel, EachSubtypeOfTheServerAndAnyOtherIgnored)
+{
+    struct Case
+    {
+        std::uint8_t subtype, flag;
+        ItemUseState after;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, ITEM_USE_CLOSED}, {4, 0, ITEM_USE_OPEN},   {5, 0, ITEM_USE_CLOSED},
+        {5, 1, ITEM_USE_CLOSED}, {6, 0, ITEM_USE_CLOSED}, {7, 0, ITEM_USE_CLOSED},
+        {2, 0, ITEM_USE_OPEN},   {3, 0, ITEM_USE_OPEN},   {255, 0, ITEM_USE_OPEN},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.subtype) + " " + std::to_string(c.flag));
+        sSent.clear();
+        Server(UseUi(0));
+        ASSERT_EQ(ItemUseGetState(), ITEM_USE_OPEN);
+        ASSERT_TRUE(GetPanelState(PANEL_ITEM_USE));
+        Server(UseUi(c.subtype, c.flag));
+        EXPECT_EQ(ItemUseGetState(), c.after);
+        EXPECT_EQ(GetPanelState(PANEL_ITEM_USE) != 0, c.after != ITEM_USE_CLOSED);
+        ItemUseCancelExternal();
+    }
+    // An object's cancel tells the server: the player, the object, no item, request 2.
+    Server(UseUi(0, 0, 91));
+    sSent.clear();
+    Click(kCancelX, kButtonY);
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x44, {1, 91, 0, 2})});
+    Server(UseUi(0));
+    Server(Bytes{0x58, 1}); // short: ignored
+    EXPECT_EQ(ItemUseGetState(), ITEM_USE_OPEN);
 }

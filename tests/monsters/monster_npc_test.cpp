@@ -66,9 +66,17 @@ TEST_F(MonsterNpcTest, ATalkSendsTheGamesAndThenThePlayersQuestFlags)
     ASSERT_EQ(Talk(CCMD_INTERACT, npc_), CCMD_DONE);
     std::vector<std::uint8_t> ids;
     for (const auto& m : Queued(client_))
-        if (m[0] == SCMD_NPC_MENU_OPEN || m[0] == SCMD_GAME_QUEST_FLAGS || m[0] == SCMD_QUEST_FLAGS)
+        if (m[0] == SCMD_NPC_MENU_OPEN || m[0] == SCMD_GAME_QUEST_FLAGS || m[0] == SCMD_QUEST_FLAGS ||
+            m[0] == SCMD_OVERHEAD_TEXT)
         {
             ids.push_back(m[0]);
+            if (m[0] == SCMD_OVERHEAD_TEXT)
+            {
+                ASSERT_EQ(m.size(), 40u);
+                EXPECT_EQ(m[1], 1) << "an NPC's dialogue";
+                EXPECT_EQ(ReadLe32(&m[2]), npc_->unitId);
+                EXPECT_EQ(m[6], 0) << "with no speech, prompt or topic";
+            }
             if (m[0] == SCMD_QUEST_FLAGS)
             {
                 ASSERT_EQ(m.size(), 103u);
@@ -80,7 +88,8 @@ TEST_F(MonsterNpcTest, ATalkSendsTheGamesAndThenThePlayersQuestFlags)
                 EXPECT_EQ(m.size(), 97u);
             }
         }
-    EXPECT_EQ(ids, (std::vector<std::uint8_t>{SCMD_NPC_MENU_OPEN, SCMD_GAME_QUEST_FLAGS, SCMD_QUEST_FLAGS}));
+    EXPECT_EQ(ids, (std::vector<std::uint8_t>{SCMD_NPC_MENU_OPEN, SCMD_OVERHEAD_TEXT, SCMD_GAME_QUEST_FLAGS,
+                                              SCMD_QUEST_FLAGS}));
 }
 
 TEST_F(MonsterNpcTest, ATalkStartsOnceAndEndsWithTheVisit)

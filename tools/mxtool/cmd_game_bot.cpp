@@ -6,6 +6,7 @@
 
 #include "bot_items.h"
 #include "bot_nav.h"
+#include "bot_party.h"
 #include "bot_town.h"
 
 #include <algorithm>
@@ -733,6 +734,7 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
 {
     BotNavSeeMessage(m, length);
     BotTownSeeMessage(m, length);
+    BotPartySeeMessage(m, length);
     switch (m[0])
     {
     case SCMD_CHAT_TEXT:
@@ -1154,6 +1156,8 @@ bool sCheckScriptLine(const ScriptLine& line)
         return BotNavCheckArgs(line.verb, line.args);
     if (BotTownIsVerb(line.verb))
         return BotTownCheckArgs(line.verb, line.args);
+    if (BotPartyIsVerb(line.verb))
+        return BotPartyCheckArgs(line.verb, line.args);
     if (line.verb == "walk" || line.verb == "run")
         return n == 2 && sNumber(line.args[0], &v, nullptr) && sNumber(line.args[1], &v, nullptr);
     if (line.verb == "wait")
@@ -2417,6 +2421,21 @@ bool sStepTown(Bot& bot, const ScriptLine& line)
     return r != BotTownResult::Waiting;
 }
 
+// The party verbs (bot_party.h): false while the verb waits.
+bool sStepParty(Bot& bot, const ScriptLine& line)
+{
+    BotPartyContext c;
+    c.frame = bot.frame;
+    c.ownId = bot.ownId;
+    c.owner = &bot;
+    c.send = [](void*, const Bytes& m) { sSend(m); };
+    c.line = [](void*, const std::string& text) { sLine("%s", text.c_str()); };
+    const BotPartyResult r = BotPartyStep(line.verb, line.args, c);
+    if (r == BotPartyResult::Failed)
+        ++bot.failures;
+    return r != BotPartyResult::Waiting;
+}
+
 // await NAME FRAMES TEXT: hear NAME say or whisper TEXT within FRAMES; where two scripts
 // meet whose steps before take different times.
 bool sStepAwait(Bot& bot, const ScriptLine& line)
@@ -2757,6 +2776,11 @@ void sStepScript(Bot& bot)
         else if (BotTownIsVerb(line.verb))
         {
             if (!sStepTown(bot, line))
+                return;
+        }
+        else if (BotPartyIsVerb(line.verb))
+        {
+            if (!sStepParty(bot, line))
                 return;
         }
         else if (line.verb == "await")

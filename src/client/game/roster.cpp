@@ -87,7 +87,23 @@ bool sHasLink(const RosterEntry* e, std::uint32_t id)
     return false;
 }
 
-void sRebuild() {} // the party screen's rows join with the party panel
+void (*sRebuildHook)() = nullptr;
+void (*sCommandSink)(const std::uint8_t*, int) = nullptr;
+
+void sRebuild()
+{
+    if (sRebuildHook)
+        sRebuildHook();
+}
+
+template <class M>
+void sSendCommand(const M& m)
+{
+    if (!sCommandSink)
+        return MsgSendFields(m);
+    const auto bytes = ProtoEncodeAs(M::kId, m);
+    sCommandSink(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 void sFill(RosterEntry* e, std::uint32_t id, std::uint32_t cls, const char* name, std::uint16_t level,
            std::uint16_t party, std::uint16_t state, std::uint16_t extra, const char* tag, const char* text)
@@ -245,6 +261,7 @@ void RosterSort()
         (*it)->next = sRoster.head;
         sRoster.head = *it;
     }
+    sRebuild();
 }
 
 // ---- changes
@@ -348,6 +365,7 @@ void RosterSetRelationFlags(std::uint32_t a, std::uint32_t b, std::uint16_t flag
     ClientPlayerListSetLowFlags(a, b, flags);
     if (b == sLocalId())
         RosterPetsRefreshOwnerPalettes(a);
+    sRebuild();
 }
 
 void RosterSetPartyId(std::uint32_t id, std::uint16_t party)
@@ -527,6 +545,14 @@ static void sLocalLeaveParty()
     RosterSort();
 }
 
+void RosterSendRelation(std::uint8_t command, bool on, std::uint32_t playerId)
+{
+    sSendCommand(ProtoCmdPartyRelation{command, static_cast<std::uint8_t>(on ? 1 : 0), playerId});
+}
+
+void RosterSetRebuildHook(void (*rebuild)()) { sRebuildHook = rebuild; }
+void RosterSetCommandSink(void (*sink)(const std::uint8_t* m, int length)) { sCommandSink = sink; }
+
 void RosterToggleHostile(RosterEntry* entry)
 {
     const std::uint32_t l = sLocalId();
@@ -536,7 +562,7 @@ void RosterToggleHostile(RosterEntry* entry)
         return;
     RosterToggleRelation(entry, 8);
     const bool now = TestPlayerRelation(l, entry->unitId, 8) != 0;
-    MsgSendPartyRelation(4, now ? 1 : 0, entry->unitId);
+    RosterSendRelation(4, now, entry->unitId);
     const RosterEntry* mine = RosterFindEntry(l);
     if (now && mine && entry->partyId < ROSTER_NO_PARTY && entry->partyId == mine->partyId)
         sLocalLeaveParty();
@@ -564,7 +590,7 @@ void RosterPartyButton(RosterEntry* e)
     default:
         break;
     }
-    MsgSendPartyAction(action, e->unitId);
+    sSendCommand(ProtoCmdPartyAction{action, e->unitId});
     RosterSort();
 }
 
@@ -574,7 +600,7 @@ void RosterLeaveParty()
     if (l == ROSTER_NO_ID || !RosterFindEntry(l))
         return;
     sLocalLeaveParty();
-    MsgSendPartyAction(9, l);
+    sSendCommand(ProtoCmdPartyAction{9, l});
 }
 
 // ---- handlers

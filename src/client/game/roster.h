@@ -99,6 +99,12 @@ void RosterToggleRelation(RosterEntry* entry, std::uint32_t flag);
 void RosterToggleHostile(RosterEntry* entry);
 void RosterPartyButton(RosterEntry* entry);
 void RosterLeaveParty();
+// CCmdPartyRelation: 1 relation flag 1, 2 relation flag 2, 3 squelch, 4 hostility.
+void RosterSendRelation(std::uint8_t command, bool on, std::uint32_t playerId);
+// The party screen's rows follow the roster; its commands go to the sink when one is set
+// (a test, the bot) and through the client's gate otherwise.
+void RosterSetRebuildHook(void (*rebuild)());
+void RosterSetCommandSink(void (*sink)(const std::uint8_t* m, int length));
 
 // Message handlers.
 void SCmdRosterAddPlayer(const std::uint8_t* m, int length);

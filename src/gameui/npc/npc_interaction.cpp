@@ -14,12 +14,16 @@
 #include "client/game/game_act.h"
 #include "client/units/client_items.h"
 #include "client/units/monster.h"
+#include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/dialog_box.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/npc/npc_talk.h"
 #include "gameui/panel_manager.h"
+#include "gameui/panels/item_use_panel.h"
+#include "gameui/scrolling_text.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "lang/unicode_text.h"
@@ -29,6 +33,7 @@
 #include "proto/client_commands.h"
 #include "proto/pet_trade_fields.h"
 #include "tables/quest_record.h"
+#include "tables/text_list.h"
 #include "util/log_thread.h"
 
 namespace
@@ -141,6 +146,7 @@ struct State
     NpcMenuEntry built[DIALOG_ENTRIES_MAX] = {};
     int builtCount = 0;
     void (*send)(const std::uint8_t*, int) = nullptr;
+    bool inTown = false;
 } s;
 
 void sSendDefault(const std::uint8_t* m, int length) { SendGameMessage(m, length); }
@@ -252,10 +258,16 @@ void NpcSetRevivalEntry(NpcMenuRecord* r, bool add)
         std::copy(r->entries + at + 1, r->entries + r->count, r->entries + at);
         --r->count;
     }
-    // The revival entry follows the talk entry.
+    // The revival entry takes the place of the hire entry, or comes last without one.
     if (add && at < 0 && r->count < NPC_MENU_ENTRIES)
     {
-        const int place = std::min(1, r->count);
+        int place = r->count;
+        for (int i = 0; i < r->count; ++i)
+            if (r->entries[i].action == NpcAction::Hire)
+            {
+                place = i;
+                break;
+            }
         std::copy_backward(r->entries + place, r->entries + r->count, r->entries + r->count + 1);
         r->entries[place] = kReviveE;
         ++r->count;
@@ -273,6 +285,7 @@ Dialog* NpcOpenDialog(Dialog** handle, int x, int y, void (*cancel)(), int (*out
     while (DialogGetOpenCount() > 0)
     {
         NpcStoreForgetDialog(DialogGetTop());
+        NpcTalkForgetDialog(DialogGetTop());
         if (DialogGetTop() == s.menu)
             s.menu = nullptr;
         DialogCloseTop();
@@ -331,6 +344,10 @@ void NpcOnQuestFlags(std::uint8_t unitType, std::uint32_t unitId, const std::uin
         QuestRecordReadImage(s.quests, image, kImageSize, false);
     NpcMenuResetRecords();
     NpcSend(ProtoCmdNpcTalk{unitType, unitId}, CCMD_NPC_INIT);
+    // Whether a dialogue came is the server's choice: none means no speech and no prompt.
+    const TextList* dialogue = TextGetCurrentMessage();
+    const std::uint16_t speech = dialogue ? TextListGetNthKind0(dialogue, 0) : TEXT_NONE;
+    const std::uint16_t prompt = dialogue ? TextListGetNthKind1(dialogue, 0) : TEXT_NONE;
     // With something held the talk is started and ended at once, as the server expects both.
     if (CursorGetItem())
     {
@@ -338,8 +355,28 @@ void NpcOnQuestFlags(std::uint8_t unitType, std::uint32_t unitId, const std::uin
         NpcCancelInteraction(unitId);
         return;
     }
-    // No dialogue came with the talk (the server's quests send none yet): no speech and no
-    // prompt, so straight to the menu, or the end for a class that only speaks.
+    if (speech != TEXT_NONE)
+    {
+        CloseAllPanels(0, 0);
+        s.active = true, s.npcId = unitId, s.npcClass = npc->classId;
+        NpcTalkStartSpeech(npc, speech);
+        return;
+    }
+    if (prompt != TEXT_NONE)
+    {
+        if (const auto clear = GameUiGetParts().invClearHover)
+            clear();
+        CloseAllPanels(0, 0);
+        if (s.active && NpcGetActiveUnit())
+            return NpcMenuEnd();
+        s.stage = NPC_STAGE_MENU;
+        NpcStoreSetKind(0);
+        s.active = true, s.npcId = unitId, s.npcClass = npc->classId;
+        if (!SetPanelState(PANEL_NPC_MENU, PANEL_OPEN, 0))
+            return NpcMenuEnd();
+        NpcTalkStartPrompt(npc, prompt);
+        return;
+    }
     if (!sHasMenu(npc->classId))
     {
         s.active = true, s.npcId = unitId, s.npcClass = npc->classId;
@@ -351,6 +388,8 @@ void NpcOnQuestFlags(std::uint8_t unitType, std::uint32_t unitId, const std::uin
     CloseAllPanels(0, 0);
     NpcMenuOpen(npc, false);
 }
+
+bool NpcClassHasMenu(std::uint32_t npcClass) { return sHasMenu(npcClass); }
 
 void NpcOnMenuOpenMessage(std::uint8_t unitType, std::uint32_t unitId)
 {
@@ -402,7 +441,8 @@ void NpcMenuOpen(CUnit* npc, bool reopen)
     NpcQuestMenuRows(npc->classId);
     if (npc->classId == 150 && GetPlayerUnit() && CStatsGetUnitStat(GetPlayerUnit(), kStatLevel) >= 8)
         sSetEntries(NpcMenuGetRecord(150), {kTalkE, kHireE});
-    if (sIn(kHirelingClasses, npc->classId))
+    NpcStopGreeting();
+    if (sIn(kHirelingClasses, npc->classId) && ClientIsExpansionGame())
         NpcSetRevivalEntry(NpcMenuGetRecord(npc->classId), s.revivalName != NPC_NO_REVIVAL);
     if (!SetPanelState(PANEL_NPC_MENU, PANEL_OPEN, 0))
     {
@@ -413,6 +453,8 @@ void NpcMenuOpen(CUnit* npc, bool reopen)
         return;
     }
     NpcMenuBuild();
+    if (!reopen)
+        NpcPlayGreeting(npc);
 }
 
 void NpcMenuBuild()
@@ -506,10 +548,12 @@ int sRunEntry(int index)
     switch (e.action)
     {
     case NpcAction::Talk:
-        // No speeches are told with a talk yet: the menu stays.
+        NpcCloseDialog(&s.menu);
+        NpcTalkMenu();
         return 0;
     case NpcAction::Trade:
     case NpcAction::Gamble:
+        NpcStopGreeting();
         NpcCloseDialog(&s.menu);
         NpcStoreOpen(e.action == NpcAction::Gamble);
         return 0;
@@ -532,10 +576,26 @@ int sRunEntry(int index)
         NpcStoreWaitForService();
         return 0;
     case NpcAction::Hire:
-    case NpcAction::ItemService:
-    case NpcAction::QuestEntry:
-        // These services come with the hireling list and the item-use panel.
+        NpcShowHireList();
         return 0;
+    case NpcAction::QuestEntry:
+        NpcQuestEntryDialog();
+        return 0;
+    case NpcAction::ItemService:
+    {
+        // The stage first, so the menu panel's close leaves the talk going.
+        const std::uint32_t id = npc->id;
+        NpcCloseDialog(&s.menu);
+        s.stage = NPC_STAGE_ITEM_SERVICE;
+        SetPanelState(PANEL_NPC_MENU, PANEL_CLOSE, 0);
+        StartClickDelay();
+        if (const auto clear = GameUiGetParts().invClearHover)
+            clear();
+        s.stage = NPC_STAGE_ITEM_SERVICE;
+        NpcStoreSetKind(0);
+        ItemUseOpenForNpc(id);
+        return 0;
+    }
     }
     return 0;
 }
@@ -563,6 +623,8 @@ void NpcCancelInteraction(std::uint32_t npcId)
 {
     const bool was = s.active;
     NpcMenuStopNpcSpeech(npcId);
+    NpcStopChain();
+    TextCancel();
     s.active = false;
     if (was || npcId)
         NpcSend(ProtoCmdNpcTalk{1, npcId}, CCMD_NPC_CANCEL);
@@ -576,6 +638,7 @@ void NpcMenuOnPanelClose()
     // The steps below close the other panels, whose close hooks come back here.
     const NpcStage stage = s.stage;
     s.stage = NPC_STAGE_NONE;
+    NpcStopChain();
     switch (stage)
     {
     case NPC_STAGE_MENU:
@@ -603,12 +666,18 @@ void NpcMenuOnPanelClose()
 
 void NpcCloseDialogs()
 {
+    NpcTalkCloseDialogs();
     NpcCloseDialog(&s.menu);
     NpcStoreCloseDialogs();
 }
 
 void NpcMenuUpdate()
 {
+    // Watched by the frame: the player's step out of a town room.
+    const bool inTown = GetPlayerUnit() && ClientIsInTown();
+    if (s.inTown && !inTown && GetPlayerUnit())
+        NpcOnLeaveTown(GetPlayerUnit());
+    s.inTown = inTown;
     CUnit* npc = NpcGetActiveUnit();
     if (s.active && (IsPlayerGone() || !npc || npc->mode == kModeDead))
     {
@@ -623,6 +692,7 @@ void NpcMenuStopNpcSpeech(std::uint32_t npcId)
 {
     (void)npcId;
     NpcClearHireList();
+    NpcStopGreeting();
 }
 
 void NpcSendMenuAction(std::uint32_t value)
@@ -635,6 +705,7 @@ void NpcMenuInit()
 {
     s.active = false, s.npcId = 0, s.npcClass = 0, s.stage = NPC_STAGE_NONE;
     NpcClearHireList();
+    NpcSpeechResetInteraction();
     if (!s.quests)
         s.quests = QuestRecordAlloc(0);
     if (!s.gameQuests)
@@ -657,6 +728,7 @@ void NpcMenuReset()
     s.revivalName = NPC_NO_REVIVAL, s.revivalCost = 0;
     NpcMenuFree();
     NpcMenuInit();
+    NpcSpeechResetTable();
 }
 
 bool NpcIsInteracting() { return s.stage != NPC_STAGE_NONE; }
@@ -673,10 +745,11 @@ void NpcSetActiveClass(std::int32_t npcClass)
     s.stage = npcClass >= 0 ? NPC_STAGE_MENU : NPC_STAGE_NONE;
 }
 bool NpcIsGambling() { return NpcStoreIsGambling(); }
-bool NpcAnyDialogOpen() { return s.menu || NpcStoreAnyDialogOpen(); }
+bool NpcAnyDialogOpen() { return s.menu || NpcStoreAnyDialogOpen() || NpcTalkAnyDialogOpen(); }
 const QuestRecord* NpcGetQuestFlags() { return s.quests; }
 QuestRecord* NpcMutableQuestFlags() { return s.quests; }
 const QuestRecord* NpcGetGameQuestFlags() { return s.gameQuests; }
 const NpcHireEntry* NpcGetHireList() { return s.hire; }
 std::uint16_t NpcGetRevivalName() { return s.revivalName; }
 Dialog* NpcMenuDialog() { return s.menu; }
+Dialog** NpcMenuDialogHandle() { return &s.menu; }

@@ -117,6 +117,9 @@ const QuestRecord* NpcGetGameQuestFlags();
 const NpcHireEntry* NpcGetHireList();
 std::uint16_t NpcGetRevivalName();
 Dialog* NpcMenuDialog();
+Dialog** NpcMenuDialogHandle();
+// A class that only speaks ends its talk after its speech.
+bool NpcClassHasMenu(std::uint32_t npcClass);
 // Chooses entry i of the open menu as a click would; false when there is none.
 bool NpcMenuChoose(int entry);
 

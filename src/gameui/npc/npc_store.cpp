@@ -14,6 +14,7 @@
 #include "gameui/dialog_box.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/npc/npc_interaction.h"
+#include "gameui/npc/npc_talk.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
@@ -478,10 +479,29 @@ void StoreSendTransaction(bool confirmed, bool shift)
     sOpenWait();
 }
 
+void NpcStoreConfirmHire(const UChar* question)
+{
+    s.kind = STORE_TX_HIRE;
+    NpcSetStage(NPC_STAGE_CONFIRM);
+    int x = 0, y = 0;
+    NpcDialogPosition(&x, &y);
+    Dialog* d = NpcOpenDialog(&s.confirm, x, y, sConfirmCancelCb, nullptr);
+    if (!d)
+        return;
+    DialogAddEntry(d, question, 21, 0, 4, 1, nullptr, false);
+    DialogAddEntry(d, UiString(kStrConfirm), 15, 0, 0, 1, sConfirmAcceptEntry, true);
+    DialogAddEntry(d, UiString(kStrCancel), 15, 0, 0, 1, sConfirmCancelEntry, true);
+}
+
 void StoreConfirmAccept()
 {
     if (NpcGetStage() != NPC_STAGE_CONFIRM)
         return;
+    if (s.kind == STORE_TX_HIRE)
+    {
+        NpcCloseDialog(&s.confirm);
+        return NpcHire();
+    }
     NpcCloseDialog(&s.confirm);
     StoreSendTransaction(true, false);
 }
@@ -489,6 +509,11 @@ void StoreConfirmAccept()
 void StoreConfirmCancel()
 {
     NpcCloseDialog(&s.confirm);
+    if (s.kind == STORE_TX_HIRE && NpcGetStage() == NPC_STAGE_CONFIRM)
+    {
+        NpcSetStage(NPC_STAGE_MENU);
+        return NpcShowHireList();
+    }
     if (s.mode == STORE_MODE_CONFIRM)
         StoreResetToIdle();
     s.pending = false;

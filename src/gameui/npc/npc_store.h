@@ -79,6 +79,8 @@ void NpcStoreWaitForService();
 // own: the item is the player's. shift: the Shift key is held. Non-zero when a transaction began.
 int StoreBeginTransaction(CUnit* item, bool own, int x, int y, bool shift, bool instant, bool repairAll);
 void StoreSendTransaction(bool confirmed, bool shift);
+// A second hireling asks first; its confirmation hires or goes back to the list.
+void NpcStoreConfirmHire(const std::uint16_t* question);
 // The confirmation's two choices.
 void StoreConfirmAccept();
 void StoreConfirmCancel();

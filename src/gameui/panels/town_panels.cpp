@@ -1,6 +1,7 @@
 #include "gameui/panels/town_panels.h"
 
 #include "client/game/cursor.h"
+#include "client/game/roster.h"
 #include "client/handlers/ui_handlers.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
@@ -10,11 +11,14 @@
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/npc/npc_talk.h"
 #include "gameui/inventory/store_tabs.h"
 #include "gameui/npc/store_draw.h"
 #include "gameui/npc/store_grid.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/panel_manager.h"
+#include "gameui/panels/item_use_panel.h"
+#include "gameui/panels/party_screen.h"
 #include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
 #include "gameui/scrolling_text.h"
@@ -45,6 +49,10 @@ void sCopy(std::uint8_t id, const std::uint8_t* m, int length)
         return NpcOnHireInfo(m, length);
     case 0x4F:
         return NpcClearHireList();
+    case 0x91:
+        return NpcOnInfo(m, length);
+    case 0x58:
+        return ItemUseOnMessage(m, length);
     case SCMD_WAYPOINT_MENU:
         return WaypointOnMenuMessage(m, length);
     case 0x77:
@@ -60,12 +68,16 @@ void sCopy(std::uint8_t id, const std::uint8_t* m, int length)
 void sStart()
 {
     NpcMenuInit();
+    ItemUseInit();
     WaypointPanelInit();
     TradeResetState();
 }
 void sStop()
 {
     StoreDrawFree();
+    FreePartyList();
+    FreePartyArt();
+    ItemUseShutdown();
     TradePromptsReset();
     NpcMenuFree();
     WaypointPanelShutdown();
@@ -94,7 +106,8 @@ void sDrawNpcMenu()
     }
     Dialog* top = DialogGetTop();
     if (top && (top == NpcMenuDialog() || top == StoreConfirmDialog() || top == StoreWaitDialog() ||
-                top == StoreResultDialog()))
+                top == StoreResultDialog() || top == NpcTalkDialog() || top == NpcQuestPromptDialog() ||
+                top == NpcQuestEntryBox() || top == NpcHireDialog()))
         DialogDraw(top);
 }
 
@@ -181,8 +194,14 @@ void TownPanelsInstall()
 {
     GameUiParts& parts = GameUiGetParts();
     GameUiAddSteps(sStart, sStop, sReset);
-    for (std::uint32_t id : {PANEL_NPC_MENU, PANEL_STORE, PANEL_ITEM_USE})
+    for (std::uint32_t id : {PANEL_NPC_MENU, PANEL_STORE})
         parts.onClose[id] = NpcMenuOnPanelClose;
+    parts.onClose[PANEL_ITEM_USE] = []
+    {
+        ItemUseClose();
+        NpcMenuOnPanelClose();
+    };
+    parts.draw[PANEL_ITEM_USE] = DrawItemUse;
     parts.onOpen[PANEL_STORE] = []
     {
         InvStoreTabsReset();
@@ -197,6 +216,15 @@ void TownPanelsInstall()
     gold.tradeOffer = TradeOfferGold;
     gold.inventoryOpened = [] { SetPanelState(PANEL_CHAT, PANEL_CLOSE, 0); };
     GoldDialogSetHooks(gold);
+    parts.onOpen[PANEL_PARTY] = BuildPartyList;
+    parts.onClose[PANEL_PARTY] = FreePartyList;
+    parts.draw[PANEL_PARTY] = DrawPartyPanel;
+    RosterSetRebuildHook(BuildPartyList);
+    if (!GetPanelStateFast(PANEL_PARTY))
+    {
+        PanelSetRowHandler(PANEL_PARTY, 0, PartyOnMouseDown);
+        PanelSetRowHandler(PANEL_PARTY, 1, PartyOnMouseUp);
+    }
     parts.onClose[PANEL_WAYPOINTS] = WaypointOnPanelClose;
     parts.draw[PANEL_WAYPOINTS] = DrawWaypointPanel;
     parts.onOpen[PANEL_TRADE] = TradeOnPanelOpen;

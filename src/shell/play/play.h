@@ -57,6 +57,8 @@ bool PlayReadNumber(const std::string& word, std::int64_t low, std::int64_t high
 // One line of the run's output, for verbs that report.
 void PlayPrint(const char* text);
 const PlayVerb* PlayFindVerb(const char* name);
+// A press (with the move there) or a release of a mouse button, as the click verb makes them.
+void PlayPushButton(std::int64_t x, std::int64_t y, bool down, bool right);
 struct PlayVerbRegistrar
 {
     explicit PlayVerbRegistrar(const PlayVerb* verb) { PlayRegisterVerb(verb); }

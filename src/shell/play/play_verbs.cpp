@@ -560,6 +560,13 @@ constexpr PlayVerb kBuiltinVerbs[] = {
 };
 } // namespace
 
+void PlayPushButton(std::int64_t x, std::int64_t y, bool down, bool right)
+{
+    if (down)
+        sPushMotion(x, y);
+    sPushButton(down, right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT, x, y);
+}
+
 void PlayRegisterBuiltinVerbs()
 {
     for (const PlayVerb& v : kBuiltinVerbs)
