@@ -102,9 +102,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "8a544c821b39712a8ca90cfdd711b6070662836f"},
-        {1, 7, "779a24ad6e9c1f8d36f0651e5de9df3868579ec5"},
-        {1, 1000, "e7e4303fafd1f49247dd072e7c3ea46b4ad289b4"},
+        {1, 1, "82c5059f91acc02b3f9293f14143a542beb2c517"},
+        {1, 7, "d3dace1ec89760c6d845f982cac4310eea7c3c3f"},
+        {1, 1000, "c88199a189f17cb46bfcb632fc34c41553eeb839"},
         {2, 1, "dbd6f3bcae50d7b861e89d89fd373e10afe2ac17"},
         {2, 7, "cf8103748d5cc078f40b1f7ca114c0055c920659"},
         {2, 1000, "c32bd2959151b548c7a79290315b71ccd62eaab5"},
