@@ -313,6 +313,12 @@ TEST_F(ClientItems, AnItemNeverGoesIntoItsOwnSockets)
     ItemMsgActionOwned(self.data(), static_cast<int>(self.size()));
     EXPECT_EQ(CItemsGetStats().refused - was.refused, 2u);
     EXPECT_NE(FindUnit(shield->unitId, CUNIT_ITEM)->mode, ITEM_MODE_SOCKETED);
+
+    // A new cursor copy whose owner is the item it replaces: refused, not freed under its holder.
+    Message own = Built(shield, ITEM_ACTION_NEW_OWNED, true, shield);
+    ItemMsgActionOwned(own.data(), static_cast<int>(own.size()));
+    EXPECT_EQ(CItemsGetStats().refused - was.refused, 3u) << CItemsGetStats().lastRefusal;
+    EXPECT_NE(FindUnit(shield->unitId, CUNIT_ITEM), nullptr);
 }
 
 // A re-check of the worn items after a change tells the owner of every item whose "requirements

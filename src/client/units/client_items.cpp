@@ -1027,7 +1027,9 @@ bool sAction22(ItemMsg& m)
     CUnit* owner = sOwner(m);
     if (!owner)
         return true;
-    Inventory* inv = CItemsInventory(owner, true);
+    // Only a player or a monster holds a cursor: an item named as the owner would be freed with
+    // the item it names, inventory and all.
+    Inventory* inv = sHoldsItems(owner) ? CItemsInventory(owner, true) : nullptr;
     if (!inv)
         return sRefuse(m, "the owner cannot hold items");
     sRemoveUnit(m.itemId);
