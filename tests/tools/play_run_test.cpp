@@ -619,7 +619,8 @@ TEST_F(PlayRun, ACastInTownIsRefusedOnTheClientAndAnUnknownSkillFailsTheScript)
                              "client -gametype 0 -war -name Tester -ns");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("cast 65535 1 1: no skill 65535"), std::string::npos) << run.err;
-    const std::size_t at = run.out.find("sounds 0\nskillfx 0\nsound ");
+    // The town's objects may already be sounding (a loop in their mode) before the cast.
+    const std::size_t at = run.out.find("\nskillfx 0\nsound ");
     ASSERT_NE(at, std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" player 1 ", at), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nmode TN\n", at), std::string::npos) << run.out;
