@@ -5,6 +5,8 @@
 #include "client_items_fixture.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "client/units/object.h"
 #include "client/units/unit_modes.h"
@@ -328,4 +330,48 @@ TEST_F(ClientItems, ObjectClientFunctionsRunOnTheTickClock)
     const std::uint32_t refused = CObjectGetCounts().refused;
     EXPECT_EQ(ObjectRunClientFn(lamp), 0);
     EXPECT_EQ(CObjectGetCounts().refused, refused + 1);
+}
+
+// Functions 8 and 12 preload only out of mode 0; 17 spawns at the object while a spawn is
+// asked for and the last group has gone. Without hooks they do nothing.
+TEST_F(ClientItems, QuestObjectFunctionsCallTheirHooksOnTheirConditions)
+{
+    const std::int32_t cls = FindClass([](const ObjectsRecord& r) { return !r.nIsDoor && !(r.nSubClass & 1); });
+    ASSERT_GE(cls, 0);
+    RowPatch row(cls);
+    static int preloads211, preloads537;
+    static bool requested, alive;
+    static std::vector<std::pair<int, int>> spawns;
+    preloads211 = preloads537 = 0, requested = alive = false, spawns.clear();
+    const CObjectQuestHooks hooks = {[] { ++preloads211; }, [] { ++preloads537; }, [] { return requested; },
+                                     [] { return alive; },
+                                     [](int x, int y)
+                                     {
+        spawns.emplace_back(x, y);
+        return 2;
+                                     }};
+    CUnit* o = CUnitCreateEx(74, static_cast<std::uint32_t>(cls), 31, 47, CUNIT_OBJECT, 0, 0, 0);
+    ASSERT_NE(o, nullptr);
+    for (const CObjectQuestHooks* h : {static_cast<const CObjectQuestHooks*>(nullptr), &hooks})
+    {
+        ObjectSetQuestHooks(h);
+        for (int fn : {8, 12})
+        {
+            row->nClientFn = static_cast<std::uint8_t>(fn);
+            o->mode = 0;
+            EXPECT_EQ(ObjectRunClientFn(o), 1);
+            o->mode = 1;
+            EXPECT_EQ(ObjectRunClientFn(o), 1);
+        }
+        row->nClientFn = 17;
+        for (auto [req, live] : {std::pair{false, false}, {true, true}, {true, false}})
+        {
+            requested = req, alive = live;
+            EXPECT_EQ(ObjectRunClientFn(o), 1);
+        }
+    }
+    EXPECT_EQ(preloads211, 1) << "mode 1 only, once hooked";
+    EXPECT_EQ(preloads537, 1);
+    EXPECT_EQ(spawns, (std::vector<std::pair<int, int>>{{31, 47}})) << "asked, no group left";
+    ObjectSetQuestHooks(nullptr);
 }

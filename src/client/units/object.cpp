@@ -35,6 +35,7 @@ constexpr ShrineRow kShrines[kShrineCodes] = {
     {false, -1, -1, 2671}, {false, -1, -1, 2668}, {false, -1, -1, 2670}};
 
 CObjectCounts sCounts;
+CObjectQuestHooks sQuest = {};
 
 int sRefuse(const CUnit* object, const char* why)
 {
@@ -342,10 +343,18 @@ int sRunClientFn(CUnit* o, const ObjectsRecord* row)
         return sTimedAnim(o, row, row->nClientFn);
     case 7:
         return sBlink(o, row, 4500, 3000, 10000);
+    case 8:
+        if (o->mode != 0 && sQuest.preloadMonster211)
+            sQuest.preloadMonster211();
+        return 1;
     case 9:
         return sDespawnFar(o);
     case 10:
         return sBlink(o, row, 2500, 5000, 3000);
+    case 12:
+        if (o->mode != 0 && sQuest.preloadMonsters537)
+            sQuest.preloadMonsters537();
+        return 1;
     case 14:
         if (sHalfSecond(o))
             ObjectUpdateEnvLight(o, 0);
@@ -363,6 +372,12 @@ int sRunClientFn(CUnit* o, const ObjectsRecord* row)
         if (o->mode == 1 && o->animPos == row->nStart[1] * kFrame)
             sNewMode(o, row, 2, 0);
         return 1;
+    case 17:
+        // Objects stand still: their position is the static one.
+        if (sQuest.spawnRequested && sQuest.spawnRequested() && sQuest.spawnAlive && !sQuest.spawnAlive() &&
+            sQuest.spawnCritters)
+            sQuest.spawnCritters(o->x, o->y);
+        return 1;
     case 18:
         if (GetTickCount() > o->lastInteraction)
         {
@@ -372,12 +387,13 @@ int sRunClientFn(CUnit* o, const ObjectsRecord* row)
         }
         return 1;
     default:
-        // 0, 1 and 11 do nothing; the preloads (8, 12), the quest approach (13) and the critter
-        // spawn (17) wait for the parts they call.
+        // 0, 1 and 11 do nothing; the quest approach (13) waits for the quest flags it reads.
         return 1;
     }
 }
 } // namespace
+
+void ObjectSetQuestHooks(const CObjectQuestHooks* hooks) { sQuest = hooks ? *hooks : CObjectQuestHooks{}; }
 
 int ObjectRunClientFn(CUnit* object)
 {

@@ -23,6 +23,18 @@ void ObjectReleaseCollision(CUnit* object);
 // sounds, 0 when it did them itself or removed the object. A function of 19 or more is refused.
 inline constexpr int OBJECT_CLIENT_FNS = 19;
 int ObjectRunClientFn(CUnit* object);
+// What functions 8, 12 and 17 reach on the quest side (the game UI sets it; null entries and a
+// null table do nothing): the two monster preloads, and the critter spawn while one is asked for
+// and the last group has gone.
+struct CObjectQuestHooks
+{
+    void (*preloadMonster211)();
+    void (*preloadMonsters537)();
+    bool (*spawnRequested)();
+    bool (*spawnAlive)();
+    int (*spawnCritters)(int x, int y);
+};
+void ObjectSetQuestHooks(const CObjectQuestHooks* hooks);
 // One frame of the object's animation.
 void ObjectUpdateFrame(CUnit* object);
 

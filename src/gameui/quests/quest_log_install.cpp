@@ -5,8 +5,9 @@
 
 #include "base/window_message.h"
 #include "client/game/game_mouse.h"
-#include "client/handlers/ui_handlers.h"
 #include "client/game/game_act.h"
+#include "client/handlers/ui_handlers.h"
+#include "client/units/object.h"
 #include "gameui/panel_manager.h"
 #include "gameui/quests/quest_log_draw.h"
 #include "gameui/quests/quest_log_panel.h"
@@ -155,6 +156,10 @@ void QuestLogInstall()
             PanelSetRowHandler(PANEL_QUEST_NOTICE, row, sNoticeUp);
     }
     GameUiAddSteps(QuestLogInit, sStop, QuestLogResetEntries);
+    static const CObjectQuestHooks kObjectHooks = {QuestPreloadMonster211, QuestPreloadMonsters537,
+                                                   QuestIsSpawnRequested, QuestIsSpawnAlive,
+                                                   QuestSpawnLocalMonsters};
+    ObjectSetQuestHooks(&kObjectHooks);
     ClientUiMessageSinks sinks = ClientGetUiMessageSinks();
     if (sinks.copy != sCopy)
         sBefore = sinks;
