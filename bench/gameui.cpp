@@ -207,9 +207,16 @@ void BM_SkillPopupThirtyIcons(benchmark::State& state)
     if (!sScreen().open || !p.unit)
         return state.SkipWithError("no GL screen or no sample tables");
     CUnit* player = &sScreen().player;
-    for (int i = 0; i < 30; ++i)
-        CSkillsSetBaseLevel(player, DataTblsGetClassSkillList(1)[i], 1, 0);
     SpellSelSetSide(0);
+    // Passive skills take no icon: give skills until thirty are drawn.
+    const std::uint16_t* list = DataTblsGetClassSkillList(1);
+    for (int i = 0; i < DataTblsGetClassSkillCount(1) && SpellSelIconCount() < 30; ++i)
+    {
+        CSkillsSetBaseLevel(player, list[i], 1, 0);
+        VrGfxBeginScene(1);
+        SpellSelDraw();
+        VrGfxEndScene();
+    }
     int icons = 0;
     for (auto _ : state)
     {

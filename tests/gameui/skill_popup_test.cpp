@@ -106,10 +106,10 @@ TEST_F(SkillPopup, EligibilityRowsPoolsAndTheTopRow)
     Desc(spear)->nListPool = 0;
     Desc(bolt)->nListPool = 7;
     Desc(spirit)->nListPool = 7; // the same pool: only the first of the chain
-    CSkillsAddOwnedSkill(me_, 500, SkillId("ArcTouch"), 3, 5, false);
+    CSkillsAddOwnedSkill(me_, 500, SkillId("Teleport"), 3, 5, false);
 
     EXPECT_EQ(SpellSelLayout(0), 4);
-    EXPECT_EQ(Skills(), (std::vector<std::int32_t>{attack, spear, bolt, SkillId("ArcTouch")}))
+    EXPECT_EQ(Skills(), (std::vector<std::int32_t>{attack, spear, bolt, SkillId("Teleport")}))
         << "row 0, row 2 (one of pool 7), then the item's skill on top; no passive";
     const int H = UiGetScreenHeight(), W = UiGetScreenWidth();
     EXPECT_EQ(SpellSelIcon(0).y, H - 86);
@@ -121,14 +121,14 @@ TEST_F(SkillPopup, EligibilityRowsPoolsAndTheTopRow)
     (void)focus;
 
     EXPECT_EQ(SpellSelLayout(1), 1) << "the left hand: leftskill skills only, the item's too";
-    Flag(SkillId("ArcTouch"), SKILLS_FLAG_LEFT_SKILL);
+    Flag(SkillId("Teleport"), SKILLS_FLAG_LEFT_SKILL);
     EXPECT_EQ(SpellSelLayout(1), 2);
     EXPECT_EQ(SpellSelIcon(0).skill, attack);
     EXPECT_EQ(SpellSelIcon(0).x, 80);
 
     CSkillsGetSkill(me_, spear)->flags |= 0x8;
     SpellSelLayout(0);
-    EXPECT_EQ(Skills(), (std::vector<std::int32_t>{attack, bolt, SkillId("ArcTouch")})) << "flag 8 hides";
+    EXPECT_EQ(Skills(), (std::vector<std::int32_t>{attack, bolt, SkillId("Teleport")})) << "flag 8 hides";
 }
 
 TEST_F(SkillPopup, AClickChoosesTheSkillAndItsBytesMarkTheLeftHand)

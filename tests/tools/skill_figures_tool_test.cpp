@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -326,3 +327,120 @@ TEST(SkillFiguresTool, EverySampleFigureKindShowsOrHidesItsFigure)
     }
 }
 } // namespace
+
+namespace
+{
+// The sample's string texts by id: the base table, the patch's from 10000, the expansion's from
+// 20000 ("@N" sets the next id of a file).
+std::map<int, std::string> sStrings()
+{
+    const char* source = std::getenv("MX_SOURCE_DIR");
+    std::map<int, std::string> texts;
+    const std::pair<const char*, int> files[] = {
+        {"string.txt", 0}, {"patchstring.txt", 10000}, {"expansionstring.txt", 20000}};
+    for (const auto& [file, base] : files)
+    {
+        std::ifstream in(std::string(source ? source : ".") + "/data/sample/strings/eng/" + file);
+        int next = 0;
+        for (std::string line; std::getline(in, line);)
+        {
+            if (line.empty() || line[0] == '#')
+                continue;
+            if (line[0] == '@')
+                next = std::atoi(line.c_str() + 1);
+            else if (const std::size_t tab = line.find('\t'); tab != std::string::npos)
+                texts[base + next++] = line.substr(tab + 1);
+        }
+    }
+    return texts;
+}
+} // namespace
+
+// Each class's tree as the sample lays it out: every skill with a tree page has a grid cell of
+// its own, a points cost, and needs nothing it cannot have first (a skill of its own class
+// with no higher level); its pop-up row is one of the four. Each tab's label names the kind of
+// the skill the tab starts with.
+TEST(SkillTreeSample, EachClassTreeHasItsCellsRequirementsAndTabLabels)
+{
+    const auto skills = sTable("skills.tab");
+    const auto descs = sTable("skilldesc.tab");
+    const auto texts = sStrings();
+    const char* kClasses[] = {"rng", "ele", "grv", "wrd", "brs", "shp", "shd"};
+    for (const char* cls : kClasses)
+    {
+        std::map<std::tuple<int, int, int>, std::string> cells;
+        int placed = 0;
+        for (const auto& [name, row] : skills)
+        {
+            if (row.count("charclass") == 0 || row.at("charclass") != cls)
+                continue;
+            const auto d = descs.find(row.count("skilldesc") ? row.at("skilldesc") : "");
+            if (d == descs.end() || sNum(d->second, "skillpage") == 0)
+                continue;
+            const int page = sNum(d->second, "skillpage"), r = sNum(d->second, "skillrow"),
+                      c = sNum(d->second, "skillcolumn");
+            EXPECT_TRUE(page <= 3 && r >= 1 && r <= 6 && c >= 1 && c <= 3) << name;
+            const auto [at, alone] = cells.emplace(std::make_tuple(page, r, c), name);
+            EXPECT_TRUE(alone) << name << " shares its cell with " << at->second;
+            EXPECT_NE(sNum(row, "skpoints"), 0) << name;
+            const int listRow = sNum(d->second, "ListRow");
+            EXPECT_TRUE(listRow >= 0 && listRow <= 3) << name;
+            if (const auto need = row.count("reqskill1") ? row.at("reqskill1") : ""; !need.empty())
+            {
+                const auto n = skills.find(need);
+                ASSERT_NE(n, skills.end()) << name << " needs " << need;
+                EXPECT_EQ(n->second.at("charclass"), cls) << name << " needs " << need;
+                EXPECT_LE(sNum(n->second, "reqlevel"), sNum(row, "reqlevel")) << name << " needs " << need;
+            }
+            ++placed;
+        }
+        EXPECT_GE(placed, 5) << cls;
+        EXPECT_LE(placed, 54) << cls << ": three tabs of six rows and three columns";
+    }
+
+    // The label lines of tabs 1, 2 and 3 as the tree draws them, and a skill each tab holds.
+    struct Tab
+    {
+        const char* cls;
+        int tab;
+        std::vector<int> ids;
+        const char* label;
+        const char* skill;
+    };
+    const Tab tabs[] = {
+        {"rng", 1, {4236, 4237, 4230}, "Bow and Sling Skills", "PowerShot"},
+        {"rng", 2, {4234, 4235, 4230}, "Guile and Craft Skills", "KeenEye"},
+        {"rng", 3, {4232, 4233, 4230}, "Spear and Javelin Skills", "ThunderJab"},
+        {"ele", 1, {4251, 4231}, "Fire and Storm Spells", "FlameBolt"},
+        {"ele", 2, {4250, 4231}, "Arcane Spells", "Teleport"},
+        {"ele", 3, {4249, 4231}, "Frost Spells", "FrostSpear"},
+        {"grv", 1, {4245}, "Bone Spells", "BoneSpike"},
+        {"grv", 2, {4243, 4244, 4231}, "Raising the Dead Spells", "RaiseThrall"},
+        {"grv", 3, {4242, 4231}, "Corpse Spells", "CorpseNova"},
+        {"wrd", 1, {4241, 4230}, "Holy Arms Skills", "ShieldBash"},
+        {"wrd", 2, {4240, 4239}, "Ward Auras", "Resolve"},
+        {"wrd", 3, {4238, 4239}, "Battle Auras", "BulwarkAura"},
+        {"brs", 1, {4247, 4230}, "Combat Skills", "Cleave"},
+        {"brs", 2, {4247, 4248}, "Combat Masteries", "IronSkin"},
+        {"brs", 3, {4246}, "Battle Cries", "WarCry"},
+        {"shp", 1, {22509}, "Thorn and Claw", "ThornBurst"},
+        {"shp", 2, {22510, 22511}, "Beast Spirits", "SpiritBear"},
+        {"shp", 3, {22512}, "Wild Forms", "FeralRend"},
+        {"shd", 1, {22513}, "Blade Forms", "TwinStrike"},
+        {"shd", 2, {22514, 22515}, "Shadow Guile", "ShadowClone"},
+        {"shd", 3, {22516, 22517}, "Snares and Strikes", "BladeTrap"},
+    };
+    for (const Tab& t : tabs)
+    {
+        std::string label;
+        for (int id : t.ids)
+            label += (label.empty() ? "" : " ") + (texts.count(id) ? texts.at(id) : "?");
+        EXPECT_EQ(label, t.label) << t.cls << " tab " << t.tab;
+        const auto s = skills.find(t.skill);
+        ASSERT_NE(s, skills.end()) << t.skill;
+        EXPECT_EQ(s->second.at("charclass"), t.cls) << t.skill;
+        const auto d = descs.find(s->second.at("skilldesc"));
+        ASSERT_NE(d, descs.end()) << t.skill;
+        EXPECT_EQ(sNum(d->second, "skillpage"), t.tab) << t.skill;
+    }
+}
