@@ -220,10 +220,10 @@ TEST(SkillDescribeTool, EachSampleLineTypeShowsItsTextInTheTreeHover)
          {{15, "Effect: Knocks enemies back"},
           {17, "Radius: 2-4 points"},
           {18, "Slows the enemies it hits"},
-          {25, "Knocks enemies back hits"},
-          {32, "Life Stolen: Mana Stolen: +6%"},
-          {33, "Slows the enemies it hits hits"},
-          {36, "1 hits"}}},
+          {25, "Knocks enemies back"},
+          {32, "Each hit: Mana Stolen: +6%"},
+          {33, "Each hit: Slows the enemies it hits"},
+          {36, "1 hit"}}},
         {"wrd",
          "BulwarkAura",
          {{38, "Damage: 5-9 points"},
@@ -236,8 +236,8 @@ TEST(SkillDescribeTool, EachSampleLineTypeShowsItsTextInTheTreeHover)
         {"shd", "Evasion", {{51, "Chance to strike twice: 30%"}, {52, "Damage: +2-6 points"}}},
         {"shp",
          "WildHeart",
-         {{58, "Velocity:  yards+2-4"},
-          {62, "Velocity:  yards3-7"},
+         {{58, "Each hit: Damage: +2-4"},
+          {62, "Each hit: Damage: 3-7"},
           {60, "Attack Speed: +0.4%"},
           {61, "Attack Speed: 0.83%"},
           {63, "Bonus: +12% Attack Rating"},
@@ -247,9 +247,9 @@ TEST(SkillDescribeTool, EachSampleLineTypeShowsItsTextInTheTreeHover)
          "Empower",
          {{65, "Effect: Slows the enemies it hits"},
           {66, "Hits 3 times"},
-          {68, "2 hits bolts"},
+          {68, "2 hits at most at once"},
           {69, "Knockback: Distance 3"},
-          {70, "All Resistances: Velocity: +5"},
+          {70, "Each hit: Life: +5"},
           {71, "Attack Speed: Hits 4 times"},
           {72, "+2-4 bolts"},
           {73, "3-5 hits"},
@@ -270,6 +270,10 @@ TEST(SkillDescribeTool, EachSampleLineTypeShowsItsTextInTheTreeHover)
                 shown.insert(line.substr(7));
         for (const auto& [type, text] : c.lines)
             EXPECT_TRUE(shown.count(text)) << c.skill << " type " << type << ": \"" << text << "\"\n" << run.out;
+        // A label's separator and blank come once, and every row's texts are there.
+        for (const std::string& line : shown)
+            for (const char* bad : {": :", ":-", "- ", "  ", "(missing text)"})
+                EXPECT_EQ(line.find(bad), std::string::npos) << c.skill << ": \"" << line << "\"";
     }
     // Types 53 to 56 set the screen's hover note instead: the last slot drawn names its text.
     const ToolRun note = RunMxtool(dir, "skill describe --class shd --points 1 Evasion");
