@@ -325,9 +325,9 @@ TEST_F(ClientSkillStartWeapons, ADualWielderAlternatesItsTwoHandsAttacks)
 
 // What a player hears of a plain attack with the sample's own sound table: one swing, in the
 // update the blow lands, for every class bare-handed and with each kind of weapon. The attack
-// mode's swing by hit class comes at its fixed delay (6 or 8 frames) from the mode's start,
-// before most of the sample's blows (frames 7 to 13), so its rows must stay silent there: the
-// plain attack sounds its swing as its do sound instead.
+// mode's swing by hit class is asked for at its fixed delay (6 or 8 frames) from the mode's
+// start, which misses most of the sample's blows (updates 1 to 12 by class and weapon class),
+// so its rows stay silent there: the plain attack sounds its swing as its do sound instead.
 TEST_F(ClientSkillStartWeapons, OneAudibleSwingInTheUpdateOfTheBlow)
 {
     *row_ = saved_;
@@ -336,6 +336,10 @@ TEST_F(ClientSkillStartWeapons, OneAudibleSwingInTheUpdateOfTheBlow)
     const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(table.empty());
     SoundLoadTablesFromText(table.data(), table.size(), nullptr, 0, 0);
+    struct Unload
+    {
+        ~Unload() { SoundFreeTables(); }
+    } unload;
     const auto audible = [](std::int32_t id)
     {
         const ClientSoundsRecord* r = SoundGetRecord(id);
@@ -384,5 +388,4 @@ TEST_F(ClientSkillStartWeapons, OneAudibleSwingInTheUpdateOfTheBlow)
             PlayerStand(player_, 1, 0);
         }
     }
-    SoundFreeTables();
 }
