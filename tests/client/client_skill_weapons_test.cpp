@@ -4,6 +4,8 @@
 #include "client_items_fixture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,8 +14,10 @@
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_looks.h"
+#include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_sounds.h"
+#include "gamesound/sound_tables.h"
 #include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "server/items/equip.h"
@@ -316,5 +320,72 @@ TEST_F(ClientSkillStartWeapons, ADualWielderAlternatesItsTwoHandsAttacks)
             }
         }
         EXPECT_EQ(got, c.skills) << c.right << " " << (c.left ? c.left : "-");
+    }
+}
+
+// What a player hears of a plain attack with the sample's own sound table: one swing, in the
+// update the blow lands, for every class bare-handed and with each kind of weapon. The attack
+// mode's swing by hit class is asked for at its fixed delay (6 or 8 frames) from the mode's
+// start, which misses most of the sample's blows (updates 1 to 12 by class and weapon class),
+// so its rows stay silent there: the plain attack sounds its swing as its do sound instead.
+TEST_F(ClientSkillStartWeapons, OneAudibleSwingInTheUpdateOfTheBlow)
+{
+    *row_ = saved_;
+    row_->nLineofsight = 0;
+    std::ifstream in(SampleDataFolderOfTests() + "/data/global/excel/sounds.txt", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(table.empty());
+    SoundLoadTablesFromText(table.data(), table.size(), nullptr, 0, 0);
+    struct Unload
+    {
+        ~Unload() { SoundFreeTables(); }
+    } unload;
+    const auto audible = [](std::int32_t id)
+    {
+        const ClientSoundsRecord* r = SoundGetRecord(id);
+        return r && r->volume > 0;
+    };
+    const std::vector<std::vector<const char*>> kits = {
+        {},      {"ssd"}, {"hax"}, {"lsd"}, {"mac"}, {"wnd"},        {"dgr"},        {"spr"},
+        {"sst"}, {"lax"}, {"mau"}, {"ktr"}, {"tax"}, {"sbw", "aqv"}, {"lxb", "cqv"},
+    };
+    for (const auto& kit : kits)
+    {
+        Wear(kit, true);
+        for (std::uint32_t cls = 0; cls < 7; ++cls)
+        {
+            const std::string what =
+                std::string(kit.empty() ? "bare hands" : kit[0]) + " class " + std::to_string(cls);
+            player_->classId = cls;
+            player_->flags1 &= ~0x40u;
+            CSkillsSetUsedSkill(player_, nullptr);
+            UnitSoundRequest taken[64];
+            UnitSndTakeRequests(taken, 64);
+            ModeEventParams p;
+            p.word[0] = 0, p.word[1] = 0xFFFFFFFFu;
+            p.word[2] = 4, p.word[3] = 1, p.word[4] = 1;
+            ASSERT_EQ(PlayerHandleModeEvent(21, player_, p, 0), 1) << what;
+            std::vector<int> heard; // the update each audible sound starts in
+            const std::int32_t modeSwing = UnitSndGetModeEntry(ClientSkillsGetHitClass(player_));
+            int modeSwings = 0, blow = 0;
+            for (int n = 0; n <= 40 && !blow; ++n)
+            {
+                if (n)
+                    PlayerUpdate(player_);
+                if (n && (player_->flags1 & 0x40))
+                    blow = n;
+                const int got = UnitSndTakeRequests(taken, 64);
+                for (int i = 0; i < got; ++i)
+                {
+                    modeSwings += taken[i].id == modeSwing;
+                    if (audible(taken[i].id))
+                        heard.push_back(n + static_cast<int>(taken[i].delay));
+                }
+            }
+            ASSERT_GT(blow, 0) << what;
+            EXPECT_EQ(heard, std::vector<int>{blow}) << what;
+            EXPECT_EQ(modeSwings, modeSwing > 0 ? 1 : 0) << what << ": the mode's own swing is asked for";
+            PlayerStand(player_, 1, 0);
+        }
     }
 }

@@ -125,7 +125,13 @@ namespace
 {
 bool sBodily(const CUnit* unit) { return unit->type == CUNIT_PLAYER || unit->type == CUNIT_MONSTER; }
 
-void sSetMode(CUnit* unit, std::int32_t mode) { CUnitSetMode(unit, mode); }
+void sSetMode(CUnit* unit, std::int32_t mode)
+{
+    CUnitSetMode(unit, mode);
+    // A player's new mode sounds as its own mode changes do: an attack's swing by hit class.
+    if (unit->type == CUNIT_PLAYER)
+        UnitSndPlayModeSound(unit, mode);
+}
 
 std::int32_t sMonsterHeight(const CUnit* target)
 {
@@ -755,7 +761,6 @@ bool ClientSkillsEndMoveSkillBy(CUnit* unit, std::int32_t skill)
     const SkillsRecord* row = skill >= 0 ? DataTblsGetSkillsRecord(skill) : nullptr;
     if (!unit || !row)
         return false;
-    CSkill* used = CSkillsGetUsedSkill(unit);
     switch (row->wSrvdofunc)
     {
     case 67: // the charge: its run ends, its state ends
