@@ -13,6 +13,7 @@
 #include "bench_game.h"
 #include "model/collision_map.h"
 #include "model/units/unit.h"
+#include "monsters/ai/ai_control.h"
 #include "monsters/ai/ai_table.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
@@ -36,6 +37,7 @@ constexpr int kPlayers = 8;
 constexpr int kMonsters = 300;
 constexpr std::uint32_t kActOneClasses = 13;
 constexpr int kSamples = 4000;
+constexpr std::uint16_t kLeaderRow = 56;
 
 struct World
 {
@@ -99,6 +101,16 @@ std::vector<double> sEvents(World& w, std::int32_t cls, int n)
     Unit* m = w.Place(UNIT_MONSTER, static_cast<std::uint32_t>(cls), 23, 20, MONMODE_NEUTRAL);
     if (!m)
         return us;
+    // A minion that dies without its leader is measured serving one (else every event is a kill).
+    Unit* leader = nullptr;
+    if (DataTblsGetMonStatsRecord(cls)->wAI == kLeaderRow)
+        leader = w.Place(UNIT_MONSTER, static_cast<std::uint32_t>(sClassOfRow(0)), 26, 22, MONMODE_NEUTRAL);
+    if (leader)
+    {
+        AiGeneralSetTarget(w.game, leader, leader->unitId, UNIT_MONSTER, 1, 1);
+        AiGeneralSetTarget(w.game, m, leader->unitId, UNIT_MONSTER, 1, 0);
+        AiGeneralAddMinion(w.game, leader, m);
+    }
     us.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
     {
@@ -111,6 +123,8 @@ std::vector<double> sEvents(World& w, std::int32_t cls, int n)
         EventRemoveUnitEvents(w.game, m, 2, 0);
     }
     SUnitRemoveUnit(w.game, m);
+    if (leader)
+        SUnitRemoveUnit(w.game, leader);
     return us;
 }
 

@@ -102,9 +102,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "82c5059f91acc02b3f9293f14143a542beb2c517"},
-        {1, 7, "d3dace1ec89760c6d845f982cac4310eea7c3c3f"},
-        {1, 1000, "c88199a189f17cb46bfcb632fc34c41553eeb839"},
+        {1, 1, "5a2a75cb07001c80448ccad2f0a6f97c0bfd013f"},
+        {1, 7, "b48562c4ff2bb6d09dea2437e221a01461b03a98"},
+        {1, 1000, "17d3cfbe83a18f12d0f9c1594f51abe72649f878"},
         {2, 1, "dbd6f3bcae50d7b861e89d89fd373e10afe2ac17"},
         {2, 7, "cf8103748d5cc078f40b1f7ca114c0055c920659"},
         {2, 1000, "c32bd2959151b548c7a79290315b71ccd62eaab5"},

@@ -65,6 +65,13 @@ TEST_F(AiThinkWeighingTest, SplitsOnceAndTheCopyDiesWithItsLeader)
     Unit* boss = Brain(135);
     StatsSetUnitStat(boss, 7, 300 << 8, 0);
     StatsSetUnitStat(boss, 6, 150 << 8, 0);
+    // The game's seed comes from the clock; about one roll in a hundred puts the copy on the
+    // boss's own spot, where nothing is placed: the first seed rolls that spot, the second a free one.
+    boss->seed = Seed{66 * 2654435761u, 666};
+    AiVathekDoAction(Game(), boss, AiGeneralGetRecord(boss), nullptr, 15, nullptr);
+    EXPECT_EQ(P(boss, 2), 0) << "no copy on the boss's own spot";
+    EXPECT_EQ(SUnitGetInteractUnit(Game(), boss), nullptr);
+    boss->seed = Seed{2654435761u, 666};
     AiVathekDoAction(Game(), boss, AiGeneralGetRecord(boss), nullptr, 15, nullptr);
     ASSERT_EQ(P(boss, 2), 1) << "one split made";
     Unit* copy = SUnitGetInteractUnit(Game(), boss);

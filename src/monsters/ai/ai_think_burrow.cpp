@@ -78,11 +78,15 @@ int AiSearchCbWeakUnit(SGAMEDATA*, Unit* searcher, Unit* candidate, void* data)
 {
     auto* s = static_cast<AiWeakUnitSearch*>(data);
     if (!candidate || candidate == searcher ||
-        (candidate->unitType != UNIT_PLAYER && candidate->unitType != UNIT_MONSTER) ||
-        (candidate->unitType == UNIT_MONSTER && MonstersIsDeadOrDying(candidate)))
+        (candidate->unitType != UNIT_PLAYER && candidate->unitType != UNIT_MONSTER))
         return 0;
-    const std::int32_t d = AiGetSquaredDistance(searcher, candidate);
-    if (d > s->limit)
+    // Most candidates of the near rooms are out of reach: one axis tells before the rest.
+    const std::int32_t dx = UnitsGetX(searcher) - UnitsGetX(candidate);
+    if (dx * dx > s->limit)
+        return 0;
+    const std::int32_t dy = UnitsGetY(searcher) - UnitsGetY(candidate);
+    const std::int32_t d = dx * dx + dy * dy;
+    if (d > s->limit || (candidate->unitType == UNIT_MONSTER && MonstersIsDeadOrDying(candidate)))
         return 0;
     const std::int64_t life = StatsGetUnitStat(candidate, kStatLife, 0);
     const std::int64_t most = StatsGetUnitStat(candidate, kStatMaxLife, 0) / 100;

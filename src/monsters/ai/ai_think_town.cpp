@@ -264,7 +264,7 @@ int AiNpcRunCommands(SGAMEDATA* game, Unit* npc, AiThinkContext* context)
     if (pose && pose->param[0] != 0)
     {
         std::int32_t& mode = pose->param[0];
-        if (mode < MONMODE_SKILL1 || mode > MONMODE_SKILL4)
+        if (mode < static_cast<std::int32_t>(MONMODE_SKILL1) || mode > static_cast<std::int32_t>(MONMODE_SKILL4))
             return mode = 0, n.Wait(50), 1;
         const std::int32_t x = pose->param[1], y = pose->param[2];
         const std::int32_t away = x == 0 && y == 0 ? 0 : n.To(x, y);

@@ -160,8 +160,9 @@ TEST_F(FieldMonstersPlayTest, ABurrowerTravelsUnderAndSurfacesBesideTheWeakenedP
     std::string then = "hosttest life 20\n";
     for (int i = 0; i < 60; ++i)
         then += "wait 8\nmonsters 40\n";
-    // Placed 16 south of the player. Placed west or east of it in this game the burrower comes up
-    // about 13 rows north of the player instead, 15-22 off: a lead not yet followed.
+    // Placed 16 south of the player, in its room. From the other sides here it lands in a
+    // neighbouring room (where it walks up instead of diving) or its first hops, aimed at least 36
+    // off itself, carry it out of the player's room, where a burrower far from its target comes up.
     const std::string a = Meet("Bryn", kBurrower, then, " 0 16");
     // Where the player stood once the burrower was placed (it stands still from then on).
     int px = 0, py = 0;

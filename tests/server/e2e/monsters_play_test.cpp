@@ -6,6 +6,8 @@
 
 namespace
 {
+constexpr int kTownsman = 940;
+
 class MonstersPlayTest : public BotGameTest
 {
   protected:
@@ -129,6 +131,47 @@ TEST_F(MonstersPlayTest, APlayerHiresAHirelingFromTheCaravaneer)
     bots = RunBots({{"Dunne", "ran", "wait 25\nhire\n", "--char " + poor}});
     EXPECT_NE(bots[0].status, 0);
     EXPECT_TRUE(HasLine(bots[0].out, "hire: too little gold")) << bots[0].out;
+    StopHost();
+}
+
+// The townsman players do not talk to strolls the south-west of the square; a player who comes
+// near and stands has him walk up to it and stay beside it (greeting it every 60 thinks).
+TEST_F(MonstersPlayTest, ATownsmanWalksUpToAPlayerWhoComesNear)
+{
+    StartHost();
+    // Round the caravaneer, then seen from afar, then towards him and standing 13 off his home.
+    std::string script = "wait 25\nwalk +0 +12\narrive\nwalk -30 +0\narrive\nmonsters 60\nwalk -12 +28\n";
+    for (int i = 0; i < 50; ++i)
+        script += "wait 10\nmonsters 60\n";
+    const auto bots = RunBots({{"Alba", "war", script, ""}});
+    const std::string& a = bots[0].out;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    int px = 0, py = 0;
+    std::string track;
+    int first = -1, nearest = 1000, walked = 0, last = -1;
+    for (const std::string& line : OutLines(a))
+    {
+        std::sscanf(line.c_str(), "position %d %d", &px, &py);
+        unsigned id = 0, life = 0;
+        int cls = -1, x = 0, y = 0;
+        char code[8] = {}, mode[4] = {};
+        if (std::sscanf(line.c_str(), "monster %u class %d %7s %3s %u%% at %d %d", &id, &cls, code, mode, &life,
+                        &x, &y) != 7 ||
+            cls != kTownsman)
+            continue;
+        const int d = std::max(std::abs(x - px), std::abs(y - py));
+        first = first < 0 ? d : first;
+        nearest = std::min(nearest, d);
+        last = d;
+        walked += std::string(mode) == "WL";
+        track += std::string(mode) + " " + std::to_string(x - px) + "," + std::to_string(y - py) + "  ";
+    }
+    ASSERT_GE(first, 0) << "the townsman was in sight\n" << a;
+    EXPECT_GT(first, 20) << track;
+    EXPECT_GT(walked, 0) << track;
+    // Beside: his reach counts from his edge, two subtiles out.
+    EXPECT_LE(nearest, 4) << "he came up beside the player: " << track;
+    EXPECT_LE(last, 4) << "and stays there: " << track;
     StopHost();
 }
 
