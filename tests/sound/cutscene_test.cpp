@@ -41,6 +41,7 @@ struct HostScript
     std::uint32_t placeX = 0, placeY = 0;
     std::vector<std::vector<BYTE>> pictures; // the placed frame's bytes at each present
     std::uint32_t width = 0, height = 0;
+    bool librariesLoaded = true; // whether the movie libraries were loaded at every present
 };
 HostScript sHost;
 
@@ -142,6 +143,7 @@ const CutsceneHost kHost = {
     for (std::uint32_t y = 0; y < sHost.height; ++y)
         picture.insert(picture.end(), at + y * pitch, at + y * pitch + sHost.width * 4);
     sHost.pictures.push_back(std::move(picture));
+    sHost.librariesLoaded = sHost.librariesLoaded && MovieLibavIsLoaded();
     (void)width;
     },
     nullptr, nullptr, [] { return sHost.now; },
@@ -321,7 +323,8 @@ std::vector<BYTE> sSlurp(const std::string& path)
 }
 
 // A movie ffmpeg makes, losslessly coded, goes through our libav decoder from an archive;
-// ffmpeg's own decoding of the file to RGBA is the oracle of every frame.
+// ffmpeg's own decoding of the file to RGBA is the oracle of every frame. The decoder's
+// libraries are held while it plays only.
 TEST_F(CutsceneTest, LibavDecodesAMovieTheTestMakes)
 {
     const std::string movie = dir_.file("m.mkv");
@@ -358,6 +361,15 @@ TEST_F(CutsceneTest, LibavDecodesAMovieTheTestMakes)
     }
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_GE(sHost.now, 1500u);
+    EXPECT_TRUE(sHost.librariesLoaded);
+    EXPECT_FALSE(MovieLibavIsLoaded()) << "let go with the movie";
+    {
+        const MovieSequenceHold sequence;
+        EXPECT_FALSE(MovieLibavIsLoaded()) << "a hold loads nothing before its first movie";
+        Play(0, "data\\local\\video\\test.mkv");
+        EXPECT_TRUE(MovieLibavIsLoaded()) << "kept for the sequence's next movie";
+    }
+    EXPECT_FALSE(MovieLibavIsLoaded()) << "let go with the hold";
 }
 
 std::vector<std::int16_t> sHeard;
