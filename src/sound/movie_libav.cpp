@@ -501,9 +501,28 @@ class LibavMovie final : public MovieDecoder
             sAv->av_frame_unref(frame_);
             return false;
         }
-        scale_ = sAv->sws_getCachedContext(scale_, frame_->width, frame_->height, AVPixelFormat(frame_->format),
-                                           frame_->width, frame_->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr,
-                                           nullptr, nullptr);
+        const auto format = AVPixelFormat(frame_->format);
+        if (format == AV_PIX_FMT_BGR0 || format == AV_PIX_FMT_BGRA)
+        {
+            // The sample movies' form: a swap of bytes, several times cheaper than a scaler pass.
+            const bool opaque = format == AV_PIX_FMT_BGR0;
+            for (std::uint32_t y = 0; y < header_.height; ++y)
+            {
+                const std::uint8_t* from = frame_->data[0] + std::ptrdiff_t(y) * frame_->linesize[0];
+                std::uint8_t* to = rgba_.data() + std::size_t(y) * header_.width * 4;
+                for (std::uint32_t x = 0; x < header_.width; ++x, from += 4, to += 4)
+                {
+                    to[0] = from[2];
+                    to[1] = from[1];
+                    to[2] = from[0];
+                    to[3] = opaque ? 0xFF : from[3];
+                }
+            }
+            sAv->av_frame_unref(frame_);
+            return true;
+        }
+        scale_ = sAv->sws_getCachedContext(scale_, frame_->width, frame_->height, format, frame_->width,
+                                           frame_->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
         if (!scale_)
         {
             sAv->av_frame_unref(frame_);
