@@ -259,15 +259,31 @@ std::uint32_t StringTableKeyHash(const char* key)
 
 const char* StringTableLastRefusal() { return sLastRefusal; }
 
+namespace
+{
+struct Crc16Table
+{
+    std::uint16_t entry[256];
+    constexpr Crc16Table() : entry()
+    {
+        for (int byte = 0; byte < 256; ++byte)
+        {
+            auto crc = static_cast<std::uint16_t>(byte << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+            entry[byte] = crc;
+        }
+    }
+};
+// A byte at a time: the string files are checked at every start, bit by bit it took tens of ms.
+constexpr Crc16Table kCrc16;
+} // namespace
+
 std::uint16_t StringTableCrc16(const std::uint8_t* bytes, std::size_t size)
 {
     std::uint16_t crc = 0xFFFF;
     for (std::size_t i = 0; i < size; ++i)
-    {
-        crc = static_cast<std::uint16_t>(crc ^ (bytes[i] << 8));
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
+        crc = static_cast<std::uint16_t>((crc << 8) ^ kCrc16.entry[((crc >> 8) ^ bytes[i]) & 0xFF]);
     return crc;
 }
 

@@ -1,6 +1,6 @@
 // The cutscene player's view of a movie: a small decoder interface of ours, so
 // that the player is tested with a scripted decoder and plays real movies
-// through FFmpeg's libavformat and libavcodec. A decoder reads its movie through
+// through FFmpeg's libavformat and libavcodec, loaded while a movie is open. A decoder reads its movie through
 // a file of the file unit, which stays open while the decoder lives.
 #pragma once
 
@@ -46,3 +46,16 @@ using MovieOpenFn = std::unique_ptr<MovieDecoder> (*)(HZFILE file, DWORD openFla
 std::unique_ptr<MovieDecoder> MovieOpenWithLibav(HZFILE file, DWORD openFlags, MovieTickFn tick);
 // Whether libavcodec here can decode the game's movie format.
 bool MovieLibavHasGameFormat();
+// Whether the movie libraries are loaded: while a decoder of theirs lives or a sequence holds them.
+bool MovieLibavIsLoaded();
+
+// Movies played one after another while this lives share one load of the libraries (loaded
+// with the first, let go when the hold ends); without a hold each movie loads them again.
+class MovieSequenceHold
+{
+  public:
+    MovieSequenceHold();
+    ~MovieSequenceHold();
+    MovieSequenceHold(const MovieSequenceHold&) = delete;
+    MovieSequenceHold& operator=(const MovieSequenceHold&) = delete;
+};

@@ -2,8 +2,13 @@
 // (random access through the archives), the best video stream is decoded and
 // turned into RGBA by libswscale. Frames are counted once at open, since a
 // stream's own count is often missing; frame k is due (k - 1) frame times after
-// the first Wait.
+// the first Wait. The libraries are loaded with the first movie and let go with the last: with
+// what they pull in (about a hundred libraries, some 17 MB resident) they would otherwise stay
+// for the whole game for a few seconds of movies.
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 extern "C"
@@ -21,6 +26,163 @@ extern "C"
 
 namespace
 {
+// clang-format off
+#define MX_LIBAV_FUNCTIONS(X) \
+    X(av_packet_alloc) \
+    X(av_packet_unref) \
+    X(av_packet_free) \
+    X(av_read_frame) \
+    X(av_malloc) \
+    X(av_free) \
+    X(av_freep) \
+    X(avio_alloc_context) \
+    X(avio_context_free) \
+    X(avformat_alloc_context) \
+    X(avformat_open_input) \
+    X(avformat_find_stream_info) \
+    X(avformat_close_input) \
+    X(av_find_best_stream) \
+    X(avcodec_alloc_context3) \
+    X(avcodec_parameters_to_context) \
+    X(avcodec_open2) \
+    X(avcodec_free_context) \
+    X(avcodec_send_packet) \
+    X(avcodec_receive_frame) \
+    X(avcodec_find_decoder) \
+    X(av_frame_alloc) \
+    X(av_frame_free) \
+    X(av_frame_unref) \
+    X(av_rescale_rnd) \
+    X(av_channel_layout_default) \
+    X(av_log_set_level) \
+    X(sws_getCachedContext) \
+    X(sws_scale) \
+    X(sws_freeContext) \
+    X(swr_alloc_set_opts2) \
+    X(swr_init) \
+    X(swr_get_delay) \
+    X(swr_convert) \
+    X(swr_free)
+// clang-format on
+
+struct LibavApi
+{
+#define MX_LIBAV_POINTER(name) decltype(&::name) name = nullptr;
+    MX_LIBAV_FUNCTIONS(MX_LIBAV_POINTER)
+#undef MX_LIBAV_POINTER
+};
+
+// By the major versions of the headers built against, so that an incompatible library is not taken.
+constexpr const char* kLibavNames[] = {
+    "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+    "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR),
+    "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+    "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+    "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
+};
+constexpr int kLibavCount = sizeof kLibavNames / sizeof kLibavNames[0];
+// LeakSanitizer takes what an unloaded library's globals pointed to for leaks: under it they
+// stay mapped once loaded (whether they are in use is still counted).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLibavOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+#else
+constexpr int kLibavOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#endif
+
+struct LibavLibraries
+{
+    std::mutex lock;
+    void* handles[kLibavCount] = {};
+    LibavApi api;
+    int users = 0;     // decoders alive
+    int sequences = 0; // holds of a sequence of movies
+};
+LibavLibraries sLibs;
+const LibavApi* sAv = nullptr;
+
+void sUnloadLibav()
+{
+    sAv = nullptr;
+    sLibs.api = LibavApi{};
+    for (int i = kLibavCount - 1; i >= 0; --i)
+        if (sLibs.handles[i])
+        {
+            dlclose(sLibs.handles[i]);
+            sLibs.handles[i] = nullptr;
+        }
+}
+
+void* sLibavSymbol(const char* name)
+{
+    for (void* handle : sLibs.handles)
+        if (void* at = dlsym(handle, name))
+            return at;
+    return nullptr;
+}
+
+bool sAcquireLibav()
+{
+    std::lock_guard<std::mutex> hold(sLibs.lock);
+    if (sAv)
+        return ++sLibs.users, true;
+    for (int i = 0; i < kLibavCount; ++i)
+        if (!(sLibs.handles[i] = dlopen(kLibavNames[i], kLibavOpenFlags)))
+        {
+            LogMessage("Cutscene: %s cannot be loaded: %s", kLibavNames[i], dlerror());
+            sUnloadLibav();
+            return false;
+        }
+    bool all = true;
+#define MX_LIBAV_RESOLVE(name)                                                                                    \
+    if (void* at = sLibavSymbol(#name))                                                                           \
+        sLibs.api.name = reinterpret_cast<decltype(&::name)>(at);                                                 \
+    else                                                                                                          \
+        all = false, LogMessage("Cutscene: the movie libraries lack %s", #name);
+    MX_LIBAV_FUNCTIONS(MX_LIBAV_RESOLVE)
+#undef MX_LIBAV_RESOLVE
+    if (!all)
+    {
+        sUnloadLibav();
+        return false;
+    }
+    sAv = &sLibs.api;
+    sLibs.users = 1;
+    sAv->av_log_set_level(AV_LOG_QUIET);
+    return true;
+}
+
+void sUnloadWhenUnused()
+{
+    if (sAv && sLibs.users == 0 && sLibs.sequences == 0)
+        sUnloadLibav();
+}
+
+void sReleaseLibav()
+{
+    std::lock_guard<std::mutex> hold(sLibs.lock);
+    if (sLibs.users > 0)
+        --sLibs.users;
+    sUnloadWhenUnused();
+}
+
+// Holds the libraries for as long as it lives.
+class LibavUse
+{
+  public:
+    LibavUse() : held_(sAcquireLibav()) {}
+    ~LibavUse()
+    {
+        if (held_)
+            sReleaseLibav();
+    }
+    LibavUse(const LibavUse&) = delete;
+    LibavUse& operator=(const LibavUse&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    bool held_;
+};
+
 constexpr int kIoBufferBytes = 65536;
 constexpr std::uint32_t kMaxMovieSide = 4096; // larger pictures are refused before any allocation
 constexpr double kDefaultFrameRate = 25.0;
@@ -74,20 +236,20 @@ class LibavMovie final : public MovieDecoder
 
     bool Open()
     {
-        if (!OpenInput())
+        if (!libav_.held() || !OpenInput())
             return false;
         // Count the video packets, then start again from the top.
         std::uint32_t frames = 0;
-        AVPacket* packet = av_packet_alloc();
+        AVPacket* packet = sAv->av_packet_alloc();
         if (!packet)
             return false;
-        while (av_read_frame(format_, packet) >= 0)
+        while (sAv->av_read_frame(format_, packet) >= 0)
         {
             if (packet->stream_index == stream_)
                 ++frames;
-            av_packet_unref(packet);
+            sAv->av_packet_unref(packet);
         }
-        av_packet_free(&packet);
+        sAv->av_packet_free(&packet);
         Close();
         if (frames == 0 || !OpenInput())
             return false;
@@ -150,29 +312,29 @@ class LibavMovie final : public MovieDecoder
     bool OpenInput()
     {
         ZFileSetFilePointer(file_, 0, nullptr, 0);
-        auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
+        auto* ioBuffer = static_cast<std::uint8_t*>(sAv->av_malloc(kIoBufferBytes));
         if (!ioBuffer)
             return false;
-        io_ = avio_alloc_context(ioBuffer, kIoBufferBytes, 0, file_, sRead, nullptr, sSeek);
+        io_ = sAv->avio_alloc_context(ioBuffer, kIoBufferBytes, 0, file_, sRead, nullptr, sSeek);
         if (!io_)
         {
-            av_free(ioBuffer);
+            sAv->av_free(ioBuffer);
             return false;
         }
-        format_ = avformat_alloc_context();
+        format_ = sAv->avformat_alloc_context();
         if (!format_)
             return false;
         format_->pb = io_;
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-        if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0)
+        if (sAv->avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0)
         {
             format_ = nullptr; // freed by the failed open
             return false;
         }
-        if (avformat_find_stream_info(format_, nullptr) < 0)
+        if (sAv->avformat_find_stream_info(format_, nullptr) < 0)
             return false;
         const AVCodec* codec = nullptr;
-        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        stream_ = sAv->av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
         if (stream_ < 0 || !codec)
             return false;
         AVStream* st = format_->streams[stream_];
@@ -180,33 +342,33 @@ class LibavMovie final : public MovieDecoder
         if (par->width <= 0 || par->height <= 0 || std::uint32_t(par->width) > kMaxMovieSide ||
             std::uint32_t(par->height) > kMaxMovieSide)
             return false;
-        codecContext_ = avcodec_alloc_context3(codec);
-        if (!codecContext_ || avcodec_parameters_to_context(codecContext_, par) < 0 ||
-            avcodec_open2(codecContext_, codec, nullptr) < 0)
+        codecContext_ = sAv->avcodec_alloc_context3(codec);
+        if (!codecContext_ || sAv->avcodec_parameters_to_context(codecContext_, par) < 0 ||
+            sAv->avcodec_open2(codecContext_, codec, nullptr) < 0)
             return false;
         header_.width = std::uint32_t(par->width);
         header_.height = std::uint32_t(par->height);
         AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
         rate_ = r.num > 0 && r.den > 0 ? av_q2d(r) : kDefaultFrameRate;
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
+        frame_ = sAv->av_frame_alloc();
+        packet_ = sAv->av_packet_alloc();
         rgba_.assign(std::size_t(header_.width) * header_.height * 4, 0);
         return frame_ && packet_;
     }
 
     void Close()
     {
-        sws_freeContext(scale_);
+        sAv->sws_freeContext(scale_);
         scale_ = nullptr;
-        av_packet_free(&packet_);
-        av_frame_free(&frame_);
-        avcodec_free_context(&codecContext_);
+        sAv->av_packet_free(&packet_);
+        sAv->av_frame_free(&frame_);
+        sAv->avcodec_free_context(&codecContext_);
         if (format_)
-            avformat_close_input(&format_);
+            sAv->avformat_close_input(&format_);
         if (io_)
         {
-            av_freep(&io_->buffer);
-            avio_context_free(&io_);
+            sAv->av_freep(&io_->buffer);
+            sAv->avio_context_free(&io_);
         }
         draining_ = false;
     }
@@ -215,62 +377,63 @@ class LibavMovie final : public MovieDecoder
     void DecodeSound()
     {
         const AVCodec* codec = nullptr;
-        const int index = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, stream_, &codec, 0);
+        const int index = sAv->av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, stream_, &codec, 0);
         if (index < 0 || !codec)
             return;
-        AVCodecContext* audio = avcodec_alloc_context3(codec);
+        AVCodecContext* audio = sAv->avcodec_alloc_context3(codec);
         SwrContext* resample = nullptr;
         AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
         std::vector<std::uint8_t> pcm;
-        bool ok = audio && avcodec_parameters_to_context(audio, format_->streams[index]->codecpar) >= 0 &&
-                  avcodec_open2(audio, codec, nullptr) >= 0;
+        bool ok = audio && sAv->avcodec_parameters_to_context(audio, format_->streams[index]->codecpar) >= 0 &&
+                  sAv->avcodec_open2(audio, codec, nullptr) >= 0;
         if (ok && audio->ch_layout.nb_channels <= 0)
-            av_channel_layout_default(&audio->ch_layout, 2);
+            sAv->av_channel_layout_default(&audio->ch_layout, 2);
         ok = ok && audio->sample_rate > 0 &&
-             swr_alloc_set_opts2(&resample, &out, AV_SAMPLE_FMT_S16, kSoundRate, &audio->ch_layout,
-                                 audio->sample_fmt, audio->sample_rate, 0, nullptr) >= 0 &&
-             swr_init(resample) >= 0;
+             sAv->swr_alloc_set_opts2(&resample, &out, AV_SAMPLE_FMT_S16, kSoundRate, &audio->ch_layout,
+                                      audio->sample_fmt, audio->sample_rate, 0, nullptr) >= 0 &&
+             sAv->swr_init(resample) >= 0;
         auto take = [&](AVFrame* frame)
         {
-            const int room =
-                int(av_rescale_rnd(swr_get_delay(resample, audio->sample_rate) + (frame ? frame->nb_samples : 0),
-                                   kSoundRate, audio->sample_rate, AV_ROUND_UP));
+            const int room = int(sAv->av_rescale_rnd(sAv->swr_get_delay(resample, audio->sample_rate) +
+                                                         (frame ? frame->nb_samples : 0),
+                                                     kSoundRate, audio->sample_rate, AV_ROUND_UP));
             if (room <= 0 || pcm.size() + std::size_t(room) * 4 > kMaxSoundBytes)
                 return;
             const std::size_t at = pcm.size();
             pcm.resize(at + std::size_t(room) * 4);
             std::uint8_t* outPlanes[1] = {pcm.data() + at};
-            const int got = swr_convert(resample, outPlanes, room,
-                                        frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
-                                        frame ? frame->nb_samples : 0);
+            const int got =
+                sAv->swr_convert(resample, outPlanes, room,
+                                 frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+                                 frame ? frame->nb_samples : 0);
             pcm.resize(at + std::size_t(std::max(got, 0)) * 4);
         };
-        AVPacket* packet = ok ? av_packet_alloc() : nullptr;
-        AVFrame* frame = ok ? av_frame_alloc() : nullptr;
+        AVPacket* packet = ok ? sAv->av_packet_alloc() : nullptr;
+        AVFrame* frame = ok ? sAv->av_frame_alloc() : nullptr;
         if (packet && frame)
         {
-            while (av_read_frame(format_, packet) >= 0)
+            while (sAv->av_read_frame(format_, packet) >= 0)
             {
-                if (packet->stream_index == index && avcodec_send_packet(audio, packet) >= 0)
-                    while (avcodec_receive_frame(audio, frame) >= 0)
+                if (packet->stream_index == index && sAv->avcodec_send_packet(audio, packet) >= 0)
+                    while (sAv->avcodec_receive_frame(audio, frame) >= 0)
                     {
                         take(frame);
-                        av_frame_unref(frame);
+                        sAv->av_frame_unref(frame);
                     }
-                av_packet_unref(packet);
+                sAv->av_packet_unref(packet);
             }
-            avcodec_send_packet(audio, nullptr);
-            while (avcodec_receive_frame(audio, frame) >= 0)
+            sAv->avcodec_send_packet(audio, nullptr);
+            while (sAv->avcodec_receive_frame(audio, frame) >= 0)
             {
                 take(frame);
-                av_frame_unref(frame);
+                sAv->av_frame_unref(frame);
             }
             take(nullptr);
         }
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        swr_free(&resample);
-        avcodec_free_context(&audio);
+        sAv->av_frame_free(&frame);
+        sAv->av_packet_free(&packet);
+        sAv->swr_free(&resample);
+        sAv->avcodec_free_context(&audio);
         if (pcm.empty())
             return;
         sound_.clear();
@@ -306,25 +469,25 @@ class LibavMovie final : public MovieDecoder
     {
         for (;;)
         {
-            const int got = avcodec_receive_frame(codecContext_, frame_);
+            const int got = sAv->avcodec_receive_frame(codecContext_, frame_);
             if (got == 0)
                 return Convert();
             if (got != AVERROR(EAGAIN) || draining_)
                 return false;
-            int read = av_read_frame(format_, packet_);
+            int read = sAv->av_read_frame(format_, packet_);
             while (read >= 0 && packet_->stream_index != stream_)
             {
-                av_packet_unref(packet_);
-                read = av_read_frame(format_, packet_);
+                sAv->av_packet_unref(packet_);
+                read = sAv->av_read_frame(format_, packet_);
             }
             if (read < 0)
             {
                 draining_ = true;
-                avcodec_send_packet(codecContext_, nullptr);
+                sAv->avcodec_send_packet(codecContext_, nullptr);
                 continue;
             }
-            const int sent = avcodec_send_packet(codecContext_, packet_);
-            av_packet_unref(packet_);
+            const int sent = sAv->avcodec_send_packet(codecContext_, packet_);
+            sAv->av_packet_unref(packet_);
             if (sent < 0 && sent != AVERROR(EAGAIN))
                 return false;
         }
@@ -335,24 +498,44 @@ class LibavMovie final : public MovieDecoder
         // A picture that changed its size mid-stream is refused rather than scaled into the old buffer.
         if (std::uint32_t(frame_->width) != header_.width || std::uint32_t(frame_->height) != header_.height)
         {
-            av_frame_unref(frame_);
+            sAv->av_frame_unref(frame_);
             return false;
         }
-        scale_ = sws_getCachedContext(scale_, frame_->width, frame_->height, AVPixelFormat(frame_->format),
-                                      frame_->width, frame_->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr,
-                                      nullptr);
+        const auto format = AVPixelFormat(frame_->format);
+        if (format == AV_PIX_FMT_BGR0 || format == AV_PIX_FMT_BGRA)
+        {
+            // The sample movies' form: a swap of bytes, several times cheaper than a scaler pass.
+            const bool opaque = format == AV_PIX_FMT_BGR0;
+            for (std::uint32_t y = 0; y < header_.height; ++y)
+            {
+                const std::uint8_t* from = frame_->data[0] + std::ptrdiff_t(y) * frame_->linesize[0];
+                std::uint8_t* to = rgba_.data() + std::size_t(y) * header_.width * 4;
+                for (std::uint32_t x = 0; x < header_.width; ++x, from += 4, to += 4)
+                {
+                    to[0] = from[2];
+                    to[1] = from[1];
+                    to[2] = from[0];
+                    to[3] = opaque ? 0xFF : from[3];
+                }
+            }
+            sAv->av_frame_unref(frame_);
+            return true;
+        }
+        scale_ = sAv->sws_getCachedContext(scale_, frame_->width, frame_->height, format, frame_->width,
+                                           frame_->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
         if (!scale_)
         {
-            av_frame_unref(frame_);
+            sAv->av_frame_unref(frame_);
             return false;
         }
         std::uint8_t* planes[4] = {rgba_.data(), nullptr, nullptr, nullptr};
         int strides[4] = {int(header_.width * 4), 0, 0, 0};
-        sws_scale(scale_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
-        av_frame_unref(frame_);
+        sAv->sws_scale(scale_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+        sAv->av_frame_unref(frame_);
         return true;
     }
 
+    LibavUse libav_; // first, so that it outlives everything the libraries made
     HZFILE file_;
     MovieTickFn tick_;
     MovieHeader header_{};
@@ -377,7 +560,6 @@ std::unique_ptr<MovieDecoder> MovieOpenWithLibav(HZFILE file, DWORD, MovieTickFn
 {
     if (!file || !tick)
         return nullptr;
-    av_log_set_level(AV_LOG_QUIET);
     auto movie = std::make_unique<LibavMovie>(file, tick);
     if (!movie->Open())
     {
@@ -387,4 +569,27 @@ std::unique_ptr<MovieDecoder> MovieOpenWithLibav(HZFILE file, DWORD, MovieTickFn
     return movie;
 }
 
-bool MovieLibavHasGameFormat() { return avcodec_find_decoder(AV_CODEC_ID_BINKVIDEO) != nullptr; }
+bool MovieLibavHasGameFormat()
+{
+    const LibavUse libav;
+    return libav.held() && sAv->avcodec_find_decoder(AV_CODEC_ID_BINKVIDEO) != nullptr;
+}
+
+bool MovieLibavIsLoaded()
+{
+    std::lock_guard<std::mutex> hold(sLibs.lock);
+    return sAv != nullptr;
+}
+
+MovieSequenceHold::MovieSequenceHold()
+{
+    std::lock_guard<std::mutex> hold(sLibs.lock);
+    ++sLibs.sequences;
+}
+
+MovieSequenceHold::~MovieSequenceHold()
+{
+    std::lock_guard<std::mutex> hold(sLibs.lock);
+    --sLibs.sequences;
+    sUnloadWhenUnused();
+}

@@ -63,6 +63,7 @@ TEST(LaunchSettingsApply, AnActOutsideOneToFiveEndsTheRunWithStatusOne)
     EXPECT_EQ(ApplyLaunchSettings(&s), 0);
     EXPECT_EQ(ClientMain(nullptr, &s), MODULE_END);
     EXPECT_EQ(ClientGetProcessStatus(), 1);
+    EXPECT_EQ(GetLaunchSettings(), nullptr) << "the caller's record is not kept past the run";
 }
 
 TEST(LaunchSettingsApply, ServerAddresses)

@@ -378,6 +378,10 @@ TEST(StringTableCrc16, CheckValue)
     const char* digits = "123456789";
     EXPECT_EQ(StringTableCrc16(reinterpret_cast<const std::uint8_t*>(digits), 9), 0x29B1);
     EXPECT_EQ(StringTableCrc16(nullptr, 0), 0xFFFF);
+    std::vector<std::uint8_t> bytes(1000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    EXPECT_EQ(StringTableCrc16(bytes.data(), bytes.size()), 0xA232) << "every byte value, by crc_hqx";
 }
 
 TEST(FontMap, ParseRangesAndCount)

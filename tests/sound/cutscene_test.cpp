@@ -41,6 +41,7 @@ struct HostScript
     std::uint32_t placeX = 0, placeY = 0;
     std::vector<std::vector<BYTE>> pictures; // the placed frame's bytes at each present
     std::uint32_t width = 0, height = 0;
+    bool librariesLoaded = true; // whether the movie libraries were loaded at every present
 };
 HostScript sHost;
 
@@ -142,6 +143,7 @@ const CutsceneHost kHost = {
     for (std::uint32_t y = 0; y < sHost.height; ++y)
         picture.insert(picture.end(), at + y * pitch, at + y * pitch + sHost.width * 4);
     sHost.pictures.push_back(std::move(picture));
+    sHost.librariesLoaded = sHost.librariesLoaded && MovieLibavIsLoaded();
     (void)width;
     },
     nullptr, nullptr, [] { return sHost.now; },
@@ -321,43 +323,62 @@ std::vector<BYTE> sSlurp(const std::string& path)
 }
 
 // A movie ffmpeg makes, losslessly coded, goes through our libav decoder from an archive;
-// ffmpeg's own decoding of the file to RGBA is the oracle of every frame.
+// ffmpeg's own decoding of the file to RGBA is the oracle of every frame. The decoder's
+// libraries are held while it plays only.
 TEST_F(CutsceneTest, LibavDecodesAMovieTheTestMakes)
 {
-    const std::string movie = dir_.file("m.mkv");
-    const std::string frames = dir_.file("m.rgba");
-    const std::string make = "ffmpeg -loglevel error -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 10 "
-                             "-c:v ffv1 -pix_fmt bgr0 -y '" +
-                             movie + "' && ffmpeg -loglevel error -i '" + movie +
-                             "' -f rawvideo -pix_fmt rgba -y '" + frames + "'";
-    if (std::system(make.c_str()) != 0)
-        GTEST_SKIP() << "ffmpeg cannot make a test movie here";
-    const std::vector<BYTE> oracle = sSlurp(frames);
-    const std::size_t frameBytes = 64 * 48 * 4;
-    ASSERT_EQ(oracle.size(), 10 * frameBytes);
-    OpenArchive({WaveEntry("data\\local\\video\\test.mkv", sSlurp(movie))});
-
-    CutsceneSetDecoder(nullptr);
-    sMovieWidth = 64;
-    sMovieHeight = 48;
-    Play(0, "data\\local\\video\\test.mkv");
-    ASSERT_FALSE(sHost.pictures.empty());
-    std::vector<int> order;
-    for (std::size_t i = 0; i < sHost.pictures.size(); ++i)
+    // bgr0 is the sample movies' form (its bytes swapped by the decoder), gbrp goes through the scaler.
+    for (const char* form : {"bgr0", "gbrp"})
     {
-        int which = -1;
-        for (int k = 0; k < 10; ++k)
-            if (std::equal(sHost.pictures[i].begin(), sHost.pictures[i].end(), oracle.begin() + k * frameBytes))
-                which = k;
-        ASSERT_GE(which, 0) << "present " << i << " shows no frame of the movie";
-        if (order.empty() || order.back() != which)
+        SCOPED_TRACE(form);
+        const std::string movie = dir_.file(std::string(form) + ".mkv");
+        const std::string frames = dir_.file(std::string(form) + ".rgba");
+        const std::string make = "ffmpeg -loglevel error -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 10 "
+                                 "-c:v ffv1 -pix_fmt " +
+                                 std::string(form) + " -y '" + movie + "' && ffmpeg -loglevel error -i '" + movie +
+                                 "' -f rawvideo -pix_fmt rgba -y '" + frames + "'";
+        if (std::system(make.c_str()) != 0)
+            GTEST_SKIP() << "ffmpeg cannot make a test movie here";
+        const std::vector<BYTE> oracle = sSlurp(frames);
+        const std::size_t frameBytes = 64 * 48 * 4;
+        ASSERT_EQ(oracle.size(), 10 * frameBytes);
+        const std::string inside = "data\\local\\video\\" + std::string(form) + ".mkv";
+        OpenArchive({WaveEntry(inside, sSlurp(movie))});
+
+        CutsceneSetDecoder(nullptr);
+        sHost = HostScript{};
+        sHost.now = 1000;
+        sMovieWidth = 64;
+        sMovieHeight = 48;
+        Play(0, inside.c_str());
+        ASSERT_FALSE(sHost.pictures.empty());
+        std::vector<int> order;
+        for (std::size_t i = 0; i < sHost.pictures.size(); ++i)
         {
-            order.push_back(which);
-            EXPECT_GE(sHost.presented[i].at - 1000, DWORD(which) * 40) << "frame " << which << " early";
+            int which = -1;
+            for (int k = 0; k < 10; ++k)
+                if (std::equal(sHost.pictures[i].begin(), sHost.pictures[i].end(),
+                               oracle.begin() + k * frameBytes))
+                    which = k;
+            ASSERT_GE(which, 0) << "present " << i << " shows no frame of the movie";
+            if (order.empty() || order.back() != which)
+            {
+                order.push_back(which);
+                EXPECT_GE(sHost.presented[i].at - 1000, DWORD(which) * 40) << "frame " << which << " early";
+            }
         }
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        EXPECT_GE(sHost.now, 1500u);
+        EXPECT_TRUE(sHost.librariesLoaded);
+        EXPECT_FALSE(MovieLibavIsLoaded()) << "let go with the movie";
     }
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_GE(sHost.now, 1500u);
+    {
+        const MovieSequenceHold sequence;
+        EXPECT_FALSE(MovieLibavIsLoaded()) << "a hold loads nothing before its first movie";
+        Play(0, "data\\local\\video\\bgr0.mkv");
+        EXPECT_TRUE(MovieLibavIsLoaded()) << "kept for the sequence's next movie";
+    }
+    EXPECT_FALSE(MovieLibavIsLoaded()) << "let go with the hold";
 }
 
 std::vector<std::int16_t> sHeard;

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +154,28 @@ TEST_F(Launcher, TheCreditsRollBackToTheMainMenuAndTheCinematicsOfferTheIntro)
     for (std::size_t at = 0; (at = out.find("screen movie\n", at)) != std::string::npos; ++at)
         ++movies;
     EXPECT_EQ(movies, 4u) << out;
+}
+
+// The movie libraries are opened for the logo movies and closed once they are over: at the
+// title the program maps none of them (linked, they and theirs stayed resident all game long).
+TEST_F(Launcher, AfterTheLogoMoviesTheMovieLibrariesAreLetGo)
+{
+    std::ofstream(dir_.file("title.play")) << "screen title 300\nuptime\nwait 3000\nquit\n";
+    BackgroundRun run;
+    ASSERT_TRUE(
+        run.Start(dir_, "title", MxtoolPath() + " play " + dir_.file("title.play") + " --seconds 120 -- -w -ns"));
+    std::string out;
+    for (int i = 0;
+         i < 1200 && (out = SlurpFile(run.out)).find("uptime ") == std::string::npos && run.Status() < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(out.find("uptime "), std::string::npos) << out;
+    EXPECT_NE(out.find("screen movie\n"), std::string::npos) << "the logo movies played: " << out;
+    const std::string pid = SlurpFile(run.pid);
+    const std::string maps = SlurpFile("/proc/" + pid.substr(0, pid.find('\n')) + "/maps");
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(maps.find("libavcodec"), std::string::npos);
+    EXPECT_EQ(maps.find("libavformat"), std::string::npos);
+    run.Stop();
 }
 
 // A new character made at the fire, in single player with sound: the town's ambience and song

@@ -232,10 +232,25 @@ bool ClientRunDefaultCommandLine()
 const ClientOptionEffects& ClientGetOptionEffects() { return sMain.options; }
 void ClientResetOptionEffects() { sMain.options = ClientOptionEffects{}; }
 
+namespace
+{
+std::uint32_t sClientRun(LaunchSettings* settings);
+}
+
 std::uint32_t ClientMain(void* moduleHandle, LaunchSettings* settings)
 {
     sMain.moduleHandle = moduleHandle;
     sMain.settings = settings;
+    const std::uint32_t result = sClientRun(settings);
+    // The record is the caller's and may end with the call: nothing after the run may read it.
+    sMain.settings = nullptr;
+    return result;
+}
+
+namespace
+{
+std::uint32_t sClientRun(LaunchSettings* settings)
+{
     sMain.processStatus = 0;
     ClientRegisterOptions();
     if (!ApplyLaunchSettings(settings))
@@ -283,6 +298,7 @@ std::uint32_t ClientMain(void* moduleHandle, LaunchSettings* settings)
     ShutdownLocalServer();
     return sMain.moduleResult = ClientModuleResultFor(GetGameType(), sMain.quitToDesktop != 0);
 }
+} // namespace
 
 std::uint32_t ClientGetModuleResult() { return sMain.moduleResult; }
 int ClientGetProcessStatus() { return sMain.processStatus; }

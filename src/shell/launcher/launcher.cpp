@@ -22,6 +22,7 @@
 #include "shell/launcher/launcher_rows.h"
 #include "shell/launcher/screen_kit.h"
 #include "shell/launcher/tcpip_screen.h"
+#include "sound/movie_decoder.h"
 #include "sound/sound_device.h"
 #include "ui/ui_window.h"
 #include "util/folders.h"
@@ -87,6 +88,7 @@ void sPlayMovie(const char* path)
 
 void sOpeningSequence()
 {
+    const MovieSequenceHold movies;
     VrWinShowCursor(0);
     ClearScreen();
     FlushInputEvents();
