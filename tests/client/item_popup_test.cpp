@@ -11,6 +11,7 @@
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
+#include "model/weapon_timing.h"
 #include "tables/items/items.h"
 #include "util/excel_index.h"
 
@@ -65,18 +66,30 @@ TEST_F(ItemPanels, PopupLinesOfAWeapon)
     Unit* player = InvPlayerRecord();
     const std::string top = "line 0 Long Sword\nline 0 One-Hand Damage: " + dmg + "\nline 0 Durability: " + dur +
                             " of " + durMax + "\n";
-    EXPECT_EQ(Table(sword, player), top + requirements(0, 0));
+    // The speed the player's own swing with it takes, under the requirements.
+    const char* kSpeeds[] = {"", "Very Fast", "Fast", "Normal", "Slow", "Slowest"};
+    const int index =
+        InvAttackSpeedIndex(ItemsGetAttackFrames(player, sword), static_cast<int>(player->classId), false);
+    ASSERT_TRUE(index >= 1 && index <= 4) << index;
+    const std::string speed = std::string("line 0 Sword Class - ") + kSpeeds[index] + " Attack Speed\n";
+    EXPECT_EQ(Table(sword, player), top + requirements(0, 0) + speed);
 
     // A weak player sees the unmet requirements in red.
     StatsSetUnitStat(player, 0, 1, 0);
     StatsSetUnitStat(player, 2, 1, 0);
-    EXPECT_EQ(Table(sword, player), top + requirements(1, 0));
+    EXPECT_EQ(Table(sword, player), top + requirements(1, 0) + speed);
     StatsSetUnitStat(player, 0, 200, 0);
     StatsSetUnitStat(player, 2, 200, 0);
 
+    // A speed bonus colours the speed text.
+    StatsSetUnitStat(sword, 93, 20, 0);
+    const std::string faster = Table(sword, player);
+    EXPECT_NE(faster.find("Sword Class - ?3"), std::string::npos) << faster;
+    StatsSetUnitStat(sword, 93, 0, 0);
+
     // Unidentified: the unidentified line, no properties.
     ItemsSetFlag(sword, ITEMFLAG_IDENTIFIED, 0);
-    EXPECT_EQ(Table(sword, player), top + requirements(0, 0) + "line 1 Unidentified\n");
+    EXPECT_EQ(Table(sword, player), top + requirements(0, 0) + speed + "line 1 Unidentified\n");
     ItemsSetFlag(sword, ITEMFLAG_IDENTIFIED, 1);
 
     // Ethereal with three sockets: one line, requirements 10 lower, the name in colour 5.
@@ -321,4 +334,24 @@ TEST_F(ItemPanels, PopupLinesInAStoreAndAtAGamble)
     NpcStoreSetGambling(false);
     InvSetPanelMode(INV_MODE_PLAIN);
     InvClearHover();
+}
+
+// The attack speed text by frames and class: 9 or fewer always the fastest, 28 or more always
+// the slowest; between, each class reads its own column (bows and crossbows another).
+TEST(PopupLines, AttackSpeedIndexByFramesAndClass)
+{
+    const struct
+    {
+        int frames, cls;
+        bool second;
+        int index;
+    } cases[] = {
+        {9, 0, false, 1}, {9, 7, true, 1},   {28, 0, false, 5}, {40, 3, true, 5},  {10, 2, true, 1},
+        {13, 0, true, 2}, {13, 0, false, 1}, {16, 1, false, 2}, {16, 0, true, 3},  {19, 1, true, 3},
+        {19, 0, true, 4}, {22, 3, true, 4},  {22, 0, true, 5},  {23, 1, false, 4}, {23, 1, true, 4},
+        {24, 6, true, 5}, {27, 7, true, 5},  {20, 7, false, 3}, {20, 7, true, 3},  {14, 9, false, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InvAttackSpeedIndex(c.frames, c.cls, c.second), c.index)
+            << c.frames << " frames, class " << c.cls << (c.second ? " bow" : "");
 }
