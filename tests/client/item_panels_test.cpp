@@ -190,6 +190,41 @@ TEST_F(ItemPanels, StackAndCube)
     EXPECT_EQ(sent[0], Command(CCMD_ITEM_CMD_2A, {held->unitId, cube->unitId}));
 }
 
+// A gem over a sword with a free socket goes in, though the client's copy of the sword holds
+// nothing yet; with the socket filled the same click swaps the gem with the sword.
+TEST_F(ItemPanels, AGemGoesIntoAFreeSocketAndOverAFullOneSwaps)
+{
+    Unit* sword = OnCursor("lsd");
+    ASSERT_NE(sword, nullptr);
+    ItemsSetFlag(sword, ITEMFLAG_IDENTIFIED, 1);
+    ItemsSetFlag(sword, ITEMFLAG_SOCKETED, 1);
+    ItemsSetSocketCount(sword, 1);
+    ASSERT_EQ(ItemsGetSocketCount(sword), 1);
+    ASSERT_EQ(PlaceInGrid(sword, 0, 0), 1);
+    Unit* gem = OnCursor("gcv");
+    ASSERT_NE(gem, nullptr);
+    Deliver();
+    auto [x, y] = Cell(0, 1);
+    Click(x, y);
+    std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_INSERT_SOCKET, {gem->unitId, sword->unitId}));
+    Serve(sent);
+    Unit* copy = CItemRecord(FindUnit(sword->unitId, CUNIT_ITEM));
+    ASSERT_TRUE(copy && copy->inventory);
+    EXPECT_EQ(InventoryGetFirstItem(copy->inventory), CItemRecord(FindUnit(gem->unitId, CUNIT_ITEM)))
+        << "the server's answer put the gem into the copy's sword";
+
+    Later();
+    Unit* second = OnCursor("gcv");
+    ASSERT_NE(second, nullptr);
+    Deliver();
+    Click(x, y);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][0], CCMD_SWAP_GRID_ITEM) << "every socket filled";
+}
+
 // The grid's arithmetic as a table: where a held item lands.
 TEST(InvGrid, LandingCells)
 {

@@ -169,6 +169,10 @@ CUnit* sCreate(ItemMsg& m, std::int32_t x, std::int32_t y, bool identifyCheck)
         sRemoveUnit(m.itemId);
         return nullptr;
     }
+    // An item that holds others has its inventory while still empty: the panels put a gem
+    // only into an item that has one.
+    if (ItemsGetBaseRecord(rec)->nHasInv && !rec->inventory)
+        InventoryAlloc(0, rec);
     u->itemFlags = ItemsGetFlags(rec);
     if (m.sum.flags & kIdentifyAsked)
     {
