@@ -295,6 +295,72 @@ TEST_F(ItemPanels, ItemTextSetBonusAndActiveLines)
     EXPECT_EQ(A(out), "+7 to Dexterity\n");
 }
 
+// The repair, formatted, monster-type and monster functions: fixed or given strings with the
+// value, and the layer naming a monster type (its plural after "versus") or a monster (its
+// name); a layer naming nothing leaves the type out, and drops the monster's line.
+TEST_F(ItemPanels, ItemTextRepairFormattedAndMonsterFunctions)
+{
+    const std::uint16_t repairs = StringTableLookupKey("RepairsOne", nullptr);
+    ASSERT_NE(repairs, 0);
+    const struct
+    {
+        int function, position;
+        std::uint16_t text;
+        std::int32_t value;
+        std::uint16_t layer;
+        const char* expected;
+    } cases[] = {
+        {11, 1, 0, 7, 0, "Repairs 1 durability in 14 seconds"}, // 2500 / 7 = 357: (357 + 12) / 25
+        {11, 1, 0, 100, 0, "Repairs 1 durability per second"},  // 25, not above 30
+        {11, 1, 0, 83, 0, "Repairs 1 durability per second"},   // 2500 / 83 = 30, not above
+        {11, 1, 0, 80, 0, "Repairs 1 durability in 1 seconds"}, // 31
+        {11, 1, 0, -3, 0, "Repairs 25 durability per second"},
+        {19, 0, repairs, 9, 0, "Repairs 9 durability per second"},
+        {19, 0, 4011, 9, 0, "Ranger"}, // no conversion: the value is not written
+        {22, 1, 4011, 15, 1, "+15% Ranger versus Undead"},
+        {22, 2, 4011, -15, 2, "Ranger -15% versus Demons"},
+        {22, 1, 4011, 15, 0, "+15% Ranger"},
+        {22, 1, 4011, 15, 60000, "+15% Ranger"},
+        {23, 1, 4011, 12, 0, "12% Ranger Shambler"},
+        {23, 2, 4011, 12, 0, "Ranger 12% Shambler"},
+        {23, 1, 4011, 12, 60000, ""},
+    };
+    for (const auto& c : cases)
+    {
+        RowScope row(0);
+        row->nDescFunc = static_cast<std::uint8_t>(c.function);
+        row->nDescVal = static_cast<std::uint8_t>(c.position);
+        row->wDescStrPos = row->wDescStrNeg = c.text;
+        row->wDescStr2 = 0, row->wDGrp = 0, row->nOp = 0, row->nValShift = 0;
+        EXPECT_EQ(Lines({{0, c.value, c.layer}}), c.expected[0] ? std::string(c.expected) + "\n" : "")
+            << "function " << c.function << " value " << c.value << " layer " << c.layer;
+    }
+}
+
+// A blunt weapon without its own undead bonus gets the fixed fifty-percent line first; with
+// the bonus it shows that bonus 50 higher and no fixed line. Other items get neither.
+TEST_F(ItemPanels, ItemTextBluntWeaponsUndeadLine)
+{
+    Unit* club = Make("clb", 30, ITEM_QUALITY_NORMAL);
+    Unit* sword = Make("lsd", 30, ITEM_QUALITY_NORMAL);
+    ASSERT_TRUE(club && sword);
+    const auto lines = [](Unit* item, std::int32_t undead)
+    {
+        StatList* list = StatsAllocList(0, 0, 0, UNIT_ITEM, item->unitId);
+        StatsSetStatInList(list, 0, 5, 0);
+        if (undead)
+            StatsSetStatInList(list, 122, undead, 0);
+        UChar out[ITEM_TEXT_PROPERTIES_SIZE] = {};
+        ItemTextListLines(item, nullptr, list, out, ITEM_TEXT_PROPERTIES_SIZE, true, ITEM_TEXT_LINES);
+        StatsFreeList(list);
+        return A(out);
+    };
+    EXPECT_EQ(lines(club, 0), "+50% Damage to Undead\n+5 to Strength\n");
+    EXPECT_EQ(lines(club, 20), "+5 to Strength\n+70% Damage to Undead\n");
+    EXPECT_EQ(lines(sword, 0), "+5 to Strength\n");
+    EXPECT_EQ(lines(sword, 20), "+5 to Strength\n+20% Damage to Undead\n");
+}
+
 // A kind that wears out, made without durability, says it cannot; with durability it does not.
 TEST_F(ItemPanels, ItemTextIndestructibleLine)
 {
