@@ -8,6 +8,11 @@
 #include "gameui/items/item_popup.h"
 #include "gameui/items/socket_filler_text.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/panel_ids.h"
+#include "gameui/panel_manager.h"
+#include "gameui/ui_frame.h"
+#include "gameui/ui_parts.h"
+#include "ui/ui_font.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
@@ -354,4 +359,46 @@ TEST(PopupLines, AttackSpeedIndexByFramesAndClass)
     for (const auto& c : cases)
         EXPECT_EQ(InvAttackSpeedIndex(c.frames, c.cls, c.second), c.index)
             << c.frames << " frames, class " << c.cls << (c.second ? " bow" : "");
+}
+
+namespace
+{
+std::int32_t sMouseX = 0, sMouseY = 0;
+}
+
+// The inventory panels' buttons tell what they do under the mouse: the close buttons, and the
+// gold button by the panel's mode. Off the buttons, or with no inventory panel open, nothing.
+TEST_F(ItemPanels, ButtonHoverTextsByPanelAndMode)
+{
+    GameUiGetParts().cursorGet = [](int* x, int* y) { *x = sMouseX, *y = sMouseY; };
+    PanelResetAll();
+    const std::int32_t w = UiGetScreenWidth(), h = UiGetScreenHeight(), ox = UiGetOffsetX(), oy = UiGetOffsetY();
+    const struct
+    {
+        std::uint32_t panel, mode;
+        std::int32_t x, y;
+        const char* text;
+    } cases[] = {
+        {PANEL_INVENTORY, INV_MODE_PLAIN, w - 302 - ox + 16, h + oy - 64 - 16, "Close"},
+        {PANEL_INVENTORY, INV_MODE_PLAIN, w - 302 - ox, h + oy - 64, "Close"}, // its corner
+        {PANEL_INVENTORY, INV_MODE_PLAIN, w - 237 - ox + 10, h + oy - 69 - 9, "Drop gold"},
+        {PANEL_STORE, INV_MODE_STORE, w - 237 - ox + 10, h + oy - 69 - 9, "Gold cannot be dropped in a store"},
+        {PANEL_STASH, INV_MODE_STASH, w - 237 - ox + 10, h + oy - 69 - 9, "Put gold into the stash"},
+        {PANEL_TRADE, INV_MODE_TRADE, w - 237 - ox + 10, h + oy - 69 - 9, "Offer gold"},
+        {PANEL_INVENTORY, INV_MODE_PLAIN, w - 237 - ox + 21, h + oy - 69 - 9, ""},
+        {PANEL_CHARACTER, INV_MODE_PLAIN, w - 302 - ox + 16, h + oy - 64 - 16, ""},
+    };
+    for (const auto& c : cases)
+    {
+        PanelResetAll();
+        SetPanelState(c.panel, PANEL_OPEN, 0);
+        InvSetPanelMode(c.mode);
+        sMouseX = c.x, sMouseY = c.y;
+        VrWinFontSetHoverText(nullptr, 0, 0, 0, 0);
+        InvSetButtonHovers();
+        EXPECT_EQ(A(VrWinFontGetHoverText()), c.text) << c.panel << " at " << c.x << "," << c.y;
+    }
+    InvSetPanelMode(INV_MODE_PLAIN);
+    PanelResetAll();
+    GameUiGetParts() = GameUiParts{};
 }

@@ -13,6 +13,9 @@
 #include "gameui/items/item_text.h"
 #include "gameui/items/socket_filler_text.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/panel_ids.h"
+#include "gameui/panel_manager.h"
+#include "gameui/ui_frame.h"
 #include "lang/string_table.h"
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
@@ -38,6 +41,8 @@ constexpr std::uint16_t kBlock = 11018, kEthereal = 22745, kInsertable = 11080;
 constexpr std::int32_t kTypeSocketFiller = 53, kTypeTome = 18;
 constexpr std::uint16_t kStoreRefuses = 3333, kNoRepair = 22746;
 constexpr std::uint16_t kClassOnly = 10917, kSpeedText = 4088;
+constexpr std::uint16_t kClose = 4144, kGoldInStore = 4099, kGoldToStash = 4126, kGoldToOffer = 4129,
+                        kGoldDrop = 4125;
 constexpr std::uint16_t kHintUse = 2203, kHintOpen = 2204, kHintRead = 2205, kTomeFill = 2206, kTurnsInto = 5387;
 const UChar kEmpty[1] = {0};
 
@@ -551,8 +556,38 @@ void ItemPopupPlace(std::int32_t centreX, std::int32_t top, std::int32_t bottom,
     *y = top - textHeight > 0 ? top : bottom + textHeight;
 }
 
+void InvSetButtonHovers()
+{
+    const std::int32_t w = UiGetScreenWidth(), h = UiGetScreenHeight(), ox = UiGetOffsetX(), oy = UiGetOffsetY();
+    std::int32_t cx = 0, cy = 0;
+    UiCursorPosition(&cx, &cy);
+    // A box given by its left, bottom, width and height, edges included.
+    const auto in = [&](std::int32_t left, std::int32_t bottom, std::int32_t width, std::int32_t height)
+    { return cx >= left && cx <= left + width && cy >= bottom - height && cy <= bottom; };
+    if (GetPanelStateFast(PANEL_HIRELING_INV) && in(ox + 272, h + oy - 63, 32, 32))
+        VrWinFontSetHoverText(sString(kClose), ox + 287, h + oy - 98, 0, 1);
+    bool inventoryPanels = false;
+    for (std::uint32_t panel :
+         {PANEL_INVENTORY, PANEL_TRADE, PANEL_STASH, PANEL_STORE, PANEL_ITEM_USE, PANEL_CUBE})
+        inventoryPanels = inventoryPanels || GetPanelStateFast(panel);
+    if (!inventoryPanels)
+        return;
+    if (in(w - 302 - ox, h + oy - 64, 32, 32))
+        VrWinFontSetHoverText(sString(kClose), w - 287 - ox, h + oy - 99, 0, 1);
+    if (in(w - 237 - ox, h + oy - 69, 20, 18))
+    {
+        const std::uint32_t mode = InvGetPanelMode();
+        const std::uint16_t id = mode == INV_MODE_STORE   ? kGoldInStore
+                                 : mode == INV_MODE_STASH ? kGoldToStash
+                                 : mode == INV_MODE_TRADE ? kGoldToOffer
+                                                          : kGoldDrop;
+        VrWinFontSetHoverText(sString(id), w - 222 - ox, h + oy - 89, 0, 1);
+    }
+}
+
 void InvDrawItemPopup(Unit* owner)
 {
+    InvSetButtonHovers();
     const InvHoverState& h = InvGetHover();
     Inventory* inv = InvPlayerInventory();
     if ((!h.grid && !h.body) || !h.item || !inv || InventoryGetCursorItem(inv) || !InvHoverEnabled())
