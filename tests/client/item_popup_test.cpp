@@ -17,6 +17,7 @@
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
 #include "model/weapon_timing.h"
+#include "tables/items/item_affixes.h"
 #include "tables/items/items.h"
 #include "util/excel_index.h"
 
@@ -401,4 +402,69 @@ TEST_F(ItemPanels, ButtonHoverTextsByPanelAndMode)
     InvSetPanelMode(INV_MODE_PLAIN);
     PanelResetAll();
     GameUiGetParts() = GameUiParts{};
+}
+
+// The builders' edges: a shield's block shown at most 75; 5 to 5 damage shows 5 to 6; a
+// requirement of 10 that the ethereal discount takes to 0 shows no line; a throwing weapon no
+// durability; an unidentified rare its base name in the rare colour, the unidentified line and
+// no properties; a disabled unique its name in red.
+TEST_F(ItemPanels, PopupLinesAtTheBuildersEdges)
+{
+    Unit* player = InvPlayerRecord();
+    ASSERT_NE(player, nullptr);
+    const auto has = [](const std::string& table, const std::string& line)
+    { return table.find(line) != std::string::npos; };
+
+    Unit* shield = Make("buc", 10, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(shield, nullptr);
+    ItemsSetFlag(shield, ITEMFLAG_IDENTIFIED, 1);
+    for (const auto& [block, shown] : {std::pair{40, "40%"}, std::pair{75, "75%"}, std::pair{80, "75%"}})
+    {
+        StatsSetUnitStat(shield, 20, block, 0);
+        const std::string t = Table(shield, player);
+        EXPECT_TRUE(has(t, std::string("line 0 Chance to Block: ") + shown + "\n")) << block << "\n" << t;
+    }
+
+    Unit* sword = Make("lsd", 10, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(sword, nullptr);
+    ItemsSetFlag(sword, ITEMFLAG_IDENTIFIED, 1);
+    ItemsSetFlag(sword, ITEMFLAG_SOCKETED, 0);
+    StatsSetUnitStat(sword, 21, 5, 0);
+    StatsSetUnitStat(sword, 22, 5, 0);
+    EXPECT_TRUE(has(Table(sword, player), "line 0 One-Hand Damage: 5 to 6\n")) << Table(sword, player);
+    auto* row = const_cast<ItemsRecord*>(ItemsGetBaseRecord(sword));
+    const auto reqStr = row->nReqStr;
+    row->nReqStr = 10;
+    EXPECT_TRUE(has(Table(sword, player), "Required Strength: 10\n"));
+    ItemsSetFlag(sword, ITEMFLAG_ETHEREAL, 1);
+    EXPECT_FALSE(has(Table(sword, player), "Required Strength")) << "10 less leaves nothing to show";
+    row->nReqStr = reqStr;
+
+    Unit* knife = Make("tkf", 10, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(knife, nullptr);
+    ItemsSetFlag(knife, ITEMFLAG_IDENTIFIED, 1);
+    const std::string thrown = Table(knife, player);
+    EXPECT_TRUE(has(thrown, "Throw Damage")) << thrown;
+    EXPECT_FALSE(has(thrown, "Durability")) << thrown;
+
+    Unit* rare = Make("lsd", 30, ITEM_QUALITY_RARE);
+    ASSERT_NE(rare, nullptr);
+    ItemsSetFlag(rare, ITEMFLAG_IDENTIFIED, 0);
+    const std::string unknown = Table(rare, player);
+    EXPECT_EQ(unknown.rfind("line 9 Long Sword\n", 0), 0u) << unknown;
+    EXPECT_TRUE(has(unknown, "line 1 Unidentified\n")) << unknown;
+    EXPECT_FALSE(has(unknown, "line 3 ")) << "no properties\n" << unknown;
+
+    Unit* unique = Make("lsd", 30, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(unique, nullptr);
+    const std::int32_t cinderfang = DataTblsFindUniqueItem("Cinderfang");
+    ASSERT_GE(cinderfang, 0);
+    ItemsSetQuality(unique, ITEM_QUALITY_UNIQUE);
+    ItemsSetQualityIndex(unique, static_cast<std::uint32_t>(cinderfang));
+    ItemsSetFlag(unique, ITEMFLAG_IDENTIFIED, 1);
+    EXPECT_EQ(Table(unique, player).rfind("line 4 Cinderfang\nline 4 Long Sword\n", 0), 0u)
+        << Table(unique, player);
+    ItemsSetFlag(unique, ITEMFLAG_BROKEN, 1);
+    EXPECT_EQ(Table(unique, player).rfind("line 1 Cinderfang\nline 1 Long Sword\n", 0), 0u)
+        << Table(unique, player);
 }
