@@ -225,6 +225,99 @@ TEST_F(ItemPanels, AGemGoesIntoAFreeSocketAndOverAFullOneSwaps)
     EXPECT_EQ(sent[0][0], CCMD_SWAP_GRID_ITEM) << "every socket filled";
 }
 
+namespace
+{
+std::uint32_t sSellNpc = 0;
+bool sSellable = false;
+bool FakeSellPrice(Unit*, std::uint32_t* npc, std::uint32_t* price, bool* sellable)
+{
+    *npc = sSellNpc, *price = 35, *sellable = sSellable;
+    return sSellNpc != 0;
+}
+} // namespace
+
+// A click by keys and pages: Shift belts a potion from the main grid only; Ctrl sells to the
+// store's NPC when it buys, and sends nothing when it does not or there is none; the cube held
+// over its own page, and anything held over a full cube, send nothing.
+TEST_F(ItemPanels, GridClicksByKeysPagesAndTheCube)
+{
+    const auto placeOn = [&](const char* code, std::int32_t page, std::int32_t x, std::int32_t y)
+    {
+        Unit* item = OnCursor(code);
+        if (!item)
+            return item;
+        ItemsSetInvPage(item, static_cast<std::uint8_t>(page));
+        return ItemModePlaceInInventory(__FILE__, __LINE__, game_, owner_, item->unitId, x, y, 0, 1, nullptr) == 1
+                   ? item
+                   : nullptr;
+    };
+    Unit* potion = placeOn("hp1", INV_PAGE_MAIN, 0, 0);
+    Unit* stashed = placeOn("hp1", INV_PAGE_STASH, 0, 0);
+    Unit* sword = placeOn("lsd", INV_PAGE_MAIN, 3, 0);
+    ASSERT_TRUE(potion && stashed && sword);
+    Deliver();
+    InvLoadLayouts();
+    const auto click = [&](std::int32_t page, std::int32_t column, std::int32_t row, std::uint32_t keys)
+    {
+        const InvGridLayout& g = InvGetGrid(page);
+        const std::int32_t x = g.left + column * g.cellWidth + g.cellWidth / 2,
+                           y = g.top + row * g.cellHeight + g.cellHeight / 2;
+        Inventory* inv = InvPlayerInventory();
+        InvUpdateGridHover(InventoryGetCursorItem(inv), x, y, g, page);
+        InvResetClickTime();
+        InvClickGridCell(GetPlayerUnit(), inv, x, y, keys, g, page);
+        return Sent();
+    };
+    InvStoreHooks hooks{};
+    hooks.sellPrice = FakeSellPrice;
+    InvSetStoreHooks(hooks);
+    const struct
+    {
+        std::int32_t page, column;
+        std::uint32_t keys, npc;
+        bool sellable;
+        std::vector<Bytes> sent;
+    } cases[] = {
+        {INV_PAGE_MAIN, 0, MK_SHIFT, 0, false, {Command(CCMD_MOVE_ITEM_TO_BELT, {potion->unitId})}},
+        {INV_PAGE_STASH, 0, MK_SHIFT, 0, false, {Command(CCMD_PICK_FROM_GRID, {stashed->unitId})}},
+        {INV_PAGE_MAIN,
+         3,
+         MK_CONTROL,
+         77,
+         true,
+         {Command(CCMD_NPC_SELL, {77, sword->unitId, ITEM_MODE_STORED, 35})}},
+        {INV_PAGE_MAIN, 3, MK_CONTROL, 77, false, {}},
+        {INV_PAGE_MAIN, 3, MK_CONTROL, 0, true, {}},
+    };
+    for (const auto& c : cases)
+    {
+        sSellNpc = c.npc, sSellable = c.sellable;
+        EXPECT_EQ(click(c.page, c.column, 0, c.keys), c.sent) << "page " << c.page << " keys " << c.keys;
+        for (Unit* item : {potion, stashed, sword})
+            CUnitSetStateBit(FindUnit(item->unitId, CUNIT_ITEM), 54, false);
+    }
+    InvSetStoreHooks(InvStoreHooks{});
+
+    // The cube over the cube's own page.
+    Unit* cube = OnCursor("box");
+    ASSERT_NE(cube, nullptr);
+    Deliver();
+    EXPECT_TRUE(click(INV_PAGE_CUBE, 0, 0, 0).empty()) << "a cube does not go into itself";
+    ASSERT_EQ(PlaceInGrid(cube, 6, 0), 1);
+    Deliver();
+
+    // A full cube takes nothing more.
+    const InvGridLayout& inside = InvGetGrid(INV_PAGE_CUBE);
+    ASSERT_GT(inside.columns * inside.rows, 0);
+    for (std::int32_t r = 0; r < inside.rows; ++r)
+        for (std::int32_t c = 0; c < inside.columns; ++c)
+            ASSERT_NE(placeOn("key", INV_PAGE_CUBE, c, r), nullptr) << c << "," << r;
+    Unit* held = OnCursor("hp1");
+    ASSERT_NE(held, nullptr);
+    Deliver();
+    EXPECT_TRUE(click(INV_PAGE_MAIN, 6, 0, 0).empty()) << "the full cube";
+}
+
 // The grid's arithmetic as a table: where a held item lands.
 TEST(InvGrid, LandingCells)
 {
