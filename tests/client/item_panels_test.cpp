@@ -318,6 +318,73 @@ TEST_F(ItemPanels, GridClicksByKeysPagesAndTheCube)
     EXPECT_TRUE(click(INV_PAGE_MAIN, 6, 0, 0).empty()) << "the full cube";
 }
 
+// Each answer of the equip test to a click on a body box, played in turn against the server:
+// a helm over a hand is refused; onto the free head it goes; a second helm swaps with it; an
+// empty hand takes the worn helm off; a two-handed axe beside a shield goes on with the other
+// hand's item taken; with the axe worn, a click on the free hand takes the axe off.
+TEST_F(ItemPanels, EveryEquipAnswerSendsItsCommand)
+{
+    const auto hold = [&](const char* code)
+    {
+        Unit* item = OnCursor(code);
+        Deliver();
+        return item;
+    };
+    const auto clickBox = [&](std::int32_t location)
+    {
+        Later();
+        auto [x, y] = Box(location);
+        Click(x, y);
+        return Sent();
+    };
+    const auto putAway = [&](std::int32_t column)
+    {
+        Later();
+        auto [x, y] = Cell(column, 0);
+        Click(x, y);
+        Serve(Sent());
+    };
+    Unit* cap = hold("cap");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_TRUE(clickBox(4).empty()) << "a helm is no hand's";
+    std::vector<Bytes> sent = clickBox(1);
+    EXPECT_EQ(sent, (std::vector<Bytes>{Command(CCMD_EQUIP_ITEM, {cap->unitId, 1})}));
+    Serve(sent);
+    ExpectAgreement("the helm on");
+
+    Unit* second = hold("cap");
+    ASSERT_NE(second, nullptr);
+    sent = clickBox(1);
+    EXPECT_EQ(sent, (std::vector<Bytes>{Command(CCMD_SWAP_EQUIPPED_ITEM, {second->unitId, 1})}));
+    Serve(sent);
+    ExpectAgreement("the helms swapped");
+    ASSERT_EQ(InventoryGetCursorItem(owner_->inventory), cap);
+    putAway(0);
+
+    sent = clickBox(1);
+    EXPECT_EQ(sent, (std::vector<Bytes>{{CCMD_UNEQUIP_ITEM, 1, 0}}));
+    Serve(sent);
+    putAway(2);
+
+    Unit* shield = hold("buc");
+    ASSERT_NE(shield, nullptr);
+    Serve(clickBox(5));
+    Unit* axe = hold("lax");
+    ASSERT_NE(axe, nullptr);
+    sent = clickBox(4);
+    EXPECT_EQ(sent, (std::vector<Bytes>{Command(CCMD_EQUIP_ITEM_B, {axe->unitId, 4})}))
+        << "the shield makes way for the two-handed axe";
+    CItemsResetStats();
+    Serve(sent);
+    EXPECT_EQ(CItemsGetStats().refused, 0u) << CItemsGetStats().lastRefusal;
+    ExpectAgreement("the axe on, the shield off");
+    if (Unit* off = InventoryGetCursorItem(owner_->inventory))
+        putAway(4);
+
+    sent = clickBox(5);
+    EXPECT_EQ(sent, (std::vector<Bytes>{{CCMD_UNEQUIP_ITEM, 4, 0}})) << "the free hand takes the axe off";
+}
+
 // The grid's arithmetic as a table: where a held item lands.
 TEST(InvGrid, LandingCells)
 {

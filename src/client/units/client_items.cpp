@@ -538,16 +538,17 @@ bool sAction07(ItemMsg& m)
     if (!sHoldsItems(owner))
         return sRefuse(m, "the owner cannot wear items");
     const std::uint8_t other = loc == kRightHand || loc == kSwapRight ? kLeftHand : kRightHand;
-    CUnit* old = sWornAt(owner, other);
-    if (!old)
-        return sRefuse(m, "the other hand holds nothing");
+    // The other hand's item may have gone to the cursor by its own message first.
     Inventory* inv = CItemsInventory(owner, false);
-    if (!sRemoveFrom(inv, old))
-        return sRefuse(m, "the other hand's item is not held");
-    if (owner == GetPlayerUnit())
+    if (CUnit* old = sWornAt(owner, other))
     {
-        sSetBodyLoc(old, 0);
-        sToCursor(inv, old);
+        if (!sRemoveFrom(inv, old))
+            return sRefuse(m, "the other hand's item is not held");
+        if (owner == GetPlayerUnit())
+        {
+            sSetBodyLoc(old, 0);
+            sToCursor(inv, old);
+        }
     }
     CUnit* u = sRenewOrUpdate(m, sItem(m.itemId), 0, 0, false);
     if (!u)
