@@ -385,6 +385,61 @@ TEST_F(ItemPanels, EveryEquipAnswerSendsItsCommand)
     EXPECT_EQ(sent, (std::vector<Bytes>{{CCMD_UNEQUIP_ITEM, 4, 0}})) << "the free hand takes the axe off";
 }
 
+// The tabs above the hands switch the weapon sets in an expansion game only, the hands'
+// items waiting for the answer. At 800 x 600 a click in the margin between the world and the
+// open inventory stops there; at 640 x 480, and on the left half with only the inventory
+// open, it goes on to the world.
+TEST_F(ItemPanels, WeaponTabsAndTheMarginRule)
+{
+    Unit* sword = OnCursor("lsd"); // the player's inventory known to the client
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(PlaceInGrid(sword, 0, 0), 1);
+    Deliver();
+    for (const bool expansion : {false, true})
+    {
+        SetExpansion(expansion);
+        InvLayoutsInvalidate();
+        InvLoadLayouts();
+        const InvBox& hand = InvGetBodyBox(4);
+        ASSERT_GT(hand.right, hand.left);
+        const std::int32_t tx = (hand.left + hand.right) / 2, ty = hand.top - 2;
+        Later();
+        Click(tx, ty);
+        EXPECT_EQ(Sent(), expansion ? std::vector<Bytes>{{CCMD_SWITCH_WEAPONS}} : std::vector<Bytes>{})
+            << (expansion ? "expansion" : "classic");
+    }
+    SetExpansion(false);
+
+    // Points: below the panel on the right half, or on the far left.
+    const struct
+    {
+        std::int32_t w, h;
+        bool left;
+        std::uint32_t mode;
+        bool stops;
+    } cases[] = {
+        {800, 600, false, INV_MODE_PLAIN, true},
+        {800, 600, true, INV_MODE_PLAIN, false},
+        {800, 600, true, INV_MODE_TRADE_ASKED, true},
+        {640, 480, true, INV_MODE_TRADE_ASKED, false},
+    };
+    for (const auto& c : cases)
+    {
+        UiSetScreenSize(c.w, c.h);
+        InvLayoutsInvalidate();
+        InvLoadLayouts();
+        InvSetPanelMode(c.mode);
+        const std::int32_t x = c.left ? 20 : c.w * 3 / 4, y = c.left ? c.h / 3 : InvGetPanelRect().bottom + 3;
+        ZMsgParams down = Params(WM_LBUTTONDOWN, x, y);
+        InvOnLButtonDown(&down);
+        EXPECT_EQ(down.handled != 0, c.stops)
+            << c.w << " x " << c.h << " at " << x << "," << y << " mode " << c.mode;
+    }
+    InvSetPanelMode(INV_MODE_PLAIN);
+    UiSetScreenSize(640, 480);
+    InvLayoutsInvalidate();
+}
+
 // The grid's arithmetic as a table: where a held item lands.
 TEST(InvGrid, LandingCells)
 {
