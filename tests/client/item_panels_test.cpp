@@ -9,6 +9,7 @@
 #include "client/units/select_rules.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
+#include "gameui/gold_dialog.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_parts.h"
@@ -677,6 +678,54 @@ TEST_F(ItemPanels, StashAndCubeCloseOnce)
     EXPECT_EQ(actions(TRADE_ACTION_CUBE_CLOSED), 1);
     PanelResetAll();
     GameUiGetParts() = GameUiParts{};
+}
+
+// The stash's gold buttons: the inventory's gold button deposits, the stash's own withdraws.
+// And while a dialog box is up a mouse move hovers nothing.
+TEST_F(ItemPanels, StashGoldButtonsAndNoHoverUnderADialog)
+{
+    Unit* sword = OnCursor("lsd");
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(PlaceInGrid(sword, 0, 0), 1);
+    Deliver();
+    PanelResetAll();
+    StashCubeInstall();
+    InvOpenStash();
+    ASSERT_TRUE(GetPanelState(PANEL_STASH));
+    InvLoadLayouts();
+    const std::int32_t w = UiGetScreenWidth(), h = UiGetScreenHeight(), ox = UiGetOffsetX(), oy = UiGetOffsetY();
+    const std::int32_t withdrawY = h + oy - 259 + 8;
+    const struct
+    {
+        std::int32_t x, y;
+        int kind;
+    } buttons[] = {{w - 237 - ox + 10, h - 87 + oy + 9, 3}, {ox + 100, withdrawY, 4}};
+    for (const auto& b : buttons)
+    {
+        ASSERT_FALSE(IsGoldDialogOpen());
+        ZMsgParams down = Params(WM_LBUTTONDOWN, b.x, b.y), up = Params(WM_LBUTTONUP, b.x, b.y);
+        StashOnLButtonDown(&down);
+        StashOnLButtonUp(&up);
+        EXPECT_TRUE(IsGoldDialogOpen()) << b.x << "," << b.y;
+        EXPECT_EQ(GoldDialogKindOpen(), b.kind);
+        CloseGoldDialog();
+    }
+    SetPanelState(PANEL_STASH, PANEL_CLOSE, 0);
+    PanelResetAll();
+
+    static int shown = 0;
+    GameUiGetParts().dialogOpenCount = [] { return shown; };
+    auto [cx, cy] = Cell(0, 1);
+    for (const int dialogs : {1, 0})
+    {
+        shown = dialogs;
+        InvClearHover();
+        ZMsgParams move = Params(WM_MOUSEMOVE, cx, cy);
+        InvOnMouseMove(&move);
+        EXPECT_EQ(InvGetHover().item != nullptr, dialogs == 0) << dialogs << " dialogs";
+    }
+    GameUiGetParts() = GameUiParts{};
+    InvClearHover();
 }
 
 // The right button uses a usable item of the main grid: the server drinks the potion and both
