@@ -370,6 +370,8 @@ TEST_F(ItemPanels, EveryEquipAnswerSendsItsCommand)
     Unit* shield = hold("buc");
     ASSERT_NE(shield, nullptr);
     Serve(clickBox(5));
+    InvShownRow echo;
+    EXPECT_FALSE(InvTwoHandEcho(&echo)) << "a shield alone is drawn once";
     Unit* axe = hold("lax");
     ASSERT_NE(axe, nullptr);
     sent = clickBox(4);
@@ -379,8 +381,15 @@ TEST_F(ItemPanels, EveryEquipAnswerSendsItsCommand)
     Serve(sent);
     EXPECT_EQ(CItemsGetStats().refused, 0u) << CItemsGetStats().lastRefusal;
     ExpectAgreement("the axe on, the shield off");
-    if (Unit* off = InventoryGetCursorItem(owner_->inventory))
+    if (InventoryGetCursorItem(owner_->inventory))
         putAway(4);
+    // Alone in its hand the axe is drawn again in the other hand's box.
+    ASSERT_TRUE(InvTwoHandEcho(&echo));
+    EXPECT_EQ(echo.column, 5);
+    EXPECT_EQ(echo.item, CItemRecord(FindUnit(axe->unitId, CUNIT_ITEM)));
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(InvBodyItemBox(5, echo.item, &x, &y, &w, &h));
+    EXPECT_EQ(std::tuple(echo.x, echo.y, echo.w, echo.h), std::tuple(x, y, w, h)) << "centred in the other box";
 
     sent = clickBox(5);
     EXPECT_EQ(sent, (std::vector<Bytes>{{CCMD_UNEQUIP_ITEM, 4, 0}})) << "the free hand takes the axe off";
