@@ -737,6 +737,45 @@ TEST_F(ItemPanels, StashGoldButtonsAndNoHoverUnderADialog)
     InvClearHover();
 }
 
+// A cube opened from the open stash asks for the stash again when it closes (the stash object
+// touched anew); a cube opened otherwise does not.
+TEST_F(ItemPanels, TheStashComesBackAfterACubeOpenedFromIt)
+{
+    Unit* sword = OnCursor("lsd"); // the player's inventory known to the client
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(PlaceInGrid(sword, 0, 0), 1);
+    Deliver();
+    CUnit* stash = CUnitCreate(4242, STASH_OBJECT_CLASS, player_->x + 2, player_->y, CUNIT_OBJECT, 0);
+    ASSERT_NE(stash, nullptr);
+    stash->act = player_->act;
+    PanelResetAll();
+    StashCubeInstall();
+    const auto interacts = [&]
+    {
+        int n = 0;
+        for (const Bytes& m : Sent())
+            n += m.size() == 9 && m[0] == CCMD_INTERACT && ReadLe32(m.data() + 5) == 4242;
+        return n;
+    };
+    for (const bool fromStash : {true, false})
+    {
+        Later();
+        if (fromStash)
+        {
+            InvOpenStash();
+            ASSERT_TRUE(GetPanelState(PANEL_STASH));
+            InvNoteCubeFromStash();
+            InvStashClosedByServer(); // the server closes the stash as it opens the cube
+        }
+        InvOpenCube();
+        ASSERT_TRUE(GetPanelState(PANEL_CUBE));
+        InvCloseCube();
+        EXPECT_EQ(interacts(), fromStash ? 1 : 0) << (fromStash ? "from the stash" : "on its own");
+        PanelResetAll();
+    }
+    GameUiGetParts() = GameUiParts{};
+}
+
 // The right button uses a usable item of the main grid: the server drinks the potion and both
 // copies lose it; a right click on a sword sends nothing.
 TEST_F(ItemPanels, RightClickUsesAPotion)
