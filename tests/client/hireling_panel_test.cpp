@@ -7,11 +7,14 @@
 #include "client/game/game_act.h"
 #include "client/game/roster.h"
 #include "gameui/inventory/hireling_panel.h"
+#include "gameui/items/item_popup.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_parts.h"
 #include "gfx/gfx_front_state.h"
 #include "gfx/null_renderer.h"
 #include "model/items/inventory.h"
+#include "model/items/inventory_fit.h"
+#include "ui/ui_font.h"
 
 namespace
 {
@@ -241,4 +244,70 @@ TEST_F(HirelingItems, TheDrawStepPaintsThePlaceholdersAndTheFitTintUnderTheRende
     EXPECT_EQ(tints[0].x2, weapon.right + 1);
     EXPECT_EQ(tints[0].y2, weapon.bottom + 1);
     EXPECT_EQ(tints[0].colour, 0x76);
+}
+
+namespace
+{
+// The colour of the first pop-up line that starts with a text; -1 for none.
+int LineColour(Unit* item, Unit* measured, const std::string& start)
+{
+    ItemPopupLine lines[ITEM_POPUP_LINES];
+    const int n = ItemPopupBuildLines(item, measured, lines, ITEM_POPUP_LINES);
+    for (int i = 0; i < n; ++i)
+    {
+        std::string text;
+        for (const UChar* c = lines[i].text; *c; ++c)
+            text.push_back(static_cast<char>(*c));
+        if (text.rfind(start, 0) == 0)
+            return lines[i].colour;
+    }
+    return -1;
+}
+} // namespace
+
+// The hireling's own items are measured against the hireling, not the player: its strength
+// colours the requirement, and a class item's class line always warns, a hireling being of no
+// player class. The panel's pop-up shows only the hireling's items.
+TEST_F(HirelingItems, ThePopupOfItsItemsMeasuresTheHireling)
+{
+    Unit* sword = Identified("lsd", 0);
+    Unit* head = Identified("ne1", 4);
+    ASSERT_TRUE(sword && head);
+    Unit* player = InvPlayerRecord();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(LineColour(sword, HirelingRecord(hireling_), "Required Strength"), 0);
+    CStatsSetUnitStat(hireling_, 0, 1);
+    EXPECT_EQ(LineColour(sword, HirelingRecord(hireling_), "Required Strength"), 1) << "a weak hireling";
+    EXPECT_EQ(LineColour(sword, player, "Required Strength"), 0) << "the player is strong";
+
+    const std::uint32_t playerClass = player->classId;
+    const struct
+    {
+        Unit* measured;
+        std::uint32_t playerClass;
+        int colour;
+    } classLines[] = {{player, 2, 0}, {player, 3, 1}, {HirelingRecord(hireling_), 2, 1}};
+    for (const auto& c : classLines)
+    {
+        player->classId = c.playerClass;
+        EXPECT_EQ(LineColour(head, c.measured, "(Gravecaller Only)"), c.colour) << c.playerClass;
+    }
+    player->classId = playerClass;
+    EXPECT_EQ(LineColour(sword, player, "(Gravecaller Only)"), -1) << "a sword belongs to no class";
+
+    // Hovered in the hireling's box, the head shows; the player's sword hovered under the
+    // hireling's panel does not.
+    Inventory* mine = InvPlayerInventory();
+    ASSERT_EQ(InventoryRemoveItem(mine, head), head);
+    ASSERT_EQ(InventoryPlaceAtBodyLoc(CItemsInventory(hireling_, true), head, 1), 1);
+    InvHoverState& h = InvHoverMutable();
+    h.body = true, h.rectX = 100, h.rectTop = 200, h.rectBottom = 260;
+    for (const auto& [item, shows] : {std::pair{head, true}, std::pair{sword, false}})
+    {
+        h.item = item;
+        VrWinFontSetHoverText(nullptr, 0, 0, 0, 0);
+        InvDrawItemPopup(HirelingRecord(hireling_));
+        EXPECT_EQ(VrWinFontGetHoverText()[0] != 0, shows) << item->classId;
+    }
+    InvClearHover();
 }

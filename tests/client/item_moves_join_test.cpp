@@ -16,7 +16,6 @@
 
 namespace
 {
-using ItemMovesJoin = PlayJoinTest;
 
 // "CODE PLACE" lines, sorted, in the words of `mxtool char dump`.
 using Places = std::vector<std::string>;
@@ -151,52 +150,103 @@ const std::vector<std::string> kMoves = {
     // the stash opened (its grid at 95, 142) and the identify scroll put into its cell 2, 1
     "touch object 267 750\nwait 5\n" + At(575, 359) + At(167, 185),
 };
+
+class ItemMovesJoin : public PlayJoinTest
+{
+  protected:
+    std::string PlayMoves(const std::vector<std::string>& moves, Places* last);
+};
+
+// The moves played as Tester joined to a bot's game; after each the client's copy and the panel
+// agree, and each move changed the copy. The output, and the copy's last listing in *last.
+std::string ItemMovesJoin::PlayMoves(const std::vector<std::string>& moves, Places* last)
+{
+    std::vector<BotResult> bots;
+    std::thread creator([&] { bots = RunBots({{"Owner", "ran", "wait 750\n", ""}}); });
+    if (!WaitUntil(BotJoined("Owner"), 60000))
+    {
+        creator.join();
+        ADD_FAILURE() << "the bot did not make the game";
+        return "";
+    }
+    std::string script = "screen play\npanel control 200\nwait 20\nkey I\npanel inventory 10\nwait 2\n"
+                         "shown\ninventory\n";
+    for (const std::string& move : moves)
+        script += move + "shown\ninventory\n";
+    script += "key Escape\nnopanel stash 25\nleave\nquit\n";
+    const ToolRun run = PlayJoined("moves.play", script);
+    creator.join();
+    StopHost();
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& out = run.out;
+    const std::vector<Places> copies = CopyListings(out), shown = ShownListings(out);
+    const std::size_t listings = moves.size() + 1;
+    EXPECT_EQ(copies.size(), listings) << out;
+    EXPECT_EQ(shown.size(), listings) << out;
+    for (std::size_t i = 0; i < listings && i < copies.size() && i < shown.size(); ++i)
+    {
+        EXPECT_EQ(Join(shown[i]), Join(PanelPart(copies[i]))) << "after move " << i;
+        if (i > 0)
+            EXPECT_NE(Join(copies[i]), Join(copies[i - 1])) << "move " << i << " moved something\n" << out;
+    }
+    if (!copies.empty())
+        *last = copies.back();
+    return out;
+}
 } // namespace
 
 TEST_F(ItemMovesJoin, MovesThroughThePanelLeaveTheCopyThePanelAndTheHostInAgreement)
 {
     NewTester();
     StartHost();
-    std::vector<BotResult> bots;
-    std::thread creator([&] { bots = RunBots({{"Owner", "ran", "wait 750\n", ""}}); });
-    if (!WaitUntil(BotJoined("Owner"), 60000))
-    {
-        creator.join();
-        FAIL() << "the bot did not make the game";
-    }
-    std::string script = "screen play\npanel control 200\nwait 20\nkey I\npanel inventory 10\nwait 2\n"
-                         "shown\ninventory\n";
-    for (const std::string& move : kMoves)
-        script += move + "shown\ninventory\n";
-    script += "key Escape\nnopanel stash 25\nleave\nquit\n";
-    const ToolRun run = PlayJoined("moves.play", script);
-    creator.join();
-    StopHost();
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const std::string& out = run.out;
-
-    const std::vector<Places> copies = CopyListings(out), shown = ShownListings(out);
-    const std::size_t kListings = kMoves.size() + 1;
-    ASSERT_EQ(copies.size(), kListings) << out;
-    ASSERT_EQ(shown.size(), kListings) << out;
-    for (std::size_t i = 0; i < kListings; ++i)
-    {
-        EXPECT_EQ(Join(shown[i]), Join(PanelPart(copies[i]))) << "after move " << i;
-        if (i > 0)
-            EXPECT_NE(Join(copies[i]), Join(copies[i - 1])) << "move " << i << " moved something\n" << out;
-    }
+    Places last;
+    PlayMoves(kMoves, &last);
+    ASSERT_FALSE(HasFailure());
     // The moves went where the clicks put them.
-    const Places& last = copies.back();
     for (const char* place : {"isc grid page 4 at 2,1", "tsc grid page 0 at 0,0", "ssd worn at body location 4"})
         EXPECT_NE(std::find(last.begin(), last.end(), place), last.end()) << place << "\n" << Join(last);
     EXPECT_EQ(std::count_if(last.begin(), last.end(),
                             [](const std::string& s) { return s.find(" belt slot ") != std::string::npos; }),
-              std::count_if(copies.front().begin(), copies.front().end(),
-                            [](const std::string& s) { return s.find(" belt slot ") != std::string::npos; }))
+              4)
         << "the potion went back to the belt\n"
         << Join(last);
 
     const ToolRun dump = RunMxtool(dir_, "char dump " + Saves() + "/Tester.vrs");
     ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
     EXPECT_EQ(Join(Saved(dump.out)), Join(last)) << dump.out;
+}
+
+// A kit with two keys, a sword with two sockets, a gem and the cube beside the warden's: the
+// second key stacked onto the first, the gem put into the sword, the keys into the cube. The
+// host's save holds one key, in the cube, and the gem inside the sword.
+TEST_F(ItemMovesJoin, StackSocketAndCubeMovesLeaveTheCopyThePanelAndTheHostInAgreement)
+{
+    NewTester("--carry key --carry key --carry lsd/quality=normal/sockets=2 --carry gcv --carry box");
+    StartHost();
+    Places last;
+    // The carried items' first free cells: the keys at 9, 0 and 9, 1, the sword at 0, 0 (three
+    // high), the gem at 0, 3 and the cube at 1, 0.
+    const std::vector<std::string> moves = {
+        At(691, 359) + At(691, 330), // the key at 9, 1 onto the one at 9, 0
+        At(430, 417) + At(430, 359), // the gem onto the sword
+        At(691, 330) + At(459, 330), // the keys onto the cube
+    };
+    const std::string out = PlayMoves(moves, &last);
+    ASSERT_FALSE(HasFailure());
+    const auto count = [&](const char* code) {
+        return std::count_if(last.begin(), last.end(),
+                             [&](const std::string& s) { return s.rfind(code, 0) == 0; });
+    };
+    EXPECT_EQ(count("key "), 1) << Join(last);
+    EXPECT_EQ(count("gcv "), 0) << "the gem is the sword's now\n" << Join(last);
+    EXPECT_NE(std::find_if(last.begin(), last.end(),
+                           [](const std::string& s) { return s.rfind("key grid page 3 ", 0) == 0; }),
+              last.end())
+        << "the keys lie in the cube\n"
+        << Join(last);
+
+    const ToolRun dump = RunMxtool(dir_, "char dump " + Saves() + "/Tester.vrs");
+    ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
+    EXPECT_EQ(Join(Saved(dump.out)), Join(last)) << dump.out;
+    EXPECT_NE(dump.out.find(" lsd grid page 0 at 0,0 sockets 1 "), std::string::npos) << dump.out;
 }

@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include "client/game/game_act.h"
 #include "gameui/items/item_name.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "server/items/drop_items.h"
 #include "tables/items/item_affixes.h"
 #include "tables/items/item_sets.h"
 
@@ -179,4 +183,113 @@ TEST_F(ItemPanels, ItemNamesByQuality)
     // A name longer than the output is cut at its size, terminated.
     EXPECT_EQ(nameOf(sword, 6), "Long ");
     EXPECT_EQ(nameOf(nullptr), "");
+}
+
+// The names by kind: a runeword's word under its base name in colour 4; a scroll's or tome's
+// by its first suffix; an ear's level, class word (none past the table) and owner; a socketed
+// normal item holding a gem; the crafted kinds as rare; a quest item in colour 4, or colour 1
+// when the difficulty has passed it and its row checks that.
+TEST_F(ItemPanels, ItemNamesOfRunewordsScrollsEarsAndQuestItems)
+{
+    auto nameOf = [](Unit* item)
+    {
+        UChar out[256] = {};
+        InvGetItemName(item, out, 256);
+        return A(out);
+    };
+    Unit* sword = Make("lsd", 10, ITEM_QUALITY_NORMAL);
+    Unit* scroll = Make("isc", 10, ITEM_QUALITY_NORMAL);
+    Unit* tome = Make("tbk", 10, ITEM_QUALITY_NORMAL);
+    Unit* ear = ItemsDropPlayerEar(game_, owner_);
+    Unit* gem = Make("gcv", 10, ITEM_QUALITY_NORMAL);
+    Unit* cube = Make("box", 10, ITEM_QUALITY_NORMAL);
+    ASSERT_TRUE(sword && scroll && tome && ear && gem && cube);
+    for (Unit* item : {sword, scroll, tome, ear, gem, cube})
+    {
+        ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, 1);
+        ItemsSetFlag(item, ITEMFLAG_PERSONALIZED, 0);
+    }
+
+    ItemsSetFlag(sword, ITEMFLAG_RUNES_WORD, 1);
+    ItemsSetPrefix(sword, 4011, 0);
+    EXPECT_EQ(nameOf(sword), "Long Sword\n?c4Ranger");
+    ItemsSetPrefix(sword, 0, 0);
+    EXPECT_EQ(nameOf(sword), "Long Sword\n?c4 ") << "a word without a string is a blank";
+    ItemsSetFlag(sword, ITEMFLAG_RUNES_WORD, 0);
+
+    const struct
+    {
+        Unit* item;
+        std::uint16_t suffix;
+        const char* name;
+    } books[] = {
+        {scroll, 0, "Scroll of Town Portal"}, {scroll, 1, "Scroll of Identify"}, {scroll, 2, ""},
+        {tome, 0, "Tome of Town Portal"},     {tome, 1, "Tome of Identify"},
+    };
+    for (const auto& c : books)
+    {
+        ItemsSetSuffix(c.item, c.suffix, 0);
+        EXPECT_EQ(nameOf(c.item), c.name) << c.suffix;
+    }
+
+    ItemsSetName(ear, "Alma");
+    ItemsSetNameLevel(ear, 123);
+    const struct
+    {
+        std::uint32_t cls;
+        bool mark;
+        const char* name;
+    } ears[] = {
+        {3, false, "Level 23 Warden\nAlma's Ear"},
+        {6, true, "Hardcore\nLevel 23 Shadowblade\nAlma's Ear"},
+        {7, false, "Level 23\nAlma's Ear"},
+        {200, false, "Level 23\nAlma's Ear"},
+    };
+    for (const auto& c : ears)
+    {
+        ItemsSetQualityIndex(ear, c.cls);
+        ItemsSetFlag(ear, ITEMFLAG_EAR_MARK, c.mark ? 1 : 0);
+        EXPECT_EQ(nameOf(ear), c.name) << c.cls;
+    }
+
+    ItemsSetFlag(sword, ITEMFLAG_SOCKETED, 1);
+    EXPECT_EQ(nameOf(sword), "Long Sword") << "nothing in its sockets yet";
+    Inventory* sockets = sword->inventory ? sword->inventory : InventoryAlloc(0, sword);
+    ASSERT_TRUE(InventoryAddSocketedItem(sockets, gem));
+    EXPECT_EQ(nameOf(sword), "Socketed Long Sword");
+    ASSERT_EQ(InventoryRemoveItem(sockets, gem), gem);
+    ItemsSetFlag(sword, ITEMFLAG_SOCKETED, 0);
+
+    ItemsSetRarePrefix(sword, static_cast<std::uint16_t>(RareRow("Beast")));
+    ItemsSetRareSuffix(sword, static_cast<std::uint16_t>(RareRow("bite")));
+    for (std::uint32_t crafted : {8u, 9u})
+    {
+        ItemsSetQuality(sword, crafted);
+        EXPECT_EQ(nameOf(sword), "Long Sword\nBeast bite") << crafted;
+    }
+
+    auto* row = const_cast<ItemsRecord*>(ItemsGetBaseRecord(cube));
+    ASSERT_NE(row->nQuest, 0) << "the cube is a quest item";
+    const std::uint8_t check = row->nQuestDiffCheck;
+    const struct
+    {
+        std::uint8_t check;
+        std::int32_t passed;
+        std::uint32_t difficulty;
+        const char* name;
+    } quests[] = {
+        {0, 0, 1, "?c4Binding Cube"},
+        {1, 0, 1, "?c1Binding Cube"},
+        {1, 1, 1, "?c4Binding Cube"},
+        {1, 0, 0, "?c4Binding Cube"},
+    };
+    for (const auto& c : quests)
+    {
+        row->nQuestDiffCheck = c.check;
+        StatsSetUnitStat(cube, 356, c.passed, 0);
+        SetGameDifficulty(c.difficulty);
+        EXPECT_EQ(nameOf(cube), c.name) << int(c.check) << " " << c.passed << " " << c.difficulty;
+    }
+    row->nQuestDiffCheck = check;
+    SetGameDifficulty(0);
 }

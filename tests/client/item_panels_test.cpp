@@ -9,6 +9,7 @@
 #include "client/units/select_rules.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
+#include "gameui/gold_dialog.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_parts.h"
@@ -188,6 +189,265 @@ TEST_F(ItemPanels, StackAndCube)
     sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], Command(CCMD_ITEM_CMD_2A, {held->unitId, cube->unitId}));
+}
+
+// A gem over a sword with a free socket goes in, though the client's copy of the sword holds
+// nothing yet; with the socket filled the same click swaps the gem with the sword.
+TEST_F(ItemPanels, AGemGoesIntoAFreeSocketAndOverAFullOneSwaps)
+{
+    Unit* sword = OnCursor("lsd");
+    ASSERT_NE(sword, nullptr);
+    ItemsSetFlag(sword, ITEMFLAG_IDENTIFIED, 1);
+    ItemsSetFlag(sword, ITEMFLAG_SOCKETED, 1);
+    ItemsSetSocketCount(sword, 1);
+    ASSERT_EQ(ItemsGetSocketCount(sword), 1);
+    ASSERT_EQ(PlaceInGrid(sword, 0, 0), 1);
+    Unit* gem = OnCursor("gcv");
+    ASSERT_NE(gem, nullptr);
+    Deliver();
+    auto [x, y] = Cell(0, 1);
+    Click(x, y);
+    std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_INSERT_SOCKET, {gem->unitId, sword->unitId}));
+    Serve(sent);
+    Unit* copy = CItemRecord(FindUnit(sword->unitId, CUNIT_ITEM));
+    ASSERT_TRUE(copy && copy->inventory);
+    EXPECT_EQ(InventoryGetFirstItem(copy->inventory), CItemRecord(FindUnit(gem->unitId, CUNIT_ITEM)))
+        << "the server's answer put the gem into the copy's sword";
+
+    Later();
+    Unit* second = OnCursor("gcv");
+    ASSERT_NE(second, nullptr);
+    Deliver();
+    Click(x, y);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][0], CCMD_SWAP_GRID_ITEM) << "every socket filled";
+}
+
+namespace
+{
+std::uint32_t sSellNpc = 0;
+bool sSellable = false;
+bool FakeSellPrice(Unit*, std::uint32_t* npc, std::uint32_t* price, bool* sellable)
+{
+    *npc = sSellNpc, *price = 35, *sellable = sSellable;
+    return sSellNpc != 0;
+}
+} // namespace
+
+// A click by keys and pages: Shift belts a potion from the main grid only; Ctrl sells to the
+// store's NPC when it buys, and sends nothing when it does not or there is none; the cube held
+// over its own page, and anything held over a full cube, send nothing.
+TEST_F(ItemPanels, GridClicksByKeysPagesAndTheCube)
+{
+    const auto placeOn = [&](const char* code, std::int32_t page, std::int32_t x, std::int32_t y)
+    {
+        Unit* item = OnCursor(code);
+        if (!item)
+            return item;
+        ItemsSetInvPage(item, static_cast<std::uint8_t>(page));
+        return ItemModePlaceInInventory(__FILE__, __LINE__, game_, owner_, item->unitId, x, y, 0, 1, nullptr) == 1
+                   ? item
+                   : nullptr;
+    };
+    Unit* potion = placeOn("hp1", INV_PAGE_MAIN, 0, 0);
+    Unit* stashed = placeOn("hp1", INV_PAGE_STASH, 0, 0);
+    Unit* sword = placeOn("lsd", INV_PAGE_MAIN, 3, 0);
+    ASSERT_TRUE(potion && stashed && sword);
+    Deliver();
+    InvLoadLayouts();
+    const auto click = [&](std::int32_t page, std::int32_t column, std::int32_t row, std::uint32_t keys)
+    {
+        const InvGridLayout& g = InvGetGrid(page);
+        const std::int32_t x = g.left + column * g.cellWidth + g.cellWidth / 2,
+                           y = g.top + row * g.cellHeight + g.cellHeight / 2;
+        Inventory* inv = InvPlayerInventory();
+        InvUpdateGridHover(InventoryGetCursorItem(inv), x, y, g, page);
+        InvResetClickTime();
+        InvClickGridCell(GetPlayerUnit(), inv, x, y, keys, g, page);
+        return Sent();
+    };
+    InvStoreHooks hooks{};
+    hooks.sellPrice = FakeSellPrice;
+    InvSetStoreHooks(hooks);
+    const struct
+    {
+        std::int32_t page, column;
+        std::uint32_t keys, npc;
+        bool sellable;
+        std::vector<Bytes> sent;
+    } cases[] = {
+        {INV_PAGE_MAIN, 0, MK_SHIFT, 0, false, {Command(CCMD_MOVE_ITEM_TO_BELT, {potion->unitId})}},
+        {INV_PAGE_STASH, 0, MK_SHIFT, 0, false, {Command(CCMD_PICK_FROM_GRID, {stashed->unitId})}},
+        {INV_PAGE_MAIN,
+         3,
+         MK_CONTROL,
+         77,
+         true,
+         {Command(CCMD_NPC_SELL, {77, sword->unitId, ITEM_MODE_STORED, 35})}},
+        {INV_PAGE_MAIN, 3, MK_CONTROL, 77, false, {}},
+        {INV_PAGE_MAIN, 3, MK_CONTROL, 0, true, {}},
+    };
+    for (const auto& c : cases)
+    {
+        sSellNpc = c.npc, sSellable = c.sellable;
+        EXPECT_EQ(click(c.page, c.column, 0, c.keys), c.sent) << "page " << c.page << " keys " << c.keys;
+        for (Unit* item : {potion, stashed, sword})
+            CUnitSetStateBit(FindUnit(item->unitId, CUNIT_ITEM), 54, false);
+    }
+    InvSetStoreHooks(InvStoreHooks{});
+
+    // The cube over the cube's own page.
+    Unit* cube = OnCursor("box");
+    ASSERT_NE(cube, nullptr);
+    Deliver();
+    EXPECT_TRUE(click(INV_PAGE_CUBE, 0, 0, 0).empty()) << "a cube does not go into itself";
+    ASSERT_EQ(PlaceInGrid(cube, 6, 0), 1);
+    Deliver();
+
+    // A full cube takes nothing more.
+    const InvGridLayout& inside = InvGetGrid(INV_PAGE_CUBE);
+    ASSERT_GT(inside.columns * inside.rows, 0);
+    for (std::int32_t r = 0; r < inside.rows; ++r)
+        for (std::int32_t c = 0; c < inside.columns; ++c)
+            ASSERT_NE(placeOn("key", INV_PAGE_CUBE, c, r), nullptr) << c << "," << r;
+    Unit* held = OnCursor("hp1");
+    ASSERT_NE(held, nullptr);
+    Deliver();
+    EXPECT_TRUE(click(INV_PAGE_MAIN, 6, 0, 0).empty()) << "the full cube";
+}
+
+// Each answer of the equip test to a click on a body box, played in turn against the server:
+// a helm over a hand is refused; onto the free head it goes; a second helm swaps with it; an
+// empty hand takes the worn helm off; a two-handed axe beside a shield goes on with the other
+// hand's item taken; with the axe worn, a click on the free hand takes the axe off.
+TEST_F(ItemPanels, EveryEquipAnswerSendsItsCommand)
+{
+    const auto hold = [&](const char* code)
+    {
+        Unit* item = OnCursor(code);
+        Deliver();
+        return item;
+    };
+    const auto clickBox = [&](std::int32_t location)
+    {
+        Later();
+        auto [x, y] = Box(location);
+        Click(x, y);
+        return Sent();
+    };
+    const auto putAway = [&](std::int32_t column)
+    {
+        Later();
+        auto [x, y] = Cell(column, 0);
+        Click(x, y);
+        Serve(Sent());
+    };
+    Unit* cap = hold("cap");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_TRUE(clickBox(4).empty()) << "a helm is no hand's";
+    std::vector<Bytes> sent = clickBox(1);
+    EXPECT_EQ(sent, (std::vector<Bytes>{Command(CCMD_EQUIP_ITEM, {cap->unitId, 1})}));
+    Serve(sent);
+    ExpectAgreement("the helm on");
+
+    Unit* second = hold("cap");
+    ASSERT_NE(second, nullptr);
+    sent = clickBox(1);
+    EXPECT_EQ(sent, (std::vector<Bytes>{Command(CCMD_SWAP_EQUIPPED_ITEM, {second->unitId, 1})}));
+    Serve(sent);
+    ExpectAgreement("the helms swapped");
+    ASSERT_EQ(InventoryGetCursorItem(owner_->inventory), cap);
+    putAway(0);
+
+    sent = clickBox(1);
+    EXPECT_EQ(sent, (std::vector<Bytes>{{CCMD_UNEQUIP_ITEM, 1, 0}}));
+    Serve(sent);
+    putAway(2);
+
+    Unit* shield = hold("buc");
+    ASSERT_NE(shield, nullptr);
+    Serve(clickBox(5));
+    InvShownRow echo;
+    EXPECT_FALSE(InvTwoHandEcho(&echo)) << "a shield alone is drawn once";
+    Unit* axe = hold("lax");
+    ASSERT_NE(axe, nullptr);
+    sent = clickBox(4);
+    EXPECT_EQ(sent, (std::vector<Bytes>{Command(CCMD_EQUIP_ITEM_B, {axe->unitId, 4})}))
+        << "the shield makes way for the two-handed axe";
+    CItemsResetStats();
+    Serve(sent);
+    EXPECT_EQ(CItemsGetStats().refused, 0u) << CItemsGetStats().lastRefusal;
+    ExpectAgreement("the axe on, the shield off");
+    if (InventoryGetCursorItem(owner_->inventory))
+        putAway(4);
+    // Alone in its hand the axe is drawn again in the other hand's box.
+    ASSERT_TRUE(InvTwoHandEcho(&echo));
+    EXPECT_EQ(echo.column, 5);
+    EXPECT_EQ(echo.item, CItemRecord(FindUnit(axe->unitId, CUNIT_ITEM)));
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(InvBodyItemBox(5, echo.item, &x, &y, &w, &h));
+    EXPECT_EQ(std::tuple(echo.x, echo.y, echo.w, echo.h), std::tuple(x, y, w, h)) << "centred in the other box";
+
+    sent = clickBox(5);
+    EXPECT_EQ(sent, (std::vector<Bytes>{{CCMD_UNEQUIP_ITEM, 4, 0}})) << "the free hand takes the axe off";
+}
+
+// The tabs above the hands switch the weapon sets in an expansion game only, the hands'
+// items waiting for the answer. At 800 x 600 a click in the margin between the world and the
+// open inventory stops there; at 640 x 480, and on the left half with only the inventory
+// open, it goes on to the world.
+TEST_F(ItemPanels, WeaponTabsAndTheMarginRule)
+{
+    Unit* sword = OnCursor("lsd"); // the player's inventory known to the client
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(PlaceInGrid(sword, 0, 0), 1);
+    Deliver();
+    for (const bool expansion : {false, true})
+    {
+        SetExpansion(expansion);
+        InvLayoutsInvalidate();
+        InvLoadLayouts();
+        const InvBox& hand = InvGetBodyBox(4);
+        ASSERT_GT(hand.right, hand.left);
+        const std::int32_t tx = (hand.left + hand.right) / 2, ty = hand.top - 2;
+        Later();
+        Click(tx, ty);
+        EXPECT_EQ(Sent(), expansion ? std::vector<Bytes>{{CCMD_SWITCH_WEAPONS}} : std::vector<Bytes>{})
+            << (expansion ? "expansion" : "classic");
+    }
+    SetExpansion(false);
+
+    // Points: below the panel on the right half, or on the far left.
+    const struct
+    {
+        std::int32_t w, h;
+        bool left;
+        std::uint32_t mode;
+        bool stops;
+    } cases[] = {
+        {800, 600, false, INV_MODE_PLAIN, true},
+        {800, 600, true, INV_MODE_PLAIN, false},
+        {800, 600, true, INV_MODE_TRADE_ASKED, true},
+        {640, 480, true, INV_MODE_TRADE_ASKED, false},
+    };
+    for (const auto& c : cases)
+    {
+        UiSetScreenSize(c.w, c.h);
+        InvLayoutsInvalidate();
+        InvLoadLayouts();
+        InvSetPanelMode(c.mode);
+        const std::int32_t x = c.left ? 20 : c.w * 3 / 4, y = c.left ? c.h / 3 : InvGetPanelRect().bottom + 3;
+        ZMsgParams down = Params(WM_LBUTTONDOWN, x, y);
+        InvOnLButtonDown(&down);
+        EXPECT_EQ(down.handled != 0, c.stops)
+            << c.w << " x " << c.h << " at " << x << "," << y << " mode " << c.mode;
+    }
+    InvSetPanelMode(INV_MODE_PLAIN);
+    UiSetScreenSize(640, 480);
+    InvLayoutsInvalidate();
 }
 
 // The grid's arithmetic as a table: where a held item lands.
@@ -426,6 +686,93 @@ TEST_F(ItemPanels, StashAndCubeCloseOnce)
     InvCloseCube();
     EXPECT_EQ(actions(TRADE_ACTION_CUBE_CLOSED), 1);
     PanelResetAll();
+    GameUiGetParts() = GameUiParts{};
+}
+
+// The stash's gold buttons: the inventory's gold button deposits, the stash's own withdraws.
+// And while a dialog box is up a mouse move hovers nothing.
+TEST_F(ItemPanels, StashGoldButtonsAndNoHoverUnderADialog)
+{
+    Unit* sword = OnCursor("lsd");
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(PlaceInGrid(sword, 0, 0), 1);
+    Deliver();
+    PanelResetAll();
+    StashCubeInstall();
+    InvOpenStash();
+    ASSERT_TRUE(GetPanelState(PANEL_STASH));
+    InvLoadLayouts();
+    const std::int32_t w = UiGetScreenWidth(), h = UiGetScreenHeight(), ox = UiGetOffsetX(), oy = UiGetOffsetY();
+    const std::int32_t withdrawY = h + oy - 259 + 8;
+    const struct
+    {
+        std::int32_t x, y;
+        int kind;
+    } buttons[] = {{w - 237 - ox + 10, h - 87 + oy + 9, 3}, {ox + 100, withdrawY, 4}};
+    for (const auto& b : buttons)
+    {
+        ASSERT_FALSE(IsGoldDialogOpen());
+        ZMsgParams down = Params(WM_LBUTTONDOWN, b.x, b.y), up = Params(WM_LBUTTONUP, b.x, b.y);
+        StashOnLButtonDown(&down);
+        StashOnLButtonUp(&up);
+        EXPECT_TRUE(IsGoldDialogOpen()) << b.x << "," << b.y;
+        EXPECT_EQ(GoldDialogKindOpen(), b.kind);
+        CloseGoldDialog();
+    }
+    SetPanelState(PANEL_STASH, PANEL_CLOSE, 0);
+    PanelResetAll();
+
+    static int shown = 0;
+    GameUiGetParts().dialogOpenCount = [] { return shown; };
+    auto [cx, cy] = Cell(0, 1);
+    for (const int dialogs : {1, 0})
+    {
+        shown = dialogs;
+        InvClearHover();
+        ZMsgParams move = Params(WM_MOUSEMOVE, cx, cy);
+        InvOnMouseMove(&move);
+        EXPECT_EQ(InvGetHover().item != nullptr, dialogs == 0) << dialogs << " dialogs";
+    }
+    GameUiGetParts() = GameUiParts{};
+    InvClearHover();
+}
+
+// A cube opened from the open stash asks for the stash again when it closes (the stash object
+// touched anew); a cube opened otherwise does not.
+TEST_F(ItemPanels, TheStashComesBackAfterACubeOpenedFromIt)
+{
+    Unit* sword = OnCursor("lsd"); // the player's inventory known to the client
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(PlaceInGrid(sword, 0, 0), 1);
+    Deliver();
+    CUnit* stash = CUnitCreate(4242, STASH_OBJECT_CLASS, player_->x + 2, player_->y, CUNIT_OBJECT, 0);
+    ASSERT_NE(stash, nullptr);
+    stash->act = player_->act;
+    PanelResetAll();
+    StashCubeInstall();
+    const auto interacts = [&]
+    {
+        int n = 0;
+        for (const Bytes& m : Sent())
+            n += m.size() == 9 && m[0] == CCMD_INTERACT && ReadLe32(m.data() + 5) == 4242;
+        return n;
+    };
+    for (const bool fromStash : {true, false})
+    {
+        Later();
+        if (fromStash)
+        {
+            InvOpenStash();
+            ASSERT_TRUE(GetPanelState(PANEL_STASH));
+            InvNoteCubeFromStash();
+            InvStashClosedByServer(); // the server closes the stash as it opens the cube
+        }
+        InvOpenCube();
+        ASSERT_TRUE(GetPanelState(PANEL_CUBE));
+        InvCloseCube();
+        EXPECT_EQ(interacts(), fromStash ? 1 : 0) << (fromStash ? "from the stash" : "on its own");
+        PanelResetAll();
+    }
     GameUiGetParts() = GameUiParts{};
 }
 

@@ -8,9 +8,16 @@
 #include "gameui/items/item_popup.h"
 #include "gameui/items/socket_filler_text.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/panel_ids.h"
+#include "gameui/panel_manager.h"
+#include "gameui/ui_frame.h"
+#include "gameui/ui_parts.h"
+#include "ui/ui_font.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
+#include "model/weapon_timing.h"
+#include "tables/items/item_affixes.h"
 #include "tables/items/items.h"
 #include "util/excel_index.h"
 
@@ -65,18 +72,30 @@ TEST_F(ItemPanels, PopupLinesOfAWeapon)
     Unit* player = InvPlayerRecord();
     const std::string top = "line 0 Long Sword\nline 0 One-Hand Damage: " + dmg + "\nline 0 Durability: " + dur +
                             " of " + durMax + "\n";
-    EXPECT_EQ(Table(sword, player), top + requirements(0, 0));
+    // The speed the player's own swing with it takes, under the requirements.
+    const char* kSpeeds[] = {"", "Very Fast", "Fast", "Normal", "Slow", "Slowest"};
+    const int index =
+        InvAttackSpeedIndex(ItemsGetAttackFrames(player, sword), static_cast<int>(player->classId), false);
+    ASSERT_TRUE(index >= 1 && index <= 4) << index;
+    const std::string speed = std::string("line 0 Sword Class - ") + kSpeeds[index] + " Attack Speed\n";
+    EXPECT_EQ(Table(sword, player), top + requirements(0, 0) + speed);
 
     // A weak player sees the unmet requirements in red.
     StatsSetUnitStat(player, 0, 1, 0);
     StatsSetUnitStat(player, 2, 1, 0);
-    EXPECT_EQ(Table(sword, player), top + requirements(1, 0));
+    EXPECT_EQ(Table(sword, player), top + requirements(1, 0) + speed);
     StatsSetUnitStat(player, 0, 200, 0);
     StatsSetUnitStat(player, 2, 200, 0);
 
+    // A speed bonus colours the speed text.
+    StatsSetUnitStat(sword, 93, 20, 0);
+    const std::string faster = Table(sword, player);
+    EXPECT_NE(faster.find("Sword Class - ?3"), std::string::npos) << faster;
+    StatsSetUnitStat(sword, 93, 0, 0);
+
     // Unidentified: the unidentified line, no properties.
     ItemsSetFlag(sword, ITEMFLAG_IDENTIFIED, 0);
-    EXPECT_EQ(Table(sword, player), top + requirements(0, 0) + "line 1 Unidentified\n");
+    EXPECT_EQ(Table(sword, player), top + requirements(0, 0) + speed + "line 1 Unidentified\n");
     ItemsSetFlag(sword, ITEMFLAG_IDENTIFIED, 1);
 
     // Ethereal with three sockets: one line, requirements 10 lower, the name in colour 5.
@@ -321,4 +340,131 @@ TEST_F(ItemPanels, PopupLinesInAStoreAndAtAGamble)
     NpcStoreSetGambling(false);
     InvSetPanelMode(INV_MODE_PLAIN);
     InvClearHover();
+}
+
+// The attack speed text by frames and class: 9 or fewer always the fastest, 28 or more always
+// the slowest; between, each class reads its own column (bows and crossbows another).
+TEST(PopupLines, AttackSpeedIndexByFramesAndClass)
+{
+    const struct
+    {
+        int frames, cls;
+        bool second;
+        int index;
+    } cases[] = {
+        {9, 0, false, 1}, {9, 7, true, 1},   {28, 0, false, 5}, {40, 3, true, 5},  {10, 2, true, 1},
+        {13, 0, true, 2}, {13, 0, false, 1}, {16, 1, false, 2}, {16, 0, true, 3},  {19, 1, true, 3},
+        {19, 0, true, 4}, {22, 3, true, 4},  {22, 0, true, 5},  {23, 1, false, 4}, {23, 1, true, 4},
+        {24, 6, true, 5}, {27, 7, true, 5},  {20, 7, false, 3}, {20, 7, true, 3},  {14, 9, false, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InvAttackSpeedIndex(c.frames, c.cls, c.second), c.index)
+            << c.frames << " frames, class " << c.cls << (c.second ? " bow" : "");
+}
+
+namespace
+{
+std::int32_t sMouseX = 0, sMouseY = 0;
+}
+
+// The inventory panels' buttons tell what they do under the mouse: the close buttons, and the
+// gold button by the panel's mode. Off the buttons, or with no inventory panel open, nothing.
+TEST_F(ItemPanels, ButtonHoverTextsByPanelAndMode)
+{
+    GameUiGetParts().cursorGet = [](int* x, int* y) { *x = sMouseX, *y = sMouseY; };
+    PanelResetAll();
+    const std::int32_t w = UiGetScreenWidth(), h = UiGetScreenHeight(), ox = UiGetOffsetX(), oy = UiGetOffsetY();
+    const struct
+    {
+        std::uint32_t panel, mode;
+        std::int32_t x, y;
+        const char* text;
+    } cases[] = {
+        {PANEL_INVENTORY, INV_MODE_PLAIN, w - 302 - ox + 16, h + oy - 64 - 16, "Close"},
+        {PANEL_INVENTORY, INV_MODE_PLAIN, w - 302 - ox, h + oy - 64, "Close"}, // its corner
+        {PANEL_INVENTORY, INV_MODE_PLAIN, w - 237 - ox + 10, h + oy - 69 - 9, "Drop gold"},
+        {PANEL_STORE, INV_MODE_STORE, w - 237 - ox + 10, h + oy - 69 - 9, "Gold cannot be dropped in a store"},
+        {PANEL_STASH, INV_MODE_STASH, w - 237 - ox + 10, h + oy - 69 - 9, "Put gold into the stash"},
+        {PANEL_TRADE, INV_MODE_TRADE, w - 237 - ox + 10, h + oy - 69 - 9, "Offer gold"},
+        {PANEL_INVENTORY, INV_MODE_PLAIN, w - 237 - ox + 21, h + oy - 69 - 9, ""},
+        {PANEL_CHARACTER, INV_MODE_PLAIN, w - 302 - ox + 16, h + oy - 64 - 16, ""},
+    };
+    for (const auto& c : cases)
+    {
+        PanelResetAll();
+        SetPanelState(c.panel, PANEL_OPEN, 0);
+        InvSetPanelMode(c.mode);
+        sMouseX = c.x, sMouseY = c.y;
+        VrWinFontSetHoverText(nullptr, 0, 0, 0, 0);
+        InvSetButtonHovers();
+        EXPECT_EQ(A(VrWinFontGetHoverText()), c.text) << c.panel << " at " << c.x << "," << c.y;
+    }
+    InvSetPanelMode(INV_MODE_PLAIN);
+    PanelResetAll();
+    GameUiGetParts() = GameUiParts{};
+}
+
+// The builders' edges: a shield's block shown at most 75; 5 to 5 damage shows 5 to 6; a
+// requirement of 10 that the ethereal discount takes to 0 shows no line; a throwing weapon no
+// durability; an unidentified rare its base name in the rare colour, the unidentified line and
+// no properties; a disabled unique its name in red.
+TEST_F(ItemPanels, PopupLinesAtTheBuildersEdges)
+{
+    Unit* player = InvPlayerRecord();
+    ASSERT_NE(player, nullptr);
+    const auto has = [](const std::string& table, const std::string& line)
+    { return table.find(line) != std::string::npos; };
+
+    Unit* shield = Make("buc", 10, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(shield, nullptr);
+    ItemsSetFlag(shield, ITEMFLAG_IDENTIFIED, 1);
+    for (const auto& [block, shown] : {std::pair{40, "40%"}, std::pair{75, "75%"}, std::pair{80, "75%"}})
+    {
+        StatsSetUnitStat(shield, 20, block, 0);
+        const std::string t = Table(shield, player);
+        EXPECT_TRUE(has(t, std::string("line 0 Chance to Block: ") + shown + "\n")) << block << "\n" << t;
+    }
+
+    Unit* sword = Make("lsd", 10, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(sword, nullptr);
+    ItemsSetFlag(sword, ITEMFLAG_IDENTIFIED, 1);
+    ItemsSetFlag(sword, ITEMFLAG_SOCKETED, 0);
+    StatsSetUnitStat(sword, 21, 5, 0);
+    StatsSetUnitStat(sword, 22, 5, 0);
+    EXPECT_TRUE(has(Table(sword, player), "line 0 One-Hand Damage: 5 to 6\n")) << Table(sword, player);
+    auto* row = const_cast<ItemsRecord*>(ItemsGetBaseRecord(sword));
+    const auto reqStr = row->nReqStr;
+    row->nReqStr = 10;
+    EXPECT_TRUE(has(Table(sword, player), "Required Strength: 10\n"));
+    ItemsSetFlag(sword, ITEMFLAG_ETHEREAL, 1);
+    EXPECT_FALSE(has(Table(sword, player), "Required Strength")) << "10 less leaves nothing to show";
+    row->nReqStr = reqStr;
+
+    Unit* knife = Make("tkf", 10, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(knife, nullptr);
+    ItemsSetFlag(knife, ITEMFLAG_IDENTIFIED, 1);
+    const std::string thrown = Table(knife, player);
+    EXPECT_TRUE(has(thrown, "Throw Damage")) << thrown;
+    EXPECT_FALSE(has(thrown, "Durability")) << thrown;
+
+    Unit* rare = Make("lsd", 30, ITEM_QUALITY_RARE);
+    ASSERT_NE(rare, nullptr);
+    ItemsSetFlag(rare, ITEMFLAG_IDENTIFIED, 0);
+    const std::string unknown = Table(rare, player);
+    EXPECT_EQ(unknown.rfind("line 9 Long Sword\n", 0), 0u) << unknown;
+    EXPECT_TRUE(has(unknown, "line 1 Unidentified\n")) << unknown;
+    EXPECT_FALSE(has(unknown, "line 3 ")) << "no properties\n" << unknown;
+
+    Unit* unique = Make("lsd", 30, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(unique, nullptr);
+    const std::int32_t cinderfang = DataTblsFindUniqueItem("Cinderfang");
+    ASSERT_GE(cinderfang, 0);
+    ItemsSetQuality(unique, ITEM_QUALITY_UNIQUE);
+    ItemsSetQualityIndex(unique, static_cast<std::uint32_t>(cinderfang));
+    ItemsSetFlag(unique, ITEMFLAG_IDENTIFIED, 1);
+    EXPECT_EQ(Table(unique, player).rfind("line 4 Cinderfang\nline 4 Long Sword\n", 0), 0u)
+        << Table(unique, player);
+    ItemsSetFlag(unique, ITEMFLAG_BROKEN, 1);
+    EXPECT_EQ(Table(unique, player).rfind("line 1 Cinderfang\nline 1 Long Sword\n", 0), 0u)
+        << Table(unique, player);
 }

@@ -295,6 +295,72 @@ TEST_F(ItemPanels, ItemTextSetBonusAndActiveLines)
     EXPECT_EQ(A(out), "+7 to Dexterity\n");
 }
 
+// The repair, formatted, monster-type and monster functions: fixed or given strings with the
+// value, and the layer naming a monster type (its plural after "versus") or a monster (its
+// name); a layer naming nothing leaves the type out, and drops the monster's line.
+TEST_F(ItemPanels, ItemTextRepairFormattedAndMonsterFunctions)
+{
+    const std::uint16_t repairs = StringTableLookupKey("RepairsOne", nullptr);
+    ASSERT_NE(repairs, 0);
+    const struct
+    {
+        int function, position;
+        std::uint16_t text;
+        std::int32_t value;
+        std::uint16_t layer;
+        const char* expected;
+    } cases[] = {
+        {11, 1, 0, 7, 0, "Repairs 1 durability in 14 seconds"}, // 2500 / 7 = 357: (357 + 12) / 25
+        {11, 1, 0, 100, 0, "Repairs 1 durability per second"},  // 25, not above 30
+        {11, 1, 0, 83, 0, "Repairs 1 durability per second"},   // 2500 / 83 = 30, not above
+        {11, 1, 0, 80, 0, "Repairs 1 durability in 1 seconds"}, // 31
+        {11, 1, 0, -3, 0, "Repairs 25 durability per second"},
+        {19, 0, repairs, 9, 0, "Repairs 9 durability per second"},
+        {19, 0, 4011, 9, 0, "Ranger"}, // no conversion: the value is not written
+        {22, 1, 4011, 15, 1, "+15% Ranger versus Undead"},
+        {22, 2, 4011, -15, 2, "Ranger -15% versus Demons"},
+        {22, 1, 4011, 15, 0, "+15% Ranger"},
+        {22, 1, 4011, 15, 60000, "+15% Ranger"},
+        {23, 1, 4011, 12, 0, "12% Ranger Shambler"},
+        {23, 2, 4011, 12, 0, "Ranger 12% Shambler"},
+        {23, 1, 4011, 12, 60000, ""},
+    };
+    for (const auto& c : cases)
+    {
+        RowScope row(0);
+        row->nDescFunc = static_cast<std::uint8_t>(c.function);
+        row->nDescVal = static_cast<std::uint8_t>(c.position);
+        row->wDescStrPos = row->wDescStrNeg = c.text;
+        row->wDescStr2 = 0, row->wDGrp = 0, row->nOp = 0, row->nValShift = 0;
+        EXPECT_EQ(Lines({{0, c.value, c.layer}}), c.expected[0] ? std::string(c.expected) + "\n" : "")
+            << "function " << c.function << " value " << c.value << " layer " << c.layer;
+    }
+}
+
+// A blunt weapon without its own undead bonus gets the fixed fifty-percent line first; with
+// the bonus it shows that bonus 50 higher and no fixed line. Other items get neither.
+TEST_F(ItemPanels, ItemTextBluntWeaponsUndeadLine)
+{
+    Unit* club = Make("clb", 30, ITEM_QUALITY_NORMAL);
+    Unit* sword = Make("lsd", 30, ITEM_QUALITY_NORMAL);
+    ASSERT_TRUE(club && sword);
+    const auto lines = [](Unit* item, std::int32_t undead)
+    {
+        StatList* list = StatsAllocList(0, 0, 0, UNIT_ITEM, item->unitId);
+        StatsSetStatInList(list, 0, 5, 0);
+        if (undead)
+            StatsSetStatInList(list, 122, undead, 0);
+        UChar out[ITEM_TEXT_PROPERTIES_SIZE] = {};
+        ItemTextListLines(item, nullptr, list, out, ITEM_TEXT_PROPERTIES_SIZE, true, ITEM_TEXT_LINES);
+        StatsFreeList(list);
+        return A(out);
+    };
+    EXPECT_EQ(lines(club, 0), "+50% Damage to Undead\n+5 to Strength\n");
+    EXPECT_EQ(lines(club, 20), "+5 to Strength\n+70% Damage to Undead\n");
+    EXPECT_EQ(lines(sword, 0), "+5 to Strength\n");
+    EXPECT_EQ(lines(sword, 20), "+5 to Strength\n+20% Damage to Undead\n");
+}
+
 // A kind that wears out, made without durability, says it cannot; with durability it does not.
 TEST_F(ItemPanels, ItemTextIndestructibleLine)
 {
@@ -328,4 +394,253 @@ TEST_F(ItemPanels, ItemTextShowsAMagicItemsOwnProperties)
     ItemTextListLines(ring, owner_, own, expected, ITEM_TEXT_PROPERTIES_SIZE, true, ITEM_TEXT_LINES);
     EXPECT_NE(A(out), "");
     EXPECT_EQ(A(out), A(expected));
+}
+
+// Every plain stat of the sample that has a description, alone on a ring, at +7 and -7 (a
+// shifted stat at 7 after its shift; a time-of-day stat at night, 10 to 50 with no hour known,
+// so its first value). The texts are written here from the sample's strings and the rules for
+// each function, not taken from the builder: a wrong column or string in the table shows.
+// Stats whose value follows the player's own (op 2 to 5), the damage groups and the skill and
+// class functions have their cases above.
+TEST_F(ItemPanels, ItemTextEveryPlainStatOfTheSampleTable)
+{
+    constexpr std::int32_t kNight = ((50 + 256) << 12) | ((10 + 256) << 2);
+    const struct
+    {
+        std::int32_t stat, value;
+        const char* text;
+    } cases[] = {
+        {0, 7, "+7 to Strength"},                                                    // strength
+        {0, -7, "-7 to Strength"},                                                   // strength
+        {1, 7, "+7 to Energy"},                                                      // energy
+        {1, -7, "-7 to Energy"},                                                     // energy
+        {2, 7, "+7 to Dexterity"},                                                   // dexterity
+        {2, -7, "-7 to Dexterity"},                                                  // dexterity
+        {3, 7, "+7 to Vitality"},                                                    // vitality
+        {3, -7, "-7 to Vitality"},                                                   // vitality
+        {7, 1792, "+7 to Life"},                                                     // maxlife
+        {7, -1792, "-7 to Life"},                                                    // maxlife
+        {9, 1792, "+7 to Mana"},                                                     // maxmana
+        {9, -1792, "-7 to Mana"},                                                    // maxmana
+        {11, 1792, "+7 Maximum Stamina"},                                            // maxstamina
+        {11, -1792, "-7 Maximum Stamina"},                                           // maxstamina
+        {16, 7, "+7% Enhanced Defense"},                                             // defense-pct
+        {16, -7, "-7% Enhanced Defense"},                                            // defense-pct
+        {19, 7, "+7 to Attack Rating"},                                              // attackrating
+        {19, -7, "-7 to Attack Rating"},                                             // attackrating
+        {20, 7, "7% Increased Chance of Blocking"},                                  // block
+        {20, -7, "-7% Increased Chance of Blocking"},                                // block
+        {27, 7, "Regenerate Mana 7%"},                                               // manaregen-pct
+        {27, -7, "Regenerate Mana -7%"},                                             // manaregen-pct
+        {28, 7, "Heal Stamina Plus 7%"},                                             // staminaregen
+        {28, -7, "Heal Stamina Plus -7%"},                                           // staminaregen
+        {31, 7, "+7 Defense"},                                                       // defense
+        {31, -7, "-7 Defense"},                                                      // defense
+        {32, 7, "+7 Defense vs. Missile"},                                           // defense-missile
+        {32, -7, "-7 Defense vs. Missile"},                                          // defense-missile
+        {33, 7, "+7 Defense vs. Melee"},                                             // defense-melee
+        {33, -7, "-7 Defense vs. Melee"},                                            // defense-melee
+        {34, 7, "Damage Reduced by 7"},                                              // dmgreduce
+        {34, -7, "Damage Reduced by -7"},                                            // dmgreduce
+        {35, 7, "Magic Damage Reduced by 7"},                                        // magicreduce
+        {35, -7, "Magic Damage Reduced by -7"},                                      // magicreduce
+        {36, 7, "Physical Resist +7%"},                                              // res-phys
+        {36, -7, "Physical Resist -7%"},                                             // res-phys
+        {37, 7, "Magic Resist +7%"},                                                 // res-magic
+        {37, -7, "Magic Resist -7%"},                                                // res-magic
+        {38, 7, "Maximum Magic Resist +7%"},                                         // res-magic-max
+        {38, -7, "Maximum Magic Resist -7%"},                                        // res-magic-max
+        {39, 7, "Fire Resist +7%"},                                                  // res-fire
+        {39, -7, "Fire Resist -7%"},                                                 // res-fire
+        {40, 7, "Maximum Fire Resist +7%"},                                          // res-fire-max
+        {40, -7, "Maximum Fire Resist -7%"},                                         // res-fire-max
+        {41, 7, "Lightning Resist +7%"},                                             // res-ltng
+        {41, -7, "Lightning Resist -7%"},                                            // res-ltng
+        {42, 7, "Maximum Lightning Resist +7%"},                                     // res-ltng-max
+        {42, -7, "Maximum Lightning Resist -7%"},                                    // res-ltng-max
+        {43, 7, "Cold Resist +7%"},                                                  // res-cold
+        {43, -7, "Cold Resist -7%"},                                                 // res-cold
+        {44, 7, "Maximum Cold Resist +7%"},                                          // res-cold-max
+        {44, -7, "Maximum Cold Resist -7%"},                                         // res-cold-max
+        {45, 7, "Poison Resist +7%"},                                                // res-pois
+        {45, -7, "Poison Resist -7%"},                                               // res-pois
+        {46, 7, "Maximum Poison Resist +7%"},                                        // res-pois-max
+        {46, -7, "Maximum Poison Resist -7%"},                                       // res-pois-max
+        {60, 7, "7% Life Stolen per Hit"},                                           // lifesteal
+        {60, -7, "-7% Life Stolen per Hit"},                                         // lifesteal
+        {62, 7, "7% Mana Stolen per Hit"},                                           // manasteal
+        {62, -7, "-7% Mana Stolen per Hit"},                                         // manasteal
+        {74, 7, "Replenish Life +7"},                                                // liferegen
+        {74, -7, "Replenish Life -7"},                                               // liferegen
+        {75, 7, "Increase Maximum Durability 7%"},                                   // maxdurability-pct
+        {75, -7, "Increase Maximum Durability -7%"},                                 // maxdurability-pct
+        {76, 7, "Increase Maximum Life 7%"},                                         // maxlife-pct
+        {76, -7, "Increase Maximum Life -7%"},                                       // maxlife-pct
+        {77, 7, "Increase Maximum Mana 7%"},                                         // maxmana-pct
+        {77, -7, "Increase Maximum Mana -7%"},                                       // maxmana-pct
+        {78, 7, "Attacker Takes Damage of 7"},                                       // attackertakesdmg
+        {78, -7, "Attacker Takes Damage of -7"},                                     // attackertakesdmg
+        {79, 7, "7% Extra Gold from Monsters"},                                      // goldfind
+        {79, -7, "-7% Extra Gold from Monsters"},                                    // goldfind
+        {80, 7, "7% Better Chance of Getting Magic Items"},                          // magicfind
+        {80, -7, "-7% Better Chance of Getting Magic Items"},                        // magicfind
+        {81, 7, "Knockback"},                                                        // knockback
+        {81, -7, "Knockback"},                                                       // knockback
+        {85, 7, "7% to Experience Gained"},                                          // exp-pct
+        {85, -7, "-7% to Experience Gained"},                                        // exp-pct
+        {86, 7, "Life after each Kill +7"},                                          // lifeafterkill
+        {86, -7, "Life after each Kill -7"},                                         // lifeafterkill
+        {87, 7, "Reduces all Vendor Prices +7%"},                                    // discount
+        {87, -7, "Reduces all Vendor Prices -7%"},                                   // discount
+        {89, 7, "+7 to Light Radius"},                                               // lightradius
+        {89, -7, "-7 to Light Radius"},                                              // lightradius
+        {91, 7, "Requirements 7%"},                                                  // req-pct
+        {91, -7, "Requirements -7%"},                                                // req-pct
+        {93, 7, "+7% Increased Attack Speed"},                                       // attackspeed
+        {93, -7, "-7% Increased Attack Speed"},                                      // attackspeed
+        {96, 7, "+7% Faster Run/Walk"},                                              // movespeed
+        {96, -7, "-7% Faster Run/Walk"},                                             // movespeed
+        {99, 7, "+7% Faster Hit Recovery"},                                          // hitrecovery
+        {99, -7, "-7% Faster Hit Recovery"},                                         // hitrecovery
+        {102, 7, "+7% Faster Block Rate"},                                           // blockspeed
+        {102, -7, "-7% Faster Block Rate"},                                          // blockspeed
+        {105, 7, "+7% Faster Cast Rate"},                                            // castspeed
+        {105, -7, "-7% Faster Cast Rate"},                                           // castspeed
+        {109, 7, "Curse Resistance 7%"},                                             // cursereduce
+        {109, -7, "Curse Resistance -7%"},                                           // cursereduce
+        {110, 7, "Poison Length Reduced by 7%"},                                     // poisonlen-resist
+        {110, -7, "Poison Length Reduced by -7%"},                                   // poisonlen-resist
+        {111, 7, "Damage +7"},                                                       // flatdmg
+        {111, -7, "Damage -7"},                                                      // flatdmg
+        {114, 7, "Damage Taken Goes to Mana 7%"},                                    // dmgtomana
+        {114, -7, "Damage Taken Goes to Mana -7%"},                                  // dmgtomana
+        {115, 7, "Ignore Target's Defense"},                                         // ignoredefense
+        {115, -7, "Ignore Target's Defense"},                                        // ignoredefense
+        {116, 7, "Target Defense +7%"},                                              // targetdefense-pct
+        {116, -7, "Target Defense -7%"},                                             // targetdefense-pct
+        {118, 7, "Half Freeze Duration"},                                            // halffreeze
+        {118, -7, "Half Freeze Duration"},                                           // halffreeze
+        {119, 7, "7% Bonus to Attack Rating"},                                       // attackrating-pct
+        {119, -7, "-7% Bonus to Attack Rating"},                                     // attackrating-pct
+        {120, 7, "to Monster Defense Per Hit 7"},                                    // defensereduce
+        {120, -7, "to Monster Defense Per Hit -7"},                                  // defensereduce
+        {121, 7, "+7% Damage to Demons"},                                            // demondmg-pct
+        {121, -7, "-7% Damage to Demons"},                                           // demondmg-pct
+        {122, 7, "+7% Damage to Undead"},                                            // undeaddmg-pct
+        {122, -7, "-7% Damage to Undead"},                                           // undeaddmg-pct
+        {123, 7, "+7 to Attack Rating against Demons"},                              // demon-ar
+        {123, -7, "-7 to Attack Rating against Demons"},                             // demon-ar
+        {124, 7, "+7 to Attack Rating against Undead"},                              // undead-ar
+        {124, -7, "-7 to Attack Rating against Undead"},                             // undead-ar
+        {127, 7, "+7 to All Skills"},                                                // allskills
+        {127, -7, "-7 to All Skills"},                                               // allskills
+        {128, 7, "Lightning Damage to Attacker 7"},                                  // attackertakesltng
+        {128, -7, "Lightning Damage to Attacker -7"},                                // attackertakesltng
+        {131, 7, "Attacker Takes Damage 7%"},                                        // thorns
+        {131, -7, "Attacker Takes Damage -7%"},                                      // thorns
+        {134, 7, "Freezes Target +7"},                                               // freeze
+        {134, -7, "Freezes Target -7"},                                              // freeze
+        {135, 7, "7% Chance of Open Wounds"},                                        // openwounds
+        {135, -7, "-7% Chance of Open Wounds"},                                      // openwounds
+        {136, 7, "7% Chance of Crushing Blow"},                                      // crushingblow
+        {136, -7, "-7% Chance of Crushing Blow"},                                    // crushingblow
+        {137, 7, "+7 to Kick Damage"},                                               // kickdmg
+        {137, -7, "-7 to Kick Damage"},                                              // kickdmg
+        {138, 7, "Mana after each Kill +7"},                                         // manaafterkill
+        {138, -7, "Mana after each Kill -7"},                                        // manaafterkill
+        {139, 7, "Life after each Demon Kill +7"},                                   // lifeafterdemonkill
+        {139, -7, "Life after each Demon Kill -7"},                                  // lifeafterdemonkill
+        {141, 7, "7% Deadly Strike"},                                                // deadlystrike
+        {141, -7, "-7% Deadly Strike"},                                              // deadlystrike
+        {142, 7, "Fire Absorb 7%"},                                                  // absorbfire-pct
+        {142, -7, "Fire Absorb -7%"},                                                // absorbfire-pct
+        {143, 7, "Fire Absorb +7"},                                                  // absorbfire
+        {143, -7, "Fire Absorb -7"},                                                 // absorbfire
+        {144, 7, "Lightning Absorb 7%"},                                             // absorbltng-pct
+        {144, -7, "Lightning Absorb -7%"},                                           // absorbltng-pct
+        {145, 7, "Lightning Absorb +7"},                                             // absorbltng
+        {145, -7, "Lightning Absorb -7"},                                            // absorbltng
+        {146, 7, "Magic Absorb 7%"},                                                 // absorbmagic-pct
+        {146, -7, "Magic Absorb -7%"},                                               // absorbmagic-pct
+        {147, 7, "Magic Absorb +7"},                                                 // absorbmagic
+        {147, -7, "Magic Absorb -7"},                                                // absorbmagic
+        {148, 7, "Cold Absorb 7%"},                                                  // absorbcold-pct
+        {148, -7, "Cold Absorb -7%"},                                                // absorbcold-pct
+        {149, 7, "Cold Absorb +7"},                                                  // absorbcold
+        {149, -7, "Cold Absorb -7"},                                                 // absorbcold
+        {150, 7, "Slows Target by 7%"},                                              // slowtarget
+        {150, -7, "Slows Target by -7%"},                                            // slowtarget
+        {152, 7, "Indestructible"},                                                  // indestructible
+        {152, -7, "Indestructible"},                                                 // indestructible
+        {153, 7, "Cannot Be Frozen"},                                                // cannotfreeze
+        {153, -7, "Cannot Be Frozen"},                                               // cannotfreeze
+        {154, 7, "Slower Stamina Drain 7%"},                                         // rundrain-pct
+        {154, -7, "Slower Stamina Drain -7%"},                                       // rundrain-pct
+        {156, 7, "7% Piercing Attack"},                                              // pierce
+        {156, -7, "-7% Piercing Attack"},                                            // pierce
+        {252, 7, "Repairs 1 durability in 14 seconds"},                              // repairdurability
+        {253, 7, "Replenishes Quantity"},                                            // replenishqty
+        {253, -7, "Replenishes Quantity"},                                           // replenishqty
+        {254, 7, "Increased Stack Size 7"},                                          // maxstack
+        {254, -7, "Increased Stack Size -7"},                                        // maxstack
+        {268, kNight, "During Nighttime\n+10 Defense"},                              // defense/time
+        {269, kNight, "During Nighttime\n+10% Enhanced Defense"},                    // defense-pct/time
+        {270, kNight, "During Nighttime\n+10 to Life"},                              // maxlife/time
+        {271, kNight, "During Nighttime\n+10 to Mana"},                              // maxmana/time
+        {272, kNight, "During Nighttime\n+10 to Maximum Damage"},                    // maxdmg/time
+        {273, kNight, "During Nighttime\n+10% Enhanced Damage"},                     // maxdmg-pct/time
+        {274, kNight, "During Nighttime\n+10 to Strength"},                          // strength/time
+        {275, kNight, "During Nighttime\n+10 to Dexterity"},                         // dexterity/time
+        {276, kNight, "During Nighttime\n+10 to Energy"},                            // energy/time
+        {277, kNight, "During Nighttime\n+10 to Vitality"},                          // vitality/time
+        {278, kNight, "During Nighttime\n+10 to Attack Rating"},                     // attackrating/time
+        {279, kNight, "During Nighttime\n+10% Bonus to Attack Rating"},              // attackrating-pct/time
+        {280, kNight, "During Nighttime\n+10 to Maximum Cold Damage"},               // cold-max/time
+        {281, kNight, "During Nighttime\n+10 to Maximum Fire Damage"},               // fire-max/time
+        {282, kNight, "During Nighttime\n+10 to Maximum Lightning Damage"},          // ltng-max/time
+        {283, kNight, "During Nighttime\n+10 to Maximum Poison Damage"},             // pois-max/time
+        {284, kNight, "During Nighttime\n+10% Cold Resist"},                         // res-cold/time
+        {285, kNight, "During Nighttime\n+10% Fire Resist"},                         // res-fire/time
+        {286, kNight, "During Nighttime\n+10% Lightning Resist"},                    // res-ltng/time
+        {287, kNight, "During Nighttime\n+10% Poison Resist"},                       // res-pois/time
+        {288, kNight, "During Nighttime\n+10 Cold Absorb"},                          // absorbcold/time
+        {289, kNight, "During Nighttime\n+10 Fire Absorb"},                          // absorbfire/time
+        {290, kNight, "During Nighttime\n+10 Lightning Absorb"},                     // absorbltng/time
+        {291, kNight, "During Nighttime\n+10 Magic Absorb"},                         // absorbmagic/time
+        {292, kNight, "During Nighttime\n+10 Extra Gold from Monsters"},             // goldfind/time
+        {293, kNight, "During Nighttime\n+10 Better Chance of Getting Magic Items"}, // magicfind/time
+        {294, kNight, "During Nighttime\n+10 Heal Stamina Plus"},                    // staminaregen/time
+        {295, kNight, "During Nighttime\n+10 Maximum Stamina"},                      // maxstamina/time
+        {296, kNight, "During Nighttime\n+10% Damage to Demons"},                    // demondmg-pct/time
+        {297, kNight, "During Nighttime\n+10% Damage to Undead"},                    // undeaddmg-pct/time
+        {298, kNight, "During Nighttime\n+10 to Attack Rating against Demons"},      // demon-ar/time
+        {299, kNight, "During Nighttime\n+10 to Attack Rating against Undead"},      // undead-ar/time
+        {300, kNight, "During Nighttime\n+10 Chance of Crushing Blow"},              // crushingblow/time
+        {301, kNight, "During Nighttime\n+10 Chance of Open Wounds"},                // openwounds/time
+        {302, kNight, "During Nighttime\n+10 to Kick Damage"},                       // kickdmg/time
+        {303, kNight, "During Nighttime\n+10 Deadly Strike"},                        // deadlystrike/time
+        {329, 7, "+7% to Fire Skill Damage"},                                        // mastery-fire
+        {329, -7, "-7% to Fire Skill Damage"},                                       // mastery-fire
+        {330, 7, "+7% to Lightning Skill Damage"},                                   // mastery-ltng
+        {330, -7, "-7% to Lightning Skill Damage"},                                  // mastery-ltng
+        {331, 7, "+7% to Cold Skill Damage"},                                        // mastery-cold
+        {331, -7, "-7% to Cold Skill Damage"},                                       // mastery-cold
+        {332, 7, "+7% to Poison Skill Damage"},                                      // mastery-pois
+        {332, -7, "-7% to Poison Skill Damage"},                                     // mastery-pois
+        {333, 7, "-7% to Enemy Fire Resistance"},                                    // pierce-fire
+        {333, -7, "+7% to Enemy Fire Resistance"},                                   // pierce-fire
+        {334, 7, "-7% to Enemy Lightning Resistance"},                               // pierce-ltng
+        {334, -7, "+7% to Enemy Lightning Resistance"},                              // pierce-ltng
+        {335, 7, "-7% to Enemy Cold Resistance"},                                    // pierce-cold
+        {335, -7, "+7% to Enemy Cold Resistance"},                                   // pierce-cold
+        {336, 7, "-7% to Enemy Poison Resistance"},                                  // pierce-pois
+        {336, -7, "+7% to Enemy Poison Resistance"},                                 // pierce-pois
+        {357, 7, "+7% to Magic Skill Damage"},                                       // magicdmg-pct
+        {357, -7, "-7% to Magic Skill Damage"},                                      // magicdmg-pct
+    };
+    ItemTextSetTimeSource(NoAngle);
+    for (const auto& c : cases)
+        EXPECT_EQ(Lines({{c.stat, c.value, 0}}), c.text[0] ? std::string(c.text) + "\n" : "")
+            << "stat " << c.stat << " at " << c.value;
+    ItemTextSetTimeSource(nullptr);
 }

@@ -28,10 +28,11 @@ class PlayJoinTest : public BotGameTest
     }
     std::string Saves() const { return dir_.file("data") + "/morvex2/Save"; }
     // A new barbarian "Tester" in the save folder.
-    void NewTester()
+    // options: `char new`'s, such as the items it carries beside the kit.
+    void NewTester(const std::string& options = "")
     {
         std::filesystem::create_directories(Saves());
-        ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + Saves() + "/Tester.vrs").status, 0);
+        ASSERT_EQ(RunMxtool(dir_, "char new " + options + " Tester war " + Saves() + "/Tester.vrs").status, 0);
     }
     // The script written to a file of the test and played by Tester joining the host.
     ToolRun PlayJoined(const std::string& name, const std::string& script)

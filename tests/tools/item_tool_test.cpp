@@ -61,7 +61,14 @@ TEST(ItemTool, PopupsOfItemsTheServerMakesAndTheClientIsToldOf)
         {"item popup lsd/unid/quality=rare", {"line 1 Unidentified\n"}},
         // A strong enough player meets the requirement: the line is not in the unmet colour.
         {"item popup --player-stat 0=100 lsd/quality=normal", {"line 0 Required Strength: 40\n"}},
-        {"item popup --class ele --clevel 3 ssd/quality=normal", {"line 0 Short Sword\n", "lines 4\n"}},
+        {"item popup --class ele --clevel 3 ssd/quality=normal",
+         {"line 0 Short Sword\n", "line 0 Sword Class - Very Fast Attack Speed\nlines 5\n"}},
+        // The hireling's own item: its requirements are the hireling's, and a class item warns
+        // it though the player is of that class.
+        {"item popup --class grv ne1/quality=normal", {"line 0 (Gravecaller Only)\n"}},
+        {"item popup --class grv --mode hireling --npc 338 ne1/quality=normal", {"line 1 (Gravecaller Only)\n"}},
+        {"item popup --mode hireling lsd/quality=normal", {"line 1 Required Strength: 40\n"}},
+        {"item popup --mode hireling --player-stat 0=100 lsd/quality=normal", {"line 0 Required Strength: 40\n"}},
         // A gamble's goods: the price above the name, the class, and no more.
         {"item popup --mode gamble --expansion ktr/quality=magic",
          {"line 0 Cost: ", "line 0 (Shadowblade Only)\nline 0 Unidentified\nlines 4\n"}},
@@ -100,6 +107,9 @@ TEST(ItemTool, PopupsOfItemsTheServerMakesAndTheClientIsToldOf)
         EXPECT_EQ(run.status, 1) << refused;
         EXPECT_EQ(run.out.rfind("refused: ", 0), 0u) << refused << "\n" << run.out;
     }
+    EXPECT_EQ(
+        RunMxtool(dir, "item popup --mode hireling --npc 60000 lsd").out.rfind("refused: no monster class", 0),
+        0u);
     EXPECT_EQ(RunMxtool(dir, "item popup --mode nowhere lsd").status, 2);
     EXPECT_EQ(RunMxtool(dir, "item popup --mode sell lsd").status, 2) << "selling needs a merchant";
     EXPECT_EQ(RunMxtool(dir, "item popup --mode sell --npc 65536 lsd").status, 2);

@@ -46,6 +46,8 @@
 #include "tables/master_load.h"
 #include "tables/skills.h"
 #include "tool_files.h"
+#include "cmd_item_popup.h"
+#include "server/items/item_placement.h"
 #include "tool_wear.h"
 #include "util/folders.h"
 #include "util/library.h"
@@ -56,7 +58,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: mxtool char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D]\n"
-    "                       [--skill NAME[=LEVEL]]... [--wear CODE]... NAME CLASS OUT.vrs\n"
+    "                       [--skill NAME[=LEVEL]]... [--wear CODE]... [--carry SPEC]...\n"
+    "                       NAME CLASS OUT.vrs\n"
     "       mxtool char dump [--data DATA] FILE.vrs\n"
     "       mxtool char check [--data DATA] FILE.vrs\n"
     "CLASS is one of ran ele gra war ber shp shd (shp and shd exist in the expansion only).\n"
@@ -73,7 +76,9 @@ constexpr const char* kUsage =
     "name or number) to LEVEL (default 1), paying its earned skill points as the skill tree does:\n"
     "the skill's level, required skills and points must be there.\n"
     "--wear CODE (repeatable) puts a new plain item of that code on the first free body location\n"
-    "it fits, beside the starting kit; an item that fits nowhere free is refused.\n";
+    "it fits, beside the starting kit; an item that fits nowhere free is refused.\n"
+    "--carry SPEC (repeatable) puts a new item of `item popup`'s SPEC into the first free cells\n"
+    "of the inventory's grid, as the server places an item there; one that does not fit is refused.\n";
 
 const char* const kClassCodes[CHAR_CLASSES][2] = {{"ran", "rng"}, {"ele", "ele"}, {"gra", "grv"}, {"war", "wrd"},
                                                   {"ber", "brs"}, {"shp", "shp"}, {"shd", "shd"}};
@@ -234,6 +239,28 @@ bool sWearItems(SGAMEDATA* game, Unit* player, const std::vector<std::string>& c
     return true;
 }
 
+// Each SPEC's new item into the first free cells of the main grid, placed by the server's own
+// code from the cursor as a player's put would be.
+bool sCarryItems(SGAMEDATA* game, Unit* player, const std::vector<std::string>& specs, std::string* why)
+{
+    for (const std::string& spec : specs)
+    {
+        Unit* item = MxMakeItemFromSpec(game, player, spec, why);
+        if (!item)
+            return false;
+        InventorySetCursorItem(player->inventory, item);
+        ItemModePutOnCursor(game, player, item);
+        ItemsSetInvPage(item, 0);
+        if (!ItemModePlaceInInventory(__FILE__, __LINE__, game, player, item->unitId, 0, 0, 1, 0, nullptr))
+        {
+            InventorySetCursorItem(player->inventory, nullptr);
+            SUnitRemoveUnit(game, item);
+            return (*why = spec + " does not fit the inventory"), false;
+        }
+    }
+    return true;
+}
+
 // Raises each asked skill one level at a time as the skill tree's command does, so the points
 // paid and the rules kept are the game's; the first refusal says why.
 bool sLearnSkills(Unit* player, const std::vector<SkillAsk>& skills, std::string* why)
@@ -273,7 +300,7 @@ bool sLearnSkills(Unit* player, const std::vector<SkillAsk>& skills, std::string
 std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const char* name, bool expansion,
                                   std::int32_t level, std::int32_t gold, long reached,
                                   const std::vector<SkillAsk>& skills, const std::vector<std::string>& wear,
-                                  std::string* why)
+                                  const std::vector<std::string>& carry, std::string* why)
 {
     SGAMEDATA game{};
     game.gameType = GAME_TYPE_HOSTED;
@@ -293,7 +320,8 @@ std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const 
         if (level > 1)
             PlayerRaiseToLevel(&game, player, level);
         StatsSetUnitStat(player, kStatGold, gold, 0);
-        if (!sLearnSkills(player, skills, why) || !sWearItems(&game, player, wear, why))
+        if (!sLearnSkills(player, skills, why) || !sWearItems(&game, player, wear, why) ||
+            !sCarryItems(&game, player, carry, why))
         {
             client.playerUnit = nullptr;
             SUnitRemoveAllUnits(&game);
@@ -325,7 +353,7 @@ int sNew(int argc, char** argv)
     bool classic = false;
     long level = 1, gold = 0, reached = 0;
     std::vector<SkillAsk> skills;
-    std::vector<std::string> wear;
+    std::vector<std::string> wear, carry;
     int i = 2;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
     {
@@ -361,6 +389,8 @@ int sNew(int argc, char** argv)
                 return std::fprintf(stderr, "refused: --wear takes an item code of 1 to 4 characters\n"), 1;
             wear.push_back(code);
         }
+        else if (!std::strcmp(argv[i], "--carry") && i + 1 < argc)
+            carry.push_back(argv[++i]);
         else if (!std::strcmp(argv[i], "--gold") && i + 1 < argc)
         {
             char* end = nullptr;
@@ -405,14 +435,14 @@ int sNew(int argc, char** argv)
     for (SkillAsk& ask : skills)
         if ((ask.id = sSkillRow(ask.name, tables.archive())) < 0)
             return std::fprintf(stderr, "refused: %s is not a skill of the data\n", ask.name.c_str()), 1;
-    if (level > 1 || gold > 0 || !skills.empty() || !wear.empty())
+    if (level > 1 || gold > 0 || !skills.empty() || !wear.empty() || !carry.empty())
     {
         if (level > DataTblsGetMaxLevel(charClass))
             return std::fprintf(stderr, "refused: level %ld is above the class's highest level %u\n", level,
                                 DataTblsGetMaxLevel(charClass)),
                    1;
         bytes = sRaised(bytes, name, expansion, static_cast<std::int32_t>(level), static_cast<std::int32_t>(gold),
-                        reached, skills, wear, &why);
+                        reached, skills, wear, carry, &why);
         if (bytes.empty())
             return std::fprintf(stderr, "refused: %s\n", why.c_str()), 1;
     }
@@ -627,7 +657,7 @@ int sRun(int argc, char** argv)
 
 MX_COMMAND(
     character, "char",
-    "char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... NAME CLASS "
+    "char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... [--carry SPEC]... NAME CLASS "
     "OUT.vrs | char dump|check [--data DATA] FILE.vrs",
     sRun);
 

@@ -21,6 +21,7 @@
 #include "game_bot.h"
 #include "game_data_tables.h"
 #include "gameui/color_codes.h"
+#include "gameui/inventory/hireling_panel.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/items/item_popup.h"
 #include "gameui/npc/npc_interaction.h"
@@ -56,7 +57,7 @@ namespace
 {
 const char kUsage[] =
     "usage: mxtool item popup [--data DATA] [--class CODE] [--clevel N]\n"
-    "                         [--mode inv|buy|sell|repair|gamble|trade|stash|cube] [--npc CLASS]\n"
+    "                         [--mode inv|buy|sell|repair|gamble|trade|stash|cube|hireling] [--npc CLASS]\n"
     "                         [--difficulty D] [--expansion] [--player-stat ID=V]... SPEC|--stream HEX\n"
     "Makes the item with the server's item creation, tells the in-process client of it as the\n"
     "server does, and prints the pop-up the inventory builds for a player of the class and level\n"
@@ -66,9 +67,14 @@ const char kUsage[] =
     "ethereal, sockets=N, unid, owner=NAME, dur=CUR:MAX, qty=N, stat=ID:LAYER:VALUE. A SPEC that names\n"
     "nothing, or a record the client refuses, prints `refused: REASON` (exit 1). buy, sell and\n"
     "repair hover the item among the goods of, or in the inventory before, the NPC of monster\n"
-    "class CLASS (--npc, needed by those three).\n";
+    "class CLASS (--npc, needed by those three). hireling hovers it as the hireling's own item in an\n"
+    "expansion game: the requirements are the hireling's (monster class --npc, default 271), and\n"
+    "--clevel and --player-stat set the hireling's level and stats.\n";
 
 constexpr std::int32_t kTownLevel = 1;
+// The hireling's class when --npc names none, and its unit id beside the player's.
+constexpr long kDefaultHireling = 271;
+constexpr std::uint32_t kHirelingIdOffset = 0x4000;
 
 int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
 int sRefused(const std::string& why) { return std::printf("refused: %s\n", why.c_str()), 1; }
@@ -81,7 +87,7 @@ struct Options
     bool expansion = false;
     // The panel the item is hovered in: its panel mode, and whether it lies among a store's goods.
     std::uint32_t panelMode = INV_MODE_PLAIN;
-    bool storeGoods = false, gamble = false, needsNpc = false;
+    bool storeGoods = false, gamble = false, needsNpc = false, hireling = false;
     long npc = -1; // the store's NPC by monster class
     std::vector<std::pair<long, long>> playerStats;
     std::string spec, stream;
@@ -133,7 +139,8 @@ bool sParse(int argc, char** argv, Options* o)
                 {"gamble", INV_MODE_STORE, true, true, false},  {"trade", INV_MODE_TRADE, false, false, false},
                 {"stash", INV_MODE_STASH, false, false, false}, {"cube", INV_MODE_CUBE, false, false, false},
             };
-            bool known = false;
+            o->hireling = !std::strcmp(v, "hireling");
+            bool known = o->hireling;
             for (const auto& m : kModes)
                 if (!std::strcmp(v, m.name))
                     o->panelMode = m.mode, o->storeGoods = m.goods, o->gamble = m.gamble, o->needsNpc = m.npc,
@@ -372,7 +379,8 @@ int ItemPopupRun(int argc, char** argv)
     std::string error;
     if (!MxOpenGameTablesAndStrings(o.data, &loaded, &error))
         return sRefused("the game data: " + error);
-    const bool expansion = o.expansion || o.playerClass >= 5;
+    // Hirelings carry items only in the expansion.
+    const bool expansion = o.expansion || o.hireling || o.playerClass >= 5;
 
     SGAMEDATA game{};
     MxToolGameStart(&game, static_cast<int>(o.difficulty), expansion, 1, 0);
@@ -401,9 +409,23 @@ int ItemPopupRun(int argc, char** argv)
     client->playerUnit = server;
     CUnit* self = CUnitCreateSimple(server->unitId, static_cast<std::uint32_t>(o.playerClass), sx, sy, "Hero");
     SetPlayerUnit(self);
-    CStatsSetUnitStat(self, kStatLevel, static_cast<std::int32_t>(o.clevel));
+    // The hireling mode's level and stats are the hireling's; the player keeps level 1.
+    CUnit* hireling = nullptr;
+    if (o.hireling)
+    {
+        const long hirelingClass = o.npc >= 0 ? o.npc : kDefaultHireling;
+        if (hirelingClass >= DataTblsGetMonStatsCount())
+            return end(sRefused("no monster class " + std::to_string(hirelingClass)));
+        hireling = CUnitCreateMonsterUnit(server->unitId + kHirelingIdOffset,
+                                          static_cast<std::uint32_t>(hirelingClass), sx, sy, 1, false);
+        if (!hireling || !CItemsInventory(hireling, true))
+            return end(sRefused("no hireling"));
+    }
+    CUnit* measured = hireling ? hireling : self;
+    CStatsSetUnitStat(self, kStatLevel, 1);
+    CStatsSetUnitStat(measured, kStatLevel, static_cast<std::int32_t>(o.clevel));
     for (const auto& [id, value] : o.playerStats)
-        CStatsSetUnitStat(self, static_cast<std::int32_t>(id), static_cast<std::int32_t>(value));
+        CStatsSetUnitStat(measured, static_cast<std::int32_t>(id), static_cast<std::int32_t>(value));
 
     // The item on the player's cursor, placed into its first cell as the server places items.
     std::string why;
@@ -442,7 +464,7 @@ int ItemPopupRun(int argc, char** argv)
         return end(sRefused("the client holds no item"));
 
     // The store open with an NPC of the class, in the mode's own state.
-    if (o.npc >= 0)
+    if (o.npc >= 0 && !o.hireling)
     {
         if (o.npc >= DataTblsGetMonStatsCount())
             return end(sRefused("no monster class " + std::to_string(o.npc)));
@@ -457,11 +479,12 @@ int ItemPopupRun(int argc, char** argv)
     hover.grid = true, hover.onStore = o.storeGoods, hover.item = shown;
     NpcStoreSetGambling(o.gamble);
     static ItemPopupLine lines[ITEM_POPUP_LINES];
-    const int n = ItemPopupBuildLines(shown, InvPlayerRecord(), lines, ITEM_POPUP_LINES);
+    const int n = ItemPopupBuildLines(shown, hireling ? HirelingRecord(hireling) : InvPlayerRecord(), lines,
+                                      ITEM_POPUP_LINES);
     InvClearHover();
     InvSetPanelMode(INV_MODE_PLAIN);
     NpcStoreSetGambling(false);
-    if (o.npc >= 0)
+    if (o.npc >= 0 && !o.hireling)
     {
         StoreSetMode(STORE_MODE_IDLE);
         NpcSetActiveClass(-1);

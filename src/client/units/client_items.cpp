@@ -169,6 +169,10 @@ CUnit* sCreate(ItemMsg& m, std::int32_t x, std::int32_t y, bool identifyCheck)
         sRemoveUnit(m.itemId);
         return nullptr;
     }
+    // An item that holds others has its inventory while still empty: the panels put a gem
+    // only into an item that has one.
+    if (ItemsGetBaseRecord(rec)->nHasInv && !rec->inventory)
+        InventoryAlloc(0, rec);
     u->itemFlags = ItemsGetFlags(rec);
     if (m.sum.flags & kIdentifyAsked)
     {
@@ -534,16 +538,17 @@ bool sAction07(ItemMsg& m)
     if (!sHoldsItems(owner))
         return sRefuse(m, "the owner cannot wear items");
     const std::uint8_t other = loc == kRightHand || loc == kSwapRight ? kLeftHand : kRightHand;
-    CUnit* old = sWornAt(owner, other);
-    if (!old)
-        return sRefuse(m, "the other hand holds nothing");
+    // The other hand's item may have gone to the cursor by its own message first.
     Inventory* inv = CItemsInventory(owner, false);
-    if (!sRemoveFrom(inv, old))
-        return sRefuse(m, "the other hand's item is not held");
-    if (owner == GetPlayerUnit())
+    if (CUnit* old = sWornAt(owner, other))
     {
-        sSetBodyLoc(old, 0);
-        sToCursor(inv, old);
+        if (!sRemoveFrom(inv, old))
+            return sRefuse(m, "the other hand's item is not held");
+        if (owner == GetPlayerUnit())
+        {
+            sSetBodyLoc(old, 0);
+            sToCursor(inv, old);
+        }
     }
     CUnit* u = sRenewOrUpdate(m, sItem(m.itemId), 0, 0, false);
     if (!u)

@@ -461,7 +461,8 @@ void HirelingPanelDraw()
     UiCursorPosition(&cx, &cy);
     for (std::int32_t loc = 1; loc < INV_BODY_LOCS; ++loc)
         InvDrawBoxTint(InvGetHirelingBox(loc), HirelingFitTint(loc, cx, cy));
-    InvDrawItemPopup();
+    // The hireling's own items are measured against the hireling.
+    InvDrawItemPopup(HirelingRecord(hireling));
 }
 
 void HirelingPanelInstall()

@@ -241,6 +241,29 @@ int InvListShown(InvShownRow* out, int capacity)
     return n;
 }
 
+bool InvTwoHandEcho(InvShownRow* out)
+{
+    Inventory* inv = InvPlayerInventory();
+    Unit* player = InvPlayerRecord();
+    if (!inv || !player || InventoryGetTwoHandMode(player, inv) != 2)
+        return false;
+    for (const auto& [held, empty] : {std::pair{4, 5}, std::pair{5, 4}})
+    {
+        Unit* item = InventoryGetItemAtBodyLoc(inv, held);
+        Unit* other = InventoryGetItemAtBodyLoc(inv, empty);
+        // Not over a worn quiver: it would hide the arrows the bow shoots.
+        if (!item || other)
+            continue;
+        InvShownRow r;
+        if (!InvBodyItemBox(empty, item, &r.x, &r.y, &r.w, &r.h))
+            continue;
+        r.page = "body", r.column = empty, r.item = item, r.tint = INV_TINT_NONE;
+        *out = r;
+        return true;
+    }
+    return false;
+}
+
 void InvDrawPanels()
 {
     TradePanelSync();
@@ -281,6 +304,14 @@ void InvDrawPanels()
                             InvGetGrid(body ? std::int32_t{INV_PAGE_MAIN} : std::int32_t{ItemsGetInvPage(r.item)}),
                             r.x, r.y);
         }
+    }
+
+    // The two-handed weapon again in the other hand, over the no-fit tint of that box.
+    if (InvShownRow echo; InvTwoHandEcho(&echo))
+    {
+        InvDrawBoxTint(InvGetBodyBox(echo.column), INV_TINT_RED);
+        const InvShownItem one{echo.item, echo.column, 0, echo.x, echo.y, echo.w, echo.h, INV_TINT_NONE};
+        InvDrawShownItems(&one, 1);
     }
 
     // Where the held item would land.

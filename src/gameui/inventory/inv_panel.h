@@ -28,6 +28,11 @@ int InvListShown(InvShownRow* out, int capacity);
 bool InvBodyItemBox(std::int32_t location, Unit* item, std::int32_t* x, std::int32_t* y, std::int32_t* w,
                     std::int32_t* h);
 
+// A two-handed weapon drawn again in the other hand's box while that hand is empty; false when
+// nothing is echoed. The echo is drawing only: the shown list keeps one row
+// per item held.
+bool InvTwoHandEcho(InvShownRow* out);
+
 void InvPanelOpenReset();
 void InvDrawPanels();
 

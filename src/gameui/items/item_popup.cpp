@@ -13,6 +13,9 @@
 #include "gameui/items/item_text.h"
 #include "gameui/items/socket_filler_text.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/panel_ids.h"
+#include "gameui/panel_manager.h"
+#include "gameui/ui_frame.h"
 #include "lang/string_table.h"
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
@@ -22,6 +25,7 @@
 #include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
+#include "model/weapon_timing.h"
 #include "tables/items/item_sets.h"
 #include "tables/items/items.h"
 #include "ui/ui_font.h"
@@ -36,6 +40,9 @@ constexpr std::uint16_t kOneHand = 3465, kTwoHand = 3466, kThrow = 3467, kReqLev
 constexpr std::uint16_t kBlock = 11018, kEthereal = 22745, kInsertable = 11080;
 constexpr std::int32_t kTypeSocketFiller = 53, kTypeTome = 18;
 constexpr std::uint16_t kStoreRefuses = 3333, kNoRepair = 22746;
+constexpr std::uint16_t kClassOnly = 10917, kSpeedText = 4088;
+constexpr std::uint16_t kClose = 4144, kGoldInStore = 4099, kGoldToStash = 4126, kGoldToOffer = 4129,
+                        kGoldDrop = 4125;
 constexpr std::uint16_t kHintUse = 2203, kHintOpen = 2204, kHintRead = 2205, kTomeFill = 2206, kTurnsInto = 5387;
 const UChar kEmpty[1] = {0};
 
@@ -154,6 +161,19 @@ std::uint16_t sClassLine(Unit* item)
     return 0;
 }
 
+// The weapon class of a weapon, by its type; 0 for none. Tried in this order.
+std::uint16_t sWeaponClassName(Unit* item)
+{
+    static const std::pair<std::int32_t, std::uint16_t> kNames[] = {
+        {26, 4085}, {28, 4078}, {30, 4079},  {32, 4080},  {38, 4081}, {44, 4082}, {33, 4083}, {27, 4084},
+        {34, 4086}, {35, 4087}, {67, 21258}, {88, 21258}, {68, 4085}, {25, 4085}, {57, 4077},
+    };
+    for (const auto& [type, id] : kNames)
+        if (ItemsCheckItemType(item, type))
+            return id;
+    return 0;
+}
+
 bool sWeaponOrArmour(Unit* item)
 {
     return ItemsCheckItemType(item, kTypeWeapon) || ItemsCheckItemType(item, kTypeArmour);
@@ -247,7 +267,50 @@ void sSetLines(Lines& lines, Unit* item, Unit* player)
         lines.put(text, sHoldsMember(player, member) ? 2 : 1);
     }
 }
+// The weapon class and its attack speed, for the player who would swing it.
+void sSpeedLine(Lines& lines, Unit* item, Unit* player)
+{
+    Unit* swinger = player && player->unitType == UNIT_PLAYER ? player : InvPlayerRecord();
+    if (!swinger)
+        return;
+    const bool second = ItemsCheckItemType(item, 35) || ItemsCheckItemType(item, 27);
+    const int index =
+        InvAttackSpeedIndex(ItemsGetAttackFrames(swinger, item), static_cast<int>(swinger->classId), second);
+    Line l;
+    if (const std::uint16_t name = sWeaponClassName(item))
+    {
+        l.add(name);
+        l.blank();
+        l.add(3996);
+        l.blank();
+    }
+    if (sStat(item, kStatAttackSpeed) != 0)
+    {
+        const UChar code[3] = {ColorEscape(), '3', 0};
+        l.add(code);
+    }
+    l.add(static_cast<std::uint16_t>(kSpeedText + index));
+    lines.put(l.text, 0);
+}
 } // namespace
+
+int InvAttackSpeedIndex(int frames, int playerClass, bool secondColumn)
+{
+    if (frames >= 28)
+        return 5;
+    if (frames <= 9)
+        return 1;
+    // Columns by frames 10 to 27; each class reads one column for most weapons, another for
+    // the slow kinds.
+    static const std::uint8_t kTable[18][5] = {
+        {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 2, 1, 1}, {2, 1, 2, 2, 1}, {2, 1, 2, 2, 2},
+        {2, 2, 3, 2, 2}, {3, 2, 3, 3, 2}, {3, 2, 3, 3, 3}, {3, 2, 4, 3, 3}, {4, 3, 4, 4, 3}, {4, 3, 4, 4, 4},
+        {4, 3, 5, 4, 4}, {5, 4, 5, 5, 4}, {5, 4, 5, 5, 5}, {5, 4, 5, 5, 5}, {5, 5, 5, 5, 5}, {5, 5, 5, 5, 5},
+    };
+    static const std::uint8_t kColumns[8][2] = {{0, 2}, {1, 4}, {1, 4}, {0, 3}, {0, 3}, {1, 4}, {0, 3}, {1, 1}};
+    const int cls = playerClass >= 0 && playerClass < 8 ? playerClass : 0;
+    return kTable[frames - 10][kColumns[cls][secondColumn ? 1 : 0]];
+}
 
 int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capacity)
 {
@@ -374,6 +437,14 @@ int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capaci
         l.number(sStat(item, kStatMaxDurability));
         lines.put(l.text, 0);
     }
+    // A set item's class line warns only a player of another class, not a hireling.
+    if (const std::int32_t itemClass = ItemsGetTypeClass(item); itemClass < 7)
+    {
+        const bool set = identified && ItemsGetQuality(item) == ITEM_QUALITY_SET;
+        const bool other = player && player->classId != static_cast<std::uint32_t>(itemClass) &&
+                           (!set || player->unitType == UNIT_PLAYER);
+        lines.put(sString(static_cast<std::uint16_t>(kClassOnly + itemClass)), other || !player ? 1 : 0);
+    }
     int strengthOk = 0, dexterityOk = 0, levelOk = 0;
     if (player)
         ItemsCheckRequirements(item, player, 0, &strengthOk, &dexterityOk, &levelOk);
@@ -401,6 +472,8 @@ int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capaci
             l.number(level);
             lines.put(l.text, levelOk ? 0 : 1);
         }
+    if (ItemsCheckItemType(item, kTypeWeapon))
+        sSpeedLine(lines, item, player);
     if (!identified)
         lines.put(sString(kUnidentified), 1);
     else
@@ -483,14 +556,46 @@ void ItemPopupPlace(std::int32_t centreX, std::int32_t top, std::int32_t bottom,
     *y = top - textHeight > 0 ? top : bottom + textHeight;
 }
 
-void InvDrawItemPopup()
+void InvSetButtonHovers()
 {
+    const std::int32_t w = UiGetScreenWidth(), h = UiGetScreenHeight(), ox = UiGetOffsetX(), oy = UiGetOffsetY();
+    std::int32_t cx = 0, cy = 0;
+    UiCursorPosition(&cx, &cy);
+    // A box given by its left, bottom, width and height, edges included.
+    const auto in = [&](std::int32_t left, std::int32_t bottom, std::int32_t width, std::int32_t height)
+    { return cx >= left && cx <= left + width && cy >= bottom - height && cy <= bottom; };
+    if (GetPanelStateFast(PANEL_HIRELING_INV) && in(ox + 272, h + oy - 63, 32, 32))
+        VrWinFontSetHoverText(sString(kClose), ox + 287, h + oy - 98, 0, 1);
+    bool inventoryPanels = false;
+    for (std::uint32_t panel :
+         {PANEL_INVENTORY, PANEL_TRADE, PANEL_STASH, PANEL_STORE, PANEL_ITEM_USE, PANEL_CUBE})
+        inventoryPanels = inventoryPanels || GetPanelStateFast(panel);
+    if (!inventoryPanels)
+        return;
+    if (in(w - 302 - ox, h + oy - 64, 32, 32))
+        VrWinFontSetHoverText(sString(kClose), w - 287 - ox, h + oy - 99, 0, 1);
+    if (in(w - 237 - ox, h + oy - 69, 20, 18))
+    {
+        const std::uint32_t mode = InvGetPanelMode();
+        const std::uint16_t id = mode == INV_MODE_STORE   ? kGoldInStore
+                                 : mode == INV_MODE_STASH ? kGoldToStash
+                                 : mode == INV_MODE_TRADE ? kGoldToOffer
+                                                          : kGoldDrop;
+        VrWinFontSetHoverText(sString(id), w - 222 - ox, h + oy - 89, 0, 1);
+    }
+}
+
+void InvDrawItemPopup(Unit* owner)
+{
+    InvSetButtonHovers();
     const InvHoverState& h = InvGetHover();
     Inventory* inv = InvPlayerInventory();
     if ((!h.grid && !h.body) || !h.item || !inv || InventoryGetCursorItem(inv) || !InvHoverEnabled())
         return;
+    if (owner && !InventoryContainsItem(owner->inventory, h.item))
+        return;
     static UChar text[ITEM_POPUP_MAX + 1];
-    ItemPopupBuildText(h.item, InvPlayerRecord(), text, ITEM_POPUP_MAX + 1);
+    ItemPopupBuildText(h.item, owner ? owner : InvPlayerRecord(), text, ITEM_POPUP_MAX + 1);
     int w = 0, th = 0;
     VrWinFontGetTextSize(text, &w, &th);
     std::int32_t x = 0, y = 0;

@@ -32,5 +32,14 @@ int ItemPopupNameColour(Unit* item);
 void ItemPopupPlace(std::int32_t centreX, std::int32_t top, std::int32_t bottom, std::int32_t textHeight,
                     std::int32_t* x, std::int32_t* y);
 
-// The inventory panels' pop-up for the hovered item, handed to the hover box.
-void InvDrawItemPopup();
+// The hover texts of the inventory panels' close and gold buttons under the mouse; the pop-up
+// sets them first every frame.
+void InvSetButtonHovers();
+
+// The inventory panels' pop-up for the hovered item, handed to the hover box. owner answers the
+// requirement tests: the hireling for its own items, else (null) the player.
+void InvDrawItemPopup(Unit* owner = nullptr);
+
+// The attack speed's text index, 1 (fastest) to 5, for attack frames and the player's class;
+// secondColumn for bows and crossbows.
+int InvAttackSpeedIndex(int frames, int playerClass, bool secondColumn);

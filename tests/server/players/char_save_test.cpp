@@ -399,4 +399,32 @@ TEST_F(CharSave, MxtoolNewCharacterWearsTheItemsAskedFor)
     for (const auto& c : refused)
         ExpectNewRefused(c.args, c.why);
 }
+
+// Items carried go into the grid's free cells as the server places them, sockets and stacks
+// as asked; one that names nothing or does not fit refuses the file.
+TEST_F(CharSave, MxtoolNewCharacterCarriesTheItemsAskedFor)
+{
+    const std::string file = dir_.file("Tam.vrs");
+    ToolRun made =
+        RunMxtool(dir_, "char new --carry lsd/quality=normal/sockets=2 --carry key Tam war '" + file + "'");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const ToolRun dumped = RunMxtool(dir_, "char dump '" + file + "'");
+    for (const char* line : {" lsd grid page 0 at 0,0 ", " key grid page 0 at ", " isc grid page 0 at 9,2 "})
+        EXPECT_NE(dumped.out.find(line), std::string::npos) << line << " in\n" << dumped.out;
+    EXPECT_EQ(RunMxtool(dir_, "char check '" + file + "'").status, 0);
+
+    std::string many;
+    for (int i = 0; i < 14; ++i)
+        many += "--carry lsd ";
+    const struct
+    {
+        std::string args;
+        const char* why;
+    } refused[] = {
+        {"--carry zzz Tam war", "zzz"},
+        {many + "Tam war", "lsd does not fit the inventory"},
+    };
+    for (const auto& c : refused)
+        ExpectNewRefused(c.args.c_str(), c.why);
+}
 } // namespace
