@@ -27,11 +27,11 @@ class PlayJoinTest : public BotGameTest
         unsetenv("XDG_CONFIG_HOME");
     }
     std::string Saves() const { return dir_.file("data") + "/morvex2/Save"; }
-    // A new barbarian "Tester" in the save folder.
-    void NewTester()
+    // A new barbarian "Tester" in the save folder, with the `char new` options given.
+    void NewTester(const std::string& options = "")
     {
         std::filesystem::create_directories(Saves());
-        ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + Saves() + "/Tester.vrs").status, 0);
+        ASSERT_EQ(RunMxtool(dir_, "char new " + options + " Tester war " + Saves() + "/Tester.vrs").status, 0);
     }
     // The script written to a file of the test and played by Tester joining the host.
     ToolRun PlayJoined(const std::string& name, const std::string& script)
