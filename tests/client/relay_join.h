@@ -96,16 +96,17 @@ class RelayJoinTest : public HostedGameTest
         bool botJoined = false; // the game's first player made the game
     };
 
-    // Tester of the class (`char new` code; the launch flag of that class set by the caller in
-    // settings_) joins game 1 through the relay; the relay's state is reset with the seed first.
-    // The host runs with hostExtra_; the pump drives the client until it leaves.
+    // Tester (made by NewTester, the launch flag of its class set by the caller in settings_)
+    // joins game 1, which a bot of ownerClass made, through the relay; the relay's state is reset
+    // with the seed first. The host runs with hostExtra_; the pump drives the client until it
+    // leaves.
     RelayJoinRun JoinThroughRelay(RelayJoinState* relay, std::uint32_t seed, RelayBytes (*packet)(),
-                                  void (*pump)())
+                                  void (*pump)(), const char* ownerClass = "war")
     {
         RelayJoinRun run;
         StartHost();
         std::vector<BotResult> creator;
-        std::thread bot([&] { creator = RunBots({{"Owner", "war", "wait 900\n", ""}}); });
+        std::thread bot([&] { creator = RunBots({{"Owner", ownerClass, "wait 900\n", ""}}); });
         run.botJoined = WaitUntil(BotJoined("Owner"), 60000);
         std::thread line;
         if (run.botJoined && RelayStart(relay, seed, port_, packet, &line))
