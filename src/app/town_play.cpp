@@ -6,11 +6,14 @@
 #include "app/party_play.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "client/core/senders.h"
 #include "client/units/client_items.h"
+#include "client/units/unit_data.h"
+#include "client/units/unit_request.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/dialog_box.h"
@@ -26,6 +29,7 @@
 #include "gameui/ui_frame.h"
 #include "client/game/roster.h"
 #include "lang/unicode_text.h"
+#include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
 #include "shell/play/play.h"
@@ -38,6 +42,8 @@ constexpr std::uint32_t kTouchPanels[] = {PANEL_NPC_MENU, PANEL_WAYPOINTS, PANEL
                                           PANEL_ITEM_USE, PANEL_TRADE,     PANEL_STASH};
 constexpr std::int64_t kTouchByName = -1;
 constexpr std::uint32_t kRetryFrames = 10, kTalkNear = 5;
+constexpr double kSideStep = 6.0;
+constexpr std::uint32_t kRunToPoint = 3, kRunToUnit = 4;
 
 std::string sUtf8(const UChar* text)
 {
@@ -127,14 +133,38 @@ PlayStepResult sTouchPump(PlayStep* step, std::string* reason)
         }
     if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
         return *reason = "no panel opened in " + std::to_string(step->value[1]) + " frames", PLAY_STEP_FAILED;
-    const CUnit* p = GetPlayerUnit();
+    CUnit* p = GetPlayerUnit();
     CUnit* u = sTouchTarget(step);
     if (!p || !u || step->frame % kRetryFrames != 0)
         return PLAY_STEP_AGAIN;
-    // Walk up, then interact, as the game's click on the unit sends them.
-    const bool near = std::max(std::abs(u->x - p->x), std::abs(u->y - p->y)) <= static_cast<int>(kTalkNear);
-    MsgSendFields(ProtoCmdUnit{u->type, u->id},
-                  near || (step->frame / kRetryFrames) % 2 ? CCMD_INTERACT : CCMD_RUN_TO_UNIT);
+    // Walk up, then interact, through the requests a click makes: the hero's own copy moves
+    // with the server's, as a host sends no moves of a player to its own client.
+    const int dx = u->x - p->x, dy = u->y - p->y;
+    if (std::max(std::abs(dx), std::abs(dy)) <= static_cast<int>(kTalkNear))
+        return RequestUnitMode(REQUEST_INTERACT, p, u->type, u->id), PLAY_STEP_AGAIN;
+    // From afar an interaction only stops a townsman on his rounds, so that the hero reaches him.
+    if ((step->frame / kRetryFrames) % 2)
+        return MsgSendFields(ProtoCmdUnit{u->type, u->id}, CCMD_INTERACT), PLAY_STEP_AGAIN;
+    // A run from afar goes straight for the unit and stops at the first thing in its way (the
+    // path search goes around obstacles only near the goal): a run that made no ground steps
+    // aside, as a player would, to the other side once a step aside made none.
+    // value[3]: the position at the last run (low 32 bits), the side, a step aside.
+    constexpr std::int64_t kSide = std::int64_t{1} << 32, kAside = std::int64_t{1} << 33;
+    const std::int64_t at = (static_cast<std::int64_t>(p->x & 0xFFFF) << 16) | (p->y & 0xFFFF);
+    std::int64_t flags = step->value[3] & (kSide | kAside);
+    if (step->frame > 0 && (step->value[3] & 0xFFFFFFFF) == at)
+    {
+        if (flags & kAside)
+            flags ^= kSide;
+        const double len = std::max(1.0, std::hypot(dx, dy)), side = flags & kSide ? 1.0 : -1.0;
+        const long sx = p->x + std::lround((side * -dy * kSideStep + dx * 2.0) / len);
+        const long sy = p->y + std::lround((side * dx * kSideStep + dy * 2.0) / len);
+        RequestUnitMode(kRunToPoint, p, static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy));
+        step->value[3] = flags | kAside | at;
+        return PLAY_STEP_AGAIN;
+    }
+    step->value[3] = (flags & kSide) | at;
+    RequestUnitMode(kRunToUnit, p, u->type, u->id);
     return PLAY_STEP_AGAIN;
 }
 
@@ -205,9 +235,14 @@ PlayStepResult sStorePump(PlayStep*, std::string*)
     int count = 0;
     const StoreButton* b = StoreGetButtons(&count);
     for (int i = 0; i < count; ++i)
+    {
+        int x = 0, y = 0;
+        StoreButtonCentre(i, &x, &y);
         PlayPrint(("button " + std::to_string(i) + (b[i].enabled ? " enabled" : " disabled") +
-                   (b[i].pressed ? " pressed " : " released ") + std::to_string(b[i].stringId))
+                   (b[i].pressed ? " pressed " : " released ") + std::to_string(b[i].stringId) + " " +
+                   std::to_string(x) + " " + std::to_string(y))
                       .c_str());
+    }
     return PLAY_STEP_DONE;
 }
 
@@ -319,6 +354,14 @@ PlayStepResult sItemUsePump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// gold: the gold the client's copy of the player carries, as the server's stat messages left it.
+PlayStepResult sGoldPump(PlayStep*, std::string*)
+{
+    const CUnit* p = GetPlayerUnit();
+    PlayPrint(p ? ("gold " + std::to_string(CStatsGetUnitStat(p, kStatGold))).c_str() : "gold none");
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kTouch{"touch", "touch ID|object CLASS|monster CLASS|player NAME [FRAMES]", sTouchParse,
                       sTouchPump};
 const PlayVerb kChoose{"choose", "choose TEXT [FRAMES]", sChooseParse, sChoosePump};
@@ -327,11 +370,13 @@ const PlayVerb kWaypoints{"waypoints", "waypoints", sNoWords, sWaypointsPump};
 const PlayVerb kGoods{"goods", "goods", sNoWords, sGoodsPump};
 const PlayVerb kParty{"party", "party", sNoWords, sPartyPump};
 const PlayVerb kItemUse{"itemuse", "itemuse", sNoWords, sItemUsePump};
+const PlayVerb kGold{"gold", "gold", sNoWords, sGoldPump};
 const PlayVerb kGood{"good", "good CODE|first [left|right]", sGoodParse, sGoodPump};
 } // namespace
 
 void AppRegisterTownPlayVerbs()
 {
-    for (const PlayVerb* verb : {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods, &kParty, &kItemUse, &kGood})
+    for (const PlayVerb* verb :
+         {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods, &kParty, &kItemUse, &kGood, &kGold})
         PlayRegisterVerb(verb);
 }

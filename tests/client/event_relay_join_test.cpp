@@ -4,8 +4,7 @@
 // state arrays and cinematics 0 to 255, as a hostile host could. The client refuses or ignores
 // what it must, shows the states it is given (the poison's overlay on the hero), keeps running
 // and leaves cleanly.
-#include "hosted_game_fixture.h"
-#include "relay_line.h"
+#include "relay_join.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -38,33 +37,22 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kNear = 8;
 constexpr std::uint8_t kMovieLast = 7; // the expansion's last movie ends the game: sent apart
+RelayJoinState sLine;
 struct Relay
 {
-    int listenFd = -1, port = 0, hostPort = 0;
-    std::atomic<bool> stop{false}, inject{false}, clientClosed{false};
     std::atomic<std::uint32_t> heroId{0};
     std::atomic<std::uint32_t> near[kNear] = {};
-    std::atomic<std::uint64_t> injected{0}, forwarded{0};
     // Each kind's numbers are named in turn, so every value comes up.
     std::atomic<std::uint32_t> nextState{0}, nextCode{0}, nextNotify{0}, nextMovie{0};
-    Seed seed{};
 } sRelay;
 
-std::uint32_t sDraw(std::uint32_t n)
-{
-    return static_cast<std::uint32_t>(SeedRandom(&sRelay.seed, static_cast<std::int32_t>(n)));
-}
+std::uint32_t sDraw(std::uint32_t n) { return sLine.Draw(n); }
 
 // One packet of state and event messages, each measured whole by the client's rules.
 Bytes sEventPacket()
 {
     Bytes packet;
-    auto add = [&](Bytes m)
-    {
-        if (ProtoServerMessageLength(m.data(), m.size()) == static_cast<int>(m.size()) &&
-            packet.size() + m.size() <= static_cast<std::size_t>(NET_MAX_PACKET))
-            packet.insert(packet.end(), m.begin(), m.end());
-    };
+    auto add = [&](const Bytes& m) { RelayAppend(&packet, m); };
     for (int k = 0; k < 6; ++k)
     {
         // The hero or a unit near it (a player or a monster), or nobody.
@@ -109,12 +97,6 @@ Bytes sEventPacket()
     return packet;
 }
 
-void sRelayRun()
-{
-    RelayRun({sRelay.listenFd, sRelay.hostPort, &sRelay.stop, &sRelay.inject, &sRelay.clientClosed,
-              &sRelay.injected, &sRelay.forwarded, sEventPacket});
-}
-
 struct Watch
 {
     bool loaded = false;
@@ -154,7 +136,7 @@ void sRelayPump()
         sWatch.injectAt = now + 1000;
     if (now < sWatch.injectAt)
         return;
-    sRelay.inject = true;
+    sLine.inject = true;
     std::uint32_t states = 0;
     for (std::int32_t s = 0; s < 256; ++s)
         states += CUnitHasState(hero, s) ? 1u : 0u;
@@ -167,17 +149,17 @@ void sRelayPump()
     }
     if (now - sWatch.injectAt > 15000 || sRelay.nextNotify >= 600)
     {
-        sRelay.inject = false;
+        sLine.inject = false;
         GameLeave();
     }
 }
 
-class EventRelayJoin : public HostedGameTest
+class EventRelayJoin : public RelayJoinTest
 {
   protected:
     void SetUp() override
     {
-        HostedGameTest::SetUp();
+        RelayJoinTest::SetUp();
         if (HasFatalFailure())
             return;
         DispatchSetObserver(sObserve);
@@ -189,39 +171,18 @@ TEST_F(EventRelayJoin, StateAndEventMessagesOfEveryNumberAfterARealJoinAreShownO
 {
     ASSERT_NO_FATAL_FAILURE(NewTester("war", GAME_JOIN_TCP));
     hostExtra_ = "--start-level 2";
-    StartHost();
-    std::vector<BotResult> creator;
-    std::thread bot([&] { creator = RunBots({{"Owner", "ran", "wait 900\n", ""}}); });
-    ASSERT_TRUE(WaitUntil(BotJoined("Owner"), 60000));
-
-    sRelay.stop = false, sRelay.inject = false, sRelay.clientClosed = false;
-    sRelay.injected = 0, sRelay.forwarded = 0, sRelay.heroId = 0;
+    sRelay.heroId = 0;
     sRelay.nextState = sRelay.nextCode = sRelay.nextNotify = sRelay.nextMovie = 0;
-    SeedInitLow(&sRelay.seed, 67);
     sWatch = Watch{};
-    HuffmanInit();
-    sRelay.hostPort = port_;
-    sRelay.listenFd = RelayListen(&sRelay.port);
-    ASSERT_GE(sRelay.listenFd, 0);
-    std::thread relay(sRelayRun);
-
-    settings_.JOINID = 1;
     settings_.WARDEN = 1;
-    std::snprintf(settings_.SERVERIP, sizeof settings_.SERVERIP, "127.0.0.1:%d", sRelay.port);
-    Pump(sRelayPump);
-    const auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
-    sRelay.stop = true;
-    relay.join();
-    close(sRelay.listenFd);
-    bot.join();
-    StopHost();
+    const RelayJoinRun run = JoinThroughRelay(&sLine, 67, sEventPacket, sRelayPump, "ran");
+    ASSERT_TRUE(run.botJoined);
+    EXPECT_EQ(run.result, MODULE_LAUNCHER);
+    const long long seconds = run.seconds;
 
     EXPECT_LT(seconds, 90) << "the run ended on time";
     EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE) << "a clean leave sets no exit reason";
-    EXPECT_GT(sRelay.injected.load(), 100u) << "frames of ours reached the client";
+    EXPECT_GT(sLine.injected.load(), 100u) << "frames of ours reached the client";
     EXPECT_GE(sRelay.nextState.load(), 256u) << "every state id was named";
     EXPECT_GE(sRelay.nextCode.load(), 256u) << "every game event code was named";
     EXPECT_GE(sRelay.nextNotify.load(), 256u) << "every event number was named";
@@ -231,7 +192,7 @@ TEST_F(EventRelayJoin, StateAndEventMessagesOfEveryNumberAfterARealJoinAreShownO
     EXPECT_TRUE(sWatch.poisonShown) << "with its overlay";
     std::printf("relay: %llu frames passed, %llu of ours; states %u ids, codes %u, notices %u, movies %u; "
                 "hero states at once %u\n",
-                static_cast<unsigned long long>(sRelay.forwarded.load()),
-                static_cast<unsigned long long>(sRelay.injected.load()), sRelay.nextState.load(),
+                static_cast<unsigned long long>(sLine.forwarded.load()),
+                static_cast<unsigned long long>(sLine.injected.load()), sRelay.nextState.load(),
                 sRelay.nextCode.load(), sRelay.nextNotify.load(), sRelay.nextMovie.load(), sWatch.heroStates);
 }

@@ -4,8 +4,7 @@
 // flags, quest log infos and quest states of any value, game events of code 1) while the test
 // opens the skill tree, the skill pop-up and the quest log and clicks about in them; at last the
 // host removes the hero itself. The client keeps running, ends on time and its memory stays flat.
-#include "hosted_game_fixture.h"
-#include "relay_line.h"
+#include "relay_join.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,21 +24,16 @@
 
 namespace
 {
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = RelayBytes;
 
+RelayJoinState sLine;
 struct Relay
 {
-    int listenFd = -1, port = 0, hostPort = 0;
-    std::atomic<bool> stop{false}, inject{false}, clientClosed{false}, removeHero{false}, removed{false};
+    std::atomic<bool> removeHero{false}, removed{false};
     std::atomic<std::uint32_t> heroId{0}, skillCount{400};
-    std::atomic<std::uint64_t> injected{0}, forwarded{0};
-    Seed seed{};
 } sRelay;
 
-std::uint32_t sDraw(std::uint32_t n)
-{
-    return static_cast<std::uint32_t>(SeedRandom(&sRelay.seed, static_cast<std::int32_t>(n)));
-}
+std::uint32_t sDraw(std::uint32_t n) { return sLine.Draw(n); }
 
 // A skill of the table most of the time, else one beyond it.
 std::uint16_t sSkill()
@@ -47,26 +41,12 @@ std::uint16_t sSkill()
     return static_cast<std::uint16_t>(sDraw(4) ? sDraw(sRelay.skillCount) : sRelay.skillCount + sDraw(60000));
 }
 
-Bytes sMessage(std::uint8_t id)
-{
-    const int length = ProtoServerFixedLength(id);
-    Bytes m(static_cast<std::size_t>(length > 0 ? length : 0));
-    for (auto& b : m)
-        b = static_cast<std::uint8_t>(sDraw(256));
-    if (!m.empty())
-        m[0] = id;
-    return m;
-}
+Bytes sMessage(std::uint8_t id) { return sLine.Message(id); }
 
 Bytes sHostilePacket()
 {
     Bytes packet;
-    auto add = [&](const Bytes& m)
-    {
-        if (!m.empty() && ProtoServerMessageLength(m.data(), m.size()) == static_cast<int>(m.size()) &&
-            packet.size() + m.size() <= static_cast<std::size_t>(NET_MAX_PACKET))
-            packet.insert(packet.end(), m.begin(), m.end());
-    };
+    auto add = [&](const Bytes& m) { RelayAppend(&packet, m); };
     if (sRelay.removeHero && !sRelay.removed)
     {
         Bytes m = sMessage(SCMD_REMOVE_UNIT);
@@ -124,12 +104,6 @@ Bytes sHostilePacket()
     return packet;
 }
 
-void sRelayRun()
-{
-    RelayRun({sRelay.listenFd, sRelay.hostPort, &sRelay.stop, &sRelay.inject, &sRelay.clientClosed,
-              &sRelay.injected, &sRelay.forwarded, sHostilePacket});
-}
-
 struct Watch
 {
     bool loaded = false;
@@ -180,7 +154,7 @@ void sRelayPump()
         sWatch.injectAt = now + 1000, sRelay.skillCount = std::max(DataTblsGetSkillsCount(), 1);
     if (now < sWatch.injectAt)
         return;
-    sRelay.inject = true;
+    sLine.inject = true;
     sPoke();
     if (!sWatch.memoryEarly && now - sWatch.injectAt > 5000)
         sWatch.memoryEarly = RelayMemoryInUse();
@@ -192,12 +166,12 @@ void sRelayPump()
     }
 }
 
-class PanelRelayJoin : public HostedGameTest
+class PanelRelayJoin : public RelayJoinTest
 {
   protected:
     void SetUp() override
     {
-        HostedGameTest::SetUp();
+        RelayJoinTest::SetUp();
         if (HasFatalFailure())
             return;
         DispatchSetObserver(sObserve);
@@ -209,47 +183,24 @@ TEST_F(PanelRelayJoin, HostileSkillAndQuestMessagesWhilePanelsAreClickedNeitherS
 {
     ASSERT_NO_FATAL_FAILURE(NewTester("ele", GAME_JOIN_TCP));
     hostExtra_ = "--start-level 2"; // a field with monsters about: the host's frames come often
-    StartHost();
-    std::vector<BotResult> creator;
-    std::thread bot([&] { creator = RunBots({{"Owner", "war", "wait 900\n", ""}}); });
-    ASSERT_TRUE(WaitUntil(BotJoined("Owner"), 60000));
-
-    sRelay.stop = false, sRelay.inject = false, sRelay.clientClosed = false;
-    sRelay.removeHero = false, sRelay.removed = false;
-    sRelay.injected = 0, sRelay.forwarded = 0, sRelay.heroId = 0;
-    SeedInitLow(&sRelay.seed, 77);
+    sRelay.removeHero = false, sRelay.removed = false, sRelay.heroId = 0;
     sWatch = Watch{};
-    HuffmanInit();
-    sRelay.hostPort = port_;
-    sRelay.listenFd = RelayListen(&sRelay.port);
-    ASSERT_GE(sRelay.listenFd, 0);
-    std::thread relay(sRelayRun);
-
-    settings_.JOINID = 1;
     settings_.ELEMENTALIST = 1;
-    std::snprintf(settings_.SERVERIP, sizeof settings_.SERVERIP, "127.0.0.1:%d", sRelay.port);
-    Pump(sRelayPump);
-    const auto began = std::chrono::steady_clock::now();
-    ClientMain(nullptr, &settings_);
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
-    sRelay.stop = true;
-    relay.join();
-    close(sRelay.listenFd);
-    bot.join();
-    StopHost();
+    const RelayJoinRun run = JoinThroughRelay(&sLine, 77, sHostilePacket, sRelayPump);
+    ASSERT_TRUE(run.botJoined);
+    const long long seconds = run.seconds;
 
     EXPECT_LT(seconds, 90) << "the run ended on time";
     EXPECT_NE(sWatch.memoryLate, 0u) << "the client stayed in the game through the injection";
-    EXPECT_GT(sRelay.injected.load(), 200u) << "frames of ours reached the client";
+    EXPECT_GT(sLine.injected.load(), 200u) << "frames of ours reached the client";
     EXPECT_TRUE(sRelay.removed.load()) << "the hero's removal was sent";
     EXPECT_GT(sWatch.clicks, 100);
     const std::int64_t grew =
         static_cast<std::int64_t>(sWatch.memoryLate) - static_cast<std::int64_t>(sWatch.memoryEarly);
     EXPECT_LT(grew, 16 << 20) << "from " << sWatch.memoryEarly << " to " << sWatch.memoryLate;
     std::printf("relay: %llu frames passed, %llu of ours; %d clicks; memory %llu then %llu\n",
-                static_cast<unsigned long long>(sRelay.forwarded.load()),
-                static_cast<unsigned long long>(sRelay.injected.load()), sWatch.clicks,
+                static_cast<unsigned long long>(sLine.forwarded.load()),
+                static_cast<unsigned long long>(sLine.injected.load()), sWatch.clicks,
                 static_cast<unsigned long long>(sWatch.memoryEarly),
                 static_cast<unsigned long long>(sWatch.memoryLate));
 }

@@ -3,8 +3,7 @@
 // messages with fields of any value and casts of any skill on the units near the hero, as a
 // hostile host could. The client keeps running, ends on time, holds its missiles to their bound
 // and its memory flat.
-#include "hosted_game_fixture.h"
-#include "relay_line.h"
+#include "relay_join.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,24 +34,18 @@ namespace
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kNear = 8;
+RelayJoinState sLine;
 struct Relay
 {
-    int listenFd = -1, port = 0, hostPort = 0;
-    std::atomic<bool> stop{false}, inject{false}, clientClosed{false};
     std::atomic<std::uint32_t> heroId{0}, heroX{0}, heroY{0};
     std::atomic<std::uint32_t> near[kNear] = {};
-    std::atomic<std::uint64_t> injected{0}, forwarded{0};
     // Skills are named in turn, so every row of the table comes up.
     std::atomic<std::uint32_t> skillCount{400}, nextSkill{0};
-    Seed seed{};
 } sRelay;
 
 std::uint16_t sNextSkill() { return static_cast<std::uint16_t>(sRelay.nextSkill++ % sRelay.skillCount); }
 
-std::uint32_t sDraw(std::uint32_t n)
-{
-    return static_cast<std::uint32_t>(SeedRandom(&sRelay.seed, static_cast<std::int32_t>(n)));
-}
+std::uint32_t sDraw(std::uint32_t n) { return sLine.Draw(n); }
 std::uint32_t sNearId()
 {
     switch (sDraw(4))
@@ -70,12 +63,7 @@ std::uint32_t sNearId()
 Bytes sHostilePacket()
 {
     Bytes packet;
-    auto add = [&](Bytes m)
-    {
-        if (ProtoServerMessageLength(m.data(), m.size()) == static_cast<int>(m.size()) &&
-            packet.size() + m.size() <= static_cast<std::size_t>(NET_MAX_PACKET))
-            packet.insert(packet.end(), m.begin(), m.end());
-    };
+    auto add = [&](const Bytes& m) { RelayAppend(&packet, m); };
     constexpr std::pair<std::uint8_t, std::size_t> kSkillMessages[] = {
         {0x93, 8}, {0x99, 16}, {0x9A, 17}, {0xA3, 24}, {0xA5, 8}};
     const std::uint32_t x = sRelay.heroX, y = sRelay.heroY;
@@ -135,12 +123,6 @@ Bytes sHostilePacket()
     return packet;
 }
 
-void sRelayRun()
-{
-    RelayRun({sRelay.listenFd, sRelay.hostPort, &sRelay.stop, &sRelay.inject, &sRelay.clientClosed,
-              &sRelay.injected, &sRelay.forwarded, sHostilePacket});
-}
-
 struct Watch
 {
     bool loaded = false;
@@ -183,9 +165,9 @@ void sRelayPump()
         sWatch.injectAt = now + 1000, sRelay.skillCount = std::max(DataTblsGetSkillsCount(), 1);
     if (now < sWatch.injectAt)
         return;
-    if (!sRelay.inject)
+    if (!sLine.inject)
         ClientSkillsSetTrace([](const char* line) { sWatch.starts += std::strncmp(line, "start ", 6) == 0; });
-    sRelay.inject = true;
+    sLine.inject = true;
     sWatch.missilesPeak = std::max(sWatch.missilesPeak, ClientMissileCount());
     sWatch.missilesBounded = sWatch.missilesBounded && ClientMissileCount() <= CLIENT_MISSILE_MAX;
     if (!sWatch.memoryEarly && now - sWatch.injectAt > 5000)
@@ -193,18 +175,18 @@ void sRelayPump()
     if (now - sWatch.injectAt > 20000)
     {
         sWatch.memoryLate = RelayMemoryInUse();
-        sRelay.inject = false;
+        sLine.inject = false;
         ClientSkillsSetTrace(nullptr);
         GameLeave();
     }
 }
 
-class SkillRelayJoin : public HostedGameTest
+class SkillRelayJoin : public RelayJoinTest
 {
   protected:
     void SetUp() override
     {
-        HostedGameTest::SetUp();
+        RelayJoinTest::SetUp();
         if (HasFatalFailure())
             return;
         DispatchSetObserver(sObserve);
@@ -216,39 +198,17 @@ TEST_F(SkillRelayJoin, InjectedSkillMessagesAfterARealJoinNeitherStopNorSwellThe
 {
     ASSERT_NO_FATAL_FAILURE(NewTester("ran", GAME_JOIN_TCP));
     hostExtra_ = "--start-level 2"; // a field with monsters about, where skills may start
-    StartHost();
-    std::vector<BotResult> creator;
-    std::thread bot([&] { creator = RunBots({{"Owner", "war", "wait 900\n", ""}}); });
-    ASSERT_TRUE(WaitUntil(BotJoined("Owner"), 60000));
-
-    sRelay.stop = false, sRelay.inject = false, sRelay.clientClosed = false;
-    sRelay.injected = 0, sRelay.forwarded = 0, sRelay.heroId = 0;
-    sRelay.skillCount = 400, sRelay.nextSkill = 0;
-    SeedInitLow(&sRelay.seed, 78);
+    sRelay.heroId = 0, sRelay.skillCount = 400, sRelay.nextSkill = 0;
     sWatch = Watch{};
-    HuffmanInit();
-    sRelay.hostPort = port_;
-    sRelay.listenFd = RelayListen(&sRelay.port);
-    ASSERT_GE(sRelay.listenFd, 0);
-    std::thread relay(sRelayRun);
-
-    settings_.JOINID = 1;
     settings_.WARDEN = 1;
-    std::snprintf(settings_.SERVERIP, sizeof settings_.SERVERIP, "127.0.0.1:%d", sRelay.port);
-    Pump(sRelayPump);
-    const auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
-    sRelay.stop = true;
-    relay.join();
-    close(sRelay.listenFd);
-    bot.join();
-    StopHost();
+    const RelayJoinRun run = JoinThroughRelay(&sLine, 78, sHostilePacket, sRelayPump);
+    ASSERT_TRUE(run.botJoined);
+    EXPECT_EQ(run.result, MODULE_LAUNCHER);
+    const long long seconds = run.seconds;
 
     EXPECT_LT(seconds, 90) << "the run ended on time";
     EXPECT_NE(sWatch.memoryLate, 0u) << "the client stayed in the game through the injection";
-    EXPECT_GT(sRelay.injected.load(), 200u) << "frames of ours reached the client";
+    EXPECT_GT(sLine.injected.load(), 200u) << "frames of ours reached the client";
     EXPECT_GT(sWatch.starts, 50) << "casts of ours reached the client's skill code";
     EXPECT_TRUE(sWatch.missilesBounded);
     EXPECT_GE(sRelay.nextSkill.load(), sRelay.skillCount.load()) << "every skill of the table was named";
@@ -259,7 +219,7 @@ TEST_F(SkillRelayJoin, InjectedSkillMessagesAfterARealJoinNeitherStopNorSwellThe
     EXPECT_LT(grew, 16 << 20) << "from " << sWatch.memoryEarly << " to " << sWatch.memoryLate;
     std::printf(
         "relay: %llu frames passed, %llu of ours; %d skill starts; missiles peak %u; memory %llu then %llu\n",
-        static_cast<unsigned long long>(sRelay.forwarded.load()),
-        static_cast<unsigned long long>(sRelay.injected.load()), sWatch.starts, sWatch.missilesPeak,
+        static_cast<unsigned long long>(sLine.forwarded.load()),
+        static_cast<unsigned long long>(sLine.injected.load()), sWatch.starts, sWatch.missilesPeak,
         static_cast<unsigned long long>(sWatch.memoryEarly), static_cast<unsigned long long>(sWatch.memoryLate));
 }

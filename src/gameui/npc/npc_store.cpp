@@ -782,6 +782,15 @@ int StoreButtonAt(int x, int y)
     return -1;
 }
 
+bool StoreButtonCentre(int index, int* x, int* y)
+{
+    if (index < 0 || index >= s.buttonCount || !x || !y)
+        return false;
+    *x = UiGetOffsetX() + kButtonLefts[index] + 22;
+    *y = UiGetScreenHeight() - 87 + UiGetOffsetY();
+    return true;
+}
+
 bool StoreClickButton(int index)
 {
     if (index < 0 || index >= s.buttonCount || s.mode < STORE_MODE_IDLE || s.mode > STORE_MODE_REPAIR)

@@ -117,5 +117,7 @@ Dialog* StoreResultDialog();
 void StoreSetLeaveGame(void (*leave)());
 // The store's button under a screen point; -1 none.
 int StoreButtonAt(int x, int y);
+// Where a click lands on the button: false for none at that index.
+bool StoreButtonCentre(int index, int* x, int* y);
 // Presses and releases a button as two clicks would.
 bool StoreClickButton(int index);

@@ -156,7 +156,10 @@ PartyRow sBuildRow(const RosterEntry* e, int index)
     r.buttons[3] = {false, 266, y, sKeeps(id, kFlagRelation2) ? 2 : 0, PARTY_BOX_RELATION2, 0, false};
     r.buttons[4] = {false, 287, y, sKeeps(id, kFlagSquelch) ? 10 : 8, PARTY_BOX_SQUELCH, 0, false};
     const char* name = e->displayName[0] ? e->displayName : e->name;
-    std::snprintf(r.name, sizeof r.name, "%s", name);
+    // A host may announce a display name longer than the row keeps; the drawing cuts it anyway.
+    const std::size_t length = strnlen(name, sizeof r.name - 1);
+    std::memcpy(r.name, name, length);
+    r.name[length] = 0;
     r.classId = e->classId, r.level = e->level, r.levelId = e->levelId, r.unitId = id;
     r.y = y, r.hoverY = y + 13;
     return r;

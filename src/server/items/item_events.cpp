@@ -171,8 +171,10 @@ void ItemModeSetSkillHooks(const ItemSkillHooks* hooks) { sSkillHooks = hooks ? 
 
 void ItemModeSendItemStat(SGAMEDATA* game, Unit* owner, Unit* item, std::int32_t stat)
 {
+    // Flag 1: the client takes the value (with 0 it only refreshes), so a worn, mended or
+    // topped-up item shows what the server holds.
     if (GameClient* client = SUnitGetPlayerClient(game, owner); client && item)
-        SCmdSendUpdateItemStat(client, item, 0, stat, static_cast<std::uint32_t>(StatsGetUnitStat(item, stat, 0)),
+        SCmdSendUpdateItemStat(client, item, 1, stat, static_cast<std::uint32_t>(StatsGetUnitStat(item, stat, 0)),
                                0);
 }
 

@@ -5,12 +5,17 @@
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
 #include "model/units/unit.h"
+#include "model/items/item_sockets.h"
+#include "model/stats/stat_ids.h"
+#include "model/stats/stat_list.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"
+#include "server/items/item_events.h"
 #include "server/item_messages.h"
 #include "server/server_units.h"
 #include "server/test_commands.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -56,6 +61,24 @@ int sWearTest(SGAMEDATA*, Unit*, const char* arguments)
     ItemsSetWearChanceForTests(static_cast<std::int32_t>(percent));
     return 1;
 }
+// "#worn PERCENT": every item the speaker wears with durability keeps that share of its most
+// (at least 1), told to the client as a hit's wear is, so that tests find something to repair.
+int sWornTest(SGAMEDATA* game, Unit* player, const char* arguments)
+{
+    char* end = nullptr;
+    const long percent = std::strtol(arguments, &end, 10);
+    if (end == arguments || percent < 1 || percent > 100 || !player || !player->inventory)
+        return 0;
+    for (Unit* item = InventoryGetFirstItem(player->inventory); item; item = InventoryGetNextItem(item))
+    {
+        if (item->mode != ITEM_MODE_EQUIPPED || !ItemsHasDurability(item))
+            continue;
+        const std::int32_t most = StatsGetUnitStat(item, kStatMaxDurability, 0);
+        StatsSetUnitStat(item, kStatDurability, std::max<std::int32_t>(1, most * percent / 100), 0);
+        ItemModeSendItemStat(game, player, item, kStatDurability);
+    }
+    return 1;
+}
 } // namespace
 
 void ItemsInstallUnitHooks()
@@ -67,4 +90,5 @@ void ItemsInstallUnitHooks()
     combat.wearDurability = ItemsWearDurability;
     CombatSetHooks(&combat);
     TestCommandsAdd("wear", sWearTest);
+    TestCommandsAdd("worn", sWornTest);
 }

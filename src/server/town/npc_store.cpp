@@ -448,7 +448,11 @@ void NpcRepairItem(SGAMEDATA* game, Unit* item, Unit* player)
     if (!item || !ItemsCanBeRepaired(item))
         return;
     if (ItemsIsThrowable(item) && ItemsGetMaxStack(item) > 0)
+    {
         StatsSetUnitStat(item, kStatQuantity, ItemsGetMaxStack(item), 0);
+        if (player)
+            ItemModeSendItemStat(game, player, item, kStatQuantity);
+    }
     // Charges refill with the item operations.
     const std::int32_t max = StatsGetUnitStat(item, kStatMaxDurability, 0);
     if (ItemsGetFlags(item) & ITEMFLAG_BROKEN)
@@ -457,7 +461,12 @@ void NpcRepairItem(SGAMEDATA* game, Unit* item, Unit* player)
             ItemModeEnableItem(game, player, item);
     }
     else if (max > 0)
+    {
         StatsSetUnitStat(item, kStatDurability, max, 0);
+        // The item's refresh carries no stats: the mended durability is told on its own.
+        if (player)
+            ItemModeSendItemStat(game, player, item, kStatDurability);
+    }
     if (player && player->inventory)
         InventoryAddChangedItem(player->inventory, item);
 }

@@ -1,0 +1,81 @@
+// The store over TCP/IP as a user meets it: `mxtool play` joins a `mxtool game host` game,
+// walks up to the captain, opens his store from the menu and, only through the store panel's
+// clicks, buys a wand, sells the buckler it wears and has its worn sword repaired. The client's
+// gold and items follow the host's answers, and the character the host sends back at the leave
+// holds what was traded.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "play_join_fixture.h"
+
+namespace
+{
+using StoreJoin = PlayJoinTest;
+
+// The values of every line "PREFIX N" of an output, in order.
+std::vector<long> Values(const std::string& out, const std::string& prefix)
+{
+    std::vector<long> v;
+    for (std::size_t at = out.find("\n" + prefix); at != std::string::npos; at = out.find("\n" + prefix, at + 1))
+    {
+        long n = 0;
+        if (std::sscanf(out.c_str() + at + 1 + prefix.size(), "%ld", &n) == 1)
+            v.push_back(n);
+    }
+    return v;
+}
+
+// At 800 x 600: the store's buttons Sell at 271, 453 and Repair at 323, 453, the worn buckler's
+// box centred at 648, 192 and the sword's at 473, 191. The host's test line wears the sword to
+// half its durability first.
+TEST_F(StoreJoin, APurchaseASaleAndARepairThroughTheStorePanelLeaveTheClientAsTheHostHasIt)
+{
+    NewTester("--gold 5000");
+    hostExtra_ = "--test-commands";
+    StartHost();
+    std::vector<BotResult> bots;
+    // The game's first player, who stands where the hero would have come in.
+    std::thread bot([&] { bots = RunBots({{"Owner", "ran", "see Tester 1500\ngone Tester 3000\n", ""}}); });
+    if (!WaitUntil(BotJoined("Owner"), 60000))
+    {
+        bot.join();
+        FAIL() << "the bot did not join";
+    }
+    const ToolRun run = PlayJoined(
+        "store.play", "screen play\nwait 50\nkey Return\nwait 2\ntype #worn 50\nwait 2\nkey Return\nwait 20\n"
+                      "touch monster 154 1000\nchoose Trade\nwait 40\ngold\ngood wnd right\nwait 40\ngold\n"
+                      "inventory\nclick 271 453\nwait 5\nclick 648 192\ndialog 50\nchoose Yes\nwait 40\ngold\n"
+                      "inventory\ntooltip 473 191\nclick 323 453\nwait 5\nclick 473 191\ndialog 50\nchoose Yes\n"
+                      "wait 40\ngold\ntooltip 473 191\nleave\nquit\n");
+    bot.join();
+    StopHost();
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& out = run.out;
+    EXPECT_NE(out.find("\ntouch 1 npcmenu\n"), std::string::npos) << out;
+    const std::vector<long> gold = Values(out, "gold ");
+    ASSERT_EQ(gold.size(), 4u) << out;
+    EXPECT_EQ(gold[0], 5000) << out;
+    EXPECT_LT(gold[1], gold[0]) << "the wand was paid for\n" << out;
+    EXPECT_GT(gold[2], gold[1]) << "the buckler was paid for\n" << out;
+    EXPECT_LT(gold[3], gold[2]) << "the repair was paid for\n" << out;
+    const std::size_t bought = out.find("\ngood clicked ");
+    ASSERT_NE(bought, std::string::npos) << out;
+    EXPECT_NE(out.find(" wnd 0 0 ", bought), std::string::npos) << "the wand in the inventory\n" << out;
+    EXPECT_EQ(out.find(" buc ", out.find("\nchoose Yes\n")), std::string::npos) << "the buckler gone\n" << out;
+    const std::size_t worn = out.find("\nline 0 Durability: 10 of 20\n");
+    ASSERT_NE(worn, std::string::npos) << out;
+    EXPECT_NE(out.find("\nline 0 Durability: 20 of 20\n", worn), std::string::npos) << "the sword mended\n" << out;
+
+    const ToolRun saved = RunMxtool(dir_, "char dump " + Saves() + "/Tester.vrs");
+    ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
+    EXPECT_NE(saved.out.find("\n  stat 14 layer 0 value " + std::to_string(gold[3]) + "\n"), std::string::npos)
+        << "the host's gold is the client's\n"
+        << saved.out;
+    EXPECT_NE(saved.out.find(" wnd grid page 0 "), std::string::npos) << saved.out;
+    EXPECT_EQ(saved.out.find(" buc "), std::string::npos) << saved.out;
+    EXPECT_NE(saved.out.find(" ssd worn at body location 4 "), std::string::npos) << saved.out;
+}
+} // namespace
