@@ -319,6 +319,29 @@ TEST_F(ClientItems, AnItemNeverGoesIntoItsOwnSockets)
     ItemMsgActionOwned(own.data(), static_cast<int>(own.size()));
     EXPECT_EQ(CItemsGetStats().refused - was.refused, 3u) << CItemsGetStats().lastRefusal;
     EXPECT_NE(FindUnit(shield->unitId, CUNIT_ITEM), nullptr);
+
+    // Every action that takes from or gives to a player's grids, body or cursor, with the
+    // sword named as the owner of the gem it holds or of itself: the sword and its gem stay.
+    for (const std::uint8_t action :
+         {ITEM_ACTION_TAKEN, ITEM_ACTION_EQUIPPED, ITEM_ACTION_SWAPPED_ON, ITEM_ACTION_UNEQUIPPED,
+          ITEM_ACTION_SWAPPED_OFF, ITEM_ACTION_REQS, ITEM_ACTION_AUTO_EQUIP, ITEM_ACTION_REFRESH,
+          ITEM_ACTION_NEW_OWNED, ITEM_ACTION_MERCENARY})
+        for (Unit* item : {gem, shield})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "action " << int{action} << (item == gem ? " of the gem" : " of itself"));
+            Message bent = Built(item, ITEM_ACTION_SOCKETED, true, shield);
+            bent[1] = action;
+            ItemMsgActionOwned(bent.data(), static_cast<int>(bent.size()));
+            CUnit* sword = FindUnit(shield->unitId, CUNIT_ITEM);
+            ASSERT_NE(sword, nullptr);
+            ASSERT_NE(FindUnit(gem->unitId, CUNIT_ITEM), nullptr);
+            EXPECT_EQ(FindUnit(gem->unitId, CUNIT_ITEM)->mode, ITEM_MODE_SOCKETED);
+            Inventory* inv = CItemsInventory(sword, false);
+            ASSERT_NE(inv, nullptr);
+            EXPECT_TRUE(InventoryCheck(inv));
+            EXPECT_EQ(InventoryGetCursorItem(inv), nullptr);
+        }
 }
 
 // A re-check of the worn items after a change tells the owner of every item whose "requirements

@@ -473,6 +473,9 @@ bool sAction05(ItemMsg& m)
     CUnit* u = sItem(m.itemId);
     if (!owner || !u)
         return true;
+    // An item's inventory holds its socket fillers: they never go to a cursor of its own.
+    if (!sHoldsItems(owner))
+        return sRefuse(m, "the owner has no page grids");
     Inventory* inv = CItemsInventory(owner, false);
     if (!inv)
         return sRefuse(m, "the owner has no inventory");
@@ -561,6 +564,9 @@ bool sAction08(ItemMsg& m)
     CUnit* owner = sOwner(m);
     if (!owner)
         return true;
+    // Another owner's item is removed below: an item named as its own owner would go with it.
+    if (!sHoldsItems(owner))
+        return sRefuse(m, "the owner cannot wear items");
     Inventory* inv = CItemsInventory(owner, false);
     if (!inv)
         return sRefuse(m, "the owner has no inventory");
@@ -845,6 +851,8 @@ bool sAction17(ItemMsg& m)
     CUnit* owner = sOwner(m);
     if (!owner)
         return true;
+    if (!sHoldsItems(owner))
+        return sRefuse(m, "the owner cannot wear items");
     Inventory* inv = CItemsInventory(owner, false);
     if (!inv)
         return sRefuse(m, "the owner has no inventory");
