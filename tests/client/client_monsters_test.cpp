@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "client/draw/cof_cache.h"
+#include "client/draw/draw_request.h"
+#include "client/draw/unit_gfx_info.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
@@ -694,4 +697,43 @@ TEST_F(ClientMonsters, AHirelingTakesItsOffersSkillsModesAndName)
     char want[256] = {};
     UnicodeToUtf8(want, StringTableGet(nameId), sizeof want);
     EXPECT_EQ(Name(m), want);
+}
+
+// A skill cast in the sequence mode binds the component files of the modes its sequence passes
+// through before it plays: the leap strike's attack frames ask for the first attack's file.
+TEST_F(ClientMonsters, ASequenceSkillBindsTheModesItPassesThrough)
+{
+    std::int32_t leap = -1;
+    for (std::int32_t n = 0; n < DataTblsGetMonSeqCount() && leap < 0; ++n)
+        if (const MonSeqAnimRecord* rec = DataTblsGetMonSeq(n); rec && rec->pFrames && rec->dwFrames > 0)
+            leap = rec->pFrames[0].nMode == CMON_A1 ? n : -1;
+    ASSERT_GE(leap, 0) << "the sample's leap strike plays the first attack";
+    ASSERT_TRUE(GfxInitTokenTables());
+    static std::vector<std::string> asked;
+    asked.clear();
+    GfxSetCofFileReader(
+        [](const char* path, std::vector<std::uint8_t>*)
+        {
+        asked.emplace_back(path);
+        return false;
+    });
+    const auto askedForA1 = [] {
+        return std::any_of(asked.begin(), asked.end(),
+                           [](const std::string& p) { return p.find("A1") != p.npos; });
+    };
+    MonStatsRecord* row = Stats(0);
+    row->nSkill[0] = 5, row->nSkillMode[0] = CMON_SQ, row->nSkillSeq[0] = static_cast<std::int16_t>(leap);
+    CUnit* m = Monster(1);
+    ASSERT_NE(m, nullptr);
+    asked.clear();
+    Event(m, 21, P({5, 100, 0, 0, 1}));
+    EXPECT_EQ(m->mode, CMON_SQ);
+    EXPECT_TRUE(askedForA1()) << asked.size() << " files asked for";
+    // Another skill mode binds nothing of the sequence.
+    CUnit* other = Monster(2);
+    row->nSkillMode[0] = CMON_S1;
+    asked.clear();
+    Event(other, 21, P({5, 100, 0, 0, 1}));
+    EXPECT_FALSE(askedForA1());
+    GfxSetCofFileReader(nullptr);
 }

@@ -147,6 +147,8 @@ void CMonsterDoFrame(CUnit* unit);
 const AnimDataRecord* CMonsterGetAnimRecord(CUnit* unit);
 // Sets the mode and starts its animation (frame count and speed from the animation data).
 void CMonsterStartMode(CUnit* unit);
+// Binds the component files of every mode the sequence of the class's skill passes through.
+void CMonsterPlaySequenceComponents(CUnit* unit, std::int32_t skill);
 // Blood drops around the monster; gated ones come one time in 25.
 void CMonsterBleed(CUnit* unit, int count, bool gated);
 // The health byte of a hit: 0 keeps the life, 1 gives 1, 2 to 127 give 3 to 128.

@@ -7,6 +7,7 @@
 
 #include "client/draw/light_map.h"
 #include "client/draw/particle_motion.h"
+#include "client/draw/unit_gfx_info.h"
 #include "client/draw/unit_overlay.h"
 #include "client/game/event_effects.h"
 #include "client/game/game_act.h"
@@ -616,6 +617,30 @@ void CMonsterBleed(CUnit* unit, int count, bool gated)
     }
 }
 
+void CMonsterPlaySequenceComponents(CUnit* unit, std::int32_t skill)
+{
+    const Rows r = sRows(unit);
+    if (!r.stats)
+        return;
+    std::int32_t sequence = -1;
+    for (int i = 0; i < MONSTATS_SKILLS; ++i)
+        if (r.stats->nSkill[i] == skill)
+            sequence = r.stats->nSkillSeq[i];
+    const MonSeqAnimRecord* rec = sequence >= 0 ? DataTblsGetMonSeq(sequence) : nullptr;
+    if (!rec || !rec->pFrames)
+        return;
+    // Each mode the sequence passes through binds its component files before it plays.
+    std::int32_t last = -1;
+    for (std::uint32_t f = 0; f < std::min<std::uint32_t>(rec->dwFrames, 1024); ++f)
+    {
+        const std::int32_t mode = rec->pFrames[f].nMode;
+        if (mode == last || mode >= CMON_MODES)
+            continue;
+        last = mode;
+        GfxLoadModeCof(unit, GfxGetUnitWeaponClass(unit, mode), mode);
+    }
+}
+
 void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
 {
     CMonsterData* d = CMonsterGetData(unit);
@@ -903,6 +928,8 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                     mode = r.stats->nSkillMode[i];
             if (chosen && chosen->mode >= 0 && chosen->mode < CMON_MODES)
                 mode = chosen->mode;
+            if (mode == CMON_SQ)
+                CMonsterPlaySequenceComponents(unit, skill);
             sSetMode(unit, mode);
             d->usedSkillStarted = false;
             unit->flags1 &= ~CUNIT_F1_DO_DONE;
