@@ -14,6 +14,7 @@
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
+#include "client/units/client_items.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
@@ -158,6 +159,13 @@ TEST_F(ClientMonsters, SetUpTakesTheDifficultysLevelAndResistancesAndACorpseLeav
     }
     SetExpansion(false);
     row->nAlign = 0;
+    // An inventory for a class one talks with, and for the few classes that carry items.
+    EXPECT_EQ(CItemsInventory(Monster(40), false), nullptr);
+    Stats(417)->wMonStatsEx = row->wMonStatsEx;
+    EXPECT_NE(CItemsInventory(Monster(41, 417), false), nullptr);
+    row->dwFlags |= MONSTATS_FLAG_INTERACT;
+    EXPECT_NE(CItemsInventory(Monster(42), false), nullptr);
+    row->dwFlags &= ~MONSTATS_FLAG_INTERACT;
     // Dead on arrival: without deadCol the corpse leaves the collision map, with it it stays.
     CUnit* corpse = Monster(30, 0, 100, 100, CMON_DD);
     EXPECT_FALSE(CMonsterGetData(corpse)->inCollisionMap);

@@ -14,6 +14,7 @@
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
 #include "client/skills/skill_unit_hooks.h"
+#include "client/units/client_items.h"
 #include "client/units/monster.h"
 #include "client/units/state_looks.h"
 #include "client/units/unit_data.h"
@@ -203,6 +204,14 @@ void sApplyDifficultyStats(CUnit* unit, const MonStatsRecord* row, int difficult
         CStatsSetUnitStat(unit, sc.stat,
                           MonstersScaleStat(CStatsGetUnitStat(unit, sc.stat), sc.multiplier, sc.divisor));
     CStatsSetUnitStat(unit, kStatLevel, level);
+}
+
+// Townsfolk one talks or trades with hold items, and so do a few classes that carry them.
+void sGiveInventory(CUnit* unit, const Rows& r, bool atSetUp)
+{
+    const std::uint32_t c = unit->classId;
+    if ((r.stats->dwFlags & MONSTATS_FLAG_INTERACT) || (atSetUp && (c == 417 || c == 418 || c == 291 || c == 357)))
+        CItemsInventory(unit, true);
 }
 
 void sRandomStartFrame(CUnit* unit, CMonsterData* d)
@@ -401,6 +410,7 @@ void CMonsterInit(CUnit* unit)
     d->path.px = (static_cast<std::uint32_t>(unit->x) << 16) | 0x8000u;
     d->path.py = (static_cast<std::uint32_t>(unit->y) << 16) | 0x8000u;
     d->path.velocity = std::max<std::int32_t>(0, r.stats->nVelocity) * 4096;
+    sGiveInventory(unit, r, true);
     CMonsterStartMode(unit);
     d->collisionPattern = sPattern(r);
     if ((unit->mode == CMON_DT || unit->mode == CMON_DD) && !(r.looks->dwFlags & kLooksDeadCol))
@@ -539,6 +549,7 @@ void CMonsterChangeClass(CUnit* unit, std::uint32_t classId)
     const std::uint32_t difficulty = std::min<std::uint32_t>(GetGameDifficulty(), 2);
     d->path.velocity = std::max<std::int32_t>(0, r.stats->nVelocity) * 4096;
     sRestoreFootprint(unit, d);
+    sGiveInventory(unit, r, false);
     sSetBaseStats(unit, r.stats, static_cast<int>(difficulty));
     CStatsSetUnitStat(unit, kStatVelocityPercent, 100);
     CStatsSetUnitStat(unit, kStatMaxLife, 32768);
