@@ -414,8 +414,9 @@ TEST_F(MonsterMissiles, TheDeathOfBaseClass284IsItsSkill)
     EXPECT_FALSE(m->flags1 & CUNIT_F1_INACTIVE);
 }
 
-// The light: in the darkened level while its event is on, a small one for every monster but
-// allies and the client's own.
+// The light: a unique's glow from its light modifier, run as often as the attributes come; in
+// the darkened level while its event is on, a small one for every monster but allies and the
+// client's own.
 TEST_F(MonsterMissiles, ALightFromTheClassOrItsEquipmentAndTheDarkenedLevel)
 {
     MonStats2Record* looks = const_cast<MonStats2Record*>(DataTblsGetMonStats2Record(Stats(0)->wMonStatsEx));
@@ -423,6 +424,15 @@ TEST_F(MonsterMissiles, ALightFromTheClassOrItsEquipmentAndTheDarkenedLevel)
     CUnit* plain = Made(100, 40, 50);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(CMonsterGetData(plain)->lightRadius, 0);
+    // The light modifier glows at 7 for a unique only, whatever the class's own light.
+    for (const bool unique : {true, false})
+    {
+        CUnit* lit = Made(unique ? 101 : 102, 40, 52, 0, {3}, unique);
+        ASSERT_NE(lit, nullptr);
+        CMonsterRunModifierSetup(lit);
+        CMonsterRunModifierSetup(lit);
+        EXPECT_EQ(CMonsterGetData(lit)->lightRadius, unique ? 7 : 0) << unique;
+    }
     CMonsterData* d = CMonsterGetData(plain);
     std::uint8_t states[1 + EVENT_STATE_BYTES] = {0x9A};
     states[1 + 1] = 1;
