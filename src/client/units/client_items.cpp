@@ -1135,6 +1135,7 @@ void sHandleAction(const std::uint8_t* bytes, int length, bool owned)
     if (fn(m))
     {
         ++s.stats.handled;
+        ++s.stats.byAction[m.action];
         CItemSettleAfterMove(sRec(sItem(m.itemId)), m.owned ? sOwner(m) : nullptr);
     }
     sShowLocalCursor();
