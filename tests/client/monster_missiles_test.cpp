@@ -417,7 +417,7 @@ TEST_F(MonsterMissiles, TheDeathOfBaseClass284IsItsSkill)
 // The light: a unique's glow from its light modifier, run as often as the attributes come; in
 // the darkened level while its event is on, a small one for every monster but allies and the
 // client's own.
-TEST_F(MonsterMissiles, ALightFromTheClassOrItsEquipmentAndTheDarkenedLevel)
+TEST_F(MonsterMissiles, ALightFromItsModifierAndInTheDarkenedLevel)
 {
     MonStats2Record* looks = const_cast<MonStats2Record*>(DataTblsGetMonStats2Record(Stats(0)->wMonStatsEx));
     looks->nLight = 0;
