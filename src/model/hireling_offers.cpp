@@ -24,6 +24,13 @@ std::int32_t Pick(std::uint32_t r, std::uint32_t n)
 int MonstersRollHireling(int expansion, Unit* player, std::uint32_t seedValue, std::int32_t act,
                          std::int32_t difficulty, HirelingOffer* offer)
 {
+    return MonstersRollHirelingAtLevel(expansion, StatsGetUnitStat(player, kStatLevel, 0), seedValue, act,
+                                       difficulty, offer);
+}
+
+int MonstersRollHirelingAtLevel(int expansion, std::int32_t playerLevel, std::uint32_t seedValue, std::int32_t act,
+                                std::int32_t difficulty, HirelingOffer* offer)
+{
     if (!offer)
         return 0;
     Seed seed;
@@ -39,8 +46,7 @@ int MonstersRollHireling(int expansion, Unit* player, std::uint32_t seedValue, s
         return 0;
     const HirelingRecord* row = rows[Pick(SeedStep(&seed), count)];
     const std::int32_t level =
-        std::max(StatsGetUnitStat(player, kStatLevel, 0) + static_cast<std::int32_t>(SeedStep(&seed) % 5) - 5,
-                 kLowestLevel);
+        std::max(playerLevel + static_cast<std::int32_t>(SeedStep(&seed) % 5) - 5, kLowestLevel);
     const std::int32_t k = level - row->dwLevel;
     HirelingOffer o{};
     o.id = row->dwId;

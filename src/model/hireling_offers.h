@@ -31,4 +31,7 @@ inline constexpr int HIRELING_OFFER_ROWS = 16;
 // 1 with the offer filled; 0 (offer untouched) when no row matches.
 int MonstersRollHireling(int expansion, Unit* player, std::uint32_t seedValue, std::int32_t act,
                          std::int32_t difficulty, HirelingOffer* offer);
+// The same draw for a player of the given level (the client's copy knows only its stats).
+int MonstersRollHirelingAtLevel(int expansion, std::int32_t playerLevel, std::uint32_t seedValue, std::int32_t act,
+                                std::int32_t difficulty, HirelingOffer* offer);
 std::int32_t MonstersGetHirelingAct(int expansion, std::int32_t hirelingClass, std::uint16_t nameIndex);

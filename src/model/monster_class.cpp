@@ -278,14 +278,18 @@ std::int32_t MonstersGetLightRadius(Unit* unit)
     const auto* data = static_cast<const MonsterData*>(unit->typeData);
     std::int32_t best = 0;
     for (std::int32_t c = 0; c < MON_COMPONENT_SLOTS; ++c)
-    {
-        const std::uint32_t code = MonstersGetComponentToken(unit, c, data->components[c]);
-        if (!code || code == Code("lit ") || code == Code("med ") || code == Code("hvy "))
-            continue;
-        if (const ItemsRecord* item = DataTblsGetItemRecordByCode(code, nullptr))
-            best = std::max<std::int32_t>(best, item->nLightRadius);
-    }
+        best = std::max(best,
+                        MonstersGetComponentLightRadius(MonstersGetComponentToken(unit, c, data->components[c])));
     return best;
+}
+
+std::int32_t MonstersGetComponentLightRadius(std::uint32_t code)
+{
+    // The armour tiers name no item.
+    if (!code || code == Code("lit ") || code == Code("med ") || code == Code("hvy "))
+        return 0;
+    const ItemsRecord* item = DataTblsGetItemRecordByCode(code, nullptr);
+    return item ? item->nLightRadius : 0;
 }
 
 std::int32_t MonstersGetModeMissile(Unit* unit, int onEventFrame)
@@ -470,20 +474,29 @@ std::int32_t MonstersScaleStat(std::int32_t v, std::int32_t multiplier, std::int
     return static_cast<std::int32_t>(std::int64_t(v) * multiplier / divisor);
 }
 
+bool MonstersGetDifficultyScales(const MonStatsRecord* row, int flag, std::int32_t difficulty,
+                                 MonstersStatScale (&scales)[MONSTERS_DIFFICULTY_SCALES], std::int32_t* level)
+{
+    if (flag || difficulty <= 0 || !row || row->nAlign == 1)
+        return false;
+    const bool second = difficulty == 1;
+    scales[0] = {kStatMaxLife, 1, 2};
+    scales[1] = {kStatDefense, 10, 12};
+    scales[2] = {kStatExperience, 10, second ? 17 : 26};
+    *level = row->nLevel[0] + 25 * difficulty;
+    return true;
+}
+
 void MonstersApplyDifficultyStats(Unit* unit, int flag, std::int32_t difficulty)
 {
-    const MonStatsRecord* row = MonsterRow(unit);
-    if (flag || difficulty == 0 || !row || row->nAlign == 1)
+    MonstersStatScale scales[MONSTERS_DIFFICULTY_SCALES];
+    std::int32_t level = 0;
+    if (!MonstersGetDifficultyScales(MonsterRow(unit), flag, difficulty, scales, &level))
         return;
-    const bool second = difficulty == 1;
-    const struct
-    {
-        std::int32_t stat, multiplier, divisor;
-    } scales[] = {{kStatMaxLife, 1, 2}, {kStatDefense, 10, 12}, {kStatExperience, 10, second ? 17 : 26}};
-    for (const auto& s : scales)
+    for (const MonstersStatScale& s : scales)
         StatsSetUnitStat(unit, s.stat,
                          MonstersScaleStat(StatsGetUnitStat(unit, s.stat, 0), s.multiplier, s.divisor), 0);
-    StatsSetUnitStat(unit, kStatLevel, row->nLevel[0] + 25 * difficulty, 0);
+    StatsSetUnitStat(unit, kStatLevel, level, 0);
 }
 
 void MonstersNoOpOnKill(Unit*) {}

@@ -37,6 +37,8 @@ std::uint32_t MonstersGetComponentTokenByClass(std::int32_t monClass, std::int32
                                                std::int32_t variant);
 std::uint32_t MonstersGetComponentToken(Unit* unit, std::int32_t component, std::int32_t variant);
 std::int32_t MonstersGetLightRadius(Unit* unit);
+// The light radius of the item a component token names; 0 for the armour tiers and unknown codes.
+std::int32_t MonstersGetComponentLightRadius(std::uint32_t code);
 std::int32_t MonstersGetModeMissile(Unit* unit, int onEventFrame);
 
 std::int32_t MonstersGetSpawnPosition(Unit* unit, int fromMonstats, std::int32_t skill, std::int32_t ignored,
@@ -46,6 +48,16 @@ std::int32_t MonstersGetSpawnedMinion(Unit* spawner, std::int32_t* classSlot, st
                                       std::int32_t* mode, std::int32_t flag, MonstersMinionChooser chooser);
 std::int32_t MonstersResolveClassForLevel(DungeonRoom* room, std::int32_t monClass);
 void MonstersApplyDifficultyStats(Unit* unit, int flag, std::int32_t difficulty);
+// What MonstersApplyDifficultyStats does, for a caller with its own stat lists: each stat
+// becomes stat x multiplier / divisor and the level is replaced; false when nothing changes
+// (the expansion flag, the first difficulty, an ally).
+struct MonstersStatScale
+{
+    std::int32_t stat, multiplier, divisor;
+};
+inline constexpr int MONSTERS_DIFFICULTY_SCALES = 3;
+bool MonstersGetDifficultyScales(const MonStatsRecord* row, int flag, std::int32_t difficulty,
+                                 MonstersStatScale (&scales)[MONSTERS_DIFFICULTY_SCALES], std::int32_t* level);
 // v x multiplier / divisor without overflow; 0 for a divisor of 0.
 std::int32_t MonstersScaleStat(std::int32_t v, std::int32_t multiplier, std::int32_t divisor);
 

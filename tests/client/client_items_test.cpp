@@ -7,6 +7,7 @@
 #include "client/draw/unit_gfx_info.h"
 #include "client/draw/unit_overlay.h"
 #include "client/units/client_looks.h"
+#include "client/units/monster.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_sounds.h"
 #include "model/items/item_data.h"
@@ -319,6 +320,29 @@ TEST_F(ClientItems, AnItemNeverGoesIntoItsOwnSockets)
     ItemMsgActionOwned(own.data(), static_cast<int>(own.size()));
     EXPECT_EQ(CItemsGetStats().refused - was.refused, 3u) << CItemsGetStats().lastRefusal;
     EXPECT_NE(FindUnit(shield->unitId, CUNIT_ITEM), nullptr);
+
+    // Every action that takes from or gives to a player's grids, body or cursor, with the
+    // sword named as the owner of the gem it holds or of itself: the sword and its gem stay.
+    for (const std::uint8_t action :
+         {ITEM_ACTION_TAKEN, ITEM_ACTION_EQUIPPED, ITEM_ACTION_SWAPPED_ON, ITEM_ACTION_UNEQUIPPED,
+          ITEM_ACTION_SWAPPED_OFF, ITEM_ACTION_REQS, ITEM_ACTION_AUTO_EQUIP, ITEM_ACTION_REFRESH,
+          ITEM_ACTION_NEW_OWNED, ITEM_ACTION_MERCENARY})
+        for (Unit* item : {gem, shield})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "action " << int{action} << (item == gem ? " of the gem" : " of itself"));
+            Message bent = Built(item, ITEM_ACTION_SOCKETED, true, shield);
+            bent[1] = action;
+            ItemMsgActionOwned(bent.data(), static_cast<int>(bent.size()));
+            CUnit* sword = FindUnit(shield->unitId, CUNIT_ITEM);
+            ASSERT_NE(sword, nullptr);
+            ASSERT_NE(FindUnit(gem->unitId, CUNIT_ITEM), nullptr);
+            EXPECT_EQ(FindUnit(gem->unitId, CUNIT_ITEM)->mode, ITEM_MODE_SOCKETED);
+            Inventory* inv = CItemsInventory(sword, false);
+            ASSERT_NE(inv, nullptr);
+            EXPECT_TRUE(InventoryCheck(inv));
+            EXPECT_EQ(InventoryGetCursorItem(inv), nullptr);
+        }
 }
 
 // A re-check of the worn items after a change tells the owner of every item whose "requirements
@@ -359,4 +383,73 @@ TEST_F(ClientItems, AReCheckThatChangesAnItemsUsableMarkTellsTheClient)
     EXPECT_TRUE(clientUnmet(bow));
     ExpectSameCopy("the quiver taken off to the cursor");
     EXPECT_EQ(CItemsGetStats().refused, 0u) << CItemsGetStats().lastRefusal;
+}
+
+// The actions the server's moves above do not send, each from the server's own message for an
+// item where the server has it: taken and none refused.
+TEST_F(ClientItems, EveryOtherActionFromTheServersOwnMessage)
+{
+    int reason = 0;
+    std::uint32_t handled[24] = {};
+    auto send = [&](Unit* item, std::uint8_t action, bool owned)
+    {
+        SCOPED_TRACE(int{action});
+        const std::uint32_t refused = CItemsGetStats().refused;
+        const Message m = Built(item, action, owned);
+        DispatchServerMessages(m.data(), static_cast<int>(m.size()));
+        EXPECT_EQ(CItemsGetStats().refused, refused) << CItemsGetStats().lastRefusal;
+        EXPECT_GT(CItemsGetStats().byAction[action], handled[action]) << "action " << int{action};
+        handled[action] = CItemsGetStats().byAction[action];
+    };
+    DispatchServerMessages(nullptr, 0);
+
+    // 1: an item new to the client, straight onto its cursor; 13 quietly again; 22 a one-piece
+    // copy in its place.
+    Unit* cap = OnCursor("cap");
+    ASSERT_NE(cap, nullptr);
+    SCmdFreeBlocks(client_);
+    send(cap, ITEM_ACTION_DROP_SELF, false);
+    ExpectSameCopy("a cap straight onto the cursor");
+    send(cap, ITEM_ACTION_QUIET, false);
+    send(cap, ITEM_ACTION_NEW_OWNED, true);
+    ExpectSameCopy("a one-piece copy on the cursor");
+
+    // 20: put on from the cursor; 23: a whole new one where it is worn; 17: off the head into
+    // page 0.
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, cap->unitId, 1, 1, &reason), 1);
+    SCmdFreeBlocks(client_);
+    send(cap, ITEM_ACTION_AUTO_EQUIP, true);
+    ExpectSameCopy("the cap put on");
+    ItemsSetFlag(cap, 0x1, 1);
+    send(cap, ITEM_ACTION_MERCENARY, true);
+    ItemsSetFlag(cap, 0x1, 0);
+    ExpectSameCopy("the cap worn anew");
+    send(cap, ITEM_ACTION_REQS, true);
+    EXPECT_EQ(FindUnit(cap->unitId, CUNIT_ITEM)->mode, ITEM_MODE_STORED);
+    // 10: an item's own update answered.
+    send(cap, ITEM_ACTION_CURSOR_DROP, false);
+
+    // 3: an item lying on the ground made anew where it lies.
+    Unit* potion = OnCursor("hp1");
+    ASSERT_NE(potion, nullptr);
+    Deliver();
+    ASSERT_TRUE(DropCursor(potion));
+    send(potion, ITEM_ACTION_ON_FLOOR, false);
+    CUnit* lying = FindUnit(potion->unitId, CUNIT_ITEM);
+    ASSERT_NE(lying, nullptr);
+    EXPECT_EQ(lying->x, static_cast<std::int32_t>(UnitsGetStaticX(potion)));
+
+    // 12: a store's item leaving the store's page.
+    static std::uint32_t npcId = 0;
+    CMonsterCreateRecord r;
+    r.id = npcId = 900, r.x = 12, r.y = 12;
+    ASSERT_NE(CUnitCreateMonster(r, nullptr, nullptr, 0, 0, false), nullptr);
+    CItemsSetActiveNpcSource([] { return npcId; });
+    Unit* ware = Make("lsd", 10, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(ware, nullptr);
+    ItemsSetInvPage(ware, 0);
+    send(ware, ITEM_ACTION_STORE, false);
+    send(ware, ITEM_ACTION_STORE_PAGE, false);
+    EXPECT_EQ(FindUnit(ware->unitId, CUNIT_ITEM), nullptr) << "gone with the store's page";
+    CItemsSetActiveNpcSource(nullptr);
 }

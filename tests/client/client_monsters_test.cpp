@@ -1,14 +1,20 @@
 // Client monsters against the sample tables: set-up from the class rows, the server's mode
 // events (with the health byte), the step rows, deaths and the class change, bleeding gates,
-// critters' decisions, the modifiers' names and resistances, and the monsters' own sounds.
+// critters' decisions, the modifiers' names and resistances, the monsters' own sounds and the
+// hireling's set-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "client/draw/cof_cache.h"
+#include "client/draw/draw_request.h"
+#include "client/draw/unit_gfx_info.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
+#include "client/game/roster.h"
+#include "client/units/client_items.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
@@ -21,6 +27,7 @@
 #include "server/act_rooms.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
+#include "tables/hirelings.h"
 #include "tables/levels.h"
 #include "tables/master_load.h"
 #include "tables/monsters/monster_looks.h"
@@ -118,12 +125,29 @@ TEST_F(ClientMonsters, SetUpTakesTheDifficultysLevelAndResistancesAndACorpseLeav
 {
     MonStatsRecord* row = Stats(0);
     row->nResFi[1] = 33, row->nResCo[1] = 44;
-    for (std::uint32_t difficulty : {0u, 1u, 2u})
+    row->nLevel[0] = 3, row->nLevel[1] = 40, row->nLevel[2] = 70;
+    // The expansion takes the difficulty's own level; without it the harder difficulties add 25
+    // a step to the first column, except for an ally.
+    struct Case
     {
-        SetGameDifficulty(difficulty);
-        CUnit* m = Monster(10 + difficulty);
+        bool expansion;
+        std::uint8_t align;
+        std::uint32_t difficulty;
+        std::int32_t level;
+    };
+    const Case cases[] = {{true, 0, 0, 3},   {true, 0, 1, 40},  {true, 0, 2, 70},  {false, 0, 0, 3},
+                          {false, 0, 1, 28}, {false, 0, 2, 53}, {false, 1, 2, 70}, {false, 2, 1, 28}};
+    std::uint32_t id = 10;
+    for (const Case& c : cases)
+    {
+        SetExpansion(c.expansion);
+        row->nAlign = c.align;
+        SetGameDifficulty(c.difficulty);
+        CUnit* m = Monster(id++);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(CStatsGetUnitStat(m, 12), row->nLevel[difficulty]) << difficulty;
+        EXPECT_EQ(CStatsGetUnitStat(m, 12), c.level)
+            << "expansion " << c.expansion << " align " << int{c.align} << " difficulty " << c.difficulty;
+        const std::uint32_t difficulty = c.difficulty;
         EXPECT_EQ(CStatsGetUnitStat(m, 39), row->nResFi[difficulty]) << difficulty;
         EXPECT_EQ(CStatsGetUnitStat(m, 43), row->nResCo[difficulty]) << difficulty;
         EXPECT_EQ(CStatsGetUnitStat(m, 6), 25600);
@@ -133,6 +157,15 @@ TEST_F(ClientMonsters, SetUpTakesTheDifficultysLevelAndResistancesAndACorpseLeav
         EXPECT_TRUE(m->flags1 & 0x20) << "no shadow column: no shadow";
         EXPECT_EQ(CUnitGetPath(m)->velocity, row->nVelocity * 4096);
     }
+    SetExpansion(false);
+    row->nAlign = 0;
+    // An inventory for a class one talks with, and for the few classes that carry items.
+    EXPECT_EQ(CItemsInventory(Monster(40), false), nullptr);
+    Stats(417)->wMonStatsEx = row->wMonStatsEx;
+    EXPECT_NE(CItemsInventory(Monster(41, 417), false), nullptr);
+    row->dwFlags |= MONSTATS_FLAG_INTERACT;
+    EXPECT_NE(CItemsInventory(Monster(42), false), nullptr);
+    row->dwFlags &= ~MONSTATS_FLAG_INTERACT;
     // Dead on arrival: without deadCol the corpse leaves the collision map, with it it stays.
     CUnit* corpse = Monster(30, 0, 100, 100, CMON_DD);
     EXPECT_FALSE(CMonsterGetData(corpse)->inCollisionMap);
@@ -631,4 +664,84 @@ TEST_F(Critters, AMonsterSpawnsCrittersBesideIt)
     EXPECT_EQ(seen, made);
     EXPECT_LE(CMonsterSpawnNearUnit(m, 1, 40), 10) << "ten tries at most";
     EXPECT_EQ(CMonsterSpawnNearUnit(m, 60000, 4), 0);
+}
+
+// A hireling the server announces: always selectable, standing, its row's skills (stopping at
+// the first id below 1, levels at most 32, each in its row's mode) and its name's string.
+TEST_F(ClientMonsters, AHirelingTakesItsOffersSkillsModesAndName)
+{
+    const HirelingRecord* first = DataTblsFindHirelingRecord(0, 0, 0, nullptr);
+    ASSERT_NE(first, nullptr);
+    const std::uint16_t nameId = first->wNameFirst;
+    // Every row of every level: the roll picks one by the player's level.
+    int rows = 0;
+    for (std::int32_t id = 0; id < HIRELING_IDS; ++id)
+        for (std::int32_t level = 1; level < 100; ++level)
+            if (auto* w = const_cast<HirelingRecord*>(DataTblsGetHirelingRecord(0, id, level)))
+            {
+                ++rows;
+                w->dwSkill[0] = 5, w->nLevel[0] = 3, w->nLvlPerLvl[0] = 0, w->nMode[0] = CMON_S2;
+                w->dwSkill[1] = 6, w->nLevel[1] = 40, w->nLvlPerLvl[1] = 0, w->nMode[1] = CMON_S3;
+                w->dwSkill[2] = 0, w->dwSkill[3] = 7, w->nLevel[3] = 1;
+            }
+    ASSERT_GT(rows, 0);
+    CUnit* player = Player(1, 100, 100);
+    CStatsSetUnitStat(player, 12, 20);
+    CUnit* m = Monster(2);
+    ASSERT_NE(m, nullptr);
+    const std::uint32_t data[3] = {12345, nameId, 0};
+    RosterPetsAddPet(2, 1, PET_TYPE_HIRELING, m->classId, data);
+    EXPECT_EQ(m->flags1 & 0x206u, 0x206u);
+    EXPECT_EQ(m->mode, CMON_NU);
+    const CSkill* five = CSkillsGetSkill(m, 5);
+    const CSkill* six = CSkillsGetSkill(m, 6);
+    ASSERT_NE(five, nullptr);
+    ASSERT_NE(six, nullptr);
+    EXPECT_EQ(five->baseLevel, 3);
+    EXPECT_EQ(six->baseLevel, 32) << "at most 32";
+    EXPECT_EQ(CSkillsGetSkill(m, 7), nullptr) << "the skills stop at the first id below 1";
+    Event(m, 21, P({5, 100, 0, 0, 3}));
+    EXPECT_EQ(m->mode, CMON_S2) << "the row's mode for the skill";
+    char want[256] = {};
+    UnicodeToUtf8(want, StringTableGet(nameId), sizeof want);
+    EXPECT_EQ(Name(m), want);
+}
+
+// A skill cast in the sequence mode binds the component files of the modes its sequence passes
+// through before it plays: the leap strike's attack frames ask for the first attack's file.
+TEST_F(ClientMonsters, ASequenceSkillBindsTheModesItPassesThrough)
+{
+    std::int32_t leap = -1;
+    for (std::int32_t n = 0; n < DataTblsGetMonSeqCount() && leap < 0; ++n)
+        if (const MonSeqAnimRecord* rec = DataTblsGetMonSeq(n); rec && rec->pFrames && rec->dwFrames > 0)
+            leap = rec->pFrames[0].nMode == CMON_A1 ? n : -1;
+    ASSERT_GE(leap, 0) << "the sample's leap strike plays the first attack";
+    ASSERT_TRUE(GfxInitTokenTables());
+    static std::vector<std::string> asked;
+    asked.clear();
+    GfxSetCofFileReader(
+        [](const char* path, std::vector<std::uint8_t>*)
+        {
+        asked.emplace_back(path);
+        return false;
+    });
+    const auto askedForA1 = [] {
+        return std::any_of(asked.begin(), asked.end(),
+                           [](const std::string& p) { return p.find("A1") != p.npos; });
+    };
+    MonStatsRecord* row = Stats(0);
+    row->nSkill[0] = 5, row->nSkillMode[0] = CMON_SQ, row->nSkillSeq[0] = static_cast<std::int16_t>(leap);
+    CUnit* m = Monster(1);
+    ASSERT_NE(m, nullptr);
+    asked.clear();
+    Event(m, 21, P({5, 100, 0, 0, 1}));
+    EXPECT_EQ(m->mode, CMON_SQ);
+    EXPECT_TRUE(askedForA1()) << asked.size() << " files asked for";
+    // Another skill mode binds nothing of the sequence.
+    CUnit* other = Monster(2);
+    row->nSkillMode[0] = CMON_S1;
+    asked.clear();
+    Event(other, 21, P({5, 100, 0, 0, 1}));
+    EXPECT_FALSE(askedForA1());
+    GfxSetCofFileReader(nullptr);
 }

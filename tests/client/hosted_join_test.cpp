@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <iterator>
 #include <malloc.h>
 
 #include "app/client_wiring.h"
@@ -502,7 +503,7 @@ void sHostilePump()
     world.clear();
     // Item actions of the server's own making, bent: any action code, streams cut or with
     // random bytes, a length byte that takes in bytes beyond the stream, another item named
-    // (a socket into itself or into an item it holds).
+    // (a socket into itself or into an item it holds, an item as the owner of any move).
     if (const std::size_t n = sHostile.items.messages.size())
     {
         Bytes batch;
@@ -535,7 +536,13 @@ void sHostilePump()
                 const auto& ids = sHostile.items.itemIds;
                 WriteLe32(&m[4], ids[sDraw(static_cast<std::uint32_t>(ids.size()))]);
                 if (m[0] == SCMD_ITEM_ACTION_OWNED)
+                {
                     m[8] = UNIT_ITEM, WriteLe32(&m[9], ids[sDraw(static_cast<std::uint32_t>(ids.size()))]);
+                    // Half of them also move the item to or from a grid, body or cursor of that item.
+                    static constexpr std::uint8_t kOwned[] = {5, 6, 7, 8, 9, 17, 20, 21, 22, 23};
+                    if (sDraw(2))
+                        m[1] = kOwned[sDraw(static_cast<std::uint32_t>(std::size(kOwned)))];
+                }
                 break;
             }
             }

@@ -1,12 +1,14 @@
 // What client monsters make on their own in a small world of rooms with collision maps: their
 // footprint in the map as they walk, die and come back; the mode's missile on its attack
 // frame; death reactions by class and by modifier; the linked missile; a boss's death effect;
-// and the slow turn of a townsman toward the player.
+// the slow turn of a townsman toward the player; a burrower going under and coming up; the
+// classes' own ends of their modes; their lights.
 #include "skill_fx_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "client/draw/particle_motion.h"
 #include "client/game/event_effects.h"
 #include "client/units/unit_modes.h"
 #include "model/paths/dynamic_path.h"
@@ -305,4 +307,156 @@ TEST_F(MonsterMissiles, ATownsmanNearThePlayerTurnsTowardItGradually)
             EXPECT_EQ(turned, 0) << c.x << " " << c.flags;
         RemoveUnit(m->id, CUNIT_MONSTER);
     }
+}
+
+// A burrower (base class 110, its base row ending its modes itself) goes under with event 12:
+// hidden, out of the map, sinking; it travels under in that mode; events 14 and 10 bring it up
+// with its mark in the map, rising, and the mark goes when it goes under again or is removed.
+TEST_F(MonsterMissiles, ABurrowerGoesUnderTravelsAndComesUp)
+{
+    LikeTheShambler(110);
+    Stats(110)->nSplClientEnd = 1;
+    CUnit* m = Made(80, 30, 30, 110);
+    ASSERT_NE(m, nullptr);
+    CMonsterSyncFootprint(m);
+    ASSERT_TRUE(MaskAt(30, 30) & CMONSTER_FOOTPRINT_BIT);
+    constexpr std::uint32_t kShown = CUNIT_F1_SELECTABLE | CUNIT_F1_ATTACKABLE | 0x8;
+
+    Event(m, 12, {32, 30});
+    EXPECT_EQ(m->mode, CMON_S1);
+    EXPECT_EQ(m->flags1 & kShown, 0u);
+    EXPECT_FALSE(MaskAt(30, 30) & CMONSTER_FOOTPRINT_BIT) << "under the ground it blocks nothing";
+    const ParticleMotion* motion = GfxGetMotionRecord(m);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->stop[2], 160);
+    for (int f = 0; f < 120; ++f)
+        CMonsterDoFrame(m);
+    EXPECT_EQ(m->mode, CMON_S1) << "its mode's end keeps it under";
+    EXPECT_EQ(ParticleMotionGetScreenY(m), -160) << "sunk to its stop";
+    m->x = 36;
+    CMonsterDoFrame(m);
+    EXPECT_EQ(MaskAt(36, 30) & CMONSTER_FOOTPRINT_BIT, 0);
+
+    for (const int up : {14, 10})
+    {
+        SCOPED_TRACE(up);
+        if (up == 10)
+        {
+            Event(m, 12, {36, 30});
+            EXPECT_EQ(MaskAt(36, 30) & 0x1000, 0) << "going under takes the last mark out";
+            for (int f = 0; f < 100; ++f)
+                CMonsterDoFrame(m);
+            Event(m, up, {CUNIT_PLAYER, player_->id});
+        }
+        else
+            Event(m, up, {36, 30});
+        EXPECT_EQ(m->flags1 & kShown, kShown);
+        EXPECT_EQ(MaskAt(36, 30) & CMONSTER_RISE_BITS, CMONSTER_RISE_BITS);
+        for (int f = 0; f < 40; ++f)
+            CMonsterDoFrame(m);
+        EXPECT_EQ(ParticleMotionGetScreenY(m), 0) << "back on the ground";
+        EXPECT_TRUE(MaskAt(36, 30) & CMONSTER_FOOTPRINT_BIT);
+    }
+    RemoveUnit(80, CUNIT_MONSTER);
+    EXPECT_EQ(MaskAt(36, 30) & (CMONSTER_RISE_BITS | CMONSTER_FOOTPRINT_BIT), 0);
+}
+
+// Classes whose base row ends their modes: some keep the mode, some move on to another; the
+// rest stand. Without the base row's flag every class stands.
+TEST_F(MonsterMissiles, AnEndedModeFollowsTheBaseClassesOwnRule)
+{
+    struct Case
+    {
+        std::int16_t base;
+        std::int32_t event, after;
+        bool flag;
+    } cases[] = {{403, 10, CMON_S1, true},
+                 {404, 16, CMON_S1, true},
+                 {110, 12, CMON_S1, true},
+                 {403, 10, CMON_NU, false},
+                 {0, 10, CMON_NU, true}};
+    std::uint32_t id = 90;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "base " << c.base << " event " << c.event);
+        LikeTheShambler(static_cast<std::uint32_t>(c.base));
+        Stats(c.base)->nSplClientEnd = c.flag;
+        CUnit* m = Made(id++, 40, 50, static_cast<std::uint32_t>(c.base));
+        ASSERT_NE(m, nullptr);
+        Event(m, c.event, {CUNIT_PLAYER, player_->id});
+        const std::int32_t started = m->mode;
+        for (int f = 0; f < 200 && m->mode == started; ++f)
+            CMonsterDoFrame(m);
+        if (c.after == started)
+            for (int f = 0; f < 50; ++f)
+                CMonsterDoFrame(m);
+        EXPECT_EQ(m->mode, c.after);
+        Stats(c.base)->nSplClientEnd = 0;
+    }
+}
+
+// Base class 284's death is its own skill: skill 216 at level 1 in that skill's mode, and the
+// dead message in that mode keeps it there with the skill in use.
+TEST_F(MonsterMissiles, TheDeathOfBaseClass284IsItsSkill)
+{
+    LikeTheShambler(284);
+    MonStatsRecord* row = Stats(284);
+    row->nSkill[0] = 216, row->nSkillMode[0] = CMON_SQ, row->nSkillLevel[0] = 1;
+    CUnit* m = Made(95, 40, 50, 284);
+    ASSERT_NE(m, nullptr);
+    Event(m, 8, {0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(m->mode, CMON_SQ);
+    ASSERT_NE(CSkillsGetUsedSkill(m), nullptr);
+    EXPECT_EQ(CSkillsGetUsedSkill(m)->id, 216);
+    Event(m, 9, {});
+    EXPECT_EQ(m->mode, CMON_SQ);
+    EXPECT_EQ(CSkillsGetUsedSkill(m)->id, 216);
+    EXPECT_FALSE(m->flags1 & CUNIT_F1_INACTIVE);
+}
+
+// The light: a unique's glow from its light modifier, run as often as the attributes come; in
+// the darkened level while its event is on, a small one for every monster but allies and the
+// client's own.
+TEST_F(MonsterMissiles, ALightFromItsModifierAndInTheDarkenedLevel)
+{
+    MonStats2Record* looks = const_cast<MonStats2Record*>(DataTblsGetMonStats2Record(Stats(0)->wMonStatsEx));
+    looks->nLight = 0;
+    CUnit* plain = Made(100, 40, 50);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(CMonsterGetData(plain)->lightRadius, 0);
+    // The light modifier glows at 7 for a unique only, whatever the class's own light.
+    for (const bool unique : {true, false})
+    {
+        CUnit* lit = Made(unique ? 101 : 102, 40, 52, 0, {3}, unique);
+        ASSERT_NE(lit, nullptr);
+        CMonsterRunModifierSetup(lit);
+        CMonsterRunModifierSetup(lit);
+        EXPECT_EQ(CMonsterGetData(lit)->lightRadius, unique ? 7 : 0) << unique;
+    }
+    CMonsterData* d = CMonsterGetData(plain);
+    std::uint8_t states[1 + EVENT_STATE_BYTES] = {0x9A};
+    states[1 + 1] = 1;
+    EventEffectsSetStateArray(states, sizeof states);
+    struct Case
+    {
+        std::int32_t level;
+        std::uint8_t align;
+        std::uint32_t flags;
+        std::int32_t radius;
+    } cases[] = {{8, 0, 0, 3}, {7, 0, 0, 0}, {8, 1, 0, 0}, {8, 2, 0, 0}, {8, 0, CUNIT_F1_LOCAL, 0}};
+    for (const Case& c : cases)
+    {
+        Stats(0)->nAlign = c.align;
+        plain->levelId = c.level;
+        plain->flags1 = (plain->flags1 & ~CUNIT_F1_LOCAL) | c.flags;
+        d->lightRadius = 0;
+        CMonsterCreateLight(plain);
+        EXPECT_EQ(d->lightRadius, c.radius) << "level " << c.level << " align " << int{c.align};
+    }
+    states[1 + 1] = 0;
+    EventEffectsSetStateArray(states, sizeof states);
+    plain->levelId = 8, plain->flags1 &= ~CUNIT_F1_LOCAL, Stats(0)->nAlign = 0;
+    d->lightRadius = 0;
+    CMonsterCreateLight(plain);
+    EXPECT_EQ(d->lightRadius, 0) << "the event over, the level is as light as any";
 }

@@ -11,6 +11,7 @@
 #include "client/draw/unit_gfx_info.h"
 #include "client/game/game_act.h"
 #include "client/units/unit_data.h"
+#include "client/units/monster.h"
 #include "client/units/unit_store.h"
 #include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
@@ -735,7 +736,13 @@ void RosterPetsAddPet(std::uint32_t petId, std::uint32_t owner, std::uint32_t ty
         p->data[i] = data ? data[i] : 0;
     if (type == PET_TYPE_HIRELING)
         if (CUnit* u = FindUnit(petId, CUNIT_MONSTER))
+        {
+            // The server's pet data: the offer's roll value, then the name's string.
+            CMonsterSetupHireling(u, static_cast<std::uint16_t>(p->data[1] & 0xFFFF), p->data[0]);
             u->flags1 |= 0x4u;
+            CMonsterCreateLight(u);
+            CUnitSetMode(u, 1);
+        }
 }
 
 void RosterPetsSetLifeAndLevel(std::uint32_t petId, std::uint32_t life, std::uint32_t levelId)

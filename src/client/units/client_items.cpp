@@ -477,6 +477,9 @@ bool sAction05(ItemMsg& m)
     CUnit* u = sItem(m.itemId);
     if (!owner || !u)
         return true;
+    // An item's inventory holds its socket fillers: they never go to a cursor of its own.
+    if (!sHoldsItems(owner))
+        return sRefuse(m, "the owner has no page grids");
     Inventory* inv = CItemsInventory(owner, false);
     if (!inv)
         return sRefuse(m, "the owner has no inventory");
@@ -566,6 +569,9 @@ bool sAction08(ItemMsg& m)
     CUnit* owner = sOwner(m);
     if (!owner)
         return true;
+    // Another owner's item is removed below: an item named as its own owner would go with it.
+    if (!sHoldsItems(owner))
+        return sRefuse(m, "the owner cannot wear items");
     Inventory* inv = CItemsInventory(owner, false);
     if (!inv)
         return sRefuse(m, "the owner has no inventory");
@@ -850,6 +856,8 @@ bool sAction17(ItemMsg& m)
     CUnit* owner = sOwner(m);
     if (!owner)
         return true;
+    if (!sHoldsItems(owner))
+        return sRefuse(m, "the owner cannot wear items");
     Inventory* inv = CItemsInventory(owner, false);
     if (!inv)
         return sRefuse(m, "the owner has no inventory");
@@ -1132,6 +1140,7 @@ void sHandleAction(const std::uint8_t* bytes, int length, bool owned)
     if (fn(m))
     {
         ++s.stats.handled;
+        ++s.stats.byAction[m.action];
         CItemSettleAfterMove(sRec(sItem(m.itemId)), m.owned ? sOwner(m) : nullptr);
     }
     sShowLocalCursor();

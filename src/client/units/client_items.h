@@ -58,11 +58,12 @@ void CItemsSetActiveNpcSource(std::uint32_t (*activeNpc)());
 
 struct CItemsStats
 {
-    std::uint32_t handled = 0;    // messages that changed the copy or were answered
-    std::uint32_t refused = 0;    // messages that disagreed with the copy
-    std::uint32_t ignored = 0;    // action codes of the other message, or above 23
-    char lastRefusal[96] = {};    // why the last one was refused
-    std::uint32_t identifies = 0; // identify requests sent
+    std::uint32_t handled = 0;       // messages that changed the copy or were answered
+    std::uint32_t refused = 0;       // messages that disagreed with the copy
+    std::uint32_t ignored = 0;       // action codes of the other message, or above 23
+    char lastRefusal[96] = {};       // why the last one was refused
+    std::uint32_t identifies = 0;    // identify requests sent
+    std::uint32_t byAction[24] = {}; // handled messages of each action code
 };
 const CItemsStats& CItemsGetStats();
 void CItemsResetStats();

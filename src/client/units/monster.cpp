@@ -81,6 +81,7 @@ void CMonsterFree(CUnit* unit)
     if (!unit)
         return;
     CMonsterRemoveFootprint(unit);
+    CMonsterClearRiseMark(unit);
     if (unit->monster && unit->monster->light)
         RemoveLight(unit->monster->light);
     delete unit->monster;

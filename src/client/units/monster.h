@@ -108,6 +108,13 @@ struct CMonsterData
     bool turnLocked = false;
     std::int32_t baseDefense = 0; // before any modifier doubled it
     bool baseDefenseKnown = false;
+    // A burrower under the ground (out of the collision map, not selectable), the mark its
+    // surfacing left in the map, and whether it carries a motion record to step.
+    bool burrowed = false;
+    bool riseMarked = false;
+    std::int32_t riseX = 0, riseY = 0;
+    const void* riseAct = nullptr;
+    bool hasMotion = false;
     // Game frames of its last footstep, idle and voice sound.
     std::uint32_t lastFootstep = 0, lastIdle = 0, lastVoice = 0;
 };
@@ -140,6 +147,8 @@ void CMonsterDoFrame(CUnit* unit);
 const AnimDataRecord* CMonsterGetAnimRecord(CUnit* unit);
 // Sets the mode and starts its animation (frame count and speed from the animation data).
 void CMonsterStartMode(CUnit* unit);
+// Binds the component files of every mode the sequence of the class's skill passes through.
+void CMonsterPlaySequenceComponents(CUnit* unit, std::int32_t skill);
 // Blood drops around the monster; gated ones come one time in 25.
 void CMonsterBleed(CUnit* unit, int count, bool gated);
 // The health byte of a hit: 0 keeps the life, 1 gives 1, 2 to 127 give 3 to 128.
@@ -173,12 +182,21 @@ void CMonsterStepTurn(CUnit* unit);
 // A townsman standing near the player turns toward it now and then.
 void CMonsterTurnToPlayer(CUnit* unit);
 void CMonsterRemoveFootprint(CUnit* unit);
+// A burrower going under (event 12) or coming up (10 and 14); other events do nothing.
+inline constexpr std::uint32_t CMONSTER_RISE_BITS = 0x1000 | CMONSTER_FOOTPRINT_BIT;
+void CMonsterSinkOrRise(int event, CUnit* unit);
+// Takes the mark of its last surfacing out of the collision map.
+void CMonsterClearRiseMark(CUnit* unit);
 void CMonsterChangeClass(CUnit* unit, std::uint32_t classId);
 // Its display name: the built name of a champion or unique, else the class's name; null without
 // a loaded string table or monster data.
 const UChar* CMonsterGetDisplayName(CUnit* unit);
 std::uint16_t CMonsterGetSuperUniqueIndex(CUnit* unit);
 void CMonsterSetSuperUniqueIndex(CUnit* unit, std::uint16_t index);
+// A hireling: always selectable, its skills from the offer the roll value draws again for the
+// local player's level (levels at most 32, each in its row's mode), its name from the name's
+// string, its item-derived state recomputed.
+void CMonsterSetupHireling(CUnit* unit, std::uint16_t nameId, std::uint32_t roll);
 std::uint32_t CritterGetIdleCounter(CUnit* unit);
 std::uint32_t CritterGetBusyFlag(CUnit* unit);
 

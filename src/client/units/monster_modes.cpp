@@ -6,10 +6,15 @@
 #include <cstdlib>
 
 #include "client/draw/light_map.h"
+#include "client/draw/particle_motion.h"
+#include "client/draw/unit_gfx_info.h"
+#include "client/draw/unit_overlay.h"
+#include "client/game/event_effects.h"
 #include "client/game/game_act.h"
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
 #include "client/skills/skill_unit_hooks.h"
+#include "client/units/client_items.h"
 #include "client/units/monster.h"
 #include "client/units/state_looks.h"
 #include "client/units/unit_data.h"
@@ -18,6 +23,7 @@
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
+#include "model/monster_class.h"
 #include "model/paths/dynamic_path.h"
 #include "model/room_hooks.h"
 #include "model/stats/stat_ids.h"
@@ -25,6 +31,7 @@
 #include "tables/general_tables.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
+#include "tables/skills.h"
 #include "tables/states.h"
 
 namespace
@@ -34,6 +41,8 @@ constexpr std::uint32_t kLooksIsSel = 1u << 3, kLooksIsAtt = 1u << 9, kLooksShad
 constexpr std::uint32_t kF1NoShadow = 0x20, kF1Monster = 0x8, kF1AlwaysSel = 0x200;
 constexpr std::uint32_t kF2Hidden = 0x40000;
 constexpr std::int32_t kFullLife = 25600;
+constexpr std::int32_t kDarkenedLevel = 8;
+constexpr std::int32_t kBurrower = 110;
 
 struct Rows
 {
@@ -182,6 +191,27 @@ void sSetBaseStats(CUnit* unit, const MonStatsRecord* row, int difficulty)
     CStatsSetUnitStat(unit, kStatResistLightning, row->nResLi[difficulty]);
     CStatsSetUnitStat(unit, kStatResistCold, row->nResCo[difficulty]);
     CStatsSetUnitStat(unit, kStatResistPoison, row->nResPo[difficulty]);
+}
+
+// Without the expansion the harder difficulties scale the first column, as the server does.
+void sApplyDifficultyStats(CUnit* unit, const MonStatsRecord* row, int difficulty)
+{
+    MonstersStatScale scales[MONSTERS_DIFFICULTY_SCALES];
+    std::int32_t level = 0;
+    if (!MonstersGetDifficultyScales(row, ClientIsExpansionGame() ? 1 : 0, difficulty, scales, &level))
+        return;
+    for (const MonstersStatScale& sc : scales)
+        CStatsSetUnitStat(unit, sc.stat,
+                          MonstersScaleStat(CStatsGetUnitStat(unit, sc.stat), sc.multiplier, sc.divisor));
+    CStatsSetUnitStat(unit, kStatLevel, level);
+}
+
+// Townsfolk one talks or trades with hold items, and so do a few classes that carry them.
+void sGiveInventory(CUnit* unit, const Rows& r, bool atSetUp)
+{
+    const std::uint32_t c = unit->classId;
+    if ((r.stats->dwFlags & MONSTATS_FLAG_INTERACT) || (atSetUp && (c == 417 || c == 418 || c == 291 || c == 357)))
+        CItemsInventory(unit, true);
 }
 
 void sRandomStartFrame(CUnit* unit, CMonsterData* d)
@@ -373,12 +403,14 @@ void CMonsterInit(CUnit* unit)
     CStatsSetUnitStat(unit, kStatLevel, r.stats->nLevel[diff]);
     CStatsSetUnitStat(unit, kStatVelocityPercent, 75);
     sSetBaseStats(unit, r.stats, diff);
+    sApplyDifficultyStats(unit, r.stats, diff);
     CStatsSetUnitStat(unit, kStatMaxLife, kFullLife);
     CStatsSetUnitStat(unit, kStatLife, kFullLife);
     d->path = CPlayerPath{};
     d->path.px = (static_cast<std::uint32_t>(unit->x) << 16) | 0x8000u;
     d->path.py = (static_cast<std::uint32_t>(unit->y) << 16) | 0x8000u;
     d->path.velocity = std::max<std::int32_t>(0, r.stats->nVelocity) * 4096;
+    sGiveInventory(unit, r, true);
     CMonsterStartMode(unit);
     d->collisionPattern = sPattern(r);
     if ((unit->mode == CMON_DT || unit->mode == CMON_DD) && !(r.looks->dwFlags & kLooksDeadCol))
@@ -410,7 +442,8 @@ void CMonsterSyncFootprint(CUnit* unit)
     CMonsterData* d = unit ? unit->monster : nullptr;
     if (!d || !d->initialised)
         return;
-    const std::uint32_t mask = d->inCollisionMap                         ? CMONSTER_FOOTPRINT_BIT
+    const std::uint32_t mask = d->burrowed                               ? 0
+                               : d->inCollisionMap                       ? CMONSTER_FOOTPRINT_BIT
                                : d->footprintMask == CMONSTER_CORPSE_BIT ? CMONSTER_CORPSE_BIT
                                                                          : 0;
     const std::int32_t pattern = d->inCollisionMap ? d->collisionPattern : 5;
@@ -428,6 +461,64 @@ void CMonsterSyncFootprint(CUnit* unit)
         return;
     CollisnSetMaskForPattern(room, unit->x, unit->y, pattern, mask);
     d->stamped = true;
+}
+
+void CMonsterClearRiseMark(CUnit* unit)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d || !d->riseMarked)
+        return;
+    d->riseMarked = false;
+    // A new act took the old one's maps with it.
+    if (d->riseAct != ClientGetAct())
+        return;
+    if (DungeonRoom* room = sRoomOf(unit, d->riseX, d->riseY))
+        CollisnClearMaskAt(room, d->riseX, d->riseY, CMONSTER_RISE_BITS);
+}
+
+void CMonsterSinkOrRise(int event, CUnit* unit)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d)
+        return;
+    constexpr std::uint32_t kShown = CUNIT_F1_SELECTABLE | CUNIT_F1_ATTACKABLE | 0x8;
+    if (event == 10 || event == 14)
+    {
+        unit->flags1 |= kShown;
+        CMonsterClearRiseMark(unit);
+        if (DungeonRoom* room = sRoomOf(unit, unit->x, unit->y))
+        {
+            CollisnSetMaskAt(room, unit->x, unit->y, CMONSTER_RISE_BITS);
+            d->riseMarked = true, d->riseX = unit->x, d->riseY = unit->y, d->riseAct = ClientGetAct();
+        }
+        d->burrowed = false;
+        d->collisionPattern = 1;
+        d->footprintMask = 0x3C01;
+        if (ParticleMotionGetScreenY(unit))
+        {
+            ParticleMotionSetFlag8(unit);
+            ParticleMotionSetStopAbove(unit, false);
+            ParticleMotionSetVelocity(unit, 0, 0, -8, true);
+            ParticleMotionSetStop(unit, 0, 0, 0, true);
+        }
+    }
+    else if (event == 12)
+    {
+        unit->flags1 &= ~kShown;
+        CMonsterClearRiseMark(unit);
+        d->burrowed = true;
+        d->collisionPattern = 5;
+        d->footprintMask = 0;
+        // Sinks again from wherever its last rise left it.
+        if (!GfxGetMotionRecord(unit))
+            ParticleMotionCreate(unit);
+        d->hasMotion = true;
+        ParticleMotionSetFlag8(unit);
+        ParticleMotionSetStopAbove(unit, true);
+        ParticleMotionSetVelocity(unit, 0, 0, 2, true);
+        ParticleMotionSetStop(unit, 0, 0, 160, true);
+    }
+    CMonsterSyncFootprint(unit);
 }
 
 void CMonsterRemoveFootprint(CUnit* unit)
@@ -458,6 +549,7 @@ void CMonsterChangeClass(CUnit* unit, std::uint32_t classId)
     const std::uint32_t difficulty = std::min<std::uint32_t>(GetGameDifficulty(), 2);
     d->path.velocity = std::max<std::int32_t>(0, r.stats->nVelocity) * 4096;
     sRestoreFootprint(unit, d);
+    sGiveInventory(unit, r, false);
     sSetBaseStats(unit, r.stats, static_cast<int>(difficulty));
     CStatsSetUnitStat(unit, kStatVelocityPercent, 100);
     CStatsSetUnitStat(unit, kStatMaxLife, 32768);
@@ -481,7 +573,15 @@ void CMonsterCreateLight(CUnit* unit)
     const Rows r = sRows(unit);
     if (!d || !r.stats)
         return;
-    const std::int32_t radius = r.looks->nLight;
+    std::int32_t radius = r.looks->nLight;
+    for (int c = 0; c < CMONSTER_COMPONENTS; ++c)
+        radius = std::max(radius, MonstersGetComponentLightRadius(MonstersGetComponentTokenByClass(
+                                      static_cast<std::int32_t>(unit->classId), c, d->components[c])));
+    // While its event darkens the level, its monsters carry a small light (not allies, nor the
+    // client's own units).
+    if (unit->levelId == kDarkenedLevel && EventEffectsGetState(1) && !(unit->flags1 & CUNIT_F1_LOCAL) &&
+        r.stats->nAlign != 1 && r.stats->nAlign != 2)
+        radius = 3;
     if (radius <= 0)
         return;
     sRemoveLight(d);
@@ -525,6 +625,30 @@ void CMonsterBleed(CUnit* unit, int count, bool gated)
         }
         if (!placed)
             return;
+    }
+}
+
+void CMonsterPlaySequenceComponents(CUnit* unit, std::int32_t skill)
+{
+    const Rows r = sRows(unit);
+    if (!r.stats)
+        return;
+    std::int32_t sequence = -1;
+    for (int i = 0; i < MONSTATS_SKILLS; ++i)
+        if (r.stats->nSkill[i] == skill)
+            sequence = r.stats->nSkillSeq[i];
+    const MonSeqAnimRecord* rec = sequence >= 0 ? DataTblsGetMonSeq(sequence) : nullptr;
+    if (!rec || !rec->pFrames)
+        return;
+    // Each mode the sequence passes through binds its component files before it plays.
+    std::int32_t last = -1;
+    for (std::uint32_t f = 0; f < std::min<std::uint32_t>(rec->dwFrames, 1024); ++f)
+    {
+        const std::int32_t mode = rec->pFrames[f].nMode;
+        if (mode == last || mode >= CMON_MODES)
+            continue;
+        last = mode;
+        GfxLoadModeCof(unit, GfxGetUnitWeaponClass(unit, mode), mode);
     }
 }
 
@@ -610,6 +734,8 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             sSetMode(unit, row.mode);
             if (sMovesWhileActing(r, row.mode))
                 CUnitPathToPoint(unit, x, y);
+            if (base == kBurrower)
+                CMonsterSinkOrRise(event, unit);
             break;
         }
         case 5:
@@ -626,6 +752,8 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             sAimAtTarget(unit);
             if (base == 154 && event == 13)
                 path.direction = path.newDirection = 56;
+            if (base == kBurrower)
+                CMonsterSinkOrRise(event, unit);
             if (unit->classId == 405 && (event == 13 || event == 15))
                 path.direction = path.newDirection = event == 13 ? 52 : 48;
             if (base == 155)
@@ -723,7 +851,14 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 CMonsterStartMode(unit);
                 unit->animPos = std::min(3584, std::max(0, d->animLength - 256));
             }
-            else if (base != 284)
+            else if (base == 284)
+            {
+                // Its death is a skill of its own, cast where it falls.
+                ModeEventParams cast;
+                cast.word[0] = 216, cast.word[4] = 1;
+                CMonsterHandleModeEvent(21, unit, &cast);
+            }
+            else
                 sSetMode(unit, CMON_DT);
             unit->flags1 &= ~CUNIT_F1_SELECTABLE;
             sRemoveLight(d);
@@ -734,13 +869,24 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 sLeaveCollisionMap(d);
             sSetLife(unit, 0);
             path.active = false;
+            if (CUnit* player = GetPlayerUnit();
+                player && player->targetType == CUNIT_MONSTER && player->targetId == unit->id)
+                player->targetType = 0, player->targetId = 0;
             if (base == 284 && unit->mode == CMON_SQ)
+            {
+                CSkillsSetUsedSkill(unit, CSkillsGetSkill(unit, 216));
                 break;
+            }
             sSetMode(unit, CMON_DD);
             unit->flags1 |= CUNIT_F1_INACTIVE;
-            if (base != 417 && base != 418 && base != 497 && (base == 344 || base == 559 || base == 570))
+            // These keep their overlays as the corpse's look.
+            if (unit->classId != 211 && base != 417 && base != 418 && base != 497)
+                GfxRemoveAllUnitOverlays(unit);
+            if (base == 344 || base == 559 || base == 570)
                 unit->flags2 |= kF2Hidden;
             unit->flags1 = (unit->flags1 & ~CUNIT_F1_SELECTABLE) | kF1NoShadow;
+            if (CUnitHasFlagState(unit, STATES_FLAG_HIDE))
+                unit->flags2 |= kF2Hidden, unit->flags1 &= ~CUNIT_F1_ATTACKABLE;
             sRemoveLight(d);
             break;
         case 18:
@@ -783,12 +929,18 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             const auto skill = static_cast<std::int32_t>(p->word[0]);
             if (p->word[4])
                 CSkillsSetBaseLevel(unit, skill, static_cast<std::int32_t>(p->word[4]), 0);
-            CSkillsSetUsedSkill(unit, CSkillsGetSkill(unit, skill));
-            // The mode the class lists for the skill; a skill it does not list casts as S1.
+            CSkill* chosen = CSkillsGetSkill(unit, skill);
+            CSkillsSetUsedSkill(unit, chosen);
+            // The mode a hireling's row gave the skill, else the one the class lists for it; a
+            // skill neither lists casts as S1.
             std::int32_t mode = CMON_S1;
             for (int i = 0; i < MONSTATS_SKILLS; ++i)
                 if (r.stats->nSkill[i] == skill && r.stats->nSkillMode[i] < CMON_MODES)
                     mode = r.stats->nSkillMode[i];
+            if (chosen && chosen->mode >= 0 && chosen->mode < CMON_MODES)
+                mode = chosen->mode;
+            if (mode == CMON_SQ)
+                CMonsterPlaySequenceComponents(unit, skill);
             sSetMode(unit, mode);
             d->usedSkillStarted = false;
             unit->flags1 &= ~CUNIT_F1_DO_DONE;
@@ -817,6 +969,93 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
     CMonsterRunModifierSlot(unit, 1);
     CMonsterSyncFootprint(unit);
 }
+
+namespace
+{
+constexpr std::int32_t kKeepMode = -2;
+
+// The mode after the end of one for a class whose base row ends its modes itself: kKeepMode,
+// a new mode, or -1 for the general rule.
+std::int32_t sClientEndMode(CUnit* unit, const Rows& r)
+{
+    const std::int32_t base = sBaseClass(r), mode = unit->mode;
+    const MonStatsRecord* baseRow = r.stats ? DataTblsGetMonStatsRecord(base) : nullptr;
+    if (!baseRow || !baseRow->nSplClientEnd || mode < CMON_WL || mode > CMON_SQ)
+        return -1;
+    if ((mode == CMON_WL && (base == 118 || base == 231)) || (mode == CMON_S1 && base == kBurrower) ||
+        (mode == CMON_S4 && base == 136) || (mode == CMON_DD && base == 284) || (mode == CMON_SQ && base == 247))
+        return kKeepMode;
+    if ((base == 403 || base == 404) && (mode == CMON_A1 || mode == CMON_A2 || mode == CMON_S1 || mode == CMON_S2))
+        return CMON_S1;
+    if (base == 136 && mode == CMON_S3)
+        return CMON_S4;
+    if (base == 497 && mode == CMON_A1)
+    {
+        CMonsterEndLinkedMissile(unit);
+        CMonsterCreateLinkedMissile(unit);
+    }
+    return -1;
+}
+
+void sSkillStart(CUnit* unit)
+{
+    unit->flags1 |= CUNIT_F1_DO_DONE;
+    SkillsDoUnitSkill(unit);
+}
+
+// The used skill's do: where a moving skill's path ends, at the frames that carry an event
+// (4 always, 1 to 3 once a mode), at the mode's end when it has none, and the looping skills
+// that rewind their animation.
+void sSkillFrames(CUnit* unit, CMonsterData* d, const Rows& r, bool arrived, bool ended)
+{
+    CSkill* used = CSkillsGetUsedSkill(unit);
+    const SkillsRecord* row = used && used->id >= 0 ? DataTblsGetSkillsRecord(used->id) : nullptr;
+    if (!row)
+        return;
+    bool now = false;
+    if ((used->flags & 0x1) && arrived)
+    {
+        if (row->wSrvdofunc != 67)
+            used->flags |= 0x2;
+        sSkillStart(unit);
+        now = true;
+    }
+    const std::uint8_t e = sFrameEvent(unit);
+    const std::int32_t f = unit->animPos >> 8;
+    if (d->frameEvent == 4)
+        sSkillStart(unit);
+    else if (!now && !(unit->flags1 & CUNIT_F1_DO_DONE) && ((e >= 1 && e <= 3) || ended))
+        sSkillStart(unit);
+    else if (r.looks)
+    {
+        const std::int32_t anim = r.looks->nInfernoAnim, rollback = r.looks->nInfernoRollback;
+        switch (row->wSrvdofunc)
+        {
+        case 152:
+            if (!CUnitHasState(unit, 12))
+                break;
+            if (f >= anim)
+                sSkillStart(unit);
+            if (f >= rollback)
+                unit->animPos = std::max<std::int32_t>(0, static_cast<std::int32_t>(sDraw(d) & 3) + rollback - 4)
+                                << 8;
+            break;
+        case 126:
+            sSkillStart(unit);
+            if (f >= 12)
+                unit->animPos = std::min(2048, std::max(0, d->animLength - 256));
+            break;
+        case 95:
+            sSkillStart(unit);
+            if (f > anim)
+                unit->animPos = std::min(rollback << 8, std::max(0, d->animLength - 256));
+            break;
+        default:
+            break;
+        }
+    }
+}
+} // namespace
 
 void CMonsterDoFrame(CUnit* unit)
 {
@@ -858,12 +1097,7 @@ void CMonsterDoFrame(CUnit* unit)
     default:
         break;
     }
-    // The skill's do at its action frame, or at the mode's end when it has none.
-    if (CSkillsGetUsedSkill(unit) && !(unit->flags1 & CUNIT_F1_DO_DONE) && (sFrameEvent(unit) == 1 || ended))
-    {
-        unit->flags1 |= CUNIT_F1_DO_DONE;
-        SkillsDoUnitSkill(unit);
-    }
+    sSkillFrames(unit, d, r, arrived, ended);
     CMonsterRunModifierSlot(unit, 2);
     CMonsterStepTurn(unit);
     if (ended)
@@ -878,19 +1112,18 @@ void CMonsterDoFrame(CUnit* unit)
         else
         {
             sAimAtTarget(unit);
-            if (r.stats && r.stats->nSplClientEnd && sBaseClass(r) == 497 && unit->mode == CMON_A1)
-            {
-                CMonsterEndLinkedMissile(unit);
-                CMonsterCreateLinkedMissile(unit);
-            }
-            const bool keep = !(unit->flags1 & CUNIT_F1_LOCAL) && (unit->flags2 & 0x2000);
-            if (!keep)
+            const std::int32_t next = sClientEndMode(unit, r);
+            if (next >= 0)
+                sSetMode(unit, next);
+            else if (next != kKeepMode && ((unit->flags1 & CUNIT_F1_LOCAL) || !(unit->flags2 & 0x2000)))
             {
                 d->path.active = false;
                 sSetMode(unit, CMON_NU);
             }
         }
     }
+    if (d->hasMotion)
+        ParticleMotionUpdate(unit);
     CMonsterSyncFootprint(unit);
     UnitSndUpdateAmbient(unit);
     UnitSndUpdateFootsteps(unit);

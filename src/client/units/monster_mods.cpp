@@ -11,20 +11,26 @@
 #include "client/game/game_act.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
+#include "client/units/client_equipment.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "lang/string_table.h"
 #include "lang/text_format.h"
+#include "model/hireling_offers.h"
 #include "model/stats/stat_ids.h"
+#include "tables/hirelings.h"
 #include "tables/missiles.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
+#include "tables/skills.h"
 
 namespace
 {
 constexpr int kModIds = 43;
+// The hireling whose name id is this one takes its name from the string after it.
+constexpr std::uint16_t kHirelingNameMarker = 1057, kHirelingName = 11021;
 
 enum class Setup : std::uint8_t
 {
@@ -523,4 +529,38 @@ void CMonsterSetSuperUniqueIndex(CUnit* unit, std::uint16_t index)
 {
     if (CMonsterData* d = CMonsterGetData(unit))
         d->superUniqueIndex = index;
+}
+
+void CMonsterSetupHireling(CUnit* unit, std::uint16_t nameId, std::uint32_t roll)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d)
+        return;
+    unit->flags1 |= CUNIT_F1_SELECTABLE | 0x200;
+    // The offer the server rolled for it, drawn again from the same value.
+    const int expansion = ClientIsExpansionGame() ? 1 : 0;
+    const auto difficulty = static_cast<std::int32_t>(GetGameDifficulty());
+    const CUnit* player = GetPlayerUnit();
+    HirelingOffer offer{};
+    const HirelingRecord* row =
+        MonstersRollHirelingAtLevel(
+            expansion, player ? CStatsGetUnitStat(const_cast<CUnit*>(player), kStatLevel) : 1, roll,
+            MonstersGetHirelingAct(expansion, static_cast<std::int32_t>(unit->classId), nameId), difficulty,
+            &offer)
+            ? DataTblsGetHirelingRecord(expansion, offer.id, offer.level)
+            : nullptr;
+    for (int i = 0; row && i < HIRELING_SKILLS; ++i)
+    {
+        const std::int32_t skill = row->dwSkill[i];
+        if (skill < 1 || skill >= DataTblsGetSkillsCount())
+            break;
+        const std::int32_t level =
+            std::min(((row->nLvlPerLvl[i] * std::max(0, offer.level - row->dwLevel)) >> 5) + row->nLevel[i], 32);
+        if (level <= 0)
+            continue;
+        if (CSkill* s = CSkillsSetBaseLevel(unit, skill, level, 0))
+            s->mode = row->nMode[i];
+    }
+    sSetName(d, sString(nameId == kHirelingNameMarker ? kHirelingName : nameId));
+    CItemRefreshEquipment(unit);
 }

@@ -56,6 +56,7 @@ struct CSkill
     // A moving skill's landing point and the type of the unit it strikes (6 none).
     std::int32_t moveX = 0, moveY = 0;
     std::uint32_t secondType = 6;
+    std::int32_t mode = -1; // the mode a hireling's row gives it; -1 the class's own
 };
 // A value of a state's modifier list (the server's state stats, the skills' charges).
 struct CStateStat
