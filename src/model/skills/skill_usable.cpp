@@ -19,6 +19,7 @@
 #include "model/units/unit_states.h"
 #include "platform/fatal.h"
 #include "tables/composit.h"
+#include "tables/items/item_types.h"
 #include "tables/skills.h"
 #include "tables/states.h"
 
@@ -226,8 +227,11 @@ bool SkillsCheckItemTypes(Unit* item, Unit* other, const SkillsRecord* row, int 
     const std::int32_t id = row->wSkill;
     if (ItemsTestFlag(item, kItemFlagNoStrike))
         return id == 0;
-    const std::int32_t shoots = ItemsGetShootsType(item);
-    if (shoots == 0 || DataTblsSkillHasFlag(row, SKILLS_FLAG_NO_AMMO) ||
+    // An empty shoots column reads 0xFFFF: such a weapon needs no ammunition.
+    std::int32_t shoots = ItemsGetShootsType(item);
+    if (shoots >= DataTblsGetItemTypesCount())
+        shoots = 0;
+    if (shoots <= 0 || DataTblsSkillHasFlag(row, SKILLS_FLAG_NO_AMMO) ||
         (id == 0 && StatsGetUnitStat(item, kStatArrowLevel, 0) != 0))
         return true;
     if (!other || !ItemsCheckItemType(other, shoots))
