@@ -6,6 +6,7 @@
 
 #include "client/draw/unit_gfx_info.h"
 #include "client/draw/unit_overlay.h"
+#include "client/skills/client_skills.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_looks.h"
 #include "client/units/player.h"
@@ -403,6 +404,10 @@ TEST_F(ClientItems, TheSkillsWeaponTypesAreJudgedOnTheCopyOfTheHands)
     ASSERT_EQ(ItemModeSwitchWeapons(game_, owner_, &reason), 1) << reason;
     Deliver();
     expectCode("back to the axe's set", SKILL_BAD_HANDS);
+    SetSkillReadyFrame(ClientSkillsFrame() + 50);
+    EXPECT_EQ(GetSkillUseRefusal(player_, kSkill), SKILL_BAD_HANDS) << "the hands before the delay";
+    EXPECT_EQ(GetSkillUseRefusal(player_, 0), 8);
+    SetSkillReadyFrame(0);
 
     CSkillsSetBaseLevel(player_, kSkill, 1, 0);
     CSkillsSetBaseLevel(player_, 0, 1, 0);

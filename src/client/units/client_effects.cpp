@@ -47,17 +47,28 @@ void ClientSetSkillHotkeySink(void (*sink)(std::int32_t slot, std::int32_t skill
     sHotkeySink = sink;
 }
 
-int GetSkillUseRefusal(CUnit* unit, std::int32_t skill)
+namespace
 {
-    if (unit && unit == GetPlayerUnit() && ClientSkillsFrame() < GetSkillReadyFrame())
-        return 8;
+// The weapon types a skill names are judged on the client's copy of the hands, as the server
+// judges its own.
+int sEquipmentRefusal(CUnit* unit, std::int32_t skill)
+{
     if (sRefusal)
         return sRefusal(unit, skill);
-    // The weapon types a skill names are judged on the client's copy of the hands, as the
-    // server judges its own.
-    if (unit && unit->type == CUNIT_PLAYER)
-        if (!SkillsHandsHoldItemTypes(CItemsInventory(unit, false), DataTblsGetSkillsRecord(skill)))
-            return SKILL_BAD_HANDS;
+    if (unit && unit->type == CUNIT_PLAYER &&
+        !SkillsHandsHoldItemTypes(CItemsInventory(unit, false), DataTblsGetSkillsRecord(skill)))
+        return SKILL_BAD_HANDS;
+    return 0;
+}
+} // namespace
+
+// An equipment refusal comes before the running delay.
+int GetSkillUseRefusal(CUnit* unit, std::int32_t skill)
+{
+    if (const int code = sEquipmentRefusal(unit, skill))
+        return code;
+    if (unit && unit == GetPlayerUnit() && ClientSkillsFrame() < GetSkillReadyFrame())
+        return 8;
     return 0;
 }
 void ClientSetSkillRefusalRule(SkillRefusalFn fn) { sRefusal = fn; }
