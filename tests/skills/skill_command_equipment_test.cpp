@@ -111,14 +111,7 @@ TEST_F(SkillCommandEquipmentTest, ASkillTheHandsOrManaDoNotAllowStartsNothingOrT
         row_->nManashift = 8;
         SetFlag(row_, SKILLS_FLAG_ATTACK_NO_MANA, c.fallsBack);
         GameClient* client = Client(1);
-        Unit* p = MakePlayer(50, 10, client);
-        SUnitSetAlignment(p, 2, 0);
-        p->skills = SkillsAllocList(p->pool);
-        SkillsSetBaseLevel(p, kSkill, 1, 0);
-        ASSERT_NE(SkillsAddSkillRecord(p, 0), nullptr);
-        StatsSetUnitStat(p, 9, 20 << 8, 0);
-        StatsSetUnitStat(p, SKILLS_STAT_MANA, 20 << 8, 0);
-        SkillsSetLeftSkill(p, kSkill, 0xFFFFFFFF);
+        Unit* p = Holder(client, 50);
         Unit* m = Spawn(0, 51, 10);
         ASSERT_NE(m, nullptr);
         SCmdFreeBlocks(client);
