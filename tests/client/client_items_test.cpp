@@ -6,8 +6,11 @@
 
 #include "client/draw/unit_gfx_info.h"
 #include "client/draw/unit_overlay.h"
+#include "client/skills/client_skills.h"
+#include "client/units/client_effects.h"
 #include "client/units/client_looks.h"
 #include "client/units/monster.h"
+#include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_sounds.h"
 #include "model/items/item_data.h"
@@ -15,9 +18,11 @@
 #include "model/items/equipment_rules.h"
 #include "model/items/inventory.h"
 #include "model/items/item_queries.h"
+#include "model/skills/skill_usable.h"
 #include "model/stats/stat_list.h"
 #include "tables/composit.h"
 #include "tables/items/items.h"
+#include "tables/skills.h"
 
 
 // The server's own moves, each followed by its messages: the copy follows every one.
@@ -452,4 +457,59 @@ TEST_F(ClientItems, EveryOtherActionFromTheServersOwnMessage)
     send(ware, ITEM_ACTION_STORE_PAGE, false);
     EXPECT_EQ(FindUnit(ware->unitId, CUNIT_ITEM), nullptr) << "gone with the store's page";
     CItemsSetActiveNpcSource(nullptr);
+}
+
+// The weapon types a skill names are judged on the client's copy of the hands, as the server
+// judges its own; with the basic attack as its fallback the client's permission takes it.
+TEST_F(ClientItems, TheSkillsWeaponTypesAreJudgedOnTheCopyOfTheHands)
+{
+    constexpr std::int32_t kSkill = 319;
+    constexpr std::uint16_t kSword = 30, kNone = 0xFFFF;
+    auto* row = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(kSkill));
+    ASSERT_NE(row, nullptr);
+    const SkillsRecord saved = *row;
+    row->wItypea[0] = kSword;
+    row->wItypeb[0] = kNone;
+    row->wEtypea[0] = kNone;
+    StatsSetUnitStat(owner_, 0, 200, 0);
+    StatsSetUnitStat(owner_, 2, 200, 0);
+    int reason = 0;
+    auto expectCode = [&](const char* step, int code)
+    {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(SkillsHandsHoldItemTypes(owner_->inventory, row), code == 0) << "the server's hands";
+        EXPECT_EQ(GetSkillUseRefusal(player_, kSkill), code) << "the client's copy";
+        EXPECT_EQ(GetSkillUseRefusal(player_, 0), 0) << "the basic attack names no weapon";
+    };
+    expectCode("empty hands", SKILL_BAD_HANDS);
+    Unit* axe = OnCursor("hax");
+    ASSERT_NE(axe, nullptr);
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, axe->unitId, 4, 1, &reason), 1) << reason;
+    Deliver();
+    expectCode("an axe", SKILL_BAD_HANDS);
+    ASSERT_EQ(ItemModeSwitchWeapons(game_, owner_, &reason), 1) << reason;
+    Deliver();
+    Unit* sword = OnCursor("ssd");
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, sword->unitId, 4, 1, &reason), 1) << reason;
+    Deliver();
+    expectCode("a sword on the second set, in use", 0);
+    ASSERT_EQ(ItemModeSwitchWeapons(game_, owner_, &reason), 1) << reason;
+    Deliver();
+    expectCode("back to the axe's set", SKILL_BAD_HANDS);
+    SetSkillReadyFrame(ClientSkillsFrame() + 50);
+    EXPECT_EQ(GetSkillUseRefusal(player_, kSkill), SKILL_BAD_HANDS) << "the hands before the delay";
+    EXPECT_EQ(GetSkillUseRefusal(player_, 0), 8);
+    SetSkillReadyFrame(0);
+
+    CSkillsSetBaseLevel(player_, kSkill, 1, 0);
+    CSkillsSetBaseLevel(player_, 0, 1, 0);
+    std::int32_t skill = kSkill;
+    EXPECT_FALSE(PlayerCanUseSkill(player_, &skill, nullptr)) << "no fallback";
+    EXPECT_EQ(skill, kSkill);
+    row->flags[SKILLS_FLAG_ATTACK_NO_MANA / 8] |=
+        static_cast<std::uint8_t>(1u << (SKILLS_FLAG_ATTACK_NO_MANA % 8));
+    EXPECT_TRUE(PlayerCanUseSkill(player_, &skill, nullptr));
+    EXPECT_EQ(skill, 0) << "the basic attack in its place";
+    *row = saved;
 }

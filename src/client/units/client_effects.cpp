@@ -3,9 +3,12 @@
 #include "client/core/ui_entries.h"
 #include "client/game/game_session.h"
 #include "client/skills/client_skills.h"
+#include "client/units/client_items.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
+#include "model/skills/skill_usable.h"
+#include "tables/skills.h"
 #include "tables/states.h"
 
 namespace
@@ -44,11 +47,29 @@ void ClientSetSkillHotkeySink(void (*sink)(std::int32_t slot, std::int32_t skill
     sHotkeySink = sink;
 }
 
+namespace
+{
+// The weapon types a skill names are judged on the client's copy of the hands, as the server
+// judges its own.
+int sEquipmentRefusal(CUnit* unit, std::int32_t skill)
+{
+    if (sRefusal)
+        return sRefusal(unit, skill);
+    if (unit && unit->type == CUNIT_PLAYER &&
+        !SkillsHandsHoldItemTypes(CItemsInventory(unit, false), DataTblsGetSkillsRecord(skill)))
+        return SKILL_BAD_HANDS;
+    return 0;
+}
+} // namespace
+
+// An equipment refusal comes before the running delay.
 int GetSkillUseRefusal(CUnit* unit, std::int32_t skill)
 {
+    if (const int code = sEquipmentRefusal(unit, skill))
+        return code;
     if (unit && unit == GetPlayerUnit() && ClientSkillsFrame() < GetSkillReadyFrame())
         return 8;
-    return sRefusal ? sRefusal(unit, skill) : 0;
+    return 0;
 }
 void ClientSetSkillRefusalRule(SkillRefusalFn fn) { sRefusal = fn; }
 

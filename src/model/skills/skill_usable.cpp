@@ -19,6 +19,7 @@
 #include "model/units/unit_states.h"
 #include "platform/fatal.h"
 #include "tables/composit.h"
+#include "tables/items/item_types.h"
 #include "tables/skills.h"
 #include "tables/states.h"
 
@@ -80,30 +81,6 @@ bool sHandsAllow(Unit* unit, const Skill* skill, const SkillsRecord* row)
     else if (!active)
         return false;
     return sThrowable(tested);
-}
-
-bool sItemTypesAllow(Unit* unit, const SkillsRecord* row)
-{
-    if (sType(row->wEtypea[0]) <= 0 && sType(row->wItypea[0]) <= 0)
-        return true;
-    Inventory* inventory = unit->inventory;
-    if (!inventory)
-        return false;
-    Unit* a = InventoryGetItemAtBodyLoc(inventory, INVENTORY_RIGHT_HAND);
-    Unit* b = InventoryGetItemAtBodyLoc(inventory, INVENTORY_LEFT_HAND);
-    if (row->wSkill == 4 || row->wSkill == 5)
-    {
-        Unit* active = InventoryGetActiveWeapon(inventory);
-        if (a == active)
-            a = nullptr;
-        else if (b == active)
-            b = nullptr;
-    }
-    if (SkillsCheckItemTypes(a, b, row, 0))
-        return SkillsCheckItemTypes(b, a, row, 1);
-    if (SkillsCheckItemTypes(a, b, row, 1))
-        return SkillsCheckItemTypes(b, a, row, 0);
-    return false;
 }
 
 bool sPaysCost(Unit* unit, const Skill* skill, const SkillsRecord* row, std::int32_t level)
@@ -174,7 +151,7 @@ std::int32_t SkillsCheckUsable(Unit* unit, Skill* skill)
         return SKILL_IS_AURA;
     if (DataTblsSkillHasFlag(row, SKILLS_FLAG_PASSIVE))
         return SKILL_IS_PASSIVE;
-    if (!unit || !sHandsAllow(unit, skill, row) || !sItemTypesAllow(unit, row))
+    if (!unit || !sHandsAllow(unit, skill, row) || !SkillsHandsHoldItemTypes(unit->inventory, row))
         return SKILL_BAD_HANDS;
     if (!sPaysCost(unit, skill, row, level))
         return SKILL_NO_MANA;
@@ -226,8 +203,11 @@ bool SkillsCheckItemTypes(Unit* item, Unit* other, const SkillsRecord* row, int 
     const std::int32_t id = row->wSkill;
     if (ItemsTestFlag(item, kItemFlagNoStrike))
         return id == 0;
-    const std::int32_t shoots = ItemsGetShootsType(item);
-    if (shoots == 0 || DataTblsSkillHasFlag(row, SKILLS_FLAG_NO_AMMO) ||
+    // An empty shoots column reads 0xFFFF: such a weapon needs no ammunition.
+    std::int32_t shoots = ItemsGetShootsType(item);
+    if (shoots >= DataTblsGetItemTypesCount())
+        shoots = 0;
+    if (shoots <= 0 || DataTblsSkillHasFlag(row, SKILLS_FLAG_NO_AMMO) ||
         (id == 0 && StatsGetUnitStat(item, kStatArrowLevel, 0) != 0))
         return true;
     if (!other || !ItemsCheckItemType(other, shoots))
@@ -237,6 +217,29 @@ bool SkillsCheckItemTypes(Unit* item, Unit* other, const SkillsRecord* row, int 
     if (ItemsGetMaxStack(other) == 0)
         return true;
     return StatsGetUnitStat(other, kStatQuantity, 0) >= 1;
+}
+
+bool SkillsHandsHoldItemTypes(Inventory* inventory, const SkillsRecord* row)
+{
+    if (!row || (sType(row->wEtypea[0]) <= 0 && sType(row->wItypea[0]) <= 0))
+        return true;
+    if (!inventory)
+        return false;
+    Unit* a = InventoryGetItemAtBodyLoc(inventory, INVENTORY_RIGHT_HAND);
+    Unit* b = InventoryGetItemAtBodyLoc(inventory, INVENTORY_LEFT_HAND);
+    if (row->wSkill == 4 || row->wSkill == 5)
+    {
+        Unit* active = InventoryGetActiveWeapon(inventory);
+        if (a == active)
+            a = nullptr;
+        else if (b == active)
+            b = nullptr;
+    }
+    if (SkillsCheckItemTypes(a, b, row, 0))
+        return SkillsCheckItemTypes(b, a, row, 1);
+    if (SkillsCheckItemTypes(a, b, row, 1))
+        return SkillsCheckItemTypes(b, a, row, 0);
+    return false;
 }
 
 Unit* SkillsGetOtherHandItem(Inventory* inventory, std::int32_t bodyLocation)

@@ -26,6 +26,9 @@ enum SkillUsable : std::int32_t
 
 std::int32_t SkillsCheckUsable(Unit* unit, Skill* skill);
 bool SkillsCheckItemTypes(Unit* item, Unit* other, const SkillsRecord* row, int set);
+// Whether the hands of the inventory hold the item types the row names (true when it names
+// none); the client asks it of its own copy of the player's inventory.
+bool SkillsHandsHoldItemTypes(Inventory* inventory, const SkillsRecord* row);
 Unit* SkillsGetOtherHandItem(Inventory* inventory, std::int32_t bodyLocation);
 
 std::int32_t SkillsGetReqLevel(std::int32_t skillId);
