@@ -1822,6 +1822,8 @@ std::vector<GfxLayerDraw> sMissileDraws;
 std::vector<std::string> sMissileArt;
 void sKeepDraw(const GfxLayerDraw& d)
 {
+    if (d.kind != GFX_DRAW_IMAGE)
+        return;
     sMissileDraws.push_back(d);
     sMissileArt.emplace_back(d.request && d.request->name ? d.request->name : "");
 }
@@ -1883,9 +1885,13 @@ struct SeenMissile
     const std::uint8_t* map;
 };
 std::vector<SeenMissile> sSeen;
+std::vector<std::pair<std::int32_t, std::int32_t>> sShadows;
 void sKeepSeen(const GfxLayerDraw& d)
 {
-    sSeen.push_back({d.request->direction, d.request->frame, d.colour, d.drawMode, d.map});
+    if (d.kind == GFX_DRAW_SHADOW)
+        sShadows.emplace_back(d.x, d.y);
+    else
+        sSeen.push_back({d.request->direction, d.request->frame, d.colour, d.drawMode, d.map});
 }
 // Four frames a direction; frame 3 and the art named "Broken" cannot be had.
 bool sFourFrames(DrawRequest* r)
@@ -1960,6 +1966,22 @@ TEST_F(ClientMissiles, AMissileDrawsItsArtFrameWithItsRowsBlendAndMap)
     sHovered = nullptr;
     PalShiftSetColourSetting(0);
     row->nTrans = 0, row->nLocalBlood = 0;
+
+    // A new missile carries the no-shadow flag; without it the shadow falls on the ground under
+    // the raised missile.
+    d->motion.height = 40;
+    sSeen.clear(), sShadows.clear();
+    EXPECT_TRUE(GfxDrawWorldUnit(&view, m, 100));
+    EXPECT_TRUE(sShadows.empty()) << "the no-shadow flag of a new missile";
+    m->flags1 &= ~0x20u;
+    EXPECT_TRUE(GfxDrawWorldUnit(&view, m, 100));
+    m->flags1 |= 0x20u;
+    ASSERT_EQ(sSeen.size(), 2u);
+    ASSERT_EQ(sShadows.size(), 1u);
+    const std::int64_t px = ClientMissileGetPreciseX(m), py = ClientMissileGetPreciseY(m);
+    EXPECT_EQ(sShadows[0], std::pair(static_cast<std::int32_t>(((px - py) * 16) >> 16),
+                                     static_cast<std::int32_t>(((px + py) * 8) >> 16)));
+    d->motion.height = 0;
 
     // A frame that cannot be had draws nothing, a far one wraps; art that cannot be had, or
     // none, leaves the plain figure.

@@ -400,6 +400,12 @@ bool sDrawMissile(GameView* view, CUnit* u, std::uint32_t light)
         if (!sLoad(&r))
             return false;
     }
+    // Its shadow falls on the ground under it, whatever its height.
+    if (!CUnitHasState(u, kStateNoShadow) && !(u->flags1 & kF1NoShadow))
+    {
+        sEmit({GFX_DRAW_SHADOW, &r, x, y + d->motion.height, 0, 0, -1, u});
+        ++DrawFrameStatsForPass().shadows;
+    }
     // A missile that gives light shines by its own, untinted.
     std::uint32_t colour = d->light.on ? 0xFFFFFFFFu : light;
     int mode = sMissileDrawMode(*row);
