@@ -16,6 +16,7 @@
 
 #include "client/core/dispatch.h"
 #include "client/draw/light_map.h"
+#include "client/draw/pal_shift.h"
 #include "client/draw/unit_draw.h"
 #include "client/draw/view.h"
 #include "client/game/roster.h"
@@ -36,6 +37,7 @@
 #include "platform/byte_order.h"
 #include "server/act_rooms.h"
 #include "support/program_folder.h"
+#include "support/null_screen.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
 #include "tables/missiles.h"
@@ -1820,6 +1822,8 @@ std::vector<GfxLayerDraw> sMissileDraws;
 std::vector<std::string> sMissileArt;
 void sKeepDraw(const GfxLayerDraw& d)
 {
+    if (d.kind != GFX_DRAW_IMAGE)
+        return;
     sMissileDraws.push_back(d);
     sMissileArt.emplace_back(d.request && d.request->name ? d.request->name : "");
 }
@@ -1855,7 +1859,7 @@ TEST_F(ClientMissiles, AMissileIsDrawnFromItsArtAndLightsTheMap)
     const std::int64_t px = ClientMissileGetPreciseX(m), py = ClientMissileGetPreciseY(m);
     EXPECT_EQ(sMissileDraws[0].x, static_cast<std::int32_t>(((px - py) * 16) >> 16));
     EXPECT_EQ(sMissileDraws[0].y, static_cast<std::int32_t>(((px + py) * 8) >> 16) - 30);
-    EXPECT_EQ(sMissileDraws[0].colour, 255u) << "lit by its own light";
+    EXPECT_EQ(sMissileDraws[0].colour, 0xFFFFFFFFu) << "lit by its own light, untinted: not black";
     m->flags2 |= CUNIT_F2_MISSILE_HIDDEN;
     EXPECT_FALSE(GfxDrawWorldUnit(&view, m, 100));
     EXPECT_EQ(sMissileDraws.size(), 1u);
@@ -1868,6 +1872,146 @@ TEST_F(ClientMissiles, AMissileIsDrawnFromItsArtAndLightsTheMap)
     EXPECT_EQ(LightCount(), lightsBefore + 1);
     SetLightQualityOption(true);
     ClientMissileRemove(dark);
+    ClientMissileRemove(m);
+}
+
+namespace
+{
+struct SeenMissile
+{
+    DWORD direction, frame;
+    std::uint32_t colour;
+    int mode;
+    const std::uint8_t* map;
+};
+std::vector<SeenMissile> sSeen;
+std::vector<std::pair<std::int32_t, std::int32_t>> sShadows;
+void sKeepSeen(const GfxLayerDraw& d)
+{
+    if (d.kind == GFX_DRAW_SHADOW)
+        sShadows.emplace_back(d.x, d.y);
+    else
+        sSeen.push_back({d.request->direction, d.request->frame, d.colour, d.drawMode, d.map});
+}
+// Four frames a direction; frame 3 and the art named "Broken" cannot be had.
+bool sFourFrames(DrawRequest* r)
+{
+    r->framesPerDirection = 4;
+    return r->frame != 3 && std::strcmp(r->name, "Broken") != 0;
+}
+CUnit* sHovered = nullptr;
+CUnit* sHover() { return sHovered; }
+bool sBloodFile(const char* path, std::vector<std::uint8_t>* bytes)
+{
+    if (std::strstr(path, "GreenBlood") == nullptr)
+        return false;
+    bytes->assign(256, 7);
+    return true;
+}
+} // namespace
+
+// The art's frame follows the missile's flight direction and animation; the row's Trans picks
+// the blend, hovering highlights it, and LocalBlood takes the green-blood map only with the
+// colour setting. Art that cannot be had leaves the plain figure; a frame that cannot be had
+// draws nothing.
+TEST_F(ClientMissiles, AMissileDrawsItsArtFrameWithItsRowsBlendAndMap)
+{
+    NullScreen screen; // the plain figure needs a renderer
+    PalShiftSetFileSource(sBloodFile);
+    PalShiftLoadTables();
+    ASSERT_NE(GetGreenBloodMap(), nullptr);
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
+    p.owner = player_, p.classId = Class("cltarrow");
+    p.x = 20, p.y = 20, p.targetX = 20, p.targetY = 28, p.level = 1;
+    CUnit* m = CreateClientMissile(p);
+    ASSERT_NE(m, nullptr);
+    CMissileData* d = MissileGetData(m);
+    d->light.on = false;
+    MissilesRecord* row = PlainRow(static_cast<std::int32_t>(m->classId));
+    GameView view{};
+    view.rect = {0, 0, 800, 600};
+    GfxSetLayerSink(sKeepSeen);
+    GfxSetFrameLoader(sFourFrames);
+    GfxSetHoverSource(sHover);
+    struct Case
+    {
+        int trans, blood, setting;
+        bool hovered;
+        int mode;
+        std::uint32_t colour;
+        bool green;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false, 5, 100, false}, {1, 0, 0, false, 3, 100, false}, {2, 0, 0, false, 4, 100, false},
+        {3, 0, 0, false, 5, 100, false}, {2, 0, 0, true, 7, 200, false},  {0, 1, 1, false, 5, 100, true},
+        {0, 1, 0, false, 5, 100, false},
+    };
+    for (const Case& c : cases)
+    {
+        row->nTrans = static_cast<std::uint8_t>(c.trans);
+        row->nLocalBlood = static_cast<std::uint8_t>(c.blood);
+        PalShiftSetColourSetting(c.setting);
+        sHovered = c.hovered ? m : nullptr;
+        sSeen.clear();
+        d->body->framePos = 6 << 8;
+        EXPECT_TRUE(GfxDrawWorldUnit(&view, m, 100));
+        ASSERT_EQ(sSeen.size(), 1u) << "Trans " << c.trans;
+        EXPECT_EQ(sSeen[0].direction, static_cast<DWORD>(ClientMissileGetDirection(m) & 63));
+        EXPECT_EQ(sSeen[0].frame, 2u) << "frame 6 of four a direction";
+        EXPECT_EQ(sSeen[0].mode, c.mode) << "Trans " << c.trans << (c.hovered ? " hovered" : "");
+        EXPECT_EQ(sSeen[0].colour, c.colour);
+        EXPECT_EQ(sSeen[0].map, c.green ? GetGreenBloodMap() : nullptr);
+    }
+    sHovered = nullptr;
+    PalShiftSetColourSetting(0);
+    row->nTrans = 0, row->nLocalBlood = 0;
+
+    // A new missile carries the no-shadow flag; without it the shadow falls on the ground under
+    // the raised missile.
+    d->motion.height = 40;
+    sSeen.clear(), sShadows.clear();
+    EXPECT_TRUE(GfxDrawWorldUnit(&view, m, 100));
+    EXPECT_TRUE(sShadows.empty()) << "the no-shadow flag of a new missile";
+    m->flags1 &= ~0x20u;
+    EXPECT_TRUE(GfxDrawWorldUnit(&view, m, 100));
+    m->flags1 |= 0x20u;
+    ASSERT_EQ(sSeen.size(), 2u);
+    ASSERT_EQ(sShadows.size(), 1u);
+    const std::int64_t px = ClientMissileGetPreciseX(m), py = ClientMissileGetPreciseY(m);
+    EXPECT_EQ(sShadows[0], std::pair(static_cast<std::int32_t>(((px - py) * 16) >> 16),
+                                     static_cast<std::int32_t>(((px + py) * 8) >> 16)));
+    d->motion.height = 0;
+
+    // A frame that cannot be had draws nothing, a far one wraps; art that cannot be had, or
+    // none, leaves the plain figure.
+    DrawFrameStats& stats = DrawFrameStatsForPass();
+    stats = DrawFrameStats{};
+    sSeen.clear();
+    d->body->framePos = 7 << 8;
+    EXPECT_FALSE(GfxDrawWorldUnit(&view, m, 100));
+    EXPECT_TRUE(sSeen.empty());
+    d->body->framePos = 0x7FFFFC00;
+    EXPECT_TRUE(GfxDrawWorldUnit(&view, m, 100));
+    ASSERT_EQ(sSeen.size(), 1u);
+    EXPECT_EQ(sSeen[0].frame, 0u);
+    EXPECT_EQ(stats.missileArt, 1u);
+    char name[sizeof row->szCelFile];
+    std::memcpy(name, row->szCelFile, sizeof name);
+    for (const char* art : {"Broken", ""})
+    {
+        std::snprintf(row->szCelFile, sizeof row->szCelFile, "%s", art);
+        sSeen.clear();
+        EXPECT_TRUE(GfxDrawWorldUnit(&view, m, 100)) << art;
+        EXPECT_TRUE(sSeen.empty()) << art;
+    }
+    EXPECT_EQ(stats.missilePlain, 2u);
+    std::memcpy(row->szCelFile, name, sizeof name);
+    GfxSetLayerSink(nullptr);
+    GfxSetFrameLoader(nullptr);
+    GfxSetHoverSource(nullptr);
+    PalShiftFreeTables();
+    PalShiftSetFileSource(nullptr);
     ClientMissileRemove(m);
 }
 

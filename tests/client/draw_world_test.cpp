@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/win32/window_paint.h"
+#include "support/null_screen.h"
 #include "util/mem.h"
 
 namespace
@@ -196,22 +197,6 @@ TEST(WallLight, SamplePointsFollowTheDirectionAndTheFade)
     EXPECT_EQ(v[35].y, 130); // the bottom corner
     EXPECT_EQ(v[35].level, 255);
 }
-
-// Every draw accepted, nothing drawn.
-struct NullScreen
-{
-    NullScreen()
-    {
-        opengl = VrGfxSetModuleEntry(kVideoModeOpenGL, NullRendererGetFunctionTable());
-        EXPECT_TRUE(VrGfxInit(EmuGetAppInstance(), DefWindowProc, kVideoModeOpenGL, 1));
-    }
-    ~NullScreen()
-    {
-        VrGfxClose();
-        VrGfxSetModuleEntry(kVideoModeOpenGL, opengl);
-    }
-    const RendererFunctionTable* opengl = nullptr;
-};
 
 // The floor pass draws a room's floor tiles of layer 1, then of layer 2, and no other layer, and
 // border rows where the player nears the drawn floors' edge; overhead tiles take part in every

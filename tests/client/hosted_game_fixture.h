@@ -45,6 +45,7 @@ class HostedGameTest : public BotGameTest
         ClientSkillsSetTrace(nullptr);
         CUnitSetSinks({});
         GfxSetUnitLooks(GfxUnitLooks{});
+        ClientSetLaunchSettings(nullptr); // the record is this fixture's
         DataTblsFreeAllTables();
         BotGameTest::TearDown();
     }

@@ -1,6 +1,7 @@
 // Each class's first flying skill cast by the real program: a character made with the skill
 // learned takes the waypoint to the wood, casts it at a point east of the hero, and the two
-// pictures around the cast differ where it flies more than on the far side of the hero.
+// pictures around the cast differ where it flies more than on the far side of the hero, and the
+// missile is drawn from its own art.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -89,6 +90,17 @@ TEST_P(ClassCastPlay, TheFirstFlyingSkillIsDrawnWhereItFlies)
                                    missile = LinesStarting(run.out, "missile ");
     ASSERT_EQ(where.size(), 1u) << run.out;
     ASSERT_FALSE(missile.empty()) << "the client made no missile of the skill\n" << run.out;
+    // Every missile in sight drawn from its own art, none as the plain figure of units without.
+    const std::vector<std::string> drawn = LinesStarting(run.out, "draw floors ");
+    ASSERT_EQ(drawn.size(), 1u) << run.out;
+    unsigned art = 0, plain = 0;
+    ASSERT_EQ(std::sscanf(drawn[0].c_str(),
+                          "draw floors %*u walls %*u units %*u shadows %*u origin %*d %*d missiles %u plain %u",
+                          &art, &plain),
+              2)
+        << drawn[0];
+    EXPECT_GE(art, 1u) << drawn[0];
+    EXPECT_EQ(plain, 0u) << drawn[0];
     // Where the first missile was when the second picture was taken, and the point as far on the
     // hero's other side.
     int px = 0, py = 0, mx = 0, my = 0;
@@ -106,6 +118,9 @@ TEST_P(ClassCastPlay, TheFirstFlyingSkillIsDrawnWhereItFlies)
     // The missiles' art is small: a dozen pixels or more of the box.
     EXPECT_GT(there, 0.004) << "nothing drawn where " << missile[0] << " flies";
     EXPECT_GT(there, 2 * away) << "the frame changed as much on the hero's other side";
+    // The art keeps its colours: nothing in the sample's missile art is black.
+    EXPECT_LT(PictureTurnedDark(before, flying, sBoxAt(kHeroX + dx, kHeroY + dy)), 4)
+        << "the missile was drawn black where " << missile[0] << " flies";
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, ClassCastPlay,

@@ -71,3 +71,20 @@ double PictureDiffers(const Picture& a, const Picture& b, Region r, int toleranc
     const std::size_t n = std::size_t(r.width) * std::size_t(r.height);
     return n ? double(differ) / double(n) : 0.0;
 }
+
+int PictureTurnedDark(const Picture& before, const Picture& after, Region r, int level)
+{
+    if (before.width != after.width || before.height != after.height)
+        return 0;
+    r = sClip(after, r);
+    int turned = 0;
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x)
+        {
+            const std::size_t at = (std::size_t(y) * std::size_t(after.width) + std::size_t(x)) * 3;
+            const auto dark = [&](const Picture& p)
+            { return p.rgb[at] < level && p.rgb[at + 1] < level && p.rgb[at + 2] < level; };
+            turned += dark(after) && !dark(before);
+        }
+    return turned;
+}

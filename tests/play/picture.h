@@ -25,3 +25,6 @@ int PictureColours(const Picture& p, Region r = {});
 // The share (0 to 1) of the region's pixels whose channels differ by more than tolerance between
 // two pictures of one size.
 double PictureDiffers(const Picture& a, const Picture& b, Region r, int tolerance = 8);
+// The region's pixels that are near black (every channel below level) in the second picture and
+// were not in the first; 0 for pictures of different sizes.
+int PictureTurnedDark(const Picture& before, const Picture& after, Region r, int level = 24);

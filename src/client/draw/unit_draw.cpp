@@ -5,6 +5,7 @@
 
 #include "client/draw/draw_request.h"
 #include "client/draw/floor_pass.h"
+#include "client/draw/pal_shift.h"
 #include "client/draw/unit_gfx_info.h"
 #include "client/draw/unit_overlay.h"
 #include "client/draw/view.h"
@@ -19,6 +20,7 @@
 #include "gfx/sprite_cache.h"
 #include "model/units/unit.h"
 #include "model/stats/stat_ids.h"
+#include "tables/missiles.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 
@@ -53,7 +55,9 @@ void sEmit(const GfxLayerDraw& d)
     {
     case GFX_DRAW_IMAGE:
         VrGfxDrawImage(d.request, d.x, d.y, d.colour, d.drawMode,
-                       sDraw.maps && d.palette >= 0 ? sDraw.maps(d.unit, d.palette) : nullptr);
+                       d.map                          ? d.map
+                       : sDraw.maps && d.palette >= 0 ? sDraw.maps(d.unit, d.palette)
+                                                      : nullptr);
         break;
     case GFX_DRAW_SHADOW:
         VrGfxDrawShadow(d.request, d.x, d.y);
@@ -354,6 +358,19 @@ void GfxUnitScreenPosition(const GameView* view, const CUnit* u, std::int32_t* x
     *y = (u->x + u->y) * 8 - view->originY + view->rect.top;
 }
 
+namespace
+{
+bool sPlainMissile(GameView* view, CUnit* u)
+{
+    const bool drawn = DrawPlainFigure(view, u);
+    if (drawn)
+        ++DrawFrameStatsForPass().missilePlain;
+    return drawn;
+}
+
+// A missile row's draw mode: its Trans column picks a blend, anything else draws plain.
+int sMissileDrawMode(const MissilesRecord& row) { return row.nTrans == 2 ? 4 : row.nTrans == 1 ? 3 : kModePlain; }
+
 // A client missile: the one frame of its row's cel file for its path direction and animation
 // frame, at its precise position lifted by its motion; without art, the plain figure.
 bool sDrawMissile(GameView* view, CUnit* u, std::uint32_t light)
@@ -361,7 +378,7 @@ bool sDrawMissile(GameView* view, CUnit* u, std::uint32_t light)
     const MissilesRecord* row = ClientMissileRow(u);
     CMissileData* d = MissileGetData(u);
     if (!row || !d || !d->body)
-        return DrawPlainFigure(view, u);
+        return sPlainMissile(view, u);
     if (u->flags2 & CUNIT_F2_MISSILE_HIDDEN)
         return false;
     const std::int64_t px = ClientMissileGetPreciseX(u), py = ClientMissileGetPreciseY(u);
@@ -376,18 +393,33 @@ bool sDrawMissile(GameView* view, CUnit* u, std::uint32_t light)
     if (!GfxBuildUnitDrawRequest(&r, u, static_cast<DWORD>(ClientMissileGetDirection(u) & 63), 0, nullptr, 0,
                                  -1) ||
         !r.name || !r.name[0] || !sLoad(&r))
-        return DrawPlainFigure(view, u);
+        return sPlainMissile(view, u);
     if (const std::int32_t pos = d->body->framePos >> 8; r.framesPerDirection > 1 && pos > 0)
     {
         r.frame = static_cast<DWORD>(pos) % r.framesPerDirection;
         if (!sLoad(&r))
             return false;
     }
-    // A missile that gives light shines by its own.
-    const std::uint32_t colour = d->light.on ? 255u : light;
-    sEmit({GFX_DRAW_IMAGE, &r, x, y, colour, kModePlain, -1, u});
+    // Its shadow falls on the ground under it, whatever its height.
+    if (!CUnitHasState(u, kStateNoShadow) && !(u->flags1 & kF1NoShadow))
+    {
+        sEmit({GFX_DRAW_SHADOW, &r, x, y + d->motion.height, 0, 0, -1, u});
+        ++DrawFrameStatsForPass().shadows;
+    }
+    // A missile that gives light shines by its own, untinted.
+    std::uint32_t colour = d->light.on ? 0xFFFFFFFFu : light;
+    int mode = sMissileDrawMode(*row);
+    if ((sDraw.hover ? sDraw.hover() : SelectGetHoverUnit()) == u)
+        mode = kModeHover, colour = GfxHoverLight(colour);
+    GfxLayerDraw draw{GFX_DRAW_IMAGE, &r, x, y, colour, mode, -1, u};
+    if (row->nLocalBlood && PalShiftGetColourSetting())
+        draw.map = GetGreenBloodMap();
+    sEmit(draw);
+    ++DrawFrameStatsForPass().missileArt;
     return true;
 }
+
+} // namespace
 
 bool GfxDrawWorldUnit(GameView* view, CUnit* unit, std::uint32_t light)
 {

@@ -55,8 +55,9 @@ struct GfxLayerDraw
     std::int32_t x, y;
     std::uint32_t colour;
     int drawMode;
-    std::int32_t palette;        // colour map index, -1 none; the solid colour for a silhouette
-    const CUnit* unit = nullptr; // whose layer it is
+    std::int32_t palette;              // colour map index, -1 none; the solid colour for a silhouette
+    const CUnit* unit = nullptr;       // whose layer it is
+    const std::uint8_t* map = nullptr; // a colour map given outright, before the palette's
 };
 using GfxLayerSink = void (*)(const GfxLayerDraw& draw);
 void GfxSetLayerSink(GfxLayerSink sink); // null: the renderer

@@ -20,6 +20,7 @@ struct DrawFrameStats
 {
     std::uint32_t floors, walls, units, shadows;
     std::int32_t originX, originY;
+    std::uint32_t missileArt, missilePlain; // missiles drawn from their art, and as plain figures
 };
 
 void ViewInitBuffers();
