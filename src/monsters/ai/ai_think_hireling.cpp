@@ -6,6 +6,7 @@
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
 #include "model/monster_class.h"
+#include "model/players/player_data.h"
 #include "model/players/player_modes.h"
 #include "model/paths/dynamic_path.h"
 #include "model/skills/skill_list.h"
@@ -27,6 +28,7 @@
 #include "monsters/monster_modes.h"
 #include "server/game_table.h"
 #include "server/pets/pets.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/hirelings.h"
@@ -130,16 +132,38 @@ int AiHirelingFollowOwner(SGAMEDATA* game, Unit* owner, Unit* hireling, std::int
         }
         if (speed == 0)
             speed = 50 + AiRoll(hireling) % 15;
-        // The owner keeps no trail of its recent points: the hireling goes for the owner itself.
-        const std::int32_t ox = UnitsGetX(owner), oy = UnitsGetY(owner);
-        sMoveParams(hireling, 0, speed, 100);
-        if (AiTaticsTryWalkToXY(game, hireling, ox, oy))
+        bool retried = false;
+        // A walk, then a run (or walk) of the other path type; once, the plain path type again.
+        const auto go = [&](std::int32_t x, std::int32_t y)
+        {
+            sMoveParams(hireling, 0, speed, 100);
+            if (AiTaticsTryWalkToXY(game, hireling, x, y))
+                return true;
+            sDropAi(game, hireling);
+            sMoveParams(hireling, 15, speed, 100);
+            if (run ? AiTaticsRunToXY(game, hireling, x, y) : AiTaticsTryWalkToXY(game, hireling, x, y))
+                return true;
+            sDropAi(game, hireling);
+            if (retried)
+                return false;
+            retried = true;
+            sMoveParams(hireling, 1, speed, 100);
+            return AiTaticsTryWalkToXY(game, hireling, x, y) != 0;
+        };
+        // Back along the owner's trail from its newest point: the first point 6 or more away
+        // that a move starts to.
+        if (const PlayerData* trail = UnitsGetTypeData(owner))
+            for (std::uint32_t k = 0; k < PLRMODE_HISTORY; ++k)
+            {
+                const std::uint32_t at = (trail->historyIndex + 2 * PLRMODE_HISTORY - 1 - k) % PLRMODE_HISTORY;
+                const auto x = static_cast<std::int32_t>(trail->historyX[at]),
+                           y = static_cast<std::int32_t>(trail->historyY[at]);
+                if ((x || y) && AiGetDistanceToPoint(hireling, x, y) >= 6 && go(x, y))
+                    return 1;
+            }
+        // A trail with nothing to walk to (an owner that only stood or warped): the owner itself.
+        if (go(UnitsGetX(owner), UnitsGetY(owner)))
             return 1;
-        sDropAi(game, hireling);
-        sMoveParams(hireling, 15, speed, 100);
-        if (run ? AiTaticsRunToXY(game, hireling, ox, oy) : AiTaticsTryWalkToXY(game, hireling, ox, oy))
-            return 1;
-        sDropAi(game, hireling);
         const std::int32_t d = AiGetUnitDistance(hireling, owner);
         sMoveParams(hireling, 0, 15, 0);
         if (!AiTaticsWanderRandomly(game, hireling, d < 16 ? 4 : (d / 4) & 0xFF))
