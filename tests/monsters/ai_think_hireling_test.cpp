@@ -81,10 +81,11 @@ TEST_F(AiThinkHirelingTest, AHirelingFollowsByHowFarItsOwnerIs)
     PlayerPetsFreeLists(Game(), owner);
 }
 
-// Left far behind it goes back along its owner's trail: to the newest point 6 or more away
-// (the trail runs from the owner's newest point), and to the owner itself without a trail.
-TEST_F(AiThinkHirelingTest, AFarHirelingFollowsItsOwnersTrail)
+// Left far behind, a hireling (and a summoned pet) goes back along its owner's trail: to the
+// newest point 6 or more away, and to the owner itself without a trail.
+TEST_F(AiThinkHirelingTest, AFarHirelingOrPetFollowsItsOwnersTrail)
 {
+    using Follow = int (*)(SGAMEDATA*, Unit*, Unit*, std::int32_t, int, std::int32_t, std::int32_t);
     struct Case
     {
         const char* what;
@@ -97,27 +98,29 @@ TEST_F(AiThinkHirelingTest, AFarHirelingFollowsItsOwnersTrail)
         {"the newest point beside it passed over", {{40, 20}, {30, 20}, {20, 20}}, 22, {30, 20}},
         {"no trail", {}, 45, {10, 20}},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        Unit* owner = Player(10, 20);
-        PlayerData* data = UnitsGetTypeData(owner);
-        ASSERT_NE(data, nullptr);
-        for (const auto& [x, y] : c.trail)
+    for (const auto [who, follow] :
+         {std::pair<const char*, Follow>{"hireling", AiHirelingFollowOwner}, {"pet", AiPetFollowOwner}})
+        for (const Case& c : cases)
         {
-            data->historyX[data->historyIndex] = static_cast<std::uint32_t>(x);
-            data->historyY[data->historyIndex] = static_cast<std::uint32_t>(y);
-            data->historyIndex = (data->historyIndex + 1) % PLRMODE_HISTORY;
+            SCOPED_TRACE(testing::Message() << who << ": " << c.what);
+            Unit* owner = Player(10, 20);
+            PlayerData* data = UnitsGetTypeData(owner);
+            ASSERT_NE(data, nullptr);
+            for (const auto& [x, y] : c.trail)
+            {
+                data->historyX[data->historyIndex] = static_cast<std::uint32_t>(x);
+                data->historyY[data->historyIndex] = static_cast<std::uint32_t>(y);
+                data->historyIndex = (data->historyIndex + 1) % PLRMODE_HISTORY;
+            }
+            Unit* h = Hireling(owner, c.hirelingX, 20);
+            ASSERT_EQ(follow(Game(), owner, h, 1, 1, 60, 0), 1);
+            EXPECT_TRUE(h->mode == MONMODE_WALK || h->mode == MONMODE_RUN) << h->mode;
+            const DynamicPath* path = UnitsGetPath(h);
+            ASSERT_NE(path, nullptr);
+            EXPECT_EQ(std::make_pair(static_cast<int>(path->goalX), static_cast<int>(path->goalY)), c.goal);
+            SUnitRemoveUnit(Game(), h);
+            SUnitRemoveUnit(Game(), owner);
         }
-        Unit* h = Hireling(owner, c.hirelingX, 20);
-        ASSERT_EQ(AiHirelingFollowOwner(Game(), owner, h, 1, 1, 60, 0), 1);
-        EXPECT_TRUE(h->mode == MONMODE_WALK || h->mode == MONMODE_RUN) << h->mode;
-        const DynamicPath* path = UnitsGetPath(h);
-        ASSERT_NE(path, nullptr);
-        EXPECT_EQ(std::make_pair(static_cast<int>(path->goalX), static_cast<int>(path->goalY)), c.goal);
-        SUnitRemoveUnit(Game(), h);
-        SUnitRemoveUnit(Game(), owner);
-    }
 }
 
 TEST_F(AiThinkHirelingTest, WithoutAnOwnerItFightsAlone)

@@ -95,6 +95,40 @@ void AiPetCbCountPetsOnTop(SGAMEDATA*, Unit*, Unit* pet, void* argument)
         ++r->count, r->found = pet;
 }
 
+int AiFollowOwnerTrail(SGAMEDATA* game, Unit* owner, Unit* unit, std::int32_t speed, int run, int runFirst)
+{
+    const PlayerData* trail = owner && owner->unitType == UNIT_PLAYER ? UnitsGetTypeData(owner) : nullptr;
+    if (!trail)
+        return 0;
+    const auto move = [&](std::int32_t x, std::int32_t y, int running)
+    { return running ? AiTaticsRunToXY(game, unit, x, y) : AiTaticsTryWalkToXY(game, unit, x, y); };
+    bool retried = false;
+    for (std::uint32_t k = 0; k < PLRMODE_HISTORY; ++k)
+    {
+        const std::uint32_t at = (trail->historyIndex + 2 * PLRMODE_HISTORY - 1 - k) % PLRMODE_HISTORY;
+        const auto x = static_cast<std::int32_t>(trail->historyX[at]),
+                   y = static_cast<std::int32_t>(trail->historyY[at]);
+        if (!x || !y || AiGetDistanceToPoint(unit, x, y) < 6)
+            continue;
+        sMoveParams(unit, 0, speed, 100);
+        if (move(x, y, runFirst && run))
+            return 1;
+        sDropAi(game, unit);
+        sMoveParams(unit, 15, speed, 100);
+        if (move(x, y, run))
+            return 1;
+        sDropAi(game, unit);
+        if (retried)
+            continue;
+        retried = true;
+        sMoveParams(unit, 1, speed, 100);
+        if (move(x, y, run))
+            return 1;
+        sDropAi(game, unit);
+    }
+    return 0;
+}
+
 int AiHirelingFollowOwner(SGAMEDATA* game, Unit* owner, Unit* hireling, std::int32_t kind, int run,
                           std::int32_t speed, std::int32_t distance)
 {
@@ -132,38 +166,18 @@ int AiHirelingFollowOwner(SGAMEDATA* game, Unit* owner, Unit* hireling, std::int
         }
         if (speed == 0)
             speed = 50 + AiRoll(hireling) % 15;
-        bool retried = false;
-        // A walk, then a run (or walk) of the other path type; once, the plain path type again.
-        const auto go = [&](std::int32_t x, std::int32_t y)
-        {
-            sMoveParams(hireling, 0, speed, 100);
-            if (AiTaticsTryWalkToXY(game, hireling, x, y))
-                return true;
-            sDropAi(game, hireling);
-            sMoveParams(hireling, 15, speed, 100);
-            if (run ? AiTaticsRunToXY(game, hireling, x, y) : AiTaticsTryWalkToXY(game, hireling, x, y))
-                return true;
-            sDropAi(game, hireling);
-            if (retried)
-                return false;
-            retried = true;
-            sMoveParams(hireling, 1, speed, 100);
-            return AiTaticsTryWalkToXY(game, hireling, x, y) != 0;
-        };
-        // Back along the owner's trail from its newest point: the first point 6 or more away
-        // that a move starts to.
-        if (const PlayerData* trail = UnitsGetTypeData(owner))
-            for (std::uint32_t k = 0; k < PLRMODE_HISTORY; ++k)
-            {
-                const std::uint32_t at = (trail->historyIndex + 2 * PLRMODE_HISTORY - 1 - k) % PLRMODE_HISTORY;
-                const auto x = static_cast<std::int32_t>(trail->historyX[at]),
-                           y = static_cast<std::int32_t>(trail->historyY[at]);
-                if ((x || y) && AiGetDistanceToPoint(hireling, x, y) >= 6 && go(x, y))
-                    return 1;
-            }
-        // A trail with nothing to walk to (an owner that only stood or warped): the owner itself.
-        if (go(UnitsGetX(owner), UnitsGetY(owner)))
+        if (AiFollowOwnerTrail(game, owner, hireling, speed, run, 0))
             return 1;
+        // A trail with nothing to walk to (an owner that only stood or warped): the owner itself.
+        const std::int32_t ox = UnitsGetX(owner), oy = UnitsGetY(owner);
+        sMoveParams(hireling, 0, speed, 100);
+        if (AiTaticsTryWalkToXY(game, hireling, ox, oy))
+            return 1;
+        sDropAi(game, hireling);
+        sMoveParams(hireling, 15, speed, 100);
+        if (run ? AiTaticsRunToXY(game, hireling, ox, oy) : AiTaticsTryWalkToXY(game, hireling, ox, oy))
+            return 1;
+        sDropAi(game, hireling);
         const std::int32_t d = AiGetUnitDistance(hireling, owner);
         sMoveParams(hireling, 0, 15, 0);
         if (!AiTaticsWanderRandomly(game, hireling, d < 16 ? 4 : (d / 4) & 0xFF))
