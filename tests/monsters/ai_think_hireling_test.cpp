@@ -171,6 +171,12 @@ TEST_F(AiThinkHirelingTest, ARangedHirelingsPausesGrowRarer)
             EXPECT_EQ(FramesTo(h, MONSTER_EVENT_AI), 10) << before;
         }
     }
+    // A skill draw without a hireling row (an id no row has) only waits.
+    EventRemoveUnitEvents(Game(), h, MONSTER_EVENT_AI, 0);
+    Seed draw{};
+    SeedSet(&draw, 1, 1);
+    AiHirelingUseSkill(Game(), h, h->classId, 0xFFFF, enemy, &draw);
+    EXPECT_EQ(FramesTo(h, MONSTER_EVENT_AI), 10);
     // Without its pet node it only waits.
     PlayerPetsRemovePet(Game(), owner, h->unitId, 0);
     r->param[0] = 0;
