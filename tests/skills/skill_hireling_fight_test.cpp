@@ -117,7 +117,7 @@ TEST_F(SkillHirelingFightTest, TheArcherHasItsRowsSkillsAtTheLevelsItsLevelAbove
 }
 
 // Skill draws as the think makes them: beyond the quick shot's reach it never comes up; within
-// it, it does. Either way the aura is selected once, its state held from then on.
+// it, it does. The aura is selected and its state stays on.
 TEST_F(SkillHirelingFightTest, AtRangeTheArcherShootsAndSavesItsQuickShotForNearEnemies)
 {
     std::int32_t aura = -1;
