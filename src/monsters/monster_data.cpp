@@ -78,17 +78,13 @@ void sAddSkills(SGAMEDATA* game, Unit* unit, const MonStatsRecord* row, std::int
     (void)game;
     if (!unit->skills)
         unit->skills = SkillsAllocList(unit->pool);
-    const MonsterSkillHooks& hooks = MonstersGetSkillHooks();
     for (int i = 0; i < MONSTATS_SKILLS; ++i)
     {
         const std::int32_t id = row->nSkill[i];
         const std::int32_t level = row->nSkillLevel[i];
         if (id < 0 || level <= 0)
             continue;
-        if (hooks.addSkill)
-            hooks.addSkill(unit, id, level + bonus);
-        else
-            SkillsSetBaseLevel(unit, id, level + bonus, 0);
+        MonsterAddSkill(unit, id, level + bonus);
         if (static_cast<std::int8_t>(row->nSkillMode[i]) >= 0)
             if (Skill* skill = SkillsGetSkillById(unit, id))
                 skill->mode = row->nSkillMode[i];
@@ -434,3 +430,15 @@ void MonsterChangeFlagWord2(Unit* unit, std::uint16_t mask, int set)
                               : static_cast<std::uint16_t>(data->flagWord2 & ~mask);
 }
 int MonsterIsMonsterUnit(Unit* unit) { return unit && unit->unitType == UNIT_MONSTER ? 1 : 0; }
+
+void MonsterAddSkill(Unit* unit, std::int32_t skillId, std::int32_t level)
+{
+    if (!unit)
+        return;
+    if (!unit->skills)
+        unit->skills = SkillsAllocList(unit->pool);
+    if (const MonsterSkillHooks& hooks = MonstersGetSkillHooks(); hooks.addSkill)
+        hooks.addSkill(unit, skillId, level);
+    else
+        SkillsSetBaseLevel(unit, skillId, level, 0);
+}

@@ -62,6 +62,9 @@ void MonsterAttachServerData(SGAMEDATA* game, Unit* unit);
 void MonsterInitMonster(SGAMEDATA* game, DungeonRoom* room, Unit* unit, std::uint32_t unitId);
 std::int32_t MonsterStartSpawnMode(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int32_t y);
 void MonsterFreeMonsterData(SGAMEDATA* game, Unit* unit);
+// Gives the monster the skill at the level: through the skill code's hook when it is installed,
+// else at that base level (a skill list is made when it has none).
+void MonsterAddSkill(Unit* unit, std::int32_t skillId, std::int32_t level);
 void MonsterFreeAllMonsters(SGAMEDATA* game);
 int MonsterChangeClass(SGAMEDATA* game, Unit* unit, std::uint32_t classId, std::uint32_t animMode);
 

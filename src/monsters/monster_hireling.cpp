@@ -155,7 +155,6 @@ void MonsterAIApplyHirelingRow(SGAMEDATA*, Unit* hireling, const HirelingRecord*
     for (std::int32_t stat : kResists)
         sSet(hireling, stat, row->dwResistPerLvl * d / 4 + row->dwResist, 0);
     sSet(hireling, kRegen, StatsGetUnitBaseStat(hireling, kMaxLife, 0) / 2000, 0);
-    const MonsterSkillHooks& hooks = MonstersGetSkillHooks();
     for (int i = 0; i < HIRELING_SKILLS; ++i)
     {
         const std::int32_t skill = row->dwSkill[i];
@@ -166,8 +165,8 @@ void MonsterAIApplyHirelingRow(SGAMEDATA*, Unit* hireling, const HirelingRecord*
             continue;
         const std::int64_t skillLevel =
             std::clamp<std::int64_t>(((row->nLvlPerLvl[i] * d) >> 5) + row->nLevel[i], 0, kSkillLevelCap);
-        if (skillLevel > 0 && hooks.addSkill)
-            hooks.addSkill(hireling, skill, static_cast<std::int32_t>(skillLevel));
+        if (skillLevel > 0)
+            MonsterAddSkill(hireling, skill, static_cast<std::int32_t>(skillLevel));
     }
 }
 

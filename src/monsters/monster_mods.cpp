@@ -165,16 +165,6 @@ void sElementSetup(SGAMEDATA* game, Unit* m, int leader, std::int32_t minStat, s
 }
 constexpr std::int32_t kSkillFreeSpot = 184;
 
-void sAddSkill(Unit* m, std::int32_t skill, std::int32_t level)
-{
-    if (!m->skills)
-        m->skills = SkillsAllocList(m->pool);
-    if (const MonsterSkillHooks& hooks = MonstersGetSkillHooks(); hooks.addSkill)
-        hooks.addSkill(m, skill, level);
-    else
-        SkillsSetBaseLevel(m, skill, level, 0);
-}
-
 // Modifier 30: one aura from a level table, picked by a seed of the monster's name so that
 // the same unique always carries the same aura.
 void sAuraSkillSetup(Unit* m, MonsterServerData* data, std::int32_t level)
@@ -204,7 +194,7 @@ void sAuraSkillSetup(Unit* m, MonsterServerData* data, std::int32_t level)
         skill = r.skill;
         skillLevel = sCap(std::clamp<std::int64_t>((std::int64_t{level} + r.add) * r.mul / r.div, 1, 99));
     }
-    sAddSkill(m, skill, skillLevel);
+    MonsterAddSkill(m, skill, skillLevel);
     if (const MonsterSkillHooks& hooks = MonstersGetSkillHooks(); hooks.selectSkill)
         hooks.selectSkill(m, skill);
     else
@@ -345,7 +335,7 @@ void MonsterRunModifierSetup(SGAMEDATA* game, Unit* monster, std::int32_t modifi
     case 26:
         if (leader)
         {
-            sAddSkill(monster, kSkillFreeSpot, 1);
+            MonsterAddSkill(monster, kSkillFreeSpot, 1);
             if (Skill* skill = SkillsGetSkillById(monster, kSkillFreeSpot))
                 SkillsSetSkillMode(skill, MONMODE_ATTACK1);
             AiSetFreeSpotSkillFlag(monster, 1);

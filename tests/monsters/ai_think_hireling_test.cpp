@@ -3,9 +3,12 @@
 // an owner, and the pauses that grow between a ranged hireling's attacks.
 #include "ai_think_fixture.h"
 
+#include "model/paths/dynamic_path.h"
+#include "model/players/player_data.h"
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_ids.h"
 #include "server/pets/pets.h"
+#include "server/player_modes.h"
 #include "tables/hirelings.h"
 #include "tables/skills.h"
 
@@ -78,6 +81,48 @@ TEST_F(AiThinkHirelingTest, AHirelingFollowsByHowFarItsOwnerIs)
     PlayerPetsFreeLists(Game(), owner);
 }
 
+// Left far behind, a hireling (and a summoned pet) goes back along its owner's trail: to the
+// newest point 6 or more away, and to the owner itself without a trail.
+TEST_F(AiThinkHirelingTest, AFarHirelingOrPetFollowsItsOwnersTrail)
+{
+    using Follow = int (*)(SGAMEDATA*, Unit*, Unit*, std::int32_t, int, std::int32_t, std::int32_t);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> trail; // oldest first
+        int hirelingX;
+        std::pair<int, int> goal;
+    };
+    const Case cases[] = {
+        {"the newest point", {{40, 20}, {30, 20}, {20, 20}}, 45, {20, 20}},
+        {"the newest point beside it passed over", {{40, 20}, {30, 20}, {20, 20}}, 22, {30, 20}},
+        {"no trail", {}, 45, {10, 20}},
+    };
+    for (const auto [who, follow] :
+         {std::pair<const char*, Follow>{"hireling", AiHirelingFollowOwner}, {"pet", AiPetFollowOwner}})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << who << ": " << c.what);
+            Unit* owner = Player(10, 20);
+            PlayerData* data = UnitsGetTypeData(owner);
+            ASSERT_NE(data, nullptr);
+            for (const auto& [x, y] : c.trail)
+            {
+                data->historyX[data->historyIndex] = static_cast<std::uint32_t>(x);
+                data->historyY[data->historyIndex] = static_cast<std::uint32_t>(y);
+                data->historyIndex = (data->historyIndex + 1) % PLRMODE_HISTORY;
+            }
+            Unit* h = Hireling(owner, c.hirelingX, 20);
+            ASSERT_EQ(follow(Game(), owner, h, 1, 1, 60, 0), 1);
+            EXPECT_TRUE(h->mode == MONMODE_WALK || h->mode == MONMODE_RUN) << h->mode;
+            const DynamicPath* path = UnitsGetPath(h);
+            ASSERT_NE(path, nullptr);
+            EXPECT_EQ(std::make_pair(static_cast<int>(path->goalX), static_cast<int>(path->goalY)), c.goal);
+            SUnitRemoveUnit(Game(), h);
+            SUnitRemoveUnit(Game(), owner);
+        }
+}
+
 TEST_F(AiThinkHirelingTest, WithoutAnOwnerItFightsAlone)
 {
     for (const auto [cls, state] : {std::pair{0u, 6u}, {271u, 5u}})
@@ -126,6 +171,12 @@ TEST_F(AiThinkHirelingTest, ARangedHirelingsPausesGrowRarer)
             EXPECT_EQ(FramesTo(h, MONSTER_EVENT_AI), 10) << before;
         }
     }
+    // A skill draw without a hireling row (an id no row has) only waits.
+    EventRemoveUnitEvents(Game(), h, MONSTER_EVENT_AI, 0);
+    Seed draw{};
+    SeedSet(&draw, 1, 1);
+    AiHirelingUseSkill(Game(), h, h->classId, 0xFFFF, enemy, &draw);
+    EXPECT_EQ(FramesTo(h, MONSTER_EVENT_AI), 10);
     // Without its pet node it only waits.
     PlayerPetsRemovePet(Game(), owner, h->unitId, 0);
     r->param[0] = 0;

@@ -2,6 +2,8 @@
 // NPCs and players those commands refuse.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "monster_fixture.h"
 #include "model/monster_class.h"
 #include "monsters/monster_hireling.h"
@@ -13,13 +15,16 @@
 #include "proto/server_messages.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
+#include "server/unit_messages.h"
 #include "server/pets/pets.h"
 #include "levels/dungeon.h"
 #include "levels/drlg/drlg_types.h"
 #include "model/hireling_offers.h"
 #include "server/combat/combat_hooks.h"
 #include "server/game_tasks.h"
+#include "server/items/store_records.h"
 #include "server/town/hire.h"
+#include "server/town/store_stock.h"
 #include "server/social/party.h"
 #include "model/stats/stat_list.h"
 #include "server/timed_events.h"
@@ -140,6 +145,39 @@ TEST_F(MonsterNpcTest, ABusyPlayerOrAGoneNpcGetsNoTalk)
     client_->playerUnit = nullptr;
     SUnitRemoveUnit(Game(), player_);
     EXPECT_EQ(MonsterAICountNpcVisitors(List()), 0);
+}
+
+// The visitor's own store stock goes when the last visitor past talking leaves; a visitor who
+// only talked leaves it (the talk never opened the store).
+TEST_F(MonsterNpcTest, OnlyTheEndOfTheLastVisitorPastTalkingReleasesItsStoreStock)
+{
+    const auto held = [&]
+    {
+        const NpcStoreEntry* entry = NpcStoreGetEntry(Game(), npc_);
+        for (const NpcVisitorStock* v = entry ? entry->visitorStocks : nullptr; v; v = v->next)
+            if (v->playerId == player_->unitId)
+                return true;
+        return false;
+    };
+    if (!Game()->npcStores)
+        NpcStoreCreateTable(Game());
+    for (const bool trading : {false, true})
+    {
+        SCOPED_TRACE(trading ? "trading" : "talking");
+        NpcStoreMakeGambleStock(Game(), npc_, player_, NpcStoreGetEntry(Game(), npc_));
+        ASSERT_NE(NpcStoreGetVisitorStock(Game(), player_, npc_), nullptr);
+        ASSERT_TRUE(held());
+        ASSERT_EQ(Talk(CCMD_INTERACT, npc_), CCMD_DONE);
+        if (trading)
+        {
+            ASSERT_EQ(Talk(CCMD_NPC_INIT, npc_), CCMD_DONE);
+            MonsterAISetVisitorTrading(npc_, player_);
+        }
+        ASSERT_EQ(Talk(CCMD_NPC_CANCEL, npc_), CCMD_DONE);
+        EXPECT_EQ(MonsterAICountNpcVisitors(List()), 0);
+        EXPECT_EQ(held(), !trading);
+        NpcStoreReleaseVisitor(Game(), npc_, player_);
+    }
 }
 
 int sEndedVisits = 0;
@@ -483,6 +521,45 @@ TEST_F(MonsterNpcTest, AHiredMonsterFollowsItsPlayerLevelsFromItsRowAndASecondHi
     EXPECT_EQ(CombatGetHooks().hirelingExpFactor(Game(), stray), -1);
     PlayerPetsFreeLists(Game(), player_);
 }
+// A hire tells the owner's client the hireling's main stats: its level, attributes, life,
+// defence, experience, damage (the base plus the row's bonus) and resistances.
+TEST_F(MonsterNpcTest, AHireQueuesTheHirelingsMainStatsForTheOwner)
+{
+    const HirelingRecord* row = DataTblsGetHirelingRecord(0, 0, 9);
+    ASSERT_NE(row, nullptr);
+    TargetsCreateList(Game(), player_, 0);
+    HirelingOffer offer{};
+    offer.id = row->dwId;
+    offer.level = 9;
+    Unit* h = Spawn(static_cast<std::uint32_t>(row->dwClass), 14, 14);
+    ASSERT_NE(h, nullptr);
+    SUnitMsgFreeQueued(h);
+    ASSERT_EQ(NpcHireBindHireling(Game(), player_, h, &offer, 11, 22, 0), 1);
+    std::map<std::uint32_t, std::uint32_t> sent;
+    for (const SUnitMsgRecord* r = h->queuedMsgs; r; r = r->next)
+        if (r->kind == SCMD_UNIT_STAT_BYTE)
+            sent[r->skill] = r->value1;
+    const auto base = [&](std::int32_t s) { return static_cast<std::uint32_t>(StatsGetUnitBaseStat(h, s, 0)); };
+    const auto now = [&](std::int32_t s) { return static_cast<std::uint32_t>(StatsGetUnitStat(h, s, 0)); };
+    const std::map<std::uint32_t, std::uint32_t> expected = {{12, now(12)},
+                                                             {0, now(0)},
+                                                             {2, now(2)},
+                                                             {7, base(7)},
+                                                             {6, now(6)},
+                                                             {31, base(31)},
+                                                             {13, now(13)},
+                                                             {30, now(30)},
+                                                             {21, base(21) + base(23)},
+                                                             {22, base(22) + base(24)},
+                                                             {39, base(39)},
+                                                             {41, base(41)},
+                                                             {43, base(43)},
+                                                             {45, base(45)}};
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(sent[12], 9u);
+    PlayerPetsFreeLists(Game(), player_);
+}
+
 // The owner's client hears of its hireling's life through the hireling's own record, with the
 // throttle the party members share; a monster of nobody's is never reported. The hired monster
 // has a think queued, though the hire code placed it with none.

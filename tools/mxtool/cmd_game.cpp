@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
 #include <set>
@@ -154,6 +155,36 @@ long sMemoryKb(const char* field)
 }
 
 // The heap's bytes in use (glibc's count; 0 where another allocator, a sanitizer's, serves it).
+// The CPU time this thread has run, in ms: a frame long on the clock but short here waited
+// for a core (the machine's load), not for the game.
+double sThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// What the frames of 1 ms or more spent their time on, so that a high 99th percentile can be
+// told apart: the messages (joins, character loads), the game's frame (level building,
+// monsters), the housekeeping, or a wait for a core.
+struct SlowFrames
+{
+    static constexpr double kLimitMs = 1.0;
+    std::uint64_t count = 0, waited = 0, joins = 0, spawns = 0;
+    std::uint64_t byPhase[3] = {};
+    void Add(const double phaseMs[3], double cpuMs, bool joined, bool spawned)
+    {
+        const double wall = phaseMs[0] + phaseMs[1] + phaseMs[2];
+        if (wall < kLimitMs)
+            return;
+        ++count;
+        waited += cpuMs < wall / 2;
+        joins += joined;
+        spawns += spawned;
+        ++byPhase[std::max_element(phaseMs, phaseMs + 3) - phaseMs];
+    }
+};
+
 std::size_t sHeapBytes()
 {
     const struct mallinfo2 heap = mallinfo2();
@@ -277,6 +308,8 @@ int sHost(int argc, char** argv)
     // Bounded: a long-running host keeps no sample a frame.
     const auto frameMs = std::make_unique<FrameHistogram>();
     const auto thinkMs = std::make_unique<FrameHistogram>();
+    const auto cpuMs = std::make_unique<FrameHistogram>();
+    SlowFrames slow;
     const long memoryBefore = sMemoryKb("VmRSS:");
     const std::size_t heapBefore = sHeapBytes();
     std::printf("listening on 127.0.0.1:%ld\n", port);
@@ -288,14 +321,27 @@ int sHost(int argc, char** argv)
     DWORD next = start;
     while (!sInterrupted && (seconds < 0 || GetTickCount() - start < static_cast<DWORD>(seconds) * 1000))
     {
-        const auto t0 = std::chrono::steady_clock::now();
+        using Clock = std::chrono::steady_clock;
+        const auto ms = [](Clock::time_point a, Clock::time_point b)
+        { return std::chrono::duration<double, std::milli>(b - a).count(); };
+        const std::uint32_t joinedBefore = ServerGetCounters().clientsJoined;
+        const std::uint32_t spawnedBefore = MonstersGetTotals().spawned;
+        const double cpu0 = sThreadCpuMs();
+        const auto t0 = Clock::now();
         const std::uint64_t thinkBefore = AiGetStats().nanos;
         GamePumpServerMessages();
+        const auto tPumped = Clock::now();
         GameRunLocalFrame();
+        const auto tRun = Clock::now();
         GameHousekeeping(0);
-        const auto t1 = std::chrono::steady_clock::now();
-        frameMs->Add(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        const auto t1 = Clock::now();
+        const double cpu = sThreadCpuMs() - cpu0;
+        frameMs->Add(ms(t0, t1));
+        cpuMs->Add(cpu);
         thinkMs->Add(static_cast<double>(AiGetStats().nanos - thinkBefore) / 1e6);
+        const double phases[3] = {ms(t0, tPumped), ms(tPumped, tRun), ms(tRun, t1)};
+        slow.Add(phases, cpu, ServerGetCounters().clientsJoined != joinedBefore,
+                 MonstersGetTotals().spawned != spawnedBefore);
         if (SGAMEDATA* game = GameLockLocalGame())
         {
             frozenNow.clear();
@@ -335,6 +381,14 @@ int sHost(int argc, char** argv)
                 "monsters frozen: %zu\nmonsters spawned: %u\nmonsters killed: %u\n",
                 thinkMs->Percentile(0.5), thinkMs->Percentile(0.99), frozen.size(), MonstersGetTotals().spawned,
                 MonstersGetTotals().killed);
+    std::printf("frame CPU time 99th percentile: %.3f ms\n"
+                "slow frames (1 ms or more): %llu, %llu of them on the CPU for under half their time; longest in "
+                "the messages %llu, the game frame %llu, the housekeeping %llu; with a join %llu, with monsters "
+                "spawned %llu\n",
+                cpuMs->Percentile(0.99), static_cast<unsigned long long>(slow.count),
+                static_cast<unsigned long long>(slow.waited), static_cast<unsigned long long>(slow.byPhase[0]),
+                static_cast<unsigned long long>(slow.byPhase[1]), static_cast<unsigned long long>(slow.byPhase[2]),
+                static_cast<unsigned long long>(slow.joins), static_cast<unsigned long long>(slow.spawns));
     if (const TradeSaveWindows w = PlrTradeGetSaveWindows(); w.exchanges)
         std::printf("trade saves: %u exchanges, both files sent within %llu us (longest), %llu us (mean)\n",
                     w.exchanges, static_cast<unsigned long long>(w.longestMicros),

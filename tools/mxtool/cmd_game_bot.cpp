@@ -1489,6 +1489,19 @@ bool sLiftToCursor(Bot& bot, const std::string& code, const char* toDo)
     return true;
 }
 
+// An item lifted for a page that is not there yet after kPlaceRetryFrames is asked for again:
+// still in the grid, the server let no item move (just after a trade opened or ended); still on
+// the cursor, the cell was refused and the next one is tried.
+void sRetryPlace(Bot& bot, std::uint32_t page, int columns, int rows)
+{
+    const auto it = bot.held.find(bot.stepUnit);
+    if (it == bot.held.end() || bot.frame - bot.interactAt < kPlaceRetryFrames)
+        return;
+    if (it->second.mode != ITEM_MODE_CURSOR)
+        sSendFields(ProtoCmdId{bot.stepUnit}, CCMD_PICK_FROM_GRID), bot.cell = 0;
+    sSendPageCell(bot, page, columns, rows);
+}
+
 // A drop the floor near the player has no room for leaves the item on the cursor: the player
 // steps aside and drops it again.
 void sRetryDrop(Bot& bot)
@@ -1700,9 +1713,7 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
             return sStepEnd(bot, true,
                             "offered " + a[0] + " " + std::to_string(bot.stepUnit) + " at " + sPlace(it->second)),
                    true;
-        if (it != bot.held.end() && it->second.mode == ITEM_MODE_CURSOR &&
-            bot.frame - bot.interactAt >= kPlaceRetryFrames)
-            sSendOfferCell(bot);
+        sRetryPlace(bot, TRADE_PAGE_OFFER, 10, 4);
         if (sWaiting(bot, line, kNoLimit))
             return false;
         sPutBackLifted(bot);
@@ -2633,13 +2644,7 @@ bool sStepStash(Bot& bot, const ScriptLine& line)
         return sStepEnd(bot, true,
                         "stashed " + code + " " + std::to_string(bot.stepUnit) + " to " + sPlace(it->second)),
                true;
-    if (it != bot.held.end() && bot.frame - bot.interactAt >= kPlaceRetryFrames)
-    {
-        // Just after a trade the server lets no item move for a few frames: lifted again.
-        if (it->second.mode != ITEM_MODE_CURSOR)
-            sSendFields(ProtoCmdId{bot.stepUnit}, CCMD_PICK_FROM_GRID), bot.cell = 0;
-        sSendPageCell(bot, kStashPage, kStashColumns, kStashRows);
-    }
+    sRetryPlace(bot, kStashPage, kStashColumns, kStashRows);
     if (sWaiting(bot, line, 1))
         return false;
     sPutBackLifted(bot);

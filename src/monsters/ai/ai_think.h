@@ -355,6 +355,11 @@ void AiHirelingUseSkill(SGAMEDATA* game, Unit* hireling, std::uint32_t cls, std:
                         Seed* seed);
 void AiHirelingFight(SGAMEDATA* game, Unit* hireling, std::uint32_t cls, Unit* owner, Unit* enemy, Seed* seed,
                      AiThinkContext* context);
+// Back along the owner's trail (its newest point first, unset points passed over): a move to
+// the first point 6 or more away that starts, a walk or run with the move request (0, speed,
+// 100), then one with (15, speed, 100), and once per call one more with path type 1. runFirst
+// lets the first try run as well (a pet's); 1 when a move started.
+int AiFollowOwnerTrail(SGAMEDATA* game, Unit* owner, Unit* unit, std::int32_t speed, int run, int runFirst);
 // Counts the owner's other pets within 1 of the record's unit: argument {unit, found, count}.
 void AiPetCbCountPetsOnTop(SGAMEDATA* game, Unit* owner, Unit* pet, void* argument);
 // A pet's moves after its leader, by the kinds of AiHirelingFollowOwner; 1 when it acted.

@@ -6,6 +6,7 @@
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
 #include "model/monster_class.h"
+#include "model/players/player_data.h"
 #include "model/players/player_modes.h"
 #include "model/paths/dynamic_path.h"
 #include "model/skills/skill_list.h"
@@ -27,6 +28,7 @@
 #include "monsters/monster_modes.h"
 #include "server/game_table.h"
 #include "server/pets/pets.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/hirelings.h"
@@ -93,6 +95,40 @@ void AiPetCbCountPetsOnTop(SGAMEDATA*, Unit*, Unit* pet, void* argument)
         ++r->count, r->found = pet;
 }
 
+int AiFollowOwnerTrail(SGAMEDATA* game, Unit* owner, Unit* unit, std::int32_t speed, int run, int runFirst)
+{
+    const PlayerData* trail = owner && owner->unitType == UNIT_PLAYER ? UnitsGetTypeData(owner) : nullptr;
+    if (!trail)
+        return 0;
+    const auto move = [&](std::int32_t x, std::int32_t y, int running)
+    { return running ? AiTaticsRunToXY(game, unit, x, y) : AiTaticsTryWalkToXY(game, unit, x, y); };
+    bool retried = false;
+    for (std::uint32_t k = 0; k < PLRMODE_HISTORY; ++k)
+    {
+        const std::uint32_t at = (trail->historyIndex + 2 * PLRMODE_HISTORY - 1 - k) % PLRMODE_HISTORY;
+        const auto x = static_cast<std::int32_t>(trail->historyX[at]),
+                   y = static_cast<std::int32_t>(trail->historyY[at]);
+        if (!x || !y || AiGetDistanceToPoint(unit, x, y) < 6)
+            continue;
+        sMoveParams(unit, 0, speed, 100);
+        if (move(x, y, runFirst && run))
+            return 1;
+        sDropAi(game, unit);
+        sMoveParams(unit, 15, speed, 100);
+        if (move(x, y, run))
+            return 1;
+        sDropAi(game, unit);
+        if (retried)
+            continue;
+        retried = true;
+        sMoveParams(unit, 1, speed, 100);
+        if (move(x, y, run))
+            return 1;
+        sDropAi(game, unit);
+    }
+    return 0;
+}
+
 int AiHirelingFollowOwner(SGAMEDATA* game, Unit* owner, Unit* hireling, std::int32_t kind, int run,
                           std::int32_t speed, std::int32_t distance)
 {
@@ -130,7 +166,9 @@ int AiHirelingFollowOwner(SGAMEDATA* game, Unit* owner, Unit* hireling, std::int
         }
         if (speed == 0)
             speed = 50 + AiRoll(hireling) % 15;
-        // The owner keeps no trail of its recent points: the hireling goes for the owner itself.
+        if (AiFollowOwnerTrail(game, owner, hireling, speed, run, 0))
+            return 1;
+        // A trail with nothing to walk to (an owner that only stood or warped): the owner itself.
         const std::int32_t ox = UnitsGetX(owner), oy = UnitsGetY(owner);
         sMoveParams(hireling, 0, speed, 100);
         if (AiTaticsTryWalkToXY(game, hireling, ox, oy))

@@ -116,7 +116,9 @@ int AiPetFollowOwner(SGAMEDATA* game, Unit* leader, Unit* pet, std::int32_t kind
         }
         if (speed == 0)
             speed = 40 + AiRoll(pet) % 40;
-        // The leader keeps no trail of its recent points: the pet goes for the leader itself.
+        if (AiFollowOwnerTrail(game, leader, pet, speed, run, 1))
+            return 1;
+        // A trail with nothing to walk to (a leader that only stood or warped): the leader itself.
         const std::int32_t lx = UnitsGetX(leader), ly = UnitsGetY(leader);
         AiTaticsSetMoveParams(pet, 0, speed, 100);
         if (sTryMove(game, pet, lx, ly, run))

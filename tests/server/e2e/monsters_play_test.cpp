@@ -175,6 +175,72 @@ TEST_F(MonstersPlayTest, ATownsmanWalksUpToAPlayerWhoComesNear)
     StopHost();
 }
 
+// What a new player tries: a hireling hired in Harrowmere goes along by the waypoint to
+// Thornwood and stays at the player's side, shooting at the monsters the player fights there;
+// the kills bring experience and drop their loot.
+TEST_F(MonstersPlayTest, AHirelingHiredInTownFightsBesideItsPlayerInThornwood)
+{
+    StartHost();
+    const std::string file = dir_.file("Edda.vrs");
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 10 --gold 20000 Edda war " + file), 0);
+    std::string script = "wait 25\nhire\nwaypoint 3\nlevel 3\nwait 50\nmonsters 15\nxp\n";
+    for (int i = 0; i < 4; ++i)
+        script += "attack nearest 1500\n";
+    // Within its follow distances (it runs after a player more than 24 away).
+    script += "wait 50\nmonsters 30\nxp\n";
+    auto bots = RunBots({{"Edda", "war", script, "--char " + file + " --waypoints 1"}});
+    const std::string& a = bots[0].out;
+    // An attack that does not kill in its frames fails the run, not what is checked here.
+    unsigned hireling = 0;
+    for (const std::string& line : OutLines(a))
+        if (std::sscanf(line.c_str(), "hired %u class", &hireling) == 1)
+            break;
+    ASSERT_GT(hireling, 0u) << a;
+    const std::size_t there = a.find("took the waypoint to level 3");
+    ASSERT_NE(there, std::string::npos) << a;
+    // The monsters near the player, once on arriving and once after the fights.
+    std::vector<std::string> near[2];
+    std::size_t list = 0;
+    for (const std::string& line : OutLines(a.substr(there)))
+    {
+        if (line.rfind("monster ", 0) == 0 && list < 2)
+            near[list].push_back(line);
+        else if (line.rfind("monsters: ", 0) == 0)
+            ++list;
+    }
+    const std::string mark = "monster " + std::to_string(hireling) + " ";
+    const auto find = [&](const std::vector<std::string>& lines) -> std::string
+    {
+        for (const std::string& line : lines)
+            if (line.rfind(mark, 0) == 0)
+                return line;
+        return "";
+    };
+    EXPECT_NE(find(near[0]), "") << "the hireling came along\n" << a;
+    const std::string after = find(near[1]);
+    EXPECT_NE(after, "") << "the hireling kept up with the fights\n" << a;
+    // Its shots are casts the server tells of (the plain arrow's too), counted since it came in
+    // sight.
+    const auto casts = [](const std::string& line)
+    {
+        unsigned n = 0;
+        const std::size_t at = line.find(" casts ");
+        return at != std::string::npos && std::sscanf(line.c_str() + at, " casts %u", &n) == 1 ? n : 0u;
+    };
+    EXPECT_GT(casts(after), casts(find(near[0]))) << "the hireling shot\n" << a;
+    EXPECT_NE(a.find(" killed after "), std::string::npos) << a;
+    std::vector<long> xp;
+    for (const std::string& line : OutLines(a))
+        if (long v = 0; std::sscanf(line.c_str(), "xp %ld level", &v) == 1)
+            xp.push_back(v);
+    ASSERT_EQ(xp.size(), 2u) << a;
+    EXPECT_GT(xp[1], xp[0]) << a;
+    EXPECT_NE(a.find("\nfloor item ", there), std::string::npos) << "the kills dropped something\n" << a;
+    const BotResult host = StopHost();
+    EXPECT_GT(Number(host.out, "monsters killed: "), 0) << host.out;
+    EXPECT_EQ(Number(host.out, "monsters frozen: "), 0) << host.out;
+}
+
 // The host's difficulty holds whatever the creator asks: a new character may not play hell.
 TEST_F(MonstersPlayTest, TheHostsDifficultyHoldsForEveryGame)
 {
