@@ -165,6 +165,8 @@ TEST_F(AiThinkCasterTest, Row59ThrowsMoreLikelyEachThinkUpToItsCount)
     Row(0)->nSkillMode[0] = MONMODE_SKILL1;
     Unit* m = Brain(59);
     Unit* t = Target(58);
+    // Three rolls in a hundred throw at the first chance: a seed that waits for a later one.
+    m->seed = Seed{2654435761u, 666};
     int thinks = 0;
     for (; thinks < 40 && m->mode != MONMODE_SKILL1; ++thinks)
     {

@@ -164,7 +164,8 @@ TEST_F(AiThinkTownTest, TheLeavingNpcIsSetDeadWhenItsQuestNoLongerWantsIt)
     ASSERT_NE(AiGeneralFindCommand(stays, 3, 0), nullptr);
     EXPECT_EQ(AiGeneralFindCommand(stays, 3, 0)->param[0], 53);
 
-    static int removed = 0;
+    static int removed;
+    removed = 0;
     AiNpcQuestHooks hooks{};
     hooks.isLeavingNpcWanted = [](SGAMEDATA*, Unit*) { return 0; };
     hooks.leavingNpcRemoved = [](SGAMEDATA*, Unit*) { ++removed; };

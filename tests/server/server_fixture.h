@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <map>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,6 +144,21 @@ inline std::vector<std::uint8_t> CharImage(std::uint32_t size, const std::string
     return image;
 }
 
+// The seed of the games a test makes. Fixed, so a failure replays; MX_TEST_SEED=<n> picks another and
+// MX_TEST_SEED=any draws one per test to sweep the rolls. Every failure message names it.
+inline std::uint32_t TestGameSeed()
+{
+    const char* chosen = std::getenv("MX_TEST_SEED");
+    if (!chosen || !*chosen)
+        return 0x2A5E11u;
+    if (std::string(chosen) == "any")
+    {
+        static std::random_device device;
+        return device();
+    }
+    return static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 0));
+}
+
 class ServerTest : public ::testing::Test
 {
   protected:
@@ -152,7 +170,9 @@ class ServerTest : public ::testing::Test
         ServerSetClock(FakeNow);
         ServerSetLimits(ServerLimits{});
         ServerResetCounters();
-        GameSetFixedSeed(0xFFFFFFFF);
+        seed_ = TestGameSeed();
+        seedTrace_.emplace(__FILE__, __LINE__, "game seed " + std::to_string(seed_));
+        GameSetSeed(true, seed_);
         GameSetServerGameType(GAME_TYPE_HOSTED_OWNER);
         GameSetGameTable(&table_, &table_);
         GameServerInit();
@@ -165,7 +185,9 @@ class ServerTest : public ::testing::Test
         GameServerShutdown();
         ServerSetTransport(nullptr);
         ServerSetClock(nullptr);
+        GameSetFixedSeed(0xFFFFFFFF);
         gFakeNet = nullptr;
+        seedTrace_.reset();
     }
 
     void Host(std::int32_t id, const std::vector<std::uint8_t>& message)
@@ -209,4 +231,6 @@ class ServerTest : public ::testing::Test
 
     FakeNet net_;
     GameTable table_;
+    std::uint32_t seed_ = 0;
+    std::optional<::testing::ScopedTrace> seedTrace_;
 };

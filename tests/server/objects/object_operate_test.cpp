@@ -407,6 +407,7 @@ std::uint32_t sPortalNow = 100000;
 
 TEST_F(ObjectsTest, APortalTakesAPlayerToItsPartnerUnlessHostilityForbidsIt)
 {
+    sPortalNow = 100000;
     ServerSetClock([] { return sPortalNow; });
     InLevel(0, 8);
     InLevel(1, 8);

@@ -204,11 +204,15 @@ TEST_F(CharSave, TheSaveFolderClearsWhatACrashedWriterLeft)
     if (gone == 0)
         _exit(0);
     waitpid(gone, nullptr, 0);
-    const std::string left = folder() + "Aldric.vrs.tmp" + std::to_string(gone);
-    const std::string live = folder() + "Berit.vrs.tmp" + std::to_string(getppid());
+    // A folder not taken into use before in this process: one already swept is not swept again.
+    static int runs = 0;
+    const std::string saves = folder() + "run" + std::to_string(++runs) + "/";
+    std::filesystem::create_directory(saves);
+    const std::string left = saves + "Aldric.vrs.tmp" + std::to_string(gone);
+    const std::string live = saves + "Berit.vrs.tmp" + std::to_string(getppid());
     std::ofstream(left) << "torn";
     std::ofstream(live) << "busy";
-    CharSaveSetFolder(folder());
+    CharSaveSetFolder(saves);
     EXPECT_FALSE(std::filesystem::exists(left));
     EXPECT_TRUE(std::filesystem::exists(live));
     CharSaveSetFolder("");
