@@ -11,6 +11,7 @@
 #include "client/draw/unit_overlay.h"
 #include "client/game/event_effects.h"
 #include "client/game/game_act.h"
+#include "client/game/game_mouse.h"
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
 #include "client/skills/skill_unit_hooks.h"
@@ -808,7 +809,16 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             if (p)
                 d->hitClass = static_cast<std::uint8_t>(p->word[6]);
             if (SelectGetHoverUnit() == unit)
-                SelectClearHoverUnit();
+            {
+                // A button held on it would go on attacking whatever the cursor finds next.
+                if (GameMouseRepeatDelay(false) == 8 || GameMouseRepeatDelay(true) == 8)
+                {
+                    GameResetMouseInput();
+                    SelectSetHoverUnit(nullptr);
+                }
+                else
+                    SelectClearHoverUnit();
+            }
             sSetLife(unit, 0);
             path.active = false;
             if (CUnitHasFlagState(unit, STATES_FLAG_HIDE))
