@@ -894,6 +894,8 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 GfxRemoveAllUnitOverlays(unit);
             if (base == 344 || base == 559 || base == 570)
                 unit->flags2 |= kF2Hidden;
+            else if (base == 435)
+                CMonsterDeadMissile(unit, 424);
             unit->flags1 = (unit->flags1 & ~CUNIT_F1_SELECTABLE) | kF1NoShadow;
             if (CUnitHasFlagState(unit, STATES_FLAG_HIDE))
                 unit->flags2 |= kF2Hidden, unit->flags1 &= ~CUNIT_F1_ATTACKABLE;
