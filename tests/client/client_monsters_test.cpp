@@ -12,8 +12,10 @@
 #include "client/draw/draw_request.h"
 #include "client/draw/unit_gfx_info.h"
 #include "client/game/game_act.h"
+#include "client/game/game_mouse.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
+#include "client/game/select.h"
 #include "client/units/client_items.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
@@ -24,6 +26,7 @@
 #include "lang/string_table.h"
 #include "levels/dungeon.h"
 #include "levels/presets/preset_file.h"
+#include "platform/win32/win32_user.h"
 #include "server/act_rooms.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
@@ -324,6 +327,43 @@ TEST_F(ClientMonsters, DeathHoldsTheLastFrameThenTheCorpseComesBackOnALaterEvent
     EXPECT_FALSE(m->flags1 & CUNIT_F1_INACTIVE);
     EXPECT_TRUE(CMonsterGetData(m)->inCollisionMap);
     EXPECT_EQ(CStatsGetUnitStat(m, 6), 50 << 8);
+}
+
+// The hovered monster's death: a button held on it through a frame is let go and the hover
+// stays locked on nothing; a press not yet repeating only loses the hover.
+TEST_F(ClientMonsters, TheHoveredMonstersDeathLetsGoOfAHeldButton)
+{
+    struct Case
+    {
+        std::uint32_t down;
+        bool framed, released;
+    } cases[] = {
+        {0, false, false},
+        {WM_LBUTTONDOWN, false, false},
+        {WM_LBUTTONDOWN, true, true},
+        {WM_RBUTTONDOWN, true, true},
+    };
+    Player(1, 100, 100);
+    std::uint32_t id = 10;
+    for (const Case& c : cases)
+    {
+        GameResetMouseInput();
+        CUnit* m = Monster(id++, 0, 104, 100);
+        SelectSetHoverUnit(m);
+        ASSERT_EQ(SelectGetHoverUnit(), m) << id;
+        if (c.down)
+            GameOnButton(c.down, 400, 300, false);
+        if (c.framed)
+            GameMouseFrame();
+        SelectSetHoverUnit(m);
+        Event(m, 8, P({0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(SelectGetHoverUnit(), nullptr) << id;
+        EXPECT_EQ(SelectIsHoverLocked(), c.released) << id;
+        GameMouseFrame();
+        const bool held = GameMouseRepeatDelay(false) == 8 || GameMouseRepeatDelay(true) == 8;
+        EXPECT_EQ(held, c.down && !c.released) << id;
+    }
+    GameResetMouseInput();
 }
 
 TEST_F(ClientMonsters, ASplitDeathLeavesABodyAndTheUnitBecomesItsMinion)

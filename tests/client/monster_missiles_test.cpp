@@ -180,6 +180,30 @@ TEST_F(MonsterMissiles, DeathMakesTheClassesMissilesSoundsAndOverlays)
     }
 }
 
+// The dead message leaves base class 435's missile with the corpse, made inactive at once.
+TEST_F(MonsterMissiles, TheDeadMessageLeavesBaseClass435sMissileInactive)
+{
+    for (std::int16_t base : {435, 0})
+    {
+        Stats(0)->nBaseId = base;
+        CUnit* m = Made(static_cast<std::uint32_t>(40 + base), 40, 50);
+        ASSERT_NE(m, nullptr);
+        Event(m, 8, {0, 0, 0, 0, 0, 0, 0});
+        EXPECT_TRUE(seen().empty()) << "the death itself makes none";
+        Event(m, 9, {});
+        if (base == 0)
+        {
+            EXPECT_TRUE(seen().empty());
+            continue;
+        }
+        ASSERT_EQ(Classes(), Ids{424});
+        EXPECT_EQ(seen()[0].x, m->x);
+        EXPECT_EQ(seen()[0].y, m->y);
+        EXPECT_TRUE(seen()[0].unit->flags1 & CUNIT_F1_INACTIVE);
+        seen().clear();
+    }
+}
+
 // Modifier death reactions on the fourth frame of the death, uniques only where it says so.
 TEST_F(MonsterMissiles, ModifiersReactOnTheFourthFrameOfTheDeath)
 {

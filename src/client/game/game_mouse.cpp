@@ -23,6 +23,12 @@ struct Held
     std::int32_t x = 0, y = 0;
     std::uint32_t flags = 0;
 } sHeld;
+// Frames a button waits before it repeats: 4 on its press, 8 once it is repeating, 16 when up.
+// A release forgets the held buttons but keeps these.
+struct RepeatDelay
+{
+    std::int32_t left = 16, right = 16;
+} sDelay;
 int sWheel = 0; // the wheel's delta short of a notch
 // Where the last mouse message put the cursor, in the window's coordinates.
 struct Cursor
@@ -99,21 +105,25 @@ void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool sh
     switch (message)
     {
     case WM_LBUTTONDOWN:
+        sDelay.left = 4;
         sHeld.left = true, sHeld.flags = flags;
         PlayerHandleWorldClick(0, x, y, flags);
         break;
     case WM_LBUTTONUP:
+        sDelay.left = 16;
         if (sHeld.left)
             PlayerHandleWorldClick(2, x, y, flags);
         sHeld.left = false;
         break;
     case WM_RBUTTONDOWN:
+        sDelay.right = 4;
         if (sRightPressIsPanels(x, y))
             break;
         sHeld.right = true, sHeld.flags = flags;
         PlayerHandleWorldClick(3, x, y, flags);
         break;
     case WM_RBUTTONUP:
+        sDelay.right = 16;
         if (sHeld.right)
             PlayerHandleWorldClick(5, x, y, flags);
         sHeld.right = false;
@@ -124,6 +134,15 @@ void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool sh
 }
 
 void GameReleaseMouseButtons() { sHeld = Held{}; }
+
+void GameResetMouseInput()
+{
+    GameReleaseMouseButtons();
+    sDelay = RepeatDelay{};
+    SelectClearHoverUnit();
+}
+
+std::int32_t GameMouseRepeatDelay(bool right) { return right ? sDelay.right : sDelay.left; }
 
 bool GameOnClose()
 {
@@ -197,6 +216,7 @@ void GameMouseInstall(bool on)
         GameReleaseMouseButtons();
         sWheel = 0;
         sCursor = Cursor{};
+        sDelay = RepeatDelay{};
         CursorInit(0);
         sWindow = VrGfxGetWindow();
         if (!sWindow)
@@ -234,6 +254,10 @@ void GameMouseFrame()
 {
     PlayerActionsSetFrameTick(GetGameFrameCount());
     PlayerRunPendingAction(GetPlayerUnit());
+    if (sHeld.left)
+        sDelay.left = 8;
+    if (sHeld.right)
+        sDelay.right = 8;
     if (PlayerActionsSuppressRepeat())
     {
         // An interaction asked for one action per press.

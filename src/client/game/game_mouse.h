@@ -11,6 +11,10 @@ void GameMouseFrame();
 // The handlers themselves (tests drive them without a window).
 void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool shift);
 void GameReleaseMouseButtons();
+// Also puts both buttons' repeat delays back and clears the hover.
+void GameResetMouseInput();
+// 8 while the button is held through frames (repeating), 4 just pressed, 16 up.
+std::int32_t GameMouseRepeatDelay(bool right);
 // The window's close: asks through the game menu while the program is to end with the game and
 // the menu is not open; otherwise leaves the game (or, when it is already ending, lets the close
 // through: false).

@@ -174,6 +174,8 @@ void CMonsterEndLinkedMissile(CUnit* unit);
 // Its death's missiles, overlays and sounds by base class; the shatter of a shatter state.
 void CMonsterDeathEffects(CUnit* unit);
 void CMonsterShatter(CUnit* unit, std::int32_t height);
+// A missile left with the corpse at its position: made inactive, it stays as part of the look.
+CUnit* CMonsterDeadMissile(CUnit* unit, std::int32_t missile);
 // The mode's missile when the animation passed an attack frame (frames in whole frames).
 void CMonsterAttackFrameMissile(CUnit* unit, std::int32_t fromFrame, std::int32_t toFrame);
 // Facing a point at once or turning toward it frame by frame; the frame's turn step.

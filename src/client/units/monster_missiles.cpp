@@ -146,6 +146,14 @@ void CMonsterEndLinkedMissile(CUnit* unit)
     d->ownerType = -1, d->ownerId = 0;
 }
 
+CUnit* CMonsterDeadMissile(CUnit* unit, std::int32_t missile)
+{
+    CUnit* m = sAt(unit, missile);
+    if (m)
+        m->flags1 |= CUNIT_F1_INACTIVE;
+    return m;
+}
+
 void CMonsterDeathEffects(CUnit* unit)
 {
     CMonsterData* d = CMonsterGetData(unit);

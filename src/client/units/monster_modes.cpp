@@ -11,6 +11,7 @@
 #include "client/draw/unit_overlay.h"
 #include "client/game/event_effects.h"
 #include "client/game/game_act.h"
+#include "client/game/game_mouse.h"
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
 #include "client/skills/skill_unit_hooks.h"
@@ -808,7 +809,16 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             if (p)
                 d->hitClass = static_cast<std::uint8_t>(p->word[6]);
             if (SelectGetHoverUnit() == unit)
-                SelectClearHoverUnit();
+            {
+                // A button held on it would go on attacking whatever the cursor finds next.
+                if (GameMouseRepeatDelay(false) == 8 || GameMouseRepeatDelay(true) == 8)
+                {
+                    GameResetMouseInput();
+                    SelectSetHoverUnit(nullptr);
+                }
+                else
+                    SelectClearHoverUnit();
+            }
             sSetLife(unit, 0);
             path.active = false;
             if (CUnitHasFlagState(unit, STATES_FLAG_HIDE))
@@ -884,6 +894,8 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 GfxRemoveAllUnitOverlays(unit);
             if (base == 344 || base == 559 || base == 570)
                 unit->flags2 |= kF2Hidden;
+            else if (base == 435)
+                CMonsterDeadMissile(unit, 424);
             unit->flags1 = (unit->flags1 & ~CUNIT_F1_SELECTABLE) | kF1NoShadow;
             if (CUnitHasFlagState(unit, STATES_FLAG_HIDE))
                 unit->flags2 |= kF2Hidden, unit->flags1 &= ~CUNIT_F1_ATTACKABLE;
