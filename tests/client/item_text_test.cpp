@@ -644,3 +644,45 @@ TEST_F(ItemPanels, ItemTextEveryPlainStatOfTheSampleTable)
             << "stat " << c.stat << " at " << c.value;
     ItemTextSetTimeSource(nullptr);
 }
+
+// The sample's stats of the functions that take a layer, a fraction of 128 or a second text,
+// with the texts written here from the sample's strings, monster names and skill names.
+TEST_F(ItemPanels, ItemTextSampleStatsOfTheLayeredAndFractionFunctions)
+{
+    const auto [skill, skillName] = ClassSkill(0);
+    ASSERT_NE(skill, 0);
+    const auto withLevel = [](std::int32_t id, std::int32_t level)
+    { return static_cast<std::uint16_t>((id << 6) | level); };
+    const std::string perLevel = " (Based on Character Level)";
+    const struct
+    {
+        std::int32_t stat, value;
+        std::uint16_t layer;
+        std::string text;
+    } cases[] = {
+        {359, 64, 0, "50% Mana Drained per Hit"},
+        {359, 100, 0, "78% Mana Drained per Hit"}, // 78.125 truncated
+        {359, -100, 0, "-78% Mana Drained per Hit"},
+        {360, 7, 0, "7% Mana after each Kill" + perLevel},
+        {360, -7, 0, "-7% Mana after each Kill" + perLevel},
+        {361, 7, 0, "Poison Absorb 7" + perLevel},
+        {362, 32, 0, "25% Reflected Damage" + perLevel},
+        {363, 10, withLevel(skill, 7), "10% chance to cast level 7 " + skillName + " when you die"},
+        {363, 10, withLevel(0, 7), ""},
+        {364, 7, 0, "Freezes Target for 7 Frames"},
+        {364, -7, 0, "Freezes Target for -7 Frames"},
+        {365, 7, 0, "-7% Chill Length" + perLevel},
+        {365, -7, 0, "+7% Chill Length" + perLevel},
+        {366, 7, 1, "+7% Damage versus Undead"},
+        {366, -7, 2, "-7% Damage versus Demons"},
+        {366, 7, 0, "+7% Damage"},
+        {367, 7, 1, "7% Damage to Rotwalker"},
+        {367, 7, 60000, ""},
+        {368, 7, 0, "7 to Sight Radius"},
+        {368, -7, 0, "+-7 to Sight Radius"},
+        {369, 7, 0, "Throwing Range 7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Lines({{c.stat, c.value, c.layer}}), c.text.empty() ? "" : c.text + "\n")
+            << "stat " << c.stat << " at " << c.value << " layer " << c.layer;
+}
