@@ -689,12 +689,12 @@ TEST_F(ItemPanels, ItemTextSampleStatsOfTheLayeredAndFractionFunctions)
             << "stat " << c.stat << " at " << c.value << " layer " << c.layer;
 }
 
-// Every property row of the sample that names its stats directly, rolled at 7 on a plain cap
-// (a layered row at layer 1), and the lines of the cap's own list. The texts were written from
-// the sample's property, stat and string tables and the rules for each function, not taken
-// from the builder. Rows left out: damage on weapons, skills and classes, charges, sockets,
-// ethereal, per-level and time-of-day stats (their stat functions have their own cases above).
-TEST_F(ItemPanels, ItemTextEveryDirectPropertyOfTheSampleTable)
+// The sample's property rows, rolled at 7 on a plain cap (a monster row at layer 1), and the
+// lines of the cap's own list. The texts were written from the sample's property, stat and
+// string tables and the rules for each function, not taken from the builder. Rows left out:
+// weapon damage, charges, sockets, ethereal, per-level and time-of-day stats (their stat
+// functions have their own cases above).
+TEST_F(ItemPanels, ItemTextEveryPropertyOfTheSampleTable)
 {
     const struct
     {
@@ -813,15 +813,50 @@ TEST_F(ItemPanels, ItemTextEveryDirectPropertyOfTheSampleTable)
         {273, 1, "7 to Sight Radius\n"},                                  // sight
         {274, 1, "Throwing Range 7\n"},                                   // throw-range
     };
-    for (const auto& c : cases)
+    const auto lines = [this](std::int32_t property, std::int32_t param)
     {
         Unit* cap = Make("cap", 30, ITEM_QUALITY_NORMAL);
-        ASSERT_NE(cap, nullptr);
-        const ItemPropertySlot slot{c.property, c.param, 7, 7};
+        EXPECT_NE(cap, nullptr);
+        if (!cap)
+            return std::string("(no cap)");
+        const ItemPropertySlot slot{property, param, 7, 7};
         ItemModsApplyProperty(ITEMMODS_AFFIX, nullptr, cap, nullptr, 0, 0, &slot, 0, STATLIST_ITEM_PROPERTIES,
                               nullptr);
         UChar out[ITEM_TEXT_PROPERTIES_SIZE] = {};
         ItemTextAppendProperties(cap, owner_, out, ITEM_TEXT_PROPERTIES_SIZE, ITEM_TEXT_LINES, nullptr);
-        EXPECT_EQ(A(out), c.text) << "property " << c.property;
-    }
+        return A(out);
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lines(c.property, c.param), c.text) << "property " << c.property;
+
+    // The skill and class rows, with a skill of the owner's class (a ranger) and of another.
+    const auto [own, ownName] = ClassSkill(0);
+    const auto [other, otherName] = ClassSkill(1);
+    ASSERT_NE(own, 0);
+    ASSERT_NE(other, 0);
+    const struct
+    {
+        std::int32_t property, param;
+        std::string text;
+    } skills[] = {
+        {71, own, "+7 to " + ownName + " (Ranger Only)"},                     // skill
+        {72, own, "+3 to " + ownName},                                        // oskill, own class capped
+        {72, other, "+7 to " + otherName},                                    // oskill
+        {74, 0, "+7 to Ranger Skill Levels"},                                 // rng
+        {75, 0, "+7 to Elementalist Skill Levels"},                           // ele
+        {76, 0, "+7 to Gravecaller Skill Levels"},                            // grv
+        {77, 0, "+7 to Warden Skill Levels"},                                 // wrd
+        {78, 0, "+7 to Berserker Skill Levels"},                              // brs
+        {79, 0, "+7 to Shapeshifter Skill Levels"},                           // shp
+        {80, 0, "+7 to Shadowblade Skill Levels"},                            // shd
+        {81, 1, "+7 to Fieldcraft Skills (Ranger Only)"},                     // skilltab, class 0 tab 1
+        {81, 5, "+7 to Storm Skills (Elementalist Only)"},                    // skilltab, class 1 tab 2
+        {83, own, "Level 7 " + ownName + " Aura When Equipped"},              // aura
+        {268, own, "7% chance to cast level 7 " + ownName + " when you die"}, // death-skill
+        {258, own, ""},                                                       // struck-skill: no line
+        {259, own, ""},                                                       // hit-skill: no line
+        {262, own, ""},                                                       // kill-skill: no line
+    };
+    for (const auto& c : skills)
+        EXPECT_EQ(lines(c.property, c.param), c.text.empty() ? "" : c.text + "\n") << "property " << c.property;
 }
