@@ -683,6 +683,8 @@ TEST_F(ItemPanels, ItemTextSampleStatsOfTheLayeredAndFractionFunctions)
         {368, 7, 0, "7 to Sight Radius"},
         {368, -7, 0, "+-7 to Sight Radius"},
         {369, 7, 0, "Throwing Range 7"},
+        {370, 7, 0, "+7% to Experience Gained" + perLevel},
+        {370, -7, 0, "-7% to Experience Gained" + perLevel},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Lines({{c.stat, c.value, c.layer}}), c.text.empty() ? "" : c.text + "\n")
@@ -701,117 +703,118 @@ TEST_F(ItemPanels, ItemTextEveryPropertyOfTheSampleTable)
         std::int32_t property, param;
         const char* text;
     } cases[] = {
-        {0, 1, "+7 to Strength\n"},                                       // str
-        {1, 1, "+7 to Dexterity\n"},                                      // dex
-        {2, 1, "+7 to Vitality\n"},                                       // vit
-        {3, 1, "+7 to Energy\n"},                                         // enr
-        {4, 1, "+7 to Life\n"},                                           // hp
-        {5, 1, "+7 to Mana\n"},                                           // mana
-        {6, 1, "+7 Maximum Stamina\n"},                                   // stam
-        {7, 1, "Increase Maximum Life 7%\n"},                             // hp%
-        {8, 1, "Increase Maximum Mana 7%\n"},                             // mana%
-        {9, 1, "Fire Resist +7%\n"},                                      // res-fire
-        {10, 1, "Cold Resist +7%\n"},                                     // res-cold
-        {11, 1, "Lightning Resist +7%\n"},                                // res-ltng
-        {12, 1, "Poison Resist +7%\n"},                                   // res-pois
-        {13, 1, "Magic Resist +7%\n"},                                    // res-mag
-        {14, 1, "Maximum Fire Resist +7%\n"},                             // res-fire-max
-        {15, 1, "Maximum Cold Resist +7%\n"},                             // res-cold-max
-        {16, 1, "Maximum Lightning Resist +7%\n"},                        // res-ltng-max
-        {17, 1, "Maximum Poison Resist +7%\n"},                           // res-pois-max
-        {18, 1, "All Resistances +7%\n"},                                 // res-all
-        {19, 1, "+7 Defense\n"},                                          // ac
-        {20, 1, "+7% Enhanced Defense\n"},                                // ac%
-        {21, 1, "+7 Defense vs. Missile\n"},                              // ac-miss
-        {22, 1, "+7 Defense vs. Melee\n"},                                // ac-hth
-        {27, 1, "Adds 7 fire damage"},                                    // dmg-fire
-        {28, 1, "Adds 7 lightning damage"},                               // dmg-ltng
-        {29, 1, "Adds 7 magic damage"},                                   // dmg-mag
-        {32, 1, "+7 to Attack Rating\n"},                                 // att
-        {33, 1, "7% Bonus to Attack Rating\n"},                           // att%
-        {34, 1, "7% Increased Chance of Blocking\n"},                     // block
-        {35, 1, "+7% Increased Attack Speed\n"},                          // swing1
-        {36, 1, "+7% Faster Run/Walk\n"},                                 // move1
-        {37, 1, "+7% Faster Hit Recovery\n"},                             // balance1
-        {38, 1, "+7% Faster Block Rate\n"},                               // block1
-        {39, 1, "+7% Faster Cast Rate\n"},                                // cast1
-        {40, 1, "+7 to Light Radius\n"},                                  // light
-        {41, 1, "7% Better Chance of Getting Magic Items\n"},             // mag%
-        {42, 1, "7% Extra Gold from Monsters\n"},                         // gold%
-        {43, 1, "7% to Experience Gained\n"},                             // exp%
-        {44, 1, "Replenish Life +7\n"},                                   // regen
-        {45, 1, "Regenerate Mana 7%\n"},                                  // regen-mana
-        {46, 1, "Heal Stamina Plus 7%\n"},                                // regen-stam
-        {47, 1, "7% Life Stolen per Hit\n"},                              // lifesteal
-        {48, 1, "7% Mana Stolen per Hit\n"},                              // manasteal
-        {49, 1, "Damage Reduced by 7\n"},                                 // red-dmg
-        {50, 1, "Magic Damage Reduced by 7\n"},                           // red-mag
-        {51, 1, "Attacker Takes Damage of 7\n"},                          // thorns
-        {52, 1, "Fire Absorb +7\n"},                                      // abs-fire
-        {53, 1, "Fire Absorb 7%\n"},                                      // abs-fire%
-        {54, 1, "Cold Absorb +7\n"},                                      // abs-cold
-        {55, 1, "Lightning Absorb +7\n"},                                 // abs-ltng
-        {56, 1, "7% Chance of Crushing Blow\n"},                          // crush
-        {57, 1, "7% Chance of Open Wounds\n"},                            // openwounds
-        {58, 1, "7% Deadly Strike\n"},                                    // deadly
-        {59, 1, "Freezes Target +7\n"},                                   // freeze
-        {60, 1, "Knockback\n"},                                           // knock
-        {61, 1, "Ignore Target's Defense\n"},                             // ignore-ac
-        {62, 1, "+7% Damage to Demons\n"},                                // dmg-demon
-        {63, 1, "+7% Damage to Undead\n"},                                // dmg-undead
-        {64, 1, "+7 to Attack Rating against Demons\n"},                  // att-demon
-        {65, 1, "+7 to Attack Rating against Undead\n"},                  // att-undead
-        {66, 1, "Life after each Kill +7\n"},                             // heal-kill
-        {67, 1, "Mana after each Kill +7\n"},                             // mana-kill
-        {68, 1, "Reduces all Vendor Prices +7%\n"},                       // cheap
-        {69, 1, "Cannot Be Frozen\n"},                                    // nofreeze
-        {70, 1, "Half Freeze Duration\n"},                                // half-freeze
-        {73, 1, "+7 to All Skills\n"},                                    // allskills
-        {84, 1, "Requirements 7%\n"},                                     // ease
-        {85, 1, "Indestructible\n"},                                      // indestruct
-        {87, 1, ""},                                                      // dur
-        {88, 1, "Increase Maximum Durability 7%\n"},                      // dur%
-        {91, 1, "Replenishes Quantity\n"},                                // rep-quant
-        {92, 1, "Increased Stack Size 7\n"},                              // stack
-        {93, 1, "+7 to Kick Damage\n"},                                   // kick
-        {94, 1, "7% Piercing Attack\n"},                                  // pierce
-        {95, 1, "Slows Target by 7%\n"},                                  // slow
-        {96, 1, "+7% to Fire Skill Damage\n"},                            // mastery-fire
-        {97, 1, "-7% to Enemy Fire Resistance\n"},                        // pierce-fire
-        {98, 1, "+7% to Lightning Skill Damage\n"},                       // mastery-ltng
-        {99, 1, "-7% to Enemy Lightning Resistance\n"},                   // pierce-ltng
-        {100, 1, "+7% to Cold Skill Damage\n"},                           // mastery-cold
-        {101, 1, "-7% to Enemy Cold Resistance\n"},                       // pierce-cold
-        {102, 1, "+7% to Poison Skill Damage\n"},                         // mastery-pois
-        {103, 1, "-7% to Enemy Poison Resistance\n"},                     // pierce-pois
-        {104, 1, "+7% to Magic Skill Damage\n"},                          // dmg-magic%
-        {244, 1, ""},                                                     // hit-phys
-        {245, 1, ""},                                                     // hit-knock
-        {246, 1, ""},                                                     // hit-fear
-        {247, 1, ""},                                                     // hit-curse
-        {248, 1, ""},                                                     // hit-ltng
-        {249, 1, ""},                                                     // hit-fire
-        {250, 1, ""},                                                     // hit-cold
-        {251, 1, ""},                                                     // struck-mana
-        {252, 1, ""},                                                     // hit-freeze
-        {253, 1, ""},                                                     // hit-drain
-        {254, 1, ""},                                                     // hit-crush
-        {255, 1, ""},                                                     // kill-mana
-        {256, 1, ""},                                                     // kill-demonlife
-        {257, 1, ""},                                                     // hit-slow
-        {260, 1, ""},                                                     // kill-life
-        {261, 1, ""},                                                     // hit-mark
-        {263, 1, ""},                                                     // hit-revive
-        {264, 1, "5% Mana Drained per Hit\n"},                            // manadrain%
-        {265, 1, "7% Mana after each Kill (Based on Character Level)\n"}, // mana-kill%/lvl
-        {266, 1, "Poison Absorb 7 (Based on Character Level)\n"},         // abs-pois/lvl
-        {267, 1, "5% Reflected Damage (Based on Character Level)\n"},     // thorns%/lvl
-        {269, 1, "Freezes Target for 7 Frames\n"},                        // freeze-len
-        {270, 1, "-7% Chill Length (Based on Character Level)\n"},        // chill-len
-        {271, 1, "+7% Damage versus Undead\n"},                           // dmg-montype
-        {272, 1, "7% Damage to Rotwalker\n"},                             // dmg-monster
-        {273, 1, "7 to Sight Radius\n"},                                  // sight
-        {274, 1, "Throwing Range 7\n"},                                   // throw-range
+        {0, 1, "+7 to Strength\n"},                                        // str
+        {1, 1, "+7 to Dexterity\n"},                                       // dex
+        {2, 1, "+7 to Vitality\n"},                                        // vit
+        {3, 1, "+7 to Energy\n"},                                          // enr
+        {4, 1, "+7 to Life\n"},                                            // hp
+        {5, 1, "+7 to Mana\n"},                                            // mana
+        {6, 1, "+7 Maximum Stamina\n"},                                    // stam
+        {7, 1, "Increase Maximum Life 7%\n"},                              // hp%
+        {8, 1, "Increase Maximum Mana 7%\n"},                              // mana%
+        {9, 1, "Fire Resist +7%\n"},                                       // res-fire
+        {10, 1, "Cold Resist +7%\n"},                                      // res-cold
+        {11, 1, "Lightning Resist +7%\n"},                                 // res-ltng
+        {12, 1, "Poison Resist +7%\n"},                                    // res-pois
+        {13, 1, "Magic Resist +7%\n"},                                     // res-mag
+        {14, 1, "Maximum Fire Resist +7%\n"},                              // res-fire-max
+        {15, 1, "Maximum Cold Resist +7%\n"},                              // res-cold-max
+        {16, 1, "Maximum Lightning Resist +7%\n"},                         // res-ltng-max
+        {17, 1, "Maximum Poison Resist +7%\n"},                            // res-pois-max
+        {18, 1, "All Resistances +7%\n"},                                  // res-all
+        {19, 1, "+7 Defense\n"},                                           // ac
+        {20, 1, "+7% Enhanced Defense\n"},                                 // ac%
+        {21, 1, "+7 Defense vs. Missile\n"},                               // ac-miss
+        {22, 1, "+7 Defense vs. Melee\n"},                                 // ac-hth
+        {27, 1, "Adds 7 fire damage"},                                     // dmg-fire
+        {28, 1, "Adds 7 lightning damage"},                                // dmg-ltng
+        {29, 1, "Adds 7 magic damage"},                                    // dmg-mag
+        {32, 1, "+7 to Attack Rating\n"},                                  // att
+        {33, 1, "7% Bonus to Attack Rating\n"},                            // att%
+        {34, 1, "7% Increased Chance of Blocking\n"},                      // block
+        {35, 1, "+7% Increased Attack Speed\n"},                           // swing1
+        {36, 1, "+7% Faster Run/Walk\n"},                                  // move1
+        {37, 1, "+7% Faster Hit Recovery\n"},                              // balance1
+        {38, 1, "+7% Faster Block Rate\n"},                                // block1
+        {39, 1, "+7% Faster Cast Rate\n"},                                 // cast1
+        {40, 1, "+7 to Light Radius\n"},                                   // light
+        {41, 1, "7% Better Chance of Getting Magic Items\n"},              // mag%
+        {42, 1, "7% Extra Gold from Monsters\n"},                          // gold%
+        {43, 1, "7% to Experience Gained\n"},                              // exp%
+        {44, 1, "Replenish Life +7\n"},                                    // regen
+        {45, 1, "Regenerate Mana 7%\n"},                                   // regen-mana
+        {46, 1, "Heal Stamina Plus 7%\n"},                                 // regen-stam
+        {47, 1, "7% Life Stolen per Hit\n"},                               // lifesteal
+        {48, 1, "7% Mana Stolen per Hit\n"},                               // manasteal
+        {49, 1, "Damage Reduced by 7\n"},                                  // red-dmg
+        {50, 1, "Magic Damage Reduced by 7\n"},                            // red-mag
+        {51, 1, "Attacker Takes Damage of 7\n"},                           // thorns
+        {52, 1, "Fire Absorb +7\n"},                                       // abs-fire
+        {53, 1, "Fire Absorb 7%\n"},                                       // abs-fire%
+        {54, 1, "Cold Absorb +7\n"},                                       // abs-cold
+        {55, 1, "Lightning Absorb +7\n"},                                  // abs-ltng
+        {56, 1, "7% Chance of Crushing Blow\n"},                           // crush
+        {57, 1, "7% Chance of Open Wounds\n"},                             // openwounds
+        {58, 1, "7% Deadly Strike\n"},                                     // deadly
+        {59, 1, "Freezes Target +7\n"},                                    // freeze
+        {60, 1, "Knockback\n"},                                            // knock
+        {61, 1, "Ignore Target's Defense\n"},                              // ignore-ac
+        {62, 1, "+7% Damage to Demons\n"},                                 // dmg-demon
+        {63, 1, "+7% Damage to Undead\n"},                                 // dmg-undead
+        {64, 1, "+7 to Attack Rating against Demons\n"},                   // att-demon
+        {65, 1, "+7 to Attack Rating against Undead\n"},                   // att-undead
+        {66, 1, "Life after each Kill +7\n"},                              // heal-kill
+        {67, 1, "Mana after each Kill +7\n"},                              // mana-kill
+        {68, 1, "Reduces all Vendor Prices +7%\n"},                        // cheap
+        {69, 1, "Cannot Be Frozen\n"},                                     // nofreeze
+        {70, 1, "Half Freeze Duration\n"},                                 // half-freeze
+        {73, 1, "+7 to All Skills\n"},                                     // allskills
+        {84, 1, "Requirements 7%\n"},                                      // ease
+        {85, 1, "Indestructible\n"},                                       // indestruct
+        {87, 1, ""},                                                       // dur
+        {88, 1, "Increase Maximum Durability 7%\n"},                       // dur%
+        {91, 1, "Replenishes Quantity\n"},                                 // rep-quant
+        {92, 1, "Increased Stack Size 7\n"},                               // stack
+        {93, 1, "+7 to Kick Damage\n"},                                    // kick
+        {94, 1, "7% Piercing Attack\n"},                                   // pierce
+        {95, 1, "Slows Target by 7%\n"},                                   // slow
+        {96, 1, "+7% to Fire Skill Damage\n"},                             // mastery-fire
+        {97, 1, "-7% to Enemy Fire Resistance\n"},                         // pierce-fire
+        {98, 1, "+7% to Lightning Skill Damage\n"},                        // mastery-ltng
+        {99, 1, "-7% to Enemy Lightning Resistance\n"},                    // pierce-ltng
+        {100, 1, "+7% to Cold Skill Damage\n"},                            // mastery-cold
+        {101, 1, "-7% to Enemy Cold Resistance\n"},                        // pierce-cold
+        {102, 1, "+7% to Poison Skill Damage\n"},                          // mastery-pois
+        {103, 1, "-7% to Enemy Poison Resistance\n"},                      // pierce-pois
+        {104, 1, "+7% to Magic Skill Damage\n"},                           // dmg-magic%
+        {244, 1, ""},                                                      // hit-phys
+        {245, 1, ""},                                                      // hit-knock
+        {246, 1, ""},                                                      // hit-fear
+        {247, 1, ""},                                                      // hit-curse
+        {248, 1, ""},                                                      // hit-ltng
+        {249, 1, ""},                                                      // hit-fire
+        {250, 1, ""},                                                      // hit-cold
+        {251, 1, ""},                                                      // struck-mana
+        {252, 1, ""},                                                      // hit-freeze
+        {253, 1, ""},                                                      // hit-drain
+        {254, 1, ""},                                                      // hit-crush
+        {255, 1, ""},                                                      // kill-mana
+        {256, 1, ""},                                                      // kill-demonlife
+        {257, 1, ""},                                                      // hit-slow
+        {260, 1, ""},                                                      // kill-life
+        {261, 1, ""},                                                      // hit-mark
+        {263, 1, ""},                                                      // hit-revive
+        {264, 1, "5% Mana Drained per Hit\n"},                             // manadrain%
+        {265, 1, "7% Mana after each Kill (Based on Character Level)\n"},  // mana-kill%/lvl
+        {266, 1, "Poison Absorb 7 (Based on Character Level)\n"},          // abs-pois/lvl
+        {267, 1, "5% Reflected Damage (Based on Character Level)\n"},      // thorns%/lvl
+        {269, 1, "Freezes Target for 7 Frames\n"},                         // freeze-len
+        {270, 1, "-7% Chill Length (Based on Character Level)\n"},         // chill-len
+        {271, 1, "+7% Damage versus Undead\n"},                            // dmg-montype
+        {272, 1, "7% Damage to Rotwalker\n"},                              // dmg-monster
+        {273, 1, "7 to Sight Radius\n"},                                   // sight
+        {274, 1, "Throwing Range 7\n"},                                    // throw-range
+        {275, 1, "+7% to Experience Gained (Based on Character Level)\n"}, // exp%/lvl
     };
     const auto lines = [this](std::int32_t property, std::int32_t param)
     {
@@ -859,4 +862,20 @@ TEST_F(ItemPanels, ItemTextEveryPropertyOfTheSampleTable)
     };
     for (const auto& c : skills)
         EXPECT_EQ(lines(c.property, c.param), c.text.empty() ? "" : c.text + "\n") << "property " << c.property;
+
+    // Rows whose function fills several stats or none: an element's length from the parameter
+    // (poison: (7 x 75 + 128) >> 8 = 2 a frame over 3 seconds), and group lines without a break.
+    const struct
+    {
+        std::int32_t property, param;
+        const char* text;
+    } made[] = {
+        {30, 0, "Adds 7 cold damage"},                   // dmg-cold
+        {31, 75, "Adds 2 poison damage over 3 seconds"}, // dmg-pois
+        {90, 0, "Repairs 1 durability in 14 seconds\n"}, // rep-dur: 2500 / 7 = 357, (357 + 12) / 25
+        {86, 1, ""},                                     // sock: the socket count has no line
+        {89, 0, ""},                                     // ethereal
+    };
+    for (const auto& c : made)
+        EXPECT_EQ(lines(c.property, c.param), c.text) << "property " << c.property;
 }
