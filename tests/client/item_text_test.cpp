@@ -7,7 +7,9 @@
 #include "tables/items/item_stats.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
+#include "model/items/item_props.h"
 #include "model/items/item_sockets.h"
+#include "tables/items/item_affixes.h"
 #include "model/stats/stat_chains.h"
 #include "tables/items/item_sets.h"
 #include "tables/skills.h"
@@ -643,4 +645,237 @@ TEST_F(ItemPanels, ItemTextEveryPlainStatOfTheSampleTable)
         EXPECT_EQ(Lines({{c.stat, c.value, 0}}), c.text[0] ? std::string(c.text) + "\n" : "")
             << "stat " << c.stat << " at " << c.value;
     ItemTextSetTimeSource(nullptr);
+}
+
+// The sample's stats of the functions that take a layer, a fraction of 128 or a second text,
+// with the texts written here from the sample's strings, monster names and skill names.
+TEST_F(ItemPanels, ItemTextSampleStatsOfTheLayeredAndFractionFunctions)
+{
+    const auto [skill, skillName] = ClassSkill(0);
+    ASSERT_NE(skill, 0);
+    const auto withLevel = [](std::int32_t id, std::int32_t level)
+    { return static_cast<std::uint16_t>((id << 6) | level); };
+    const std::string perLevel = " (Based on Character Level)";
+    const struct
+    {
+        std::int32_t stat, value;
+        std::uint16_t layer;
+        std::string text;
+    } cases[] = {
+        {359, 64, 0, "50% Mana Drained per Hit"},
+        {359, 100, 0, "78% Mana Drained per Hit"}, // 78.125 truncated
+        {359, -100, 0, "-78% Mana Drained per Hit"},
+        {360, 7, 0, "7% Mana after each Kill" + perLevel},
+        {360, -7, 0, "-7% Mana after each Kill" + perLevel},
+        {361, 7, 0, "Poison Absorb 7" + perLevel},
+        {362, 32, 0, "25% Reflected Damage" + perLevel},
+        {363, 10, withLevel(skill, 7), "10% chance to cast level 7 " + skillName + " when you die"},
+        {363, 10, withLevel(0, 7), ""},
+        {364, 7, 0, "Freezes Target for 7 Frames"},
+        {364, -7, 0, "Freezes Target for -7 Frames"},
+        {365, 7, 0, "-7% Chill Length" + perLevel},
+        {365, -7, 0, "+7% Chill Length" + perLevel},
+        {366, 7, 1, "+7% Damage versus Undead"},
+        {366, -7, 2, "-7% Damage versus Demons"},
+        {366, 7, 0, "+7% Damage"},
+        {367, 7, 1, "7% Damage to Rotwalker"},
+        {367, 7, 60000, ""},
+        {368, 7, 0, "7 to Sight Radius"},
+        {368, -7, 0, "+-7 to Sight Radius"},
+        {369, 7, 0, "Throwing Range 7"},
+        {370, 7, 0, "+7% to Experience Gained" + perLevel},
+        {370, -7, 0, "-7% to Experience Gained" + perLevel},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Lines({{c.stat, c.value, c.layer}}), c.text.empty() ? "" : c.text + "\n")
+            << "stat " << c.stat << " at " << c.value << " layer " << c.layer;
+}
+
+// The sample's property rows, rolled at 7 on a plain cap (a monster row at layer 1), and the
+// lines of the cap's own list. The texts were written from the sample's property, stat and
+// string tables and the rules for each function, not taken from the builder. Rows left out:
+// weapon damage, charges, sockets, ethereal, per-level and time-of-day stats (their stat
+// functions have their own cases above).
+TEST_F(ItemPanels, ItemTextEveryPropertyOfTheSampleTable)
+{
+    const struct
+    {
+        std::int32_t property, param;
+        const char* text;
+    } cases[] = {
+        {0, 1, "+7 to Strength\n"},                                        // str
+        {1, 1, "+7 to Dexterity\n"},                                       // dex
+        {2, 1, "+7 to Vitality\n"},                                        // vit
+        {3, 1, "+7 to Energy\n"},                                          // enr
+        {4, 1, "+7 to Life\n"},                                            // hp
+        {5, 1, "+7 to Mana\n"},                                            // mana
+        {6, 1, "+7 Maximum Stamina\n"},                                    // stam
+        {7, 1, "Increase Maximum Life 7%\n"},                              // hp%
+        {8, 1, "Increase Maximum Mana 7%\n"},                              // mana%
+        {9, 1, "Fire Resist +7%\n"},                                       // res-fire
+        {10, 1, "Cold Resist +7%\n"},                                      // res-cold
+        {11, 1, "Lightning Resist +7%\n"},                                 // res-ltng
+        {12, 1, "Poison Resist +7%\n"},                                    // res-pois
+        {13, 1, "Magic Resist +7%\n"},                                     // res-mag
+        {14, 1, "Maximum Fire Resist +7%\n"},                              // res-fire-max
+        {15, 1, "Maximum Cold Resist +7%\n"},                              // res-cold-max
+        {16, 1, "Maximum Lightning Resist +7%\n"},                         // res-ltng-max
+        {17, 1, "Maximum Poison Resist +7%\n"},                            // res-pois-max
+        {18, 1, "All Resistances +7%\n"},                                  // res-all
+        {19, 1, "+7 Defense\n"},                                           // ac
+        {20, 1, "+7% Enhanced Defense\n"},                                 // ac%
+        {21, 1, "+7 Defense vs. Missile\n"},                               // ac-miss
+        {22, 1, "+7 Defense vs. Melee\n"},                                 // ac-hth
+        {27, 1, "Adds 7 fire damage"},                                     // dmg-fire
+        {28, 1, "Adds 7 lightning damage"},                                // dmg-ltng
+        {29, 1, "Adds 7 magic damage"},                                    // dmg-mag
+        {32, 1, "+7 to Attack Rating\n"},                                  // att
+        {33, 1, "7% Bonus to Attack Rating\n"},                            // att%
+        {34, 1, "7% Increased Chance of Blocking\n"},                      // block
+        {35, 1, "+7% Increased Attack Speed\n"},                           // swing1
+        {36, 1, "+7% Faster Run/Walk\n"},                                  // move1
+        {37, 1, "+7% Faster Hit Recovery\n"},                              // balance1
+        {38, 1, "+7% Faster Block Rate\n"},                                // block1
+        {39, 1, "+7% Faster Cast Rate\n"},                                 // cast1
+        {40, 1, "+7 to Light Radius\n"},                                   // light
+        {41, 1, "7% Better Chance of Getting Magic Items\n"},              // mag%
+        {42, 1, "7% Extra Gold from Monsters\n"},                          // gold%
+        {43, 1, "7% to Experience Gained\n"},                              // exp%
+        {44, 1, "Replenish Life +7\n"},                                    // regen
+        {45, 1, "Regenerate Mana 7%\n"},                                   // regen-mana
+        {46, 1, "Heal Stamina Plus 7%\n"},                                 // regen-stam
+        {47, 1, "7% Life Stolen per Hit\n"},                               // lifesteal
+        {48, 1, "7% Mana Stolen per Hit\n"},                               // manasteal
+        {49, 1, "Damage Reduced by 7\n"},                                  // red-dmg
+        {50, 1, "Magic Damage Reduced by 7\n"},                            // red-mag
+        {51, 1, "Attacker Takes Damage of 7\n"},                           // thorns
+        {52, 1, "Fire Absorb +7\n"},                                       // abs-fire
+        {53, 1, "Fire Absorb 7%\n"},                                       // abs-fire%
+        {54, 1, "Cold Absorb +7\n"},                                       // abs-cold
+        {55, 1, "Lightning Absorb +7\n"},                                  // abs-ltng
+        {56, 1, "7% Chance of Crushing Blow\n"},                           // crush
+        {57, 1, "7% Chance of Open Wounds\n"},                             // openwounds
+        {58, 1, "7% Deadly Strike\n"},                                     // deadly
+        {59, 1, "Freezes Target +7\n"},                                    // freeze
+        {60, 1, "Knockback\n"},                                            // knock
+        {61, 1, "Ignore Target's Defense\n"},                              // ignore-ac
+        {62, 1, "+7% Damage to Demons\n"},                                 // dmg-demon
+        {63, 1, "+7% Damage to Undead\n"},                                 // dmg-undead
+        {64, 1, "+7 to Attack Rating against Demons\n"},                   // att-demon
+        {65, 1, "+7 to Attack Rating against Undead\n"},                   // att-undead
+        {66, 1, "Life after each Kill +7\n"},                              // heal-kill
+        {67, 1, "Mana after each Kill +7\n"},                              // mana-kill
+        {68, 1, "Reduces all Vendor Prices +7%\n"},                        // cheap
+        {69, 1, "Cannot Be Frozen\n"},                                     // nofreeze
+        {70, 1, "Half Freeze Duration\n"},                                 // half-freeze
+        {73, 1, "+7 to All Skills\n"},                                     // allskills
+        {84, 1, "Requirements 7%\n"},                                      // ease
+        {85, 1, "Indestructible\n"},                                       // indestruct
+        {87, 1, ""},                                                       // dur
+        {88, 1, "Increase Maximum Durability 7%\n"},                       // dur%
+        {91, 1, "Replenishes Quantity\n"},                                 // rep-quant
+        {92, 1, "Increased Stack Size 7\n"},                               // stack
+        {93, 1, "+7 to Kick Damage\n"},                                    // kick
+        {94, 1, "7% Piercing Attack\n"},                                   // pierce
+        {95, 1, "Slows Target by 7%\n"},                                   // slow
+        {96, 1, "+7% to Fire Skill Damage\n"},                             // mastery-fire
+        {97, 1, "-7% to Enemy Fire Resistance\n"},                         // pierce-fire
+        {98, 1, "+7% to Lightning Skill Damage\n"},                        // mastery-ltng
+        {99, 1, "-7% to Enemy Lightning Resistance\n"},                    // pierce-ltng
+        {100, 1, "+7% to Cold Skill Damage\n"},                            // mastery-cold
+        {101, 1, "-7% to Enemy Cold Resistance\n"},                        // pierce-cold
+        {102, 1, "+7% to Poison Skill Damage\n"},                          // mastery-pois
+        {103, 1, "-7% to Enemy Poison Resistance\n"},                      // pierce-pois
+        {104, 1, "+7% to Magic Skill Damage\n"},                           // dmg-magic%
+        {244, 1, ""},                                                      // hit-phys
+        {245, 1, ""},                                                      // hit-knock
+        {246, 1, ""},                                                      // hit-fear
+        {247, 1, ""},                                                      // hit-curse
+        {248, 1, ""},                                                      // hit-ltng
+        {249, 1, ""},                                                      // hit-fire
+        {250, 1, ""},                                                      // hit-cold
+        {251, 1, ""},                                                      // struck-mana
+        {252, 1, ""},                                                      // hit-freeze
+        {253, 1, ""},                                                      // hit-drain
+        {254, 1, ""},                                                      // hit-crush
+        {255, 1, ""},                                                      // kill-mana
+        {256, 1, ""},                                                      // kill-demonlife
+        {257, 1, ""},                                                      // hit-slow
+        {260, 1, ""},                                                      // kill-life
+        {261, 1, ""},                                                      // hit-mark
+        {263, 1, ""},                                                      // hit-revive
+        {264, 1, "5% Mana Drained per Hit\n"},                             // manadrain%
+        {265, 1, "7% Mana after each Kill (Based on Character Level)\n"},  // mana-kill%/lvl
+        {266, 1, "Poison Absorb 7 (Based on Character Level)\n"},          // abs-pois/lvl
+        {267, 1, "5% Reflected Damage (Based on Character Level)\n"},      // thorns%/lvl
+        {269, 1, "Freezes Target for 7 Frames\n"},                         // freeze-len
+        {270, 1, "-7% Chill Length (Based on Character Level)\n"},         // chill-len
+        {271, 1, "+7% Damage versus Undead\n"},                            // dmg-montype
+        {272, 1, "7% Damage to Rotwalker\n"},                              // dmg-monster
+        {273, 1, "7 to Sight Radius\n"},                                   // sight
+        {274, 1, "Throwing Range 7\n"},                                    // throw-range
+        {275, 1, "+7% to Experience Gained (Based on Character Level)\n"}, // exp%/lvl
+    };
+    const auto lines = [this](std::int32_t property, std::int32_t param)
+    {
+        Unit* cap = Make("cap", 30, ITEM_QUALITY_NORMAL);
+        EXPECT_NE(cap, nullptr);
+        if (!cap)
+            return std::string("(no cap)");
+        const ItemPropertySlot slot{property, param, 7, 7};
+        ItemModsApplyProperty(ITEMMODS_AFFIX, nullptr, cap, nullptr, 0, 0, &slot, 0, STATLIST_ITEM_PROPERTIES,
+                              nullptr);
+        UChar out[ITEM_TEXT_PROPERTIES_SIZE] = {};
+        ItemTextAppendProperties(cap, owner_, out, ITEM_TEXT_PROPERTIES_SIZE, ITEM_TEXT_LINES, nullptr);
+        return A(out);
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lines(c.property, c.param), c.text) << "property " << c.property;
+
+    // The skill and class rows, with a skill of the owner's class (a ranger) and of another.
+    const auto [own, ownName] = ClassSkill(0);
+    const auto [other, otherName] = ClassSkill(1);
+    ASSERT_NE(own, 0);
+    ASSERT_NE(other, 0);
+    const struct
+    {
+        std::int32_t property, param;
+        std::string text;
+    } skills[] = {
+        {71, own, "+7 to " + ownName + " (Ranger Only)"},                     // skill
+        {72, own, "+3 to " + ownName},                                        // oskill, own class capped
+        {72, other, "+7 to " + otherName},                                    // oskill
+        {74, 0, "+7 to Ranger Skill Levels"},                                 // rng
+        {75, 0, "+7 to Elementalist Skill Levels"},                           // ele
+        {76, 0, "+7 to Gravecaller Skill Levels"},                            // grv
+        {77, 0, "+7 to Warden Skill Levels"},                                 // wrd
+        {78, 0, "+7 to Berserker Skill Levels"},                              // brs
+        {79, 0, "+7 to Shapeshifter Skill Levels"},                           // shp
+        {80, 0, "+7 to Shadowblade Skill Levels"},                            // shd
+        {81, 1, "+7 to Fieldcraft Skills (Ranger Only)"},                     // skilltab, class 0 tab 1
+        {81, 5, "+7 to Storm Skills (Elementalist Only)"},                    // skilltab, class 1 tab 2
+        {83, own, "Level 7 " + ownName + " Aura When Equipped"},              // aura
+        {268, own, "7% chance to cast level 7 " + ownName + " when you die"}, // death-skill
+        {258, own, ""},                                                       // struck-skill: no line
+        {259, own, ""},                                                       // hit-skill: no line
+        {262, own, ""},                                                       // kill-skill: no line
+    };
+    for (const auto& c : skills)
+        EXPECT_EQ(lines(c.property, c.param), c.text.empty() ? "" : c.text + "\n") << "property " << c.property;
+
+    // Rows whose function fills several stats or none: an element's length from the parameter
+    // (poison: (7 x 75 + 128) >> 8 = 2 a frame over 3 seconds), and group lines without a break.
+    const struct
+    {
+        std::int32_t property, param;
+        const char* text;
+    } made[] = {
+        {30, 0, "Adds 7 cold damage"},                   // dmg-cold
+        {31, 75, "Adds 2 poison damage over 3 seconds"}, // dmg-pois
+        {90, 0, "Repairs 1 durability in 14 seconds\n"}, // rep-dur: 2500 / 7 = 357, (357 + 12) / 25
+        {86, 1, ""},                                     // sock: the socket count has no line
+        {89, 0, ""},                                     // ethereal
+    };
+    for (const auto& c : made)
+        EXPECT_EQ(lines(c.property, c.param), c.text) << "property " << c.property;
 }
