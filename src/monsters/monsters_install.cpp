@@ -38,6 +38,7 @@
 #include "server/test_commands.h"
 #include "server/timed_events.h"
 #include "server/town/hire.h"
+#include "server/town/store_stock.h"
 #include "tables/monsters/monsters.h"
 
 namespace
@@ -322,6 +323,7 @@ void MonstersInstall()
                                              sPromoteNearest};
     ObjSetMonsterHooks(&objectHooks);
     NpcHireSetCreateHook(sCreateHireling);
+    NpcStoreSetOpenedHook(MonsterAISetVisitorTrading);
     TestCommandsAdd("monster", sPlaceMonster);
     static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder, AiNpcStopForTalk};
     PlrMsgSetNpcHooks(&npcHooks);
@@ -355,5 +357,6 @@ void MonstersUninstall()
     MonstersSetEventHandler(MONSTER_EVENT_MODIFIER, nullptr);
     ObjSetMonsterHooks(nullptr);
     NpcHireSetCreateHook(nullptr);
+    NpcStoreSetOpenedHook(nullptr);
     MonstersSetServerRecordsOn(false);
 }

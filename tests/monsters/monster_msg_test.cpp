@@ -5,6 +5,14 @@
 #include "model/stats/stat_ids.h"
 #include "monster_fixture.h"
 #include "monsters/monster_msg.h"
+#include "monsters/monster_npc.h"
+#include "model/items/inventory.h"
+#include "platform/byte_order.h"
+#include "proto/message_fields.h"
+#include "server/items/item_events.h"
+#include "server/items/item_units.h"
+#include "server/town/npc_services.h"
+#include "server/town/store_stock.h"
 #include "proto/server_messages.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
@@ -213,5 +221,82 @@ TEST_F(MonsterMsgTest, TheStateMessageTellsPositionLifeAndAttributes)
     EXPECT_EQ(U16(q[1], 8), 7 << 8 | 5);
     EXPECT_EQ(U16(q[1], 10), 9);
     EXPECT_EQ(U16(q[1], 12), 1);
+}
+
+// A store's changed wares ride on the NPC's update only to a visitor who opened the store
+// through the menu; talking, leaving or trading elsewhere does not show them.
+TEST_F(MonsterMsgTest, StoreWaresGoOnlyToAVisitorTrading)
+{
+    constexpr std::uint32_t kMerchant = 148;
+    ItemsInstallUnitHooks();
+    ItemModeInstallEvents();
+    if (!Game()->npcStores)
+        NpcStoreCreateTable(Game());
+    Unit* npc = Spawn(kMerchant, 14, 12);
+    ASSERT_NE(npc, nullptr);
+    NpcVisitorList* list = MonsterAIGetVisitorList(npc);
+    const auto visit = [&](Unit* p, bool trade)
+    {
+        StatsSetUnitStat(p, 12, 10, 0);
+        ASSERT_EQ(MonsterAIStartNpcTalk(Game(), p, npc, list, 0), 1);
+        if (trade)
+        {
+            MonsterAINpcInit(Game(), p, npc, list);
+            NpcRunService(Game(), p, 1, npc->unitId, 0);
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        bool viewerTalks, viewerTrades, viewerLeaves, otherTrades, sees;
+    };
+    const Case cases[] = {
+        {"trading", true, true, false, false, true},
+        {"talking only", true, false, false, true, false},
+        {"another player trades", false, false, false, true, false},
+        {"stopped trading", true, true, true, true, false},
+    };
+    int row = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Unit* viewer = Player(12, 13 + row);
+        Unit* other = Player(16, 13 + row++);
+        client_->playerUnit = viewer;
+        if (c.otherTrades)
+            visit(other, true);
+        if (c.viewerTalks)
+            visit(viewer, c.viewerTrades);
+        if (c.viewerLeaves)
+            MonsterAIEndNpcTalk(Game(), viewer, npc, list);
+        Drop();
+
+        Inventory* stock = NpcStoreGetSharedInventory(Game(), kMerchant);
+        Unit* ware = stock ? InventoryGetFirstItem(stock) : nullptr;
+        ASSERT_NE(ware, nullptr);
+        InventoryFreeChangedList(stock);
+        InventoryAddChangedItem(stock, ware);
+        UnitsSetInventoryChanged(npc, 1);
+        const auto sent = [&]
+        {
+            MonsterMsgSendMonsterState(Game(), npc, client_, 1);
+            std::vector<std::uint32_t> ids;
+            for (const auto& m : Queued(client_))
+                if (m[0] == SCMD_ITEM_ACTION_WORLD && m[1] == ITEM_ACTION_STORE && m.size() >= 8)
+                    ids.push_back(ReadLe32(&m[4]));
+            Drop();
+            return ids;
+        };
+        EXPECT_EQ(sent(), c.sees ? std::vector<std::uint32_t>{ware->unitId} : std::vector<std::uint32_t>{});
+        if (c.sees)
+        {
+            EXPECT_TRUE(sent().empty()) << "the mark of a sent ware is cleared";
+        }
+        InventoryFreeChangedList(stock);
+        MonsterAIEndNpcInteractions(Game(), npc, nullptr, 0);
+    }
+    client_->playerUnit = viewer_;
+    NpcStoreFreeTable(Game());
+    SUnitSetTypeHooks(UNIT_ITEM, nullptr);
 }
 } // namespace

@@ -197,15 +197,16 @@ int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint
         if (sIn(npc->classId, kGamblers))
         {
             NpcStoreOpen(game, player, npc, onlyVisitor, 1);
+            NpcStoreNotifyOpened(npc, player);
             NpcStoreSendItems(game, npc, player, UnitsGetTypeData(player)->client);
         }
         return 0;
     case 1:
-        // The NPC's own update would carry its stock; until the monster code sends one, the
-        // opener's client gets it here.
+        // The opener sees the stock at once; later changes ride on the NPC's own update.
         if (sIn(npc->classId, kTraders))
         {
             NpcStoreOpen(game, player, npc, onlyVisitor, 0);
+            NpcStoreNotifyOpened(npc, player);
             NpcStoreSendItems(game, npc, player, UnitsGetTypeData(player)->client);
         }
         return 0;

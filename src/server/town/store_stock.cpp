@@ -552,6 +552,19 @@ void NpcStoreMakeGambleStock(SGAMEDATA* game, Unit* npc, Unit* player, NpcStoreE
     }
 }
 
+namespace
+{
+NpcStoreOpenedHook sOpenedHook = nullptr;
+} // namespace
+
+void NpcStoreSetOpenedHook(NpcStoreOpenedHook hook) { sOpenedHook = hook; }
+
+void NpcStoreNotifyOpened(Unit* npc, Unit* player)
+{
+    if (sOpenedHook && npc && player)
+        sOpenedHook(npc, player);
+}
+
 void NpcStoreOpen(SGAMEDATA* game, Unit* player, Unit* npc, int refreshAllowed, int gambling)
 {
     NpcStoreEntry* entry = NpcStoreGetEntry(game, npc);

@@ -38,6 +38,11 @@ Inventory* NpcStoreGetSharedInventory(SGAMEDATA* game, std::uint32_t classId);
 Seed* NpcStoreGetSeed(SGAMEDATA* game);
 
 void NpcStoreOpen(SGAMEDATA* game, Unit* player, Unit* npc, int refreshAllowed, int gambling);
+// Told when a visitor's store or gamble menu opened, so the NPC's own updates carry its later
+// stock changes to that visitor; installed by the monster code, which keeps the visitors.
+using NpcStoreOpenedHook = void (*)(Unit* npc, Unit* player);
+void NpcStoreSetOpenedHook(NpcStoreOpenedHook hook);
+void NpcStoreNotifyOpened(Unit* npc, Unit* player);
 void NpcStoreFillStock(SGAMEDATA* game, Unit* player, Unit* npc, NpcStoreEntry* entry);
 void NpcStoreMakeGambleStock(SGAMEDATA* game, Unit* npc, Unit* player, NpcStoreEntry* entry);
 Unit* NpcStoreCreateItem(Unit* npc, std::uint32_t code, SGAMEDATA* game, int sendFlag, std::uint32_t quality,
