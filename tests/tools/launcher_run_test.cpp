@@ -160,6 +160,10 @@ TEST_F(Launcher, TheCreditsRollBackToTheMainMenuAndTheCinematicsOfferTheIntro)
 // title the program maps none of them (linked, they and theirs stayed resident all game long).
 TEST_F(Launcher, AfterTheLogoMoviesTheMovieLibrariesAreLetGo)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's build keeps them mapped: closed, their start-up blocks would read as leaks.
+    GTEST_SKIP() << "the movie libraries stay mapped in a sanitizer build";
+#endif
     std::ofstream(dir_.file("title.play")) << "screen title 300\nuptime\nwait 3000\nquit\n";
     BackgroundRun run;
     ASSERT_TRUE(
