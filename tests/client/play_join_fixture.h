@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "server/e2e/bot_fixture.h"
 #include "support/tool_run.h"
@@ -33,6 +35,16 @@ class PlayJoinTest : public BotGameTest
     {
         std::filesystem::create_directories(Saves());
         ASSERT_EQ(RunMxtool(dir_, "char new " + options + " Tester war " + Saves() + "/Tester.vrs").status, 0);
+    }
+    // The game's first player, a bot who stands where the hero would have come in and stays until
+    // Tester has come and gone; false when it never joined (the thread is joined then).
+    bool StartOwnerBot(std::thread& bot, std::vector<BotResult>& bots)
+    {
+        bot = std::thread([&] { bots = RunBots({{"Owner", "ran", "see Tester 1500\ngone Tester 3000\n", ""}}); });
+        if (WaitUntil(BotJoined("Owner"), 60000))
+            return true;
+        bot.join();
+        return false;
     }
     // The script written to a file of the test and played by Tester joining the host.
     ToolRun PlayJoined(const std::string& name, const std::string& script)

@@ -37,13 +37,9 @@ TEST_F(StoreJoin, APurchaseASaleAndARepairThroughTheStorePanelLeaveTheClientAsTh
     hostExtra_ = "--test-commands";
     StartHost();
     std::vector<BotResult> bots;
-    // The game's first player, who stands where the hero would have come in.
-    std::thread bot([&] { bots = RunBots({{"Owner", "ran", "see Tester 1500\ngone Tester 3000\n", ""}}); });
-    if (!WaitUntil(BotJoined("Owner"), 60000))
-    {
-        bot.join();
+    std::thread bot;
+    if (!StartOwnerBot(bot, bots))
         FAIL() << "the bot did not join";
-    }
     const ToolRun run = PlayJoined(
         "store.play", "screen play\nwait 50\nkey Return\nwait 2\ntype #worn 50\nwait 2\nkey Return\nwait 20\n"
                       "touch monster 154 1000\nchoose Trade\nwait 40\ngold\ngood wnd right\nwait 40\ngold\n"

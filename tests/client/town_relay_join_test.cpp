@@ -101,12 +101,9 @@ TEST_F(TownRelayJoin, HostileTownMessagesWhileThePanelsAreUsedNeitherStopNorSwel
     NewTester("--gold 5000");
     StartHost();
     std::vector<BotResult> bots;
-    std::thread bot([&] { bots = RunBots({{"Owner", "ran", "see Tester 1500\ngone Tester 3000\n", ""}}); });
-    if (!WaitUntil(BotJoined("Owner"), 60000))
-    {
-        bot.join();
+    std::thread bot;
+    if (!StartOwnerBot(bot, bots))
         FAIL() << "the bot did not join";
-    }
     sArmed = false;
     std::thread line;
     ASSERT_TRUE(RelayStart(&sRelay, 76, port_, sTownPacket, &line));

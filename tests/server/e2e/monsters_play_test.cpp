@@ -26,6 +26,15 @@ class MonstersPlayTest : public BotGameTest
         }
         return classes;
     }
+    // The experience of each "xp N level ..." line, in order.
+    static std::vector<long> Experience(const std::string& out)
+    {
+        std::vector<long> xp;
+        for (const std::string& line : OutLines(out))
+            if (long v = 0; std::sscanf(line.c_str(), "xp %ld level", &v) == 1)
+                xp.push_back(v);
+        return xp;
+    }
 };
 
 TEST_F(MonstersPlayTest, TheTownsPeopleStandInHarrowmereAndThornwoodIsPopulated)
@@ -84,10 +93,7 @@ TEST_F(MonstersPlayTest, APlayerWatchesAMonsterItAttacksDie)
     ASSERT_EQ(bots[0].status, 0) << a;
     EXPECT_NE(a.find(" killed after "), std::string::npos) << a;
     // The kill's experience reaches the client: more than the level-6 character started with.
-    std::vector<long> xp;
-    for (const std::string& line : OutLines(a))
-        if (long v = 0; std::sscanf(line.c_str(), "xp %ld level", &v) == 1)
-            xp.push_back(v);
+    const std::vector<long> xp = Experience(a);
     ASSERT_EQ(xp.size(), 2u) << a;
     EXPECT_GT(xp[0], 0) << a;
     EXPECT_GT(xp[1], xp[0]) << a;
@@ -229,10 +235,7 @@ TEST_F(MonstersPlayTest, AHirelingHiredInTownFightsBesideItsPlayerInThornwood)
     };
     EXPECT_GT(casts(after), casts(find(near[0]))) << "the hireling shot\n" << a;
     EXPECT_NE(a.find(" killed after "), std::string::npos) << a;
-    std::vector<long> xp;
-    for (const std::string& line : OutLines(a))
-        if (long v = 0; std::sscanf(line.c_str(), "xp %ld level", &v) == 1)
-            xp.push_back(v);
+    const std::vector<long> xp = Experience(a);
     ASSERT_EQ(xp.size(), 2u) << a;
     EXPECT_GT(xp[1], xp[0]) << a;
     EXPECT_NE(a.find("\nfloor item ", there), std::string::npos) << "the kills dropped something\n" << a;
