@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "gamesound_fixture.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
 
 namespace
 {
@@ -138,14 +140,20 @@ TEST_F(SoundVoices, AStreamedLoopWhoseVoiceIsTakenResumesWhereItWas)
     const std::uint32_t song = PlayGameSound(7, nullptr, 0, 0, 0);
     Frames(1);
     ASSERT_TRUE(IsSoundInstancePlaying(song));
+    // The stream's first chunks come from the reading thread: on a loaded machine they can come
+    // after the first frames, so the frames go on (a while at most) until it plays.
     DWORD now = 0;
-    for (int i = 0; i < 25; ++i)
+    std::uint32_t at = 0;
+    const DWORD deadline = GetTickCount() + 20000;
+    for (int i = 0; i < 25 || (at == 0 && GetTickCount() < deadline); ++i)
     {
         Render(1764);
         VrSoundSampleThreadPass(now += 40);
         Frames(1);
+        at = GetSoundInstanceStreamPosition(song);
+        if (i >= 25 && at == 0)
+            Sleep(5);
     }
-    const std::uint32_t at = GetSoundInstanceStreamPosition(song);
     ASSERT_GT(at, 0u) << "the stream moved on";
 
     std::uint32_t n[5];
