@@ -17,7 +17,7 @@ endfunction()
 # One test executable per source folder under tests/, each source a group of cases.
 # Optional LABEL name gives its cases a ctest label of their own.
 function(mx_tests folder)
-  cmake_parse_arguments(MX_TESTS "" "LABEL" "" ${ARGN})
+  cmake_parse_arguments(MX_TESTS "" "LABEL;PROCESSORS" "" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
@@ -29,7 +29,10 @@ function(mx_tests folder)
   # list-valued ENVIRONMENT property into separate arguments and keeps only the first.
   set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
     "env;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;MX_SOURCE_DIR=${PROJECT_SOURCE_DIR};MX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
-  if(MX_TESTS_LABEL)
+  if(MX_TESTS_LABEL AND MX_TESTS_PROCESSORS)
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${MX_TESTS_LABEL}
+      PROCESSORS ${MX_TESTS_PROCESSORS})
+  elseif(MX_TESTS_LABEL)
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${MX_TESTS_LABEL})
   else()
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)

@@ -82,7 +82,7 @@ for dir in "${failed_in[@]}"; do
   cat "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
   for log in "$dir"/Testing/Temporary/LastTest*.log; do
     [[ $log == *Failed* ]] && continue
-    grep -n -E '(\[  FAILED  \]|Failure$|ERROR: |runtime error:|Expected|Which is|Value of|Actual)' "$log" | tail -n 40 || true
+    grep -n -E '(\[  FAILED  \]|Failure$|ERROR: |runtime error:|Expected|Which is|Value of|Actual|^failed: )' "$log" | tail -n 40 || true
   done
 done
 exit "$status"

@@ -197,6 +197,7 @@ struct Bot
     int ownGoldOffers = 0;                        // 0x79 of side 1: the server took our offer
     std::uint32_t ownGoldOffer = 0;
     int failures = 0;
+    std::string failedSteps; // the first few, for the last line
     bool leftCleanly = false;
 
     // Script progress.
@@ -1403,13 +1404,29 @@ const std::pair<const std::uint32_t, SeenObject>* sNearestWaypoint(const Bot& bo
 }
 
 // Ends a waiting step: false (and counted) when it failed.
+// A failed step in the run's last line, so that a log cut to its end still says why.
+void sNoteFailedStep(Bot& bot, const std::string& what)
+{
+    if (bot.failures > 3)
+        return;
+    if (!bot.failedSteps.empty())
+        bot.failedSteps += "; ";
+    if (bot.phase == Phase::Playing && bot.pc < bot.script.size())
+        bot.failedSteps +=
+            "step " + std::to_string(bot.script[bot.pc].number) + " (" + bot.script[bot.pc].verb + "): ";
+    bot.failedSteps += what;
+}
+
 bool sStepEnd(Bot& bot, bool ok, const std::string& what)
 {
     bot.stepDeadline = 0;
     bot.stepSent = false;
     sLine("%s", what.c_str());
     if (!ok)
+    {
         ++bot.failures;
+        sNoteFailedStep(bot, what);
+    }
     return ok;
 }
 
@@ -1713,6 +1730,11 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
             return sStepEnd(bot, true,
                             "offered " + a[0] + " " + std::to_string(bot.stepUnit) + " at " + sPlace(it->second)),
                    true;
+        if (sNoticesSince(bot, kTradeClosed))
+        {
+            sPutBackLifted(bot);
+            return sStepEnd(bot, false, "the trade was closed before " + a[0] + " was in the offer"), true;
+        }
         sRetryPlace(bot, TRADE_PAGE_OFFER, 10, 4);
         if (sWaiting(bot, line, kNoLimit))
             return false;
@@ -2965,6 +2987,7 @@ bool sStepStuck(Bot& bot)
     if (bot.frame - bot.watchedSince <= bound)
         return false;
     sLine("step %d (%s) is stuck: the script is cut short", line.number, line.verb.c_str());
+    sNoteFailedStep(bot, "stuck");
     return true;
 }
 
@@ -3082,6 +3105,7 @@ int MxGameBot(int argc, char** argv)
                 break;
             }
             sLine("out of time: the script is cut short");
+            sNoteFailedStep(bot, "out of time");
             ++bot.failures;
             sLeave(bot);
         }
@@ -3109,6 +3133,9 @@ int MxGameBot(int argc, char** argv)
         ++bot.failures;
     }
     const bool clean = ok && bot.leftCleanly && bot.failures == 0;
-    sLine(clean ? "done" : "failed");
+    if (clean)
+        sLine("done");
+    else
+        sLine("failed%s%s", bot.failedSteps.empty() ? "" : ": ", bot.failedSteps.c_str());
     return clean ? 0 : 1;
 }
