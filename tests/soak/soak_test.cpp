@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -427,6 +428,16 @@ void sExpectHeapFlat(const std::string& hostOut)
 
 class SoakTest : public BotGameTest
 {
+  protected:
+    // The attackers start once every player is in: a half-made join of theirs holds a place in
+    // the game, and a player still joining would find it full.
+    std::function<bool()> AllJoined() const
+    {
+        std::vector<std::function<bool()>> joined;
+        for (const char* name : kNames)
+            joined.push_back(BotJoined(name));
+        return [joined] { return std::all_of(joined.begin(), joined.end(), [](const auto& f) { return f(); }); };
+    }
 };
 
 TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
@@ -461,7 +472,7 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
         return;
 
     StartHost();
-    HostileCrowd crowd(port_, 37, BotJoined(kNames[0]));
+    HostileCrowd crowd(port_, 37, AllJoined());
     const SoakScripts scripts(frames, scale);
     std::vector<BotSpec> players;
     for (int i = 0; i < kBots; ++i)
@@ -553,8 +564,7 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
                   0);
     hostExtra_ = "--seconds " + std::to_string(seconds + 300) + clock + " --audit " + audit;
     StartHost();
-    // The attackers start once every player is in, so that none of them takes a player's place.
-    HostileCrowd crowd(port_, 41, BotJoined(kNames[kBots - 1]));
+    HostileCrowd crowd(port_, 41, AllJoined());
     std::vector<BotSpec> players;
     for (int i = 0; i < kBots; ++i)
     {
