@@ -117,14 +117,17 @@ TEST_F(ItemPanels, ItemTextDescriptionFunctions)
 
 TEST_F(ItemPanels, ItemTextDamageGroups)
 {
-    EXPECT_EQ(Lines({{48, 10, 0}, {49, 10, 0}}), "Adds 10 fire damage");
-    EXPECT_EQ(Lines({{48, 5, 0}, {49, 10, 0}}), "Adds 5-10 fire damage");
+    EXPECT_EQ(Lines({{48, 10, 0}, {49, 10, 0}}), "Adds 10 fire damage\n");
+    EXPECT_EQ(Lines({{48, 5, 0}, {49, 10, 0}}), "Adds 5-10 fire damage\n");
     EXPECT_EQ(Lines({{57, 256, 0}, {58, 512, 0}, {59, 75, 0}, {326, 1, 0}}),
-              "Adds 75-150 poison damage over 3 seconds");
-    EXPECT_EQ(Lines({{21, 3, 0}, {22, 9, 0}}), "Adds 3-9 damage");
-    EXPECT_EQ(Lines({{23, 2, 0}, {24, 6, 0}}), "Adds 2-6 damage") << "secondary damage alone shows";
-    EXPECT_EQ(Lines({{21, 3, 0}, {22, 9, 0}, {23, 2, 0}, {24, 6, 0}}), "Adds 3-9 damage")
+              "Adds 75-150 poison damage over 3 seconds\n");
+    EXPECT_EQ(Lines({{21, 3, 0}, {22, 9, 0}}), "Adds 3-9 damage\n");
+    EXPECT_EQ(Lines({{23, 2, 0}, {24, 6, 0}}), "Adds 2-6 damage\n") << "secondary damage alone shows";
+    EXPECT_EQ(Lines({{21, 3, 0}, {22, 9, 0}, {23, 2, 0}, {24, 6, 0}}), "Adds 3-9 damage\n")
         << "beside primary damage it hides";
+    // Each group line ends its own line, so the next stat starts a new one.
+    EXPECT_EQ(Lines({{48, 10, 0}, {49, 10, 0}, {0, 7, 0}, {21, 3, 0}, {22, 9, 0}, {17, 20, 0}, {18, 20, 0}}),
+              "Adds 10 fire damage\n+7 to Strength\nAdds 3-9 damage\n+20% Enhanced Damage\n");
 }
 
 TEST_F(ItemPanels, ItemTextDescriptionGroupsAndJoinedLines)
@@ -726,9 +729,9 @@ TEST_F(ItemPanels, ItemTextEveryPropertyOfTheSampleTable)
         {20, 1, "+7% Enhanced Defense\n"},                                 // ac%
         {21, 1, "+7 Defense vs. Missile\n"},                               // ac-miss
         {22, 1, "+7 Defense vs. Melee\n"},                                 // ac-hth
-        {27, 1, "Adds 7 fire damage"},                                     // dmg-fire
-        {28, 1, "Adds 7 lightning damage"},                                // dmg-ltng
-        {29, 1, "Adds 7 magic damage"},                                    // dmg-mag
+        {27, 1, "Adds 7 fire damage\n"},                                   // dmg-fire
+        {28, 1, "Adds 7 lightning damage\n"},                              // dmg-ltng
+        {29, 1, "Adds 7 magic damage\n"},                                  // dmg-mag
         {32, 1, "+7 to Attack Rating\n"},                                  // att
         {33, 1, "7% Bonus to Attack Rating\n"},                            // att%
         {34, 1, "7% Increased Chance of Blocking\n"},                      // block
@@ -870,11 +873,11 @@ TEST_F(ItemPanels, ItemTextEveryPropertyOfTheSampleTable)
         std::int32_t property, param;
         const char* text;
     } made[] = {
-        {30, 0, "Adds 7 cold damage"},                   // dmg-cold
-        {31, 75, "Adds 2 poison damage over 3 seconds"}, // dmg-pois
-        {90, 0, "Repairs 1 durability in 14 seconds\n"}, // rep-dur: 2500 / 7 = 357, (357 + 12) / 25
-        {86, 1, ""},                                     // sock: the socket count has no line
-        {89, 0, ""},                                     // ethereal
+        {30, 0, "Adds 7 cold damage\n"},                   // dmg-cold
+        {31, 75, "Adds 2 poison damage over 3 seconds\n"}, // dmg-pois
+        {90, 0, "Repairs 1 durability in 14 seconds\n"},   // rep-dur: 2500 / 7 = 357, (357 + 12) / 25
+        {86, 1, ""},                                       // sock: the socket count has no line
+        {89, 0, ""},                                       // ethereal
     };
     for (const auto& c : made)
         EXPECT_EQ(lines(c.property, c.param), c.text) << "property " << c.property;
