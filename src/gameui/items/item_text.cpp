@@ -25,7 +25,7 @@
 namespace
 {
 constexpr std::uint16_t kLineBreak = 3998, kBlank = 3995, kPlus = 4002, kPercent = 4001, kSeparator = 3852;
-constexpr std::uint16_t kVersusType = 4093, kFiftyLine = 3554, kEnhancedDamage = 10023;
+constexpr std::uint16_t kVersusType = 4321, kFiftyLine = 3554, kEnhancedDamage = 10023;
 constexpr std::uint16_t kMissingString = 5382, kMissingStringShown = 11091;
 constexpr std::uint16_t kSkillTo = 4003, kChargesLevel = 21249, kIndestructible = 21240;
 // The time-of-day periods' names, for periods 0 to 3.
