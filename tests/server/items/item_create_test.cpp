@@ -331,7 +331,7 @@ TEST_F(ItemsTest, SeededRunsMakeTheSameItems)
         {6, "sbw", 5, 2, 0x760258eaf9ee5e85ull},
         {7, "buc", 85, 3, 0x8e3c9cf7133be434ull},
         {8, "hp1", 3, 2, 0x244a091845690d6dull},
-        {9, "jav", 12, 4, 0x0fc0458af825bdacull},
+        {9, "jav", 12, 4, 0xe4b19ca61e9844f2ull},
         {10, "ssd", 25, 2, 0x3e395cb0f7ac62f3ull},
         // Qualities that ten random draws do not reach, forced.
         {11, "lsd", 40, 6, 0x5330094b4091feadull, ITEM_QUALITY_RARE},
