@@ -14,7 +14,11 @@
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
+#include "support/program_folder.h"
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
 #include "ui/ui_font.h"
+#include "util/folders.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
@@ -411,7 +415,12 @@ TEST_F(ItemPanels, ButtonHoverTextsByPanelAndMode)
     InvSetPanelMode(INV_MODE_PLAIN);
 
     // The weapon tabs of an expansion game name the swap and the key that does it, the second
-    // binding before the first; a classic game has no tabs.
+    // binding before the first; a classic game, or one without the expansion's data beside the
+    // program, has no tabs.
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(ToolBinDir()));
+    ForgetExpansionLookup();
+    ASSERT_TRUE(IsExpansionInstalled());
     PanelResetAll();
     SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0);
     const KeyTable keys = CmdTblDefaults();
@@ -436,10 +445,20 @@ TEST_F(ItemPanels, ButtonHoverTextsByPanelAndMode)
     CmdTblUnbindKey(44, 0);
     CmdTblUnbindKey(44, 1);
     EXPECT_EQ(tabText(true), "Swap Weapons");
+    CmdTblBindKey(44, 0, 'W', nullptr);
+    {
+        TempDir bare;
+        ProgramFolderScope elsewhere;
+        ASSERT_TRUE(elsewhere.moveTo(bare.path().string()));
+        ForgetExpansionLookup();
+        EXPECT_EQ(tabText(true), "");
+    }
+    ForgetExpansionLookup();
     CmdTblSetCurrent(keys);
     SetExpansion(false);
     PanelResetAll();
     GameUiGetParts() = GameUiParts{};
+    ForgetExpansionLookup();
 }
 
 // The builders' edges: a shield's block shown at most 75; 5 to 5 damage shows 5 to 6; a

@@ -32,6 +32,7 @@
 #include "tables/items/items.h"
 #include "ui/ui_font.h"
 #include "util/excel_index.h"
+#include "util/folders.h"
 
 namespace
 {
@@ -587,7 +588,7 @@ void InvSetButtonHovers()
                                                           : kGoldDrop;
         VrWinFontSetHoverText(sString(id), w - 222 - ox, h + oy - 89, 0, 1);
     }
-    if (ClientIsExpansionGame() && InvHitWeaponTabs(cx, cy))
+    if (IsExpansionInstalled() && ClientIsExpansionGame() && InvHitWeaponTabs(cx, cy))
     {
         static UChar text[128];
         UnicodeCopy(text, sString(kSwapWeapons), 128);
