@@ -15,9 +15,20 @@
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
 #include "ui/ui_font.h"
+#include "support/program_folder.h"
+#include "support/tool_run.h"
+#include "util/folders.h"
 
 namespace
 {
+std::string A(const UChar* text)
+{
+    std::string s;
+    for (; text && *text; ++text)
+        s.push_back(*text < 128 ? static_cast<char>(*text) : '?');
+    return s;
+}
+
 class HirelingItems : public ItemPanels
 {
   protected:
@@ -130,6 +141,7 @@ TEST_F(HirelingItems, AClickOnABoxGivesTheHeldItemOrTakesTheWornOne)
     EXPECT_EQ(far.handled, 0);
     PanelResetAll();
     GameUiGetParts() = GameUiParts{};
+    ForgetExpansionLookup();
 }
 
 // The boxes under the pointer show whether the hireling would take the held item there: green
@@ -310,4 +322,41 @@ TEST_F(HirelingItems, ThePopupOfItsItemsMeasuresTheHireling)
         EXPECT_EQ(VrWinFontGetHoverText()[0] != 0, shows) << item->classId;
     }
     InvClearHover();
+}
+
+// The hireling panel's close button names itself under the mouse, at its own place on the left;
+// the inventory's close button is elsewhere.
+TEST_F(HirelingItems, ItsCloseButtonTellsWhatItDoes)
+{
+    static std::int32_t mouseX = 0, mouseY = 0;
+    GameUiGetParts().cursorGet = [](int* x, int* y) { *x = mouseX, *y = mouseY; };
+    PanelResetAll();
+    // The panel opens only where the expansion's data lies beside the program.
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(ToolBinDir()));
+    ForgetExpansionLookup();
+    ASSERT_TRUE(IsExpansionInstalled());
+    ASSERT_TRUE(SetPanelState(PANEL_HIRELING_INV, PANEL_OPEN, 0));
+    ASSERT_NE(GetPanelStateFast(PANEL_HIRELING_INV), 0u);
+    const std::int32_t w = UiGetScreenWidth(), h = UiGetScreenHeight(), ox = UiGetOffsetX(), oy = UiGetOffsetY();
+    const struct
+    {
+        std::int32_t x, y;
+        const char* text;
+    } cases[] = {
+        {ox + 272 + 16, h + oy - 63 - 16, "Close"},
+        {ox + 272, h + oy - 63 - 32, "Close"}, // its top left corner
+        {ox + 272 + 33, h + oy - 63 - 16, ""},
+        {w - 302 - ox + 16, h + oy - 64 - 16, ""}, // the inventory's button, not open
+    };
+    for (const auto& c : cases)
+    {
+        mouseX = c.x, mouseY = c.y;
+        VrWinFontSetHoverText(nullptr, 0, 0, 0, 0);
+        InvSetButtonHovers();
+        EXPECT_EQ(A(VrWinFontGetHoverText()), c.text) << c.x << "," << c.y;
+    }
+    PanelResetAll();
+    GameUiGetParts() = GameUiParts{};
+    ForgetExpansionLookup();
 }

@@ -399,6 +399,37 @@ TEST_F(ItemPanels, EveryEquipAnswerSendsItsCommand)
 // items waiting for the answer. At 800 x 600 a click in the margin between the world and the
 // open inventory stops there; at 640 x 480, and on the left half with only the inventory
 // open, it goes on to the world.
+// The second weapon set, in an expansion game, draws both hands' items 4 pixels right and 4 up;
+// other locations, and a classic game, stay where they are.
+TEST_F(ItemPanels, TheSecondWeaponSetShiftsTheHands)
+{
+    Unit* sword = OnCursor("lsd");
+    ASSERT_NE(sword, nullptr);
+    InvLoadLayouts();
+    const auto box = [&](std::int32_t location)
+    {
+        std::int32_t x = 0, y = 0, w = 0, h = 0;
+        EXPECT_TRUE(InvBodyItemBox(location, sword, &x, &y, &w, &h)) << location;
+        return std::pair{x, y};
+    };
+    const auto firstHand = box(4), firstOther = box(5), head = box(1);
+    for (const bool expansion : {true, false})
+    {
+        SetExpansion(true);
+        InvToggleWeaponSet();
+        ASSERT_EQ(InvActiveWeaponSet(), 1);
+        SetExpansion(expansion);
+        const int d = expansion ? 4 : 0;
+        EXPECT_EQ(box(4), (std::pair{firstHand.first + d, firstHand.second - d})) << expansion;
+        EXPECT_EQ(box(5), (std::pair{firstOther.first + d, firstOther.second - d})) << expansion;
+        EXPECT_EQ(box(1), head) << expansion;
+        SetExpansion(true);
+        InvToggleWeaponSet();
+        ASSERT_EQ(InvActiveWeaponSet(), 0);
+    }
+    SetExpansion(false);
+}
+
 TEST_F(ItemPanels, WeaponTabsAndTheMarginRule)
 {
     Unit* sword = OnCursor("lsd"); // the player's inventory known to the client

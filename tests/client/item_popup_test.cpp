@@ -3,19 +3,26 @@
 // hover box takes it.
 #include "item_panels_fixture.h"
 
+#include "client/game/game_act.h"
 #include "gameui/color_codes.h"
 #include "gameui/items/item_name.h"
 #include "gameui/items/item_popup.h"
+#include "gameui/key_commands.h"
 #include "gameui/items/socket_filler_text.h"
 #include "gameui/npc/npc_store.h"
 #include "gameui/panel_ids.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
+#include "support/program_folder.h"
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
 #include "ui/ui_font.h"
+#include "util/folders.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
+#include "model/stats/stat_ids.h"
 #include "model/weapon_timing.h"
 #include "tables/items/item_affixes.h"
 #include "tables/items/items.h"
@@ -73,7 +80,7 @@ TEST_F(ItemPanels, PopupLinesOfAWeapon)
     const std::string top = "line 0 Long Sword\nline 0 One-Hand Damage: " + dmg + "\nline 0 Durability: " + dur +
                             " of " + durMax + "\n";
     // The speed the player's own swing with it takes, under the requirements.
-    const char* kSpeeds[] = {"", "Very Fast", "Fast", "Normal", "Slow", "Slowest"};
+    const char* kSpeeds[] = {"", "Very Fast", "Fast", "Normal", "Slow", "Very Slow"};
     const int index =
         InvAttackSpeedIndex(ItemsGetAttackFrames(player, sword), static_cast<int>(player->classId), false);
     ASSERT_TRUE(index >= 1 && index <= 4) << index;
@@ -92,6 +99,12 @@ TEST_F(ItemPanels, PopupLinesOfAWeapon)
     const std::string faster = Table(sword, player);
     EXPECT_NE(faster.find("Sword Class - ?3"), std::string::npos) << faster;
     StatsSetUnitStat(sword, 93, 0, 0);
+    // Slowed to 28 frames or more (a rate the swing takes, not the speed bonus): the slowest text.
+    StatsSetUnitStat(sword, kStatAttackRate, -70, 0);
+    ASSERT_GE(ItemsGetAttackFrames(player, sword), 28);
+    const std::string slowest = Table(sword, player);
+    EXPECT_NE(slowest.find("line 0 Sword Class - Very Slow Attack Speed\n"), std::string::npos) << slowest;
+    StatsSetUnitStat(sword, kStatAttackRate, 0, 0);
 
     // Unidentified: the unidentified line, no properties.
     ItemsSetFlag(sword, ITEMFLAG_IDENTIFIED, 0);
@@ -400,8 +413,52 @@ TEST_F(ItemPanels, ButtonHoverTextsByPanelAndMode)
         EXPECT_EQ(A(VrWinFontGetHoverText()), c.text) << c.panel << " at " << c.x << "," << c.y;
     }
     InvSetPanelMode(INV_MODE_PLAIN);
+
+    // The weapon tabs of an expansion game name the swap and the key that does it, the second
+    // binding before the first; a classic game, or one without the expansion's data beside the
+    // program, has no tabs.
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(ToolBinDir()));
+    ForgetExpansionLookup();
+    ASSERT_TRUE(IsExpansionInstalled());
+    PanelResetAll();
+    SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0);
+    const KeyTable keys = CmdTblDefaults();
+    const auto tabText = [&](bool expansion)
+    {
+        SetExpansion(expansion);
+        InvLayoutsInvalidate();
+        InvLoadLayouts();
+        const InvBox& hand = InvGetBodyBox(4);
+        sMouseX = (hand.left + hand.right) / 2, sMouseY = hand.top - 2;
+        VrWinFontSetHoverText(nullptr, 0, 0, 0, 0);
+        InvSetButtonHovers();
+        return A(VrWinFontGetHoverText());
+    };
+    CmdTblSetCurrent(keys);
+    CmdTblUnbindKey(44, 1);
+    CmdTblBindKey(44, 0, 'W', nullptr);
+    EXPECT_EQ(tabText(true), "Swap Weapons: W");
+    EXPECT_EQ(tabText(false), "");
+    CmdTblBindKey(44, 1, 'Q', nullptr);
+    EXPECT_EQ(tabText(true), "Swap Weapons: Q");
+    CmdTblUnbindKey(44, 0);
+    CmdTblUnbindKey(44, 1);
+    EXPECT_EQ(tabText(true), "Swap Weapons");
+    CmdTblBindKey(44, 0, 'W', nullptr);
+    {
+        TempDir bare;
+        ProgramFolderScope elsewhere;
+        ASSERT_TRUE(elsewhere.moveTo(bare.path().string()));
+        ForgetExpansionLookup();
+        EXPECT_EQ(tabText(true), "");
+    }
+    ForgetExpansionLookup();
+    CmdTblSetCurrent(keys);
+    SetExpansion(false);
     PanelResetAll();
     GameUiGetParts() = GameUiParts{};
+    ForgetExpansionLookup();
 }
 
 // The builders' edges: a shield's block shown at most 75; 5 to 5 damage shows 5 to 6; a

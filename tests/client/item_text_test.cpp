@@ -2,6 +2,9 @@
 // the damage groups and the description groups, and the limit a long list must keep.
 #include "item_panels_fixture.h"
 
+#include <cstdlib>
+
+
 #include "gameui/items/item_text.h"
 #include "model/stats/stat_list.h"
 #include "tables/items/item_stats.h"
@@ -117,14 +120,17 @@ TEST_F(ItemPanels, ItemTextDescriptionFunctions)
 
 TEST_F(ItemPanels, ItemTextDamageGroups)
 {
-    EXPECT_EQ(Lines({{48, 10, 0}, {49, 10, 0}}), "Adds 10 fire damage");
-    EXPECT_EQ(Lines({{48, 5, 0}, {49, 10, 0}}), "Adds 5-10 fire damage");
+    EXPECT_EQ(Lines({{48, 10, 0}, {49, 10, 0}}), "Adds 10 fire damage\n");
+    EXPECT_EQ(Lines({{48, 5, 0}, {49, 10, 0}}), "Adds 5-10 fire damage\n");
     EXPECT_EQ(Lines({{57, 256, 0}, {58, 512, 0}, {59, 75, 0}, {326, 1, 0}}),
-              "Adds 75-150 poison damage over 3 seconds");
-    EXPECT_EQ(Lines({{21, 3, 0}, {22, 9, 0}}), "Adds 3-9 damage");
-    EXPECT_EQ(Lines({{23, 2, 0}, {24, 6, 0}}), "Adds 2-6 damage") << "secondary damage alone shows";
-    EXPECT_EQ(Lines({{21, 3, 0}, {22, 9, 0}, {23, 2, 0}, {24, 6, 0}}), "Adds 3-9 damage")
+              "Adds 75-150 poison damage over 3 seconds\n");
+    EXPECT_EQ(Lines({{21, 3, 0}, {22, 9, 0}}), "Adds 3-9 damage\n");
+    EXPECT_EQ(Lines({{23, 2, 0}, {24, 6, 0}}), "Adds 2-6 damage\n") << "secondary damage alone shows";
+    EXPECT_EQ(Lines({{21, 3, 0}, {22, 9, 0}, {23, 2, 0}, {24, 6, 0}}), "Adds 3-9 damage\n")
         << "beside primary damage it hides";
+    // Each group line ends its own line, so the next stat starts a new one.
+    EXPECT_EQ(Lines({{48, 10, 0}, {49, 10, 0}, {0, 7, 0}, {21, 3, 0}, {22, 9, 0}, {17, 20, 0}, {18, 20, 0}}),
+              "Adds 10 fire damage\n+7 to Strength\nAdds 3-9 damage\n+20% Enhanced Damage\n");
 }
 
 TEST_F(ItemPanels, ItemTextDescriptionGroupsAndJoinedLines)
@@ -693,9 +699,7 @@ TEST_F(ItemPanels, ItemTextSampleStatsOfTheLayeredAndFractionFunctions)
 
 // The sample's property rows, rolled at 7 on a plain cap (a monster row at layer 1), and the
 // lines of the cap's own list. The texts were written from the sample's property, stat and
-// string tables and the rules for each function, not taken from the builder. Rows left out:
-// weapon damage, charges, sockets, ethereal, per-level and time-of-day stats (their stat
-// functions have their own cases above).
+// string tables and the rules for each function, not taken from the builder.
 TEST_F(ItemPanels, ItemTextEveryPropertyOfTheSampleTable)
 {
     const struct
@@ -726,9 +730,9 @@ TEST_F(ItemPanels, ItemTextEveryPropertyOfTheSampleTable)
         {20, 1, "+7% Enhanced Defense\n"},                                 // ac%
         {21, 1, "+7 Defense vs. Missile\n"},                               // ac-miss
         {22, 1, "+7 Defense vs. Melee\n"},                                 // ac-hth
-        {27, 1, "Adds 7 fire damage"},                                     // dmg-fire
-        {28, 1, "Adds 7 lightning damage"},                                // dmg-ltng
-        {29, 1, "Adds 7 magic damage"},                                    // dmg-mag
+        {27, 1, "Adds 7 fire damage\n"},                                   // dmg-fire
+        {28, 1, "Adds 7 lightning damage\n"},                              // dmg-ltng
+        {29, 1, "Adds 7 magic damage\n"},                                  // dmg-mag
         {32, 1, "+7 to Attack Rating\n"},                                  // att
         {33, 1, "7% Bonus to Attack Rating\n"},                            // att%
         {34, 1, "7% Increased Chance of Blocking\n"},                      // block
@@ -816,13 +820,14 @@ TEST_F(ItemPanels, ItemTextEveryPropertyOfTheSampleTable)
         {274, 1, "Throwing Range 7\n"},                                    // throw-range
         {275, 1, "+7% to Experience Gained (Based on Character Level)\n"}, // exp%/lvl
     };
-    const auto lines = [this](std::int32_t property, std::int32_t param)
+    const auto lines = [this](std::int32_t property, std::int32_t param, std::int32_t min = 7,
+                              std::int32_t max = 7, const char* base = "cap")
     {
-        Unit* cap = Make("cap", 30, ITEM_QUALITY_NORMAL);
+        Unit* cap = Make(base, 30, ITEM_QUALITY_NORMAL);
         EXPECT_NE(cap, nullptr);
         if (!cap)
-            return std::string("(no cap)");
-        const ItemPropertySlot slot{property, param, 7, 7};
+            return std::string("(no item)");
+        const ItemPropertySlot slot{property, param, min, max};
         ItemModsApplyProperty(ITEMMODS_AFFIX, nullptr, cap, nullptr, 0, 0, &slot, 0, STATLIST_ITEM_PROPERTIES,
                               nullptr);
         UChar out[ITEM_TEXT_PROPERTIES_SIZE] = {};
@@ -870,12 +875,88 @@ TEST_F(ItemPanels, ItemTextEveryPropertyOfTheSampleTable)
         std::int32_t property, param;
         const char* text;
     } made[] = {
-        {30, 0, "Adds 7 cold damage"},                   // dmg-cold
-        {31, 75, "Adds 2 poison damage over 3 seconds"}, // dmg-pois
-        {90, 0, "Repairs 1 durability in 14 seconds\n"}, // rep-dur: 2500 / 7 = 357, (357 + 12) / 25
-        {86, 1, ""},                                     // sock: the socket count has no line
-        {89, 0, ""},                                     // ethereal
+        {30, 0, "Adds 7 cold damage\n"},                   // dmg-cold
+        {31, 75, "Adds 2 poison damage over 3 seconds\n"}, // dmg-pois
+        {90, 0, "Repairs 1 durability in 14 seconds\n"},   // rep-dur: 2500 / 7 = 357, (357 + 12) / 25
+        {86, 1, ""},                                       // sock: the socket count has no line
+        {89, 0, ""},                                       // ethereal
     };
     for (const auto& c : made)
         EXPECT_EQ(lines(c.property, c.param), c.text) << "property " << c.property;
+
+    // Weapon damage on weapons of one hand (lsd, hax), of both (2hs), of two only (lax), a
+    // throwing knife and a cap; the per-level rows at a player level of 40 (value x 40 >> 3);
+    // the time rows with no time of day (the first value) and the period from the parameter.
+    const struct
+    {
+        std::int32_t property;
+        const char* base;
+        std::int32_t param, min, max;
+        const char* text;
+    } rolled[] = {
+        {23, "lsd", 0, 7, 7, "+7% Enhanced Damage\n"},                           // dmg% lsd
+        {23, "hax", 0, 7, 7, "+1 to Maximum Damage\n"},                          // dmg% hax
+        {23, "2hs", 0, 7, 7, "+7% Enhanced Damage\n"},                           // dmg% 2hs
+        {23, "lax", 0, 7, 7, "+7% Enhanced Damage\n"},                           // dmg% lax
+        {23, "cap", 0, 7, 7, "+7% Enhanced Damage\n"},                           // dmg% cap
+        {24, "lsd", 0, 7, 7, "+7 to Minimum Damage\n"},                          // dmg-min lsd
+        {25, "lsd", 0, 7, 7, "+7 to Maximum Damage\n"},                          // dmg-max lsd
+        {24, "2hs", 0, 7, 7, "+7 to Minimum Damage\n"},                          // dmg-min 2hs
+        {25, "2hs", 0, 7, 7, "+7 to Maximum Damage\n"},                          // dmg-max 2hs
+        {24, "lax", 0, 7, 7, "+7 to Minimum Damage\n"},                          // dmg-min lax
+        {25, "lax", 0, 7, 7, "+7 to Maximum Damage\n"},                          // dmg-max lax
+        {24, "tkf", 0, 7, 7, "+7 to Minimum Damage\n"},                          // dmg-min tkf
+        {25, "tkf", 0, 7, 7, "+7 to Maximum Damage\n"},                          // dmg-max tkf
+        {24, "cap", 0, 7, 7, "+7 to Minimum Damage\n"},                          // dmg-min cap
+        {25, "cap", 0, 7, 7, "+7 to Maximum Damage\n"},                          // dmg-max cap
+        {24, "lsd", 0, -10, -10, "-7 to Minimum Damage\n"},                      // dmg-min lsd, floor 1
+        {25, "lsd", 0, -30, -30, "-19 to Maximum Damage\n"},                     // dmg-max lsd, floor 0
+        {26, "lsd", 0, 5, 10, "Adds 5-10 damage\n"},                             // dmg-norm lsd
+        {26, "lsd", 0, 7, 7, "+7 to Maximum Damage\n+7 to Minimum Damage\n"},    // dmg-norm lsd
+        {26, "2hs", 0, 5, 10, "Adds 5-10 damage\n"},                             // dmg-norm 2hs
+        {26, "2hs", 0, 7, 7, "+7 to Maximum Damage\n+7 to Minimum Damage\n"},    // dmg-norm 2hs
+        {26, "lax", 0, 5, 10, "Adds 5-10 damage\n"},                             // dmg-norm lax
+        {26, "lax", 0, 7, 7, "+7 to Maximum Damage\n+7 to Minimum Damage\n"},    // dmg-norm lax
+        {105, "cap", 3, 7, 7, "+15 Defense (Based on Character Level)\n"},       // ac/lvl
+        {106, "cap", 3, 7, 7, "+15 Life (Based on Character Level)\n"},          // hp/lvl
+        {107, "cap", 3, 7, 7, "+15 Mana (Based on Character Level)\n"},          // mana/lvl
+        {108, "cap", 3, 7, 7, "+15 Strength (Based on Character Level)\n"},      // str/lvl
+        {109, "cap", 3, 7, 7, "+15 Dexterity (Based on Character Level)\n"},     // dex/lvl
+        {110, "cap", 3, 7, 7, "+15 Attack Rating (Based on Character Level)\n"}, // att/lvl
+        {111, "cap", 3, 7, 7, "+15 Better Chance of Getting Magic Items (Based on Character Level)\n"}, // mag%/lvl
+        {112, "cap", 3, 7, 7, "+15 Extra Gold from Monsters (Based on Character Level)\n"}, // gold%/lvl
+        {113, "cap", 0, 5, 15, "During Nighttime\n+5 to Life\n"},                           // hp/time period 0
+        {113, "cap", 1, 5, 15, "During Dawn\n+5 to Life\n"},                                // hp/time period 1
+        {113, "cap", 2, 5, 15, "During Daytime\n+5 to Life\n"},                             // hp/time period 2
+        {113, "cap", 3, 5, 15, "During Dusk\n+5 to Life\n"},                                // hp/time period 3
+        {113, "cap", 9, 5, 15, "During Dusk\n+5 to Life\n"},                                // hp/time period 9
+        {114, "cap", 0, 5, 15, "During Nighttime\n+5% Fire Resist\n"},    // res-fire/time period 0
+        {114, "cap", 1, 5, 15, "During Dawn\n+5% Fire Resist\n"},         // res-fire/time period 1
+        {114, "cap", 2, 5, 15, "During Daytime\n+5% Fire Resist\n"},      // res-fire/time period 2
+        {114, "cap", 3, 5, 15, "During Dusk\n+5% Fire Resist\n"},         // res-fire/time period 3
+        {114, "cap", 9, 5, 15, "During Dusk\n+5% Fire Resist\n"},         // res-fire/time period 9
+        {114, "cap", 2, -300, 15, "During Daytime\n-256% Fire Resist\n"}, // res-fire/time first value clamped
+    };
+    ItemTextSetTimeSource(NoAngle);
+    for (const auto& c : rolled)
+        EXPECT_EQ(lines(c.property, c.param, c.min, c.max, c.base), c.text)
+            << "property " << c.property << " on " << c.base << " at " << c.param << ", " << c.min << "-" << c.max;
+    ItemTextSetTimeSource(nullptr);
+
+    // Charges: the maximum from the row's minimum (5 for 0, level x -min / 8 - min below 0), the
+    // count held rolled from maximum / 8 + 1 up to the maximum.
+    const std::string charged = "Level 7 " + ownName + " (";
+    EXPECT_EQ(lines(82, own, 1, 7), charged + "1/1 Charges)\n");
+    for (const auto& [min, maximum] : {std::pair{0, 5}, std::pair{-8, 15}, std::pair{300, 255}})
+    {
+        const std::string t = lines(82, own, min, 7);
+        const std::string tail = "/" + std::to_string(maximum) + " Charges)\n";
+        ASSERT_EQ(t.rfind(charged, 0), 0u) << t;
+        ASSERT_GT(t.size(), charged.size() + tail.size()) << t;
+        EXPECT_EQ(t.substr(t.size() - tail.size()), tail) << t;
+        const int held = std::atoi(t.c_str() + charged.size());
+        EXPECT_GE(held, maximum / 8 + 1) << t;
+        EXPECT_LE(held, maximum) << t;
+    }
+    EXPECT_EQ(lines(82, 0, 1, 7), "") << "no skill, no line";
 }

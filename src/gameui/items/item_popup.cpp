@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "client/game/game_act.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/item_label.h"
@@ -12,6 +13,7 @@
 #include "gameui/items/item_name.h"
 #include "gameui/items/item_text.h"
 #include "gameui/items/socket_filler_text.h"
+#include "gameui/key_commands.h"
 #include "gameui/npc/npc_store.h"
 #include "gameui/panel_ids.h"
 #include "gameui/panel_manager.h"
@@ -30,6 +32,7 @@
 #include "tables/items/items.h"
 #include "ui/ui_font.h"
 #include "util/excel_index.h"
+#include "util/folders.h"
 
 namespace
 {
@@ -43,6 +46,8 @@ constexpr std::uint16_t kStoreRefuses = 3333, kNoRepair = 22746;
 constexpr std::uint16_t kClassOnly = 10917, kSpeedText = 4088;
 constexpr std::uint16_t kClose = 4144, kGoldInStore = 4099, kGoldToStash = 4126, kGoldToOffer = 4129,
                         kGoldDrop = 4125;
+constexpr std::uint16_t kSwapWeapons = 22726, kSwapKeySeparator = 4323;
+constexpr std::uint32_t kSwapCommand = 44;
 constexpr std::uint16_t kHintUse = 2203, kHintOpen = 2204, kHintRead = 2205, kTomeFill = 2206, kTurnsInto = 5387;
 const UChar kEmpty[1] = {0};
 
@@ -582,6 +587,19 @@ void InvSetButtonHovers()
                                  : mode == INV_MODE_TRADE ? kGoldToOffer
                                                           : kGoldDrop;
         VrWinFontSetHoverText(sString(id), w - 222 - ox, h + oy - 89, 0, 1);
+    }
+    if (IsExpansionInstalled() && ClientIsExpansionGame() && InvHitWeaponTabs(cx, cy))
+    {
+        static UChar text[128];
+        UnicodeCopy(text, sString(kSwapWeapons), 128);
+        const std::uint32_t slot = CmdTblIsBound(kSwapCommand, 1) ? 1 : 0;
+        if (CmdTblIsBound(kSwapCommand, slot))
+            if (const UChar* key = CmdTblGetKeyText(kSwapCommand, slot))
+            {
+                UnicodeAppend(text, sString(kSwapKeySeparator), 128);
+                UnicodeAppend(text, key, 128);
+            }
+        VrWinFontSetHoverText(text, cx > ox + 500 ? ox + 600 : ox + 368, 21 - oy, 0, 1);
     }
 }
 

@@ -25,7 +25,7 @@
 namespace
 {
 constexpr std::uint16_t kLineBreak = 3998, kBlank = 3995, kPlus = 4002, kPercent = 4001, kSeparator = 3852;
-constexpr std::uint16_t kVersusType = 4093, kFiftyLine = 3554, kEnhancedDamage = 10023;
+constexpr std::uint16_t kVersusType = 4321, kFiftyLine = 3554, kEnhancedDamage = 10023;
 constexpr std::uint16_t kMissingString = 5382, kMissingStringShown = 11091;
 constexpr std::uint16_t kSkillTo = 4003, kChargesLevel = 21249, kIndestructible = 21240;
 // The time-of-day periods' names, for periods 0 to 3.
@@ -414,6 +414,10 @@ void sLines(Unit* unit, Unit* player, const StatList* list, Output& o, bool fift
     }
     Group physical{sGet(list, 21) ? sGet(list, 21) : sGet(list, 23),
                    sGet(list, 22) ? sGet(list, 22) : sGet(list, 24)};
+    // Settled before the walk: stat 24 comes first in the order, and would otherwise hide its
+    // own line behind a range that turns out not to be one.
+    if (physical.complete() && physical.minimum >= physical.maximum)
+        physical = Group{};
     bool physicalWritten = false;
     const Group enhanced{sGet(list, 18), sGet(list, 17)};
     const Group fire{sGet(list, 48), sGet(list, 49)}, lightning{sGet(list, 50), sGet(list, 51)},
@@ -468,8 +472,6 @@ void sLines(Unit* unit, Unit* player, const StatList* list, Output& o, bool fift
             case 21:
             case 22:
             case 23:
-                if (physical.complete() && physical.minimum >= physical.maximum)
-                    physical = Group{};
                 if ((grouped = physical.complete()) && !physicalWritten)
                 {
                     p.format(3623, {physical.minimum, physical.maximum});

@@ -26,6 +26,7 @@
 #include "server/timed_events.h"
 #include "tables/items/item_affixes.h"
 #include "tables/items/item_lists.h"
+#include "tables/items/item_types.h"
 #include "tables/items/items.h"
 #include "tables/levels.h"
 #include "tables/seed.h"
@@ -56,6 +57,14 @@ void sScaleDurability(Unit* item, std::int32_t factor)
 {
     for (std::int32_t stat : {ITEM_STAT_DURABILITY, ITEM_STAT_MAX_DURABILITY})
         sSet(item, stat, std::min(255, sBase(item, stat) * factor));
+}
+
+// An empty quiver column reads 0xFFFF: only a type it names makes ammunition, so throwing
+// weapons still roll their durability and damage.
+bool sIsAmmunition(const Unit* item)
+{
+    const std::int32_t quiver = ItemsGetQuiverType(item);
+    return quiver > 0 && quiver < DataTblsGetItemTypesCount();
 }
 
 void sRollDurability(Unit* item, const ItemsRecord* base)
@@ -503,7 +512,7 @@ int ItemsInitItemStats(SGAMEDATA* game, Unit* item, ItemCreateParams* params, in
         }
         sSet(item, kStatGold, std::max(0, amount));
     }
-    else if (ItemsGetQuiverType(item) && ItemsIsStackable(item))
+    else if (sIsAmmunition(item) && ItemsIsStackable(item))
         sSet(item, ITEM_STAT_QUANTITY, std::max(1, sRollStack(item, base->nMinStack, base->nMaxStack, params)));
     else if (ItemsCheckItemType(item, kTypeArmor))
     {

@@ -168,6 +168,15 @@ TEST_F(ItemsTest, BaseStatsGoldStacksAndEthereal)
     Unit* javelins = Make("jav", 5, ITEM_QUALITY_NORMAL);
     ASSERT_NE(javelins, nullptr);
     EXPECT_GE(StatsGetUnitBaseStat(javelins, ITEM_STAT_QUANTITY, 0), 1);
+    // A throwing weapon is a weapon as well as a stack: its durability and damages (javelin:
+    // 1-5 in the hand, 3-9 thrown, durability 20); arrows are a stack only.
+    EXPECT_EQ(StatsGetUnitBaseStat(javelins, ITEM_STAT_MAX_DURABILITY, 0), 20);
+    for (const auto& [stat, value] : {std::pair{21, 1}, std::pair{22, 5}, std::pair{159, 3}, std::pair{160, 9}})
+        EXPECT_EQ(StatsGetUnitBaseStat(javelins, stat, 0), value) << "stat " << stat;
+    Unit* arrows = Make("aqv", 5, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_GE(StatsGetUnitBaseStat(arrows, ITEM_STAT_QUANTITY, 0), 1);
+    EXPECT_EQ(StatsGetUnitBaseStat(arrows, ITEM_STAT_MAX_DURABILITY, 0), 0);
 
     ItemCreateParams e = Block("lsd", 20, ITEM_QUALITY_NORMAL);
     e.creationFlags = ITEMCREATE_ETHEREAL;
@@ -322,7 +331,7 @@ TEST_F(ItemsTest, SeededRunsMakeTheSameItems)
         {6, "sbw", 5, 2, 0x760258eaf9ee5e85ull},
         {7, "buc", 85, 3, 0x8e3c9cf7133be434ull},
         {8, "hp1", 3, 2, 0x244a091845690d6dull},
-        {9, "jav", 12, 4, 0x0fc0458af825bdacull},
+        {9, "jav", 12, 4, 0xe4b19ca61e9844f2ull},
         {10, "ssd", 25, 2, 0x3e395cb0f7ac62f3ull},
         // Qualities that ten random draws do not reach, forced.
         {11, "lsd", 40, 6, 0x5330094b4091feadull, ITEM_QUALITY_RARE},
