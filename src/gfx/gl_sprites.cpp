@@ -248,6 +248,8 @@ void sTexCoord(float s, float t, int w, int h)
 {
     if (gRectTextures)
         glTexCoord2f(s * static_cast<float>(w), t * static_cast<float>(h));
+    else if (const CVrTextures* tm = gOgl.textureManager)
+        glTexCoord2f(tm->BoundMapping().S(s), tm->BoundMapping().T(t));
     else
         glTexCoord2f(s, t);
 }

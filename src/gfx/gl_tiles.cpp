@@ -188,7 +188,10 @@ bool sDecodeDiamond(const GfxTileBlock& b, std::uint8_t* image, int pitch, bool 
 
 void sVertex(float x, float y, TexCoord tc)
 {
-    glTexCoord2f(tc.s, tc.t);
+    if (const CVrTextures* tm = gOgl.textureManager)
+        glTexCoord2f(tm->BoundMapping().S(tc.s), tm->BoundMapping().T(tc.t));
+    else
+        glTexCoord2f(tc.s, tc.t);
     glVertex2f(x, y);
 }
 

@@ -216,6 +216,7 @@ std::int32_t CVrTextures::AllocTexture(const std::uint8_t* pixels, std::int32_t 
     while (GetFreeMemory(true) < need && mUsedHead)
         EvictTexture(nullptr);
     TextureSlot* slot = TakeFreeSlot();
+    slot->page = -1;
     slot->width = pw;
     slot->height = ph;
     const void* texels = pixels;
@@ -311,6 +312,9 @@ COGLTextures::COGLTextures(std::int32_t budget) : CVrTextures(kTextureStagingSiz
 COGLTextures::~COGLTextures()
 {
     FreeAll();
+    for (const Page& page : mPages)
+        if (page.name)
+            glDeleteTextures(1, &page.name);
     for (const Sheet& sheet : mSheets)
         glDeleteTextures(1, &sheet.name);
 }
@@ -360,8 +364,144 @@ void COGLTextures::DeleteSheet(std::uint32_t handle)
         }
 }
 
+TexturePageSpace::TexturePageSpace(std::int32_t side)
+{
+    mNodes.push_back({0, 0, side, side, -1, -1, true, false});
+}
+
+std::int32_t TexturePageSpace::NewNode(const Node& n)
+{
+    mNodes.push_back(n);
+    return static_cast<std::int32_t>(mNodes.size() - 1);
+}
+
+std::int32_t TexturePageSpace::Take(std::int32_t w, std::int32_t h, std::int32_t* x, std::int32_t* y)
+{
+    // The smallest free leaf that holds it, so that large rectangles stay whole for large images.
+    std::int32_t best = -1;
+    for (std::size_t i = 0; i < mNodes.size(); ++i)
+    {
+        const Node& n = mNodes[i];
+        if (n.leaf && !n.used && n.parent != -2 && n.w >= w && n.h >= h &&
+            (best < 0 ||
+             n.w * n.h < mNodes[static_cast<std::size_t>(best)].w * mNodes[static_cast<std::size_t>(best)].h))
+            best = static_cast<std::int32_t>(i);
+    }
+    if (best < 0)
+        return -1;
+    while (mNodes[static_cast<std::size_t>(best)].w > w || mNodes[static_cast<std::size_t>(best)].h > h)
+    {
+        const Node n = mNodes[static_cast<std::size_t>(best)];
+        const bool cutWidth = n.w > w && (n.h == h || n.w / w >= n.h / h);
+        Node a{n.x, n.y, cutWidth ? n.w / 2 : n.w, cutWidth ? n.h : n.h / 2, best, -1, true, false};
+        Node b = a;
+        if (cutWidth)
+            b.x += a.w;
+        else
+            b.y += a.h;
+        std::int32_t first;
+        if (!mSpare.empty())
+        {
+            first = mSpare.back();
+            mSpare.pop_back();
+            mNodes[static_cast<std::size_t>(first)] = a;
+            mNodes[static_cast<std::size_t>(first) + 1] = b;
+        }
+        else
+        {
+            first = NewNode(a);
+            NewNode(b);
+        }
+        mNodes[static_cast<std::size_t>(best)].leaf = false;
+        mNodes[static_cast<std::size_t>(best)].first = first;
+        best = first;
+    }
+    mNodes[static_cast<std::size_t>(best)].used = true;
+    *x = mNodes[static_cast<std::size_t>(best)].x;
+    *y = mNodes[static_cast<std::size_t>(best)].y;
+    return best;
+}
+
+void TexturePageSpace::Give(std::int32_t node)
+{
+    if (node < 0 || static_cast<std::size_t>(node) >= mNodes.size() ||
+        !mNodes[static_cast<std::size_t>(node)].used)
+        return;
+    mNodes[static_cast<std::size_t>(node)].used = false;
+    for (std::int32_t p = mNodes[static_cast<std::size_t>(node)].parent; p >= 0;
+         p = mNodes[static_cast<std::size_t>(p)].parent)
+    {
+        Node& parent = mNodes[static_cast<std::size_t>(p)];
+        const Node& a = mNodes[static_cast<std::size_t>(parent.first)];
+        const Node& b = mNodes[static_cast<std::size_t>(parent.first) + 1];
+        if (!a.leaf || a.used || !b.leaf || b.used)
+            break;
+        // parent -2 marks the pair as spare, out of every search
+        mNodes[static_cast<std::size_t>(parent.first)].parent = -2;
+        mNodes[static_cast<std::size_t>(parent.first) + 1].parent = -2;
+        mSpare.push_back(parent.first);
+        parent.leaf = true;
+        parent.first = -1;
+    }
+}
+
+std::size_t COGLTextures::PageCount() const
+{
+    std::size_t n = 0;
+    for (const Page& p : mPages)
+        n += p.name != 0;
+    return n;
+}
+
+bool COGLTextures::CreateInPage(TextureSlot* slot, const void* texels)
+{
+    std::int32_t x = 0, y = 0, node = -1;
+    std::size_t index = 0;
+    for (; index < mPages.size(); ++index)
+        if (mPages[index].name && (node = mPages[index].space.Take(slot->width, slot->height, &x, &y)) >= 0)
+            break;
+    if (node < 0)
+    {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        if (!name)
+            return false;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5_A1, kTexturePageSide, kTexturePageSide, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        for (index = 0; index < mPages.size() && mPages[index].name; ++index)
+        {
+        }
+        if (index == mPages.size())
+            mPages.push_back({name, TexturePageSpace(kTexturePageSide)});
+        else
+            mPages[index] = {name, TexturePageSpace(kTexturePageSide)};
+        node = mPages[index].space.Take(slot->width, slot->height, &x, &y);
+        MX_CHECK(node >= 0);
+    }
+    slot->texture = mPages[index].name;
+    slot->page = static_cast<std::int32_t>(index);
+    slot->pageNode = node;
+    slot->pageX = x;
+    slot->pageY = y;
+    glBindTexture(GL_TEXTURE_2D, mPages[index].name);
+    if (mPackedPixels)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, slot->width, slot->height, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV,
+                        texels);
+    else
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, slot->width, slot->height, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    return true;
+}
+
 bool COGLTextures::CreateTexture(TextureSlot* slot, const void* texels)
 {
+    if ((slot->ownerKind == kTextureOwnerFrame || slot->ownerKind == kTextureOwnerWallBlock) &&
+        slot->width <= kTexturePageSide && slot->height <= kTexturePageSide)
+        return CreateInPage(slot, texels);
     GLuint name = 0;
     glGenTextures(1, &name);
     if (!name)
@@ -383,6 +523,22 @@ bool COGLTextures::CreateTexture(TextureSlot* slot, const void* texels)
 
 void COGLTextures::DeleteTexture(TextureSlot* slot)
 {
+    if (slot->texture && slot->page >= 0)
+    {
+        Page& page = mPages[static_cast<std::size_t>(slot->page)];
+        page.space.Give(slot->pageNode);
+        // The last page stays for the next image rather than being made again.
+        if (page.space.Empty() && PageCount() > 1)
+        {
+            if (mBoundName == page.name)
+                mBoundName = 0;
+            glDeleteTextures(1, &page.name);
+            page.name = 0;
+        }
+        slot->texture = 0;
+        slot->page = -1;
+        return;
+    }
     if (slot->texture)
     {
         GLuint name = static_cast<GLuint>(slot->texture);
@@ -394,10 +550,22 @@ void COGLTextures::DeleteTexture(TextureSlot* slot)
 void COGLTextures::BindTexture(TextureSlot* slot)
 {
     mBoundName = static_cast<std::uint32_t>(slot->texture);
+    mBoundSlot = slot->id;
+    if (slot->page >= 0)
+    {
+        constexpr float kPage = kTexturePageSide;
+        mBoundMapping = {static_cast<float>(slot->pageX) / kPage, static_cast<float>(slot->pageY) / kPage,
+                         static_cast<float>(slot->width) / kPage, static_cast<float>(slot->height) / kPage};
+    }
+    else
+        mBoundMapping = {0, 0, 1, 1};
     glBindTexture(GL_TEXTURE_2D, mBoundName);
 }
 
-bool COGLTextures::IsBound(TextureSlot* slot) { return mBoundName == slot->texture; }
+bool COGLTextures::IsBound(TextureSlot* slot)
+{
+    return slot->page >= 0 ? mBoundSlot == slot->id : mBoundName == slot->texture;
+}
 
 bool COGLAGPTextures::IsSupported()
 {

@@ -49,6 +49,20 @@ struct TextureSlot
     std::uint32_t ownerIndex;
     std::uintptr_t ownerTag;
     std::uint32_t next, prev; // ids in the slot's list, 0 = none: links survive the array's growth
+    // Where the texels sit in a shared page (texture is then the page's name); page -1 when
+    // the slot has a texture of its own.
+    std::int32_t page = -1, pageNode = -1;
+    std::int32_t pageX = 0, pageY = 0;
+};
+
+// How coordinates of a slot's own texture (0 to 1 over width and height) become coordinates
+// of the bound texture: s' = s0 + s * ss.
+struct TextureMapping
+{
+    float s0, t0, ss, st;
+    // A texture of its own keeps its coordinates exactly.
+    float S(float s) const { return ss == 1 ? s : s0 + s * ss; }
+    float T(float t) const { return st == 1 ? t : t0 + t * st; }
 };
 
 struct TextureClass
@@ -94,6 +108,8 @@ class CVrTextures
     std::int32_t BytesPerTexel() const { return mBytesPerTexel; }
     std::uint32_t UsedHead() const { return mUsedHead; }
     std::uint32_t UsedTail() const { return mUsedTail; }
+    // The mapping of the slot bound last through UseTexture.
+    const TextureMapping& BoundMapping() const { return mBoundMapping; }
 
   protected:
     virtual bool CreateTexture(TextureSlot* slot, const void* texels) = 0;
@@ -120,6 +136,7 @@ class CVrTextures
     std::vector<TextureSlot> mSlots;
     std::uint32_t mUsedHead = 0, mUsedTail = 0;
     std::uint32_t mFreeHead = 0, mFreeTail = 0;
+    TextureMapping mBoundMapping{0, 0, 1, 1};
 
   private:
     void ListAppend(std::uint32_t& head, std::uint32_t& tail, TextureSlot* slot);
@@ -127,11 +144,40 @@ class CVrTextures
     void ClearOwnerField(TextureSlot* slot);
 };
 
+// Rectangles of power-of-two sides in a square page of power-of-two side: a free rectangle
+// splits in halves until one fits, and halves merge again when both are free.
+class TexturePageSpace
+{
+  public:
+    explicit TexturePageSpace(std::int32_t side);
+    // The node of a w x h rectangle and its corner, -1 when none fits.
+    std::int32_t Take(std::int32_t w, std::int32_t h, std::int32_t* x, std::int32_t* y);
+    void Give(std::int32_t node);
+    bool Empty() const { return mNodes[0].leaf && !mNodes[0].used; }
+
+  private:
+    struct Node
+    {
+        std::int32_t x, y, w, h;
+        std::int32_t parent, first; // first: the first of two children
+        bool leaf, used;
+    };
+    std::int32_t NewNode(const Node& n);
+    std::vector<Node> mNodes;
+    std::vector<std::int32_t> mSpare; // pairs of freed child nodes
+};
+
+// Frames and wall blocks share a few large pages, so that a scene of many small images binds
+// few textures: the software rasteriser keeps a copy of its whole sampler state for every
+// texture change in a frame. Floor tiles keep their own (they are filtered and clamped).
+inline constexpr std::int32_t kTexturePageSide = 1024;
+
 class COGLTextures : public CVrTextures
 {
   public:
     explicit COGLTextures(std::int32_t budget);
     ~COGLTextures() override;
+    std::size_t PageCount() const;
 
     // A texture outside the slot pool (a glyph sheet), made from 8-bit indexes through the
     // palette in the pool's own texel format; it goes with the manager. Sides are powers of two
@@ -153,9 +199,17 @@ class COGLTextures : public CVrTextures
     {
         std::uint32_t handle, name;
     };
+    struct Page
+    {
+        std::uint32_t name; // 0: the page was let go
+        TexturePageSpace space;
+    };
+    bool CreateInPage(TextureSlot* slot, const void* texels);
     std::uint32_t mBoundName = 0;
+    std::uint32_t mBoundSlot = 0;
     bool mPackedPixels = false;
     std::vector<Sheet> mSheets;
+    std::vector<Page> mPages;
 };
 
 class COGLAGPTextures : public CVrTextures

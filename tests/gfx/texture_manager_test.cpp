@@ -221,3 +221,122 @@ TEST_F(TextureTest, ANegativeBudgetKeepsOneTextureAtATime)
     EXPECT_FALSE(tm.UseTexture(9999));
     EXPECT_TRUE(tm.UseTexture(b));
 }
+
+TEST(TexturePageSpaceTest, RectanglesNeverOverlapAndMergeBackWhenGiven)
+{
+    struct Taken
+    {
+        std::int32_t node, x, y, w, h;
+    };
+    TexturePageSpace space(64);
+    std::vector<Taken> taken;
+    // Sizes as frames come: wide, tall, square, one row high.
+    const std::int32_t sizes[][2] = {{32, 16}, {8, 32}, {16, 16}, {64, 1}, {4, 4}, {2, 8}, {16, 2}, {32, 32}};
+    for (int round = 0; round < 3; ++round)
+        for (const auto& s : sizes)
+        {
+            Taken t{0, 0, 0, s[0], s[1]};
+            t.node = space.Take(t.w, t.h, &t.x, &t.y);
+            if (t.node < 0)
+                continue;
+            EXPECT_EQ(t.x % t.w, 0); // aligned to its own size
+            EXPECT_EQ(t.y % t.h, 0);
+            EXPECT_LE(t.x + t.w, 64);
+            EXPECT_LE(t.y + t.h, 64);
+            for (const Taken& o : taken)
+                EXPECT_TRUE(t.x + t.w <= o.x || o.x + o.w <= t.x || t.y + t.h <= o.y || o.y + o.h <= t.y)
+                    << t.w << "x" << t.h << " at " << t.x << "," << t.y << " on " << o.w << "x" << o.h << " at "
+                    << o.x << "," << o.y;
+            taken.push_back(t);
+        }
+    EXPECT_GT(taken.size(), 10u);
+    std::int32_t x = 0, y = 0;
+    EXPECT_LT(space.Take(64, 64, &x, &y), 0);
+    EXPECT_LT(space.Take(128, 1, &x, &y), 0);
+    // Given back in another order, the halves merge into the whole page again.
+    for (std::size_t i = 0; i < taken.size(); i += 2)
+        space.Give(taken[i].node);
+    EXPECT_FALSE(space.Empty());
+    for (std::size_t i = 1; i < taken.size(); i += 2)
+        space.Give(taken[i].node);
+    space.Give(taken[0].node); // twice: nothing
+    space.Give(-1);
+    EXPECT_TRUE(space.Empty());
+    const std::int32_t whole = space.Take(64, 64, &x, &y);
+    EXPECT_GE(whole, 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(TextureTest, FramesAndWallBlocksShareAPageAndDrawFromTheirPlaceInIt)
+{
+    RenderBlockEntry frames[3][5] = {};
+    std::uint16_t wall = 0, floor = 0;
+    COGLTextures tm(1 << 24);
+    std::vector<std::uint8_t> a(20 * 10, 1), b(4 * 64, 2), w(32 * 32, 3), f(16 * 16, 1);
+    const std::uint32_t ia = tm.AllocTexture(a.data(), 20, 10, kTextureOwnerFrame, frames[0], 1, 0);
+    const std::uint32_t ib = tm.AllocTexture(b.data(), 4, 64, kTextureOwnerFrame, frames[1], 1, 0);
+    const std::uint32_t iw = tm.AllocTexture(w.data(), 32, 32, kTextureOwnerWallBlock, &wall, 0, 0);
+    const std::uint32_t iff = tm.AllocTexture(f.data(), 16, 16, kTextureOwnerFloorTile, &floor, 0, 0);
+    EXPECT_EQ(tm.PageCount(), 1u);
+    EXPECT_EQ(tm.Slot(ia).texture, tm.Slot(ib).texture);
+    EXPECT_EQ(tm.Slot(ia).texture, tm.Slot(iw).texture);
+    EXPECT_NE(tm.Slot(iff).texture, tm.Slot(ia).texture);             // floors are filtered: their own
+    EXPECT_EQ(tm.Used(), (32 * 16 + 4 * 64 + 32 * 32 + 16 * 16) * 4); // the budget counts as before
+
+    // Each image at its place in the page, its last rows filled as in a texture of its own.
+    const int side = kTexturePageSide;
+    std::vector<std::uint32_t> page(static_cast<std::size_t>(side) * side);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(tm.Slot(ia).texture));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, page.data());
+    const TextureSlot& sa = tm.Slot(ia);
+    const TextureSlot& sb = tm.Slot(ib);
+    EXPECT_EQ(Texel(page, side, sa.pageX + 19, sa.pageY + 15), 0xFF0000FFu);
+    EXPECT_EQ(Texel(page, side, sa.pageX, sa.pageY + 6), 0xFF0000FFu);
+    EXPECT_EQ(Texel(page, side, sb.pageX + 3, sb.pageY + 63), 0xFF00FF00u);
+    EXPECT_EQ(Texel(page, side, tm.Slot(iw).pageX + 31, tm.Slot(iw).pageY), 0xFFFF0000u);
+
+    // Binding maps the slot's own coordinates into the page; a texture of its own maps to itself.
+    ASSERT_TRUE(tm.UseTexture(ia));
+    const TextureMapping m = tm.BoundMapping();
+    EXPECT_FLOAT_EQ(m.S(0) * side, static_cast<float>(sa.pageX));
+    EXPECT_FLOAT_EQ(m.S(1) * side, static_cast<float>(sa.pageX + 32));
+    EXPECT_FLOAT_EQ(m.T(0.5f) * side, static_cast<float>(sa.pageY + 8));
+    ASSERT_TRUE(tm.UseTexture(iff));
+    EXPECT_EQ(tm.BoundMapping().S(0.3f), 0.3f);
+    EXPECT_EQ(tm.BoundMapping().T(0.7f), 0.7f);
+
+    // Evicted, a frame gives its place back, and a new frame's texels go where it was put.
+    tm.FreeTexture(ia);
+    EXPECT_EQ(frames[0][1].textureId, 0u);
+    EXPECT_EQ(tm.Slot(ia).page, -1);
+    std::vector<std::uint8_t> c(20 * 10, 2);
+    const std::uint32_t again = tm.AllocTexture(c.data(), 20, 10, kTextureOwnerFrame, frames[2], 1, 0);
+    EXPECT_EQ(tm.PageCount(), 1u);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(tm.Slot(again).texture));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, page.data());
+    EXPECT_EQ(Texel(page, side, tm.Slot(again).pageX + 19, tm.Slot(again).pageY + 15), 0xFF00FF00u);
+    EXPECT_EQ(Texel(page, side, sb.pageX + 3, sb.pageY + 63), 0xFF00FF00u); // the others untouched
+    EXPECT_EQ(Texel(page, side, tm.Slot(iw).pageX + 31, tm.Slot(iw).pageY), 0xFFFF0000u);
+    tm.FreeAll();
+    EXPECT_EQ(tm.PageCount(), 1u); // the last page waits for the next image
+    EXPECT_EQ(wall, 0);
+}
+
+TEST_F(TextureTest, AFullPageOpensAnotherAndAnEmptiedOneIsLetGo)
+{
+    const int perPage = (kTexturePageSide / 256) * (kTexturePageSide / 256);
+    std::vector<RenderBlockEntry> frames(static_cast<std::size_t>(perPage + 1) * 5);
+    COGLTextures tm(1 << 28);
+    std::vector<std::uint8_t> img(256 * 256, 2);
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i <= perPage; ++i)
+        ids.push_back(static_cast<std::uint32_t>(tm.AllocTexture(img.data(), 256, 256, kTextureOwnerFrame,
+                                                                 &frames[static_cast<std::size_t>(i) * 5], 1, 0)));
+    EXPECT_EQ(tm.PageCount(), 2u);
+    EXPECT_NE(tm.Slot(ids.front()).texture, tm.Slot(ids.back()).texture);
+    const std::uintptr_t second = tm.Slot(ids.back()).texture;
+    tm.FreeTexture(ids.back());
+    EXPECT_EQ(tm.PageCount(), 1u);
+    EXPECT_FALSE(glIsTexture(static_cast<GLuint>(second)));
+}
