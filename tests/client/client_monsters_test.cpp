@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,7 +24,6 @@
 #include "client/units/unit_modes.h"
 #include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
-#include "gamesound/sound_tables.h"
 #include "lang/string_table.h"
 #include "levels/dungeon.h"
 #include "levels/presets/preset_file.h"
@@ -41,6 +38,8 @@
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 #include "tables/table_folder.h"
+
+#include "sample_sounds.h"
 
 namespace
 {
@@ -796,14 +795,7 @@ TEST_F(ClientMonsters, ASequenceSkillBindsTheModesItPassesThrough)
 // once, at the blow; a skill whose mode only its row names sounds that mode, not S1's.
 TEST_F(ClientMonsters, AMonstersSkillStartSoundsItsModeOnce)
 {
-    std::ifstream in(SampleDataFolderOfTests() + "/data/global/excel/sounds.txt", std::ios::binary);
-    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(table.empty());
-    SoundLoadTablesFromText(table.data(), table.size(), nullptr, 0, 0);
-    struct Unload
-    {
-        ~Unload() { SoundFreeTables(); }
-    } unload;
+    const SampleSoundTable sounds;
     CUnit* p = Player(1, 102, 100);
     const std::int32_t doSound = DataTblsGetSkillsRecord(0)->wDosound;
     ASSERT_GT(doSound, 0);
@@ -821,7 +813,7 @@ TEST_F(ClientMonsters, AMonstersSkillStartSoundsItsModeOnce)
             if (m->flags1 & CUNIT_F1_DO_DONE)
                 blow = n;
             for (const UnitSoundRequest& r : Taken())
-                if (const ClientSoundsRecord* s = SoundGetRecord(r.id); s && s->volume > 0)
+                if (SampleSoundTable::Audible(r.id))
                     heard.push_back(n + static_cast<int>(r.delay));
         }
         ASSERT_GT(blow, 0);
