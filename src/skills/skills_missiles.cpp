@@ -277,7 +277,7 @@ bool SkillsHasAmmunition(Unit* unit)
     Skill* used = UnitsGetUsedSkill(unit);
     if (!weapon || !used || !unit->inventory)
         return false;
-    if (ItemsGetShootsType(weapon) > 0)
+    if (ItemsGetShootsType(weapon) != 0)
     {
         if (SkillsGetSkillId(used) == 0 && StatsGetUnitStat(weapon, kStatArrowLevel, 0) > 0)
             return true;

@@ -16,6 +16,7 @@
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/game/select.h"
+#include "client/skills/client_skills.h"
 #include "client/units/client_items.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
@@ -33,9 +34,12 @@
 #include "tables/hirelings.h"
 #include "tables/levels.h"
 #include "tables/master_load.h"
+#include "tables/skills.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 #include "tables/table_folder.h"
+
+#include "sample_sounds.h"
 
 namespace
 {
@@ -784,4 +788,53 @@ TEST_F(ClientMonsters, ASequenceSkillBindsTheModesItPassesThrough)
     Event(other, 21, P({5, 100, 0, 0, 1}));
     EXPECT_FALSE(askedForA1());
     GfxSetCofFileReader(nullptr);
+}
+
+// What a player hears of a monster's skill start: its mode is set and sounded once, by the mode
+// event, and the start asks the same mode. With the sample's own sounds the plain attack swings
+// once, at the blow; a skill whose mode only its row names sounds that mode, not S1's.
+TEST_F(ClientMonsters, AMonstersSkillStartSoundsItsModeOnce)
+{
+    const SampleSoundTable sounds;
+    CUnit* p = Player(1, 102, 100);
+    const std::int32_t doSound = DataTblsGetSkillsRecord(0)->wDosound;
+    ASSERT_GT(doSound, 0);
+    {
+        CUnit* m = Monster(7);
+        Taken();
+        Event(m, 22, P({0, 0xFFFFFFFFu, p->type, p->id, 1}));
+        EXPECT_EQ(m->mode, CMON_A1);
+        std::vector<std::int32_t> heard;
+        int blow = 0;
+        for (int n = 0; n <= 60 && !blow; ++n)
+        {
+            if (n)
+                Frames(1);
+            if (m->flags1 & CUNIT_F1_DO_DONE)
+                blow = n;
+            for (const UnitSoundRequest& r : Taken())
+                if (SampleSoundTable::Audible(r.id))
+                    heard.push_back(n + static_cast<int>(r.delay));
+        }
+        ASSERT_GT(blow, 0);
+        EXPECT_EQ(heard, std::vector<std::int32_t>{blow}) << "one swing, the do sound at the blow";
+    }
+    {
+        // Only the row names this skill's mode; the class lists it not.
+        SkillsRecord* kick = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(1));
+        kick->nMonanim = CMON_A2, kick->nLineofsight = 0, kick->wCltstfunc = 0;
+        for (int i = 0; i < MONSTATS_SKILLS; ++i)
+            ASSERT_NE(Stats(0)->nSkill[i], 1);
+        MonSoundsRecord* snd = const_cast<MonSoundsRecord*>(DataTblsFindMonStatsRow(0));
+        snd->dwAttack2 = 500, snd->dwAtt2Prb = 100;
+        CUnit* m = Monster(8);
+        Taken();
+        Event(m, 22, P({1, 0xFFFFFFFFu, p->type, p->id, 1}));
+        EXPECT_EQ(m->mode, CMON_A2);
+        int attacks = 0;
+        for (const UnitSoundRequest& r : Taken())
+            attacks += r.id == 500 && r.unitId == 8;
+        EXPECT_EQ(attacks, 1) << "the shown mode's sound, once";
+        snd->dwAttack2 = 0;
+    }
 }

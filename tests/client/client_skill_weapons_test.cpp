@@ -2,10 +2,9 @@
 // the items, made by the server's own item code and messages, gives the weapon class and the
 // hand weapon the start reads.
 #include "client_items_fixture.h"
+#include "sample_sounds.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +16,6 @@
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_sounds.h"
-#include "gamesound/sound_tables.h"
 #include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "server/items/equip.h"
@@ -332,19 +330,8 @@ TEST_F(ClientSkillStartWeapons, OneAudibleSwingInTheUpdateOfTheBlow)
 {
     *row_ = saved_;
     row_->nLineofsight = 0;
-    std::ifstream in(SampleDataFolderOfTests() + "/data/global/excel/sounds.txt", std::ios::binary);
-    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(table.empty());
-    SoundLoadTablesFromText(table.data(), table.size(), nullptr, 0, 0);
-    struct Unload
-    {
-        ~Unload() { SoundFreeTables(); }
-    } unload;
-    const auto audible = [](std::int32_t id)
-    {
-        const ClientSoundsRecord* r = SoundGetRecord(id);
-        return r && r->volume > 0;
-    };
+    const SampleSoundTable sounds;
+    const auto audible = SampleSoundTable::Audible;
     const std::vector<std::vector<const char*>> kits = {
         {},      {"ssd"}, {"hax"}, {"lsd"}, {"mac"}, {"wnd"},        {"dgr"},        {"spr"},
         {"sst"}, {"lax"}, {"mau"}, {"ktr"}, {"tax"}, {"sbw", "aqv"}, {"lxb", "cqv"},

@@ -3,10 +3,14 @@
 // server's own figures.
 #include "client_items_fixture.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "gameui/item_warnings.h"
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 
 TEST_F(ClientItems, TheWarningsSourceShowsTheWornAndBackpackItemsAsTheServerHasThem)
@@ -60,4 +64,41 @@ TEST_F(ClientItems, TheWarningsSourceShowsTheWornAndBackpackItemsAsTheServerHasT
     EXPECT_FALSE(source.equipped(1, &none));
     source.pageZero(&page);
     EXPECT_TRUE(page.empty());
+}
+
+// The ammunition warning (quantity frame 2) is for a missile weapon without its ammunition in
+// the other hand only: a melee weapon shoots nothing and needs none.
+TEST_F(ClientItems, OnlyAMissileWeaponWithoutItsAmmunitionWarns)
+{
+    StatsSetUnitStat(owner_, kStatStrength, 200, 0);
+    StatsSetUnitStat(owner_, kStatDexterity, 200, 0);
+    const WarningItemSource source = ItemWarningsClientSource();
+    const auto warns = [&]
+    {
+        WarningItem r, l;
+        source.equipped(4, &r);
+        source.equipped(5, &l);
+        const std::vector<std::uint32_t> frames = ItemWarningsQuantityFrames(r, l, {});
+        return std::find(frames.begin(), frames.end(), 2u) != frames.end();
+    };
+    int reason = 0;
+    Unit* sword = OnCursor("lsd");
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, sword->unitId, 4, 1, &reason), 1);
+    Deliver();
+    EXPECT_FALSE(warns()) << "a sword";
+    ASSERT_EQ(ItemModeUnequipToCursor(game_, owner_, 4, 0, &reason), 1);
+    Deliver();
+    ASSERT_TRUE(DropCursor(sword));
+
+    Unit* bow = OnCursor("sbw");
+    ASSERT_NE(bow, nullptr);
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, bow->unitId, 4, 1, &reason), 1);
+    Deliver();
+    EXPECT_TRUE(warns()) << "a bow without arrows";
+    Unit* arrows = OnCursor("aqv");
+    ASSERT_NE(arrows, nullptr);
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, arrows->unitId, 5, 1, &reason), 1);
+    Deliver();
+    EXPECT_FALSE(warns()) << "a bow and its arrows";
 }

@@ -2,16 +2,22 @@
 // forms, and the per-frame news (position, life, attributes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/stats/stat_ids.h"
 #include "monster_fixture.h"
 #include "monsters/monster_msg.h"
 #include "monsters/monster_npc.h"
 #include "model/items/inventory.h"
+#include "model/items/item_data.h"
 #include "platform/byte_order.h"
 #include "proto/message_fields.h"
+#include "server/items/drop_classes.h"
+#include "server/items/item_create.h"
 #include "server/items/item_events.h"
 #include "server/items/item_units.h"
 #include "server/town/npc_services.h"
+#include "server/town/npc_store.h"
 #include "server/town/store_stock.h"
 #include "proto/server_messages.h"
 #include "server/clients.h"
@@ -223,28 +229,59 @@ TEST_F(MonsterMsgTest, TheStateMessageTellsPositionLifeAndAttributes)
     EXPECT_EQ(U16(q[1], 12), 1);
 }
 
-// A store's changed wares ride on the NPC's update only to a visitor who opened the store
-// through the menu; talking, leaving or trading elsewhere does not show them.
-TEST_F(MonsterMsgTest, StoreWaresGoOnlyToAVisitorTrading)
+// A merchant with its store table: the visitors talk, and a trading one opens the store
+// through the menu as the real service does.
+class StoreMsgTest : public MonsterMsgTest
 {
-    constexpr std::uint32_t kMerchant = 148;
-    ItemsInstallUnitHooks();
-    ItemModeInstallEvents();
-    if (!Game()->npcStores)
-        NpcStoreCreateTable(Game());
-    Unit* npc = Spawn(kMerchant, 14, 12);
-    ASSERT_NE(npc, nullptr);
-    NpcVisitorList* list = MonsterAIGetVisitorList(npc);
-    const auto visit = [&](Unit* p, bool trade)
+  protected:
+    static constexpr std::uint32_t kMerchant = 148;
+    void SetUp() override
     {
+        MonsterMsgTest::SetUp();
+        ItemsInstallUnitHooks();
+        ItemModeInstallEvents();
+        if (!Game()->npcStores)
+            NpcStoreCreateTable(Game());
+        npc_ = Spawn(kMerchant, 14, 12);
+        ASSERT_NE(npc_, nullptr);
+    }
+    void TearDown() override
+    {
+        client_->playerUnit = viewer_;
+        NpcStoreFreeTable(Game());
+        SUnitSetTypeHooks(UNIT_ITEM, nullptr);
+        MonsterMsgTest::TearDown();
+    }
+    void Visit(Unit* p, bool trade)
+    {
+        NpcVisitorList* list = MonsterAIGetVisitorList(npc_);
         StatsSetUnitStat(p, 12, 10, 0);
-        ASSERT_EQ(MonsterAIStartNpcTalk(Game(), p, npc, list, 0), 1);
+        ASSERT_EQ(MonsterAIStartNpcTalk(Game(), p, npc_, list, 0), 1);
         if (trade)
         {
-            MonsterAINpcInit(Game(), p, npc, list);
-            NpcRunService(Game(), p, 1, npc->unitId, 0);
+            MonsterAINpcInit(Game(), p, npc_, list);
+            NpcRunService(Game(), p, 1, npc_->unitId, 0);
         }
-    };
+    }
+    Inventory* Stock() { return NpcStoreGetSharedInventory(Game(), kMerchant); }
+    // The wares the NPC's update tells the client of.
+    std::vector<std::uint32_t> SentWares()
+    {
+        MonsterMsgSendMonsterState(Game(), npc_, client_, 1);
+        std::vector<std::uint32_t> ids;
+        for (const auto& m : Queued(client_))
+            if (m[0] == SCMD_ITEM_ACTION_WORLD && m[1] == ITEM_ACTION_STORE && m.size() >= 8)
+                ids.push_back(ReadLe32(&m[4]));
+        Drop();
+        return ids;
+    }
+    Unit* npc_ = nullptr;
+};
+
+// A store's changed wares ride on the NPC's update only to a visitor who opened the store
+// through the menu; talking, leaving or trading elsewhere does not show them.
+TEST_F(StoreMsgTest, StoreWaresGoOnlyToAVisitorTrading)
+{
     struct Case
     {
         const char* name;
@@ -264,39 +301,56 @@ TEST_F(MonsterMsgTest, StoreWaresGoOnlyToAVisitorTrading)
         Unit* other = Player(16, 13 + row++);
         client_->playerUnit = viewer;
         if (c.otherTrades)
-            visit(other, true);
+            Visit(other, true);
         if (c.viewerTalks)
-            visit(viewer, c.viewerTrades);
+            Visit(viewer, c.viewerTrades);
         if (c.viewerLeaves)
-            MonsterAIEndNpcTalk(Game(), viewer, npc, list);
+            MonsterAIEndNpcTalk(Game(), viewer, npc_, MonsterAIGetVisitorList(npc_));
         Drop();
 
-        Inventory* stock = NpcStoreGetSharedInventory(Game(), kMerchant);
+        Inventory* stock = Stock();
         Unit* ware = stock ? InventoryGetFirstItem(stock) : nullptr;
         ASSERT_NE(ware, nullptr);
         InventoryFreeChangedList(stock);
         InventoryAddChangedItem(stock, ware);
-        UnitsSetInventoryChanged(npc, 1);
-        const auto sent = [&]
-        {
-            MonsterMsgSendMonsterState(Game(), npc, client_, 1);
-            std::vector<std::uint32_t> ids;
-            for (const auto& m : Queued(client_))
-                if (m[0] == SCMD_ITEM_ACTION_WORLD && m[1] == ITEM_ACTION_STORE && m.size() >= 8)
-                    ids.push_back(ReadLe32(&m[4]));
-            Drop();
-            return ids;
-        };
-        EXPECT_EQ(sent(), c.sees ? std::vector<std::uint32_t>{ware->unitId} : std::vector<std::uint32_t>{});
+        UnitsSetInventoryChanged(npc_, 1);
+        EXPECT_EQ(SentWares(), c.sees ? std::vector<std::uint32_t>{ware->unitId} : std::vector<std::uint32_t>{});
         if (c.sees)
         {
-            EXPECT_TRUE(sent().empty()) << "the mark of a sent ware is cleared";
+            EXPECT_TRUE(SentWares().empty()) << "the mark of a sent ware is cleared";
         }
         InventoryFreeChangedList(stock);
-        MonsterAIEndNpcInteractions(Game(), npc, nullptr, 0);
+        MonsterAIEndNpcInteractions(Game(), npc_, nullptr, 0);
     }
-    client_->playerUnit = viewer_;
-    NpcStoreFreeTable(Game());
-    SUnitSetTypeHooks(UNIT_ITEM, nullptr);
+}
+
+// An item sold to the store joins its wares: the NPC's next update tells the trading seller's
+// client of the copy, and of nothing else.
+TEST_F(StoreMsgTest, ASoldItemJoinsTheWaresOnTheNextUpdate)
+{
+    Unit* seller = Player(12, 13);
+    client_->playerUnit = seller;
+    Visit(seller, true);
+    Drop();
+    // The frame's end clears what opening marked (the opener was sent the wares at once).
+    InventoryFreeChangedList(Stock());
+    UnitsSetInventoryChanged(npc_, 0);
+    ASSERT_TRUE(SentWares().empty());
+
+    Unit* item = ItemsCreateItemFromClass(seller, ItemsClassOfCode("hax"), Game(), ITEM_MODE_CURSOR,
+                                          ITEM_QUALITY_NORMAL, 1, 1, 1, 0, 0, 0);
+    ASSERT_NE(item, nullptr);
+    InventorySetCursorItem(seller->inventory, item);
+    std::vector<Unit*> before;
+    for (Unit* i = InventoryGetFirstItem(Stock()); i; i = InventoryGetNextItem(i))
+        before.push_back(i);
+    ASSERT_EQ(NpcSellItem(Game(), seller, npc_->unitId, item->unitId, ITEM_MODE_CURSOR), 0);
+    Unit* copy = nullptr;
+    for (Unit* i = InventoryGetFirstItem(Stock()); i; i = InventoryGetNextItem(i))
+        if (std::find(before.begin(), before.end(), i) == before.end())
+            copy = i;
+    ASSERT_NE(copy, nullptr) << "the sold hand axe is offered again";
+    Drop();
+    EXPECT_EQ(SentWares(), std::vector<std::uint32_t>{copy->unitId});
 }
 } // namespace

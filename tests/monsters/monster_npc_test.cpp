@@ -52,6 +52,15 @@ class MonsterNpcTest : public MonsterTest
                                    : Run(player_, Target(id, 0, npc ? npc->unitId : 999));
     }
     NpcVisitorList* List() { return MonsterAIGetVisitorList(npc_); }
+    // An offer of the first hireling row at level 9, to a player whose target list is made.
+    const HirelingRecord* HireRow(HirelingOffer* offer)
+    {
+        const HirelingRecord* row = DataTblsGetHirelingRecord(0, 0, 9);
+        TargetsCreateList(Game(), player_, 0);
+        if (row)
+            offer->id = row->dwId, offer->level = 9;
+        return row;
+    }
     static bool ToldTalkEnds(GameClient* client, std::uint32_t npcId)
     {
         for (const auto& m : Queued(client))
@@ -448,22 +457,19 @@ namespace
 // levels the hireling from its row, and a second hire that replaces the first unit.
 TEST_F(MonsterNpcTest, AHiredMonsterFollowsItsPlayerLevelsFromItsRowAndASecondHireReplacesIt)
 {
-    const HirelingRecord* row = DataTblsGetHirelingRecord(0, 0, 9);
+    HirelingOffer offer{};
+    const HirelingRecord* row = HireRow(&offer);
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->dwLevel, 8);
     const HirelingRecord* next = DataTblsGetHirelingRecord(0, 0, 13);
     ASSERT_NE(next, nullptr);
     ASSERT_EQ(next->dwLevel, 13);
-    TargetsCreateList(Game(), player_, 0);
     StatsSetUnitStat(player_, 12, 30, 0);
     const auto cubic = [&](std::int32_t level)
     {
         return static_cast<std::int32_t>(MonstersCubicLevelValue(static_cast<std::uint32_t>(level),
                                                                  static_cast<std::uint32_t>(row->dwExpPerLvl)));
     };
-    HirelingOffer offer{};
-    offer.id = row->dwId;
-    offer.level = 9;
     offer.experience = cubic(9) + 5;
     offer.life = 1; // the rolled values give way to the row's
     offer.strength = 1;
@@ -525,12 +531,9 @@ TEST_F(MonsterNpcTest, AHiredMonsterFollowsItsPlayerLevelsFromItsRowAndASecondHi
 // defence, experience, damage (the base plus the row's bonus) and resistances.
 TEST_F(MonsterNpcTest, AHireQueuesTheHirelingsMainStatsForTheOwner)
 {
-    const HirelingRecord* row = DataTblsGetHirelingRecord(0, 0, 9);
-    ASSERT_NE(row, nullptr);
-    TargetsCreateList(Game(), player_, 0);
     HirelingOffer offer{};
-    offer.id = row->dwId;
-    offer.level = 9;
+    const HirelingRecord* row = HireRow(&offer);
+    ASSERT_NE(row, nullptr);
     Unit* h = Spawn(static_cast<std::uint32_t>(row->dwClass), 14, 14);
     ASSERT_NE(h, nullptr);
     SUnitMsgFreeQueued(h);
@@ -565,12 +568,9 @@ TEST_F(MonsterNpcTest, AHireQueuesTheHirelingsMainStatsForTheOwner)
 // has a think queued, though the hire code placed it with none.
 TEST_F(MonsterNpcTest, AHiredMonsterThinksAndItsOwnerHearsOfItsLifeThrottledByItsOwnRecord)
 {
-    const HirelingRecord* row = DataTblsGetHirelingRecord(0, 0, 9);
-    ASSERT_NE(row, nullptr);
-    TargetsCreateList(Game(), player_, 0);
     HirelingOffer offer{};
-    offer.id = row->dwId;
-    offer.level = 9;
+    const HirelingRecord* row = HireRow(&offer);
+    ASSERT_NE(row, nullptr);
     // Placed as the hire code places it: in neutral, nothing queued.
     Unit* hired = SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(row->dwClass), 14, 14, Game(),
                                   UnitsGetRoom(player_), SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0);

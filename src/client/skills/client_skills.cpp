@@ -125,13 +125,7 @@ namespace
 {
 bool sBodily(const CUnit* unit) { return unit->type == CUNIT_PLAYER || unit->type == CUNIT_MONSTER; }
 
-void sSetMode(CUnit* unit, std::int32_t mode)
-{
-    CUnitSetMode(unit, mode);
-    // A player's new mode sounds as its own mode changes do: an attack's swing by hit class.
-    if (unit->type == CUNIT_PLAYER)
-        UnitSndPlayModeSound(unit, mode);
-}
+void sSetMode(CUnit* unit, std::int32_t mode) { SetUnitMode(unit, mode); }
 
 std::int32_t sMonsterHeight(const CUnit* target)
 {
@@ -140,24 +134,6 @@ std::int32_t sMonsterHeight(const CUnit* target)
     const MonStatsRecord* m = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(target->classId));
     const MonStats2Record* looks = m ? DataTblsGetMonStats2Record(m->wMonStatsEx) : nullptr;
     return looks ? looks->nHeight : -1;
-}
-
-// The mode a skill record plays: the row's for players, the class's list for monsters.
-std::int32_t sSkillMode(CUnit* unit, const SkillsRecord* row, std::int32_t skill)
-{
-    if (unit->type == CUNIT_PLAYER)
-        return row->nAnim == 0xFF ? 0 : row->nAnim;
-    if (unit->type == CUNIT_MONSTER)
-    {
-        const MonStatsRecord* m = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId));
-        std::int32_t mode = row->nMonanim == 0xFF ? 0 : row->nMonanim;
-        if (m)
-            for (int i = 0; i < MONSTATS_SKILLS; ++i)
-                if (m->nSkill[i] == skill && m->nSkillMode[i] < CMON_MODES)
-                    mode = m->nSkillMode[i];
-        return mode;
-    }
-    return 0;
 }
 
 void sStand(CUnit* unit)
@@ -374,6 +350,27 @@ SkillStartRequest SkillStartRequestFromEvent(const ModeEventParams& p)
 
 // ---------------------------------------------------------------- start
 
+std::int32_t ClientSkillsGetModeOfUnit(CUnit* unit, std::int32_t skill)
+{
+    const SkillsRecord* row = unit && skill >= 0 ? DataTblsGetSkillsRecord(skill) : nullptr;
+    if (!row)
+        return 0;
+    if (unit->type == CUNIT_PLAYER)
+        return row->nAnim == 0xFF ? 0 : row->nAnim;
+    if (unit->type != CUNIT_MONSTER)
+        return 0;
+    // A hireling's row gives its skill record a mode of its own; else the class's list.
+    if (const CSkill* rec = CSkillsGetSkill(unit, skill); rec && rec->mode >= 0 && rec->mode < CMON_MODES)
+        return rec->mode;
+    const MonStatsRecord* m = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId));
+    std::int32_t mode = row->nMonanim == 0xFF ? 0 : row->nMonanim;
+    if (m)
+        for (int i = 0; i < MONSTATS_SKILLS; ++i)
+            if (m->nSkill[i] == skill && m->nSkillMode[i] < CMON_MODES)
+                mode = m->nSkillMode[i];
+    return mode;
+}
+
 int ClientSkillsStartSkill(CUnit* unit, std::int32_t skill, std::int32_t owner, std::int32_t level)
 {
     const SkillsRecord* row = skill >= 0 ? DataTblsGetSkillsRecord(skill) : nullptr;
@@ -450,7 +447,7 @@ int ClientSkillsStartSkill(CUnit* unit, std::int32_t skill, std::int32_t owner, 
             mode = (SeedStep(ClientSkillsUnitSeed(unit)) & 0x20) ? 7 : 8;
     }
     else
-        mode = sSkillMode(unit, row, skill);
+        mode = ClientSkillsGetModeOfUnit(unit, skill);
     if (mode != 0)
     {
         if (unit->mode != mode || unit->type != CUNIT_MONSTER)

@@ -54,6 +54,9 @@ struct SkillStartRequest
 SkillStartRequest SkillStartRequestFromEvent(const ModeEventParams& p);
 
 int ClientSkillsStartSkill(CUnit* unit, std::int32_t skill, std::int32_t owner, std::int32_t level);
+// The mode a skill plays for the unit: the row's for players; for monsters the skill record's
+// own, else the class's list, else the row's; 0 for none.
+std::int32_t ClientSkillsGetModeOfUnit(CUnit* unit, std::int32_t skill);
 int SkillsStartSkillAtUnit(CUnit* unit, const SkillStartRequest& request);
 int SkillsStartSkillAtPoint(CUnit* unit, const SkillStartRequest& request);
 int ClientSkillsDoSkill(CUnit* unit, std::int32_t skill, std::int32_t level, std::uint16_t itemEffect);

@@ -275,7 +275,7 @@ int ClientSkillsHasAmmunition(CUnit* unit)
     // check finds no ammunition for it either.
     if (!weapon && inv && ClientSkillsHasRangedWeaponClass(unit))
         for (std::int32_t hand : {4, 5})
-            if (Unit* held = InventoryGetItemAtBodyLoc(inv, hand); held && ItemsGetShootsType(held) > 0)
+            if (Unit* held = InventoryGetItemAtBodyLoc(inv, hand); held && ItemsGetShootsType(held) != 0)
             {
                 weapon = held;
                 break;
@@ -284,7 +284,7 @@ int ClientSkillsHasAmmunition(CUnit* unit)
         return 1;
     if (!inv)
         return 0;
-    const bool shoots = ItemsGetShootsType(weapon) > 0;
+    const bool shoots = ItemsGetShootsType(weapon) != 0;
     const CSkill* used = CSkillsGetUsedSkill(unit);
     if (shoots && used && used->id == 0 && StatsGetUnitStat(weapon, kStatArrowLevel, 0) > 0)
         return 1;

@@ -21,7 +21,6 @@ namespace
 {
 constexpr std::int32_t kRightHand = 4, kLeftHand = 5, kLastBodyLoc = 10;
 // An unlinked quiver column reads 0xFFFF: such a type needs no ammunition.
-constexpr std::int32_t kNoQuiver = 0xFFFF;
 constexpr std::int32_t kTypeThrowingWeapon = 45, kTypeGem = 20, kTypeRune = 74;
 constexpr std::uint32_t kMonsterKeepsEquipment = 0x200;
 constexpr int kNestLimit = 8;
@@ -90,7 +89,7 @@ bool sMeets(CUnit* holder, Unit* rec, Unit* item)
     if (!ItemsCheckRequirements(item, rec, 0, nullptr, nullptr, nullptr))
         return false;
     const std::int32_t quiver = ItemsGetQuiverType(item);
-    if (quiver == 0 || quiver == kNoQuiver)
+    if (quiver == 0)
         return true;
     (void)holder;
     Unit* here = InventoryGetItemAtBodyLoc(rec->inventory, kRightHand);

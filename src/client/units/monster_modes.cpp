@@ -127,11 +127,7 @@ void sAimAtTarget(CUnit* unit)
         sFaceTo(unit, t->x, t->y);
 }
 
-void sSetMode(CUnit* unit, std::int32_t mode)
-{
-    CUnitSetMode(unit, mode);
-    UnitSndPlayModeSound(unit, mode);
-}
+void sSetMode(CUnit* unit, std::int32_t mode) { SetUnitMode(unit, mode); }
 
 void sStand(CUnit* unit)
 {
@@ -941,16 +937,12 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             const auto skill = static_cast<std::int32_t>(p->word[0]);
             if (p->word[4])
                 CSkillsSetBaseLevel(unit, skill, static_cast<std::int32_t>(p->word[4]), 0);
-            CSkill* chosen = CSkillsGetSkill(unit, skill);
-            CSkillsSetUsedSkill(unit, chosen);
-            // The mode a hireling's row gave the skill, else the one the class lists for it; a
-            // skill neither lists casts as S1.
-            std::int32_t mode = CMON_S1;
-            for (int i = 0; i < MONSTATS_SKILLS; ++i)
-                if (r.stats->nSkill[i] == skill && r.stats->nSkillMode[i] < CMON_MODES)
-                    mode = r.stats->nSkillMode[i];
-            if (chosen && chosen->mode >= 0 && chosen->mode < CMON_MODES)
-                mode = chosen->mode;
+            CSkillsSetUsedSkill(unit, CSkillsGetSkill(unit, skill));
+            // The skill start asks the same mode, so it neither sets nor sounds another; a skill
+            // that names none casts as S1.
+            std::int32_t mode = ClientSkillsGetModeOfUnit(unit, skill);
+            if (mode <= 0)
+                mode = CMON_S1;
             if (mode == CMON_SQ)
                 CMonsterPlaySequenceComponents(unit, skill);
             sSetMode(unit, mode);

@@ -547,6 +547,16 @@ void CUnitSetMode(CUnit* unit, std::int32_t mode)
         PlayerStartAnimation(unit);
 }
 
+void SetUnitMode(CUnit* unit, std::int32_t mode)
+{
+    if (!unit)
+        return;
+    const bool changed = unit->mode != mode;
+    CUnitSetMode(unit, mode);
+    if (changed)
+        UnitSndPlayModeSound(unit, mode);
+}
+
 void CUnitUpdateAll()
 {
     // Server missiles, local missiles and objects, the other server units, local monsters.

@@ -135,6 +135,9 @@ DungeonRoom* CUnitFindRoomForUnit(std::int32_t x, std::int32_t y);
 // Moves a unit; a dead or inactive unit stays, and so does one sent to a point in no room.
 void CUnitPlaceUnit(CUnit* unit, std::int32_t x, std::int32_t y, int flash);
 void CUnitSetMode(CUnit* unit, std::int32_t mode);
+// CUnitSetMode, and the new mode's sound when the mode changed (once per change, however
+// many callers set it).
+void SetUnitMode(CUnit* unit, std::int32_t mode);
 
 // When the act's day period differs from the one seen last, every object of the main and then
 // the local table takes the new light; the count of objects refreshed (0 when unchanged).

@@ -30,9 +30,6 @@ constexpr std::int32_t kAltLeftHand = 12;
 
 bool sWeapon(const Unit* item) { return ItemsCheckItemType(item, ITEM_TYPE_WEAPON) != 0; }
 
-// A type column names a type only inside the table (an empty one reads as 0xFFFF).
-bool sNamesType(std::int32_t type) { return type > 0 && type < DataTblsGetItemTypesCount(); }
-
 std::int32_t sOtherHand(std::int32_t location)
 {
     switch (location)
@@ -66,10 +63,9 @@ int InventoryCanWieldTogether(const Unit* unit, const Unit* a, const Unit* b)
     if (!a || !b)
         return 1;
     const std::int32_t shootsA = ItemsGetShootsType(a), shootsB = ItemsGetShootsType(b);
-    if ((sNamesType(shootsA) && ItemsCheckItemType(b, shootsA)) ||
-        (sNamesType(shootsB) && ItemsCheckItemType(a, shootsB)))
+    if ((shootsA && ItemsCheckItemType(b, shootsA)) || (shootsB && ItemsCheckItemType(a, shootsB)))
         return 1;
-    if (sNamesType(ItemsGetQuiverType(a)) || sNamesType(ItemsGetQuiverType(b)))
+    if (ItemsGetQuiverType(a) || ItemsGetQuiverType(b))
         return 0;
     if ((ItemsIsTwoHanded(a) && !ItemsIsOneOrTwoHandedFor(unit, a)) ||
         (ItemsIsTwoHanded(b) && !ItemsIsOneOrTwoHandedFor(unit, b)))

@@ -83,8 +83,6 @@ std::int32_t ItemsRecordGetItemType(std::int32_t index) { return sFatalIndex(ind
         const ItemTypesRecord* type = ItemsGetTypeRecord(item);                                                   \
         return type ? static_cast<std::int32_t>(type->column) : (fallback);                                       \
     }
-MX_TYPE_COLUMN(ItemsGetShootsType, wShoots, 0)
-MX_TYPE_COLUMN(ItemsGetQuiverType, wQuiver, 0)
 MX_TYPE_COLUMN(ItemsIsThrowable, nThrowable, 0)
 MX_TYPE_COLUMN(ItemsGetTypeReload, nReload, 0)
 MX_TYPE_COLUMN(ItemsGetTypeReequip, nReEquip, 0)
@@ -98,10 +96,31 @@ MX_TYPE_COLUMN(ItemsGetVarInvGfx, nVarInvGfx, 0)
 MX_TYPE_COLUMN(ItemsGetStaffModsClass, nStaffMods, 7)
 #undef MX_TYPE_COLUMN
 
+namespace
+{
+// An empty link cell reads 0xFFFF; any value that names no item type means none.
+std::int32_t sTypeLink(std::uint16_t link)
+{
+    return link < DataTblsGetItemTypesCount() ? static_cast<std::int32_t>(link) : 0;
+}
+} // namespace
+
+std::int32_t ItemsGetShootsType(const Unit* item)
+{
+    const ItemTypesRecord* type = ItemsGetTypeRecord(item);
+    return type ? sTypeLink(type->wShoots) : 0;
+}
+
+std::int32_t ItemsGetQuiverType(const Unit* item)
+{
+    const ItemTypesRecord* type = ItemsGetTypeRecord(item);
+    return type ? sTypeLink(type->wQuiver) : 0;
+}
+
 std::int32_t ItemsTypeGetQuiver(std::int32_t type)
 {
     const ItemTypesRecord* record = DataTblsGetItemTypesRecord(type);
-    return record ? record->wQuiver : 0;
+    return record ? sTypeLink(record->wQuiver) : 0;
 }
 
 std::int32_t ItemsTypeIsThrowable(std::int32_t type)

@@ -203,11 +203,8 @@ bool SkillsCheckItemTypes(Unit* item, Unit* other, const SkillsRecord* row, int 
     const std::int32_t id = row->wSkill;
     if (ItemsTestFlag(item, kItemFlagNoStrike))
         return id == 0;
-    // An empty shoots column reads 0xFFFF: such a weapon needs no ammunition.
-    std::int32_t shoots = ItemsGetShootsType(item);
-    if (shoots >= DataTblsGetItemTypesCount())
-        shoots = 0;
-    if (shoots <= 0 || DataTblsSkillHasFlag(row, SKILLS_FLAG_NO_AMMO) ||
+    const std::int32_t shoots = ItemsGetShootsType(item);
+    if (shoots == 0 || DataTblsSkillHasFlag(row, SKILLS_FLAG_NO_AMMO) ||
         (id == 0 && StatsGetUnitStat(item, kStatArrowLevel, 0) != 0))
         return true;
     if (!other || !ItemsCheckItemType(other, shoots))

@@ -522,13 +522,13 @@ int ItemModeFindFreeBodyLoc(Unit* unit, Unit* item, std::int32_t* location, int 
         return 0;
     Inventory* inv = unit->inventory;
     const std::int32_t quiver = ItemsGetQuiverType(item);
-    if (quiver > 0 && quiver < DataTblsGetItemTypesCount())
+    if (quiver != 0)
     {
         Unit* weapon = InventoryGetItemAtBodyLoc(inv, INVENTORY_RIGHT_HAND);
         if (!weapon)
             weapon = InventoryGetItemAtBodyLoc(inv, INVENTORY_LEFT_HAND);
         const std::int32_t shoots = weapon ? ItemsGetShootsType(weapon) : 0;
-        if (shoots <= 0 || shoots >= DataTblsGetItemTypesCount() || !ItemsCheckItemType(item, shoots))
+        if (shoots == 0 || !ItemsCheckItemType(item, shoots))
             return 0;
     }
     std::int32_t one = 0, two = 0;

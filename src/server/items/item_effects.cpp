@@ -31,7 +31,6 @@ constexpr std::int32_t kTypeRune = 74;
 constexpr std::int32_t kBodyLocFirst = 1, kBodyLocLast = 10;
 constexpr std::int32_t kRightHand = 4, kLeftHand = 5;
 constexpr std::uint32_t kWornMode = 1, kStoredMode = 0;
-constexpr std::int32_t kNoQuiver = 0xFFFF;
 constexpr std::uint32_t kAnyPending = 0xFFFFFFFFu;
 
 bool sIsCorpse(Unit* unit)
@@ -135,9 +134,8 @@ int ItemModeMeetsRequirements(Unit* unit, Unit* item)
 {
     if (!unit || !item || !ItemsCheckRequirements(item, unit, 0, nullptr, nullptr, nullptr))
         return 0;
-    // An unlinked quiver column reads 0xFFFF: such a type needs no ammunition.
     const std::int32_t quiver = ItemsGetQuiverType(item);
-    if (quiver == 0 || quiver == kNoQuiver)
+    if (quiver == 0)
         return 1;
     const std::int32_t other = ItemsGetBodyLoc(item) == kRightHand ? kLeftHand : kRightHand;
     Unit* ammo = unit->inventory ? InventoryGetItemAtBodyLoc(unit->inventory, other) : nullptr;

@@ -384,7 +384,7 @@ int ItemModePickupItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int*
     // Stackable items of an autostack type fill stacks first: ammunition the worn stacks
     // before those of the main grid.
     const std::int32_t quiver = ItemsGetQuiverType(item);
-    bool worn = quiver > 0 && quiver < DataTblsGetItemTypesCount();
+    bool worn = quiver != 0;
     for (Unit* stack = nullptr; ItemsIsAutoStack(item) && sStat(item, kStatQuantity) > 0;)
     {
         stack = worn ? InventoryFindStackableEquipped(player->inventory, item, stack)

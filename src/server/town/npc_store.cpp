@@ -398,6 +398,8 @@ int NpcSellItem(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint32_
             NpcRepairItem(game, copy, nullptr);
             copy->flagsEx |= ITEM_UNITFLAGEX_STORE;
             InventoryAddChangedItem(entry->stock, copy);
+            // The NPC's next update shows the copy to every client trading at it.
+            UnitsSetInventoryChanged(npc, 1);
             price = std::min(price, sPrice(game, player, copy, npc, 1));
         }
     }

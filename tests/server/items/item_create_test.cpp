@@ -2,6 +2,8 @@
 // the fallbacks, base stats, refusals, copies, and a seeded run pinned by its items.
 #include "items_fixture.h"
 
+#include <algorithm>
+#include <climits>
 #include <set>
 
 #include "model/items/item_queries.h"
@@ -191,6 +193,50 @@ TEST_F(ItemsTest, BaseStatsGoldStacksAndEthereal)
     Unit* plain = ItemsCreateItem(game_, &n, 0);
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(ItemsIsEthereal(plain));
+}
+
+// The shoots and quiver columns name another item type or none (an empty cell): only a missile
+// weapon shoots and only its ammunition has a quiver type, so only ammunition rolls its stack as
+// ammunition and a stackable throwing weapon still gets its weapon stats.
+TEST_F(ItemsTest, OnlyMissileWeaponsShootAndOnlyAmmunitionHasAQuiverType)
+{
+    struct Case
+    {
+        const char* code;
+        const char* shoots; // item type codes, "" for none
+        const char* quiver;
+        std::int32_t minQuantity, maxQuantity; // 0 for an item that is no stack
+        bool damage;                           // the weapon's damage stats are set
+    };
+    const Case cases[] = {
+        {"ssd", "", "", 0, 0, true},  {"sbw", "arrw", "arrw", 0, 0, true}, {"aqv", "", "bow", 40, 350, false},
+        {"key", "", "", 1, 6, false}, {"tkf", "", "", 8, 20, true},        {"hp1", "", "", 0, 0, false},
+    };
+    const auto type = [](const char* code)
+    { return *code ? DataTblsGetItemTypeFromCode(ExcelMakeCode(code)) : 0; };
+    for (const Case& c : cases)
+    {
+        ASSERT_GE(type(c.shoots), 0) << c.code;
+        ASSERT_GE(type(c.quiver), 0) << c.code;
+        std::int32_t least = INT32_MAX, most = 0;
+        for (std::uint32_t seed = 1; seed <= 30; ++seed)
+        {
+            SeedInitLow(&game_->seed, seed);
+            Unit* item = Make(c.code, 10, ITEM_QUALITY_NORMAL);
+            ASSERT_NE(item, nullptr) << c.code;
+            EXPECT_EQ(ItemsGetShootsType(item), type(c.shoots)) << c.code;
+            EXPECT_EQ(ItemsGetQuiverType(item), type(c.quiver)) << c.code;
+            const bool damage = StatsGetUnitBaseStat(item, 22, 0) > 0 || StatsGetUnitBaseStat(item, 24, 0) > 0;
+            EXPECT_EQ(damage, c.damage) << c.code;
+            const std::int32_t n = StatsGetUnitBaseStat(item, ITEM_STAT_QUANTITY, 0);
+            least = std::min(least, n), most = std::max(most, n);
+            SUnitRemoveUnit(game_, item);
+        }
+        EXPECT_GE(least, c.minQuantity) << c.code;
+        EXPECT_LE(most, c.maxQuantity) << c.code;
+    }
+    EXPECT_EQ(ItemsTypeGetQuiver(type("bow")), type("arrw"));
+    EXPECT_EQ(ItemsTypeGetQuiver(type("swor")), 0);
 }
 
 TEST_F(ItemsTest, AFailedRollIsSuperiorWithItsFlag)
