@@ -59,14 +59,6 @@ void sScaleDurability(Unit* item, std::int32_t factor)
         sSet(item, stat, std::min(255, sBase(item, stat) * factor));
 }
 
-// An empty quiver column reads 0xFFFF: only a type it names makes ammunition, so throwing
-// weapons still roll their durability and damage.
-bool sIsAmmunition(const Unit* item)
-{
-    const std::int32_t quiver = ItemsGetQuiverType(item);
-    return quiver > 0 && quiver < DataTblsGetItemTypesCount();
-}
-
 void sRollDurability(Unit* item, const ItemsRecord* base)
 {
     const std::int32_t d = base->nDurability;
@@ -512,7 +504,7 @@ int ItemsInitItemStats(SGAMEDATA* game, Unit* item, ItemCreateParams* params, in
         }
         sSet(item, kStatGold, std::max(0, amount));
     }
-    else if (sIsAmmunition(item) && ItemsIsStackable(item))
+    else if (ItemsGetQuiverType(item) && ItemsIsStackable(item))
         sSet(item, ITEM_STAT_QUANTITY, std::max(1, sRollStack(item, base->nMinStack, base->nMaxStack, params)));
     else if (ItemsCheckItemType(item, kTypeArmor))
     {
