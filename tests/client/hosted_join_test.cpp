@@ -923,16 +923,24 @@ void sMapPump()
 TEST_F(HostedJoin, TheClientsCollisionMapOfTheTownIsTheServers)
 {
     ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
-    sMapCheck = MapCheck{};
-    Settings(0);
-    settings_.GAMETYPE = GAME_SINGLE;
-    Pump(sMapPump);
-    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
-    ASSERT_TRUE(sMapCheck.done);
-    EXPECT_GT(sMapCheck.rooms, 1);
-    EXPECT_GT(sMapCheck.subtiles, 1000);
-    EXPECT_EQ(sMapCheck.serverless, 0) << "the client built rooms the server does not hold";
-    EXPECT_EQ(sMapCheck.apart, 0) << sMapCheck.firstApart;
+    // Seeds that lay the town at different spots of the act, with its objects placed anew.
+    for (const std::uint32_t seed : {7u, 4242u, 900001u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        sMapCheck = MapCheck{};
+        sLoaded = false;
+        ClientGetLocalServer().setFixedSeed(seed);
+        Settings(0);
+        settings_.GAMETYPE = GAME_SINGLE;
+        Pump(sMapPump);
+        EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+        ASSERT_TRUE(sMapCheck.done);
+        EXPECT_GT(sMapCheck.rooms, 1);
+        EXPECT_GT(sMapCheck.subtiles, 1000);
+        EXPECT_EQ(sMapCheck.serverless, 0) << "the client built rooms the server does not hold";
+        EXPECT_EQ(sMapCheck.apart, 0) << sMapCheck.firstApart;
+    }
+    ClientGetLocalServer().setFixedSeed(0xFFFFFFFF);
 }
 
 // Leaves a second after the game has loaded, noting the roster first.
