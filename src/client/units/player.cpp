@@ -21,6 +21,7 @@
 #include "levels/dungeon.h"
 #include "model/paths/dynamic_path.h"
 #include "model/paths/path_types.h"
+#include "model/room_hooks.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "platform/byte_order.h"
@@ -81,7 +82,10 @@ bool sRoute(CUnit* unit, CPlayerPath& p, const CUnit* target)
 {
     p.route.clear();
     p.nextPoint = 0;
-    if (!unit->player || !unit->room)
+    // A target beyond the rooms near the unit is one the client cannot route to: walk straight
+    // and let the server's resync place the hero.
+    const std::int32_t tx = target ? target->x : p.targetX, ty = target ? target->y : p.targetY;
+    if (!unit->player || !unit->room || !RoomFindForSubtile(unit->room, tx, ty))
         return true;
     Unit body{};
     body.unitType = UNIT_PLAYER;
