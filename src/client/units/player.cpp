@@ -19,6 +19,11 @@
 #include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
+#include "model/paths/dynamic_path.h"
+#include "model/paths/path_types.h"
+#include "model/room_hooks.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "platform/byte_order.h"
 #include "tables/composit.h"
 #include "tables/general_tables.h"
@@ -68,6 +73,52 @@ void sStop(CUnit* unit)
 {
     if (CPlayerPath* p = CUnitGetPath(unit))
         p->active = false;
+}
+
+// A player's move follows the path the server computes for the same request, over the client's
+// copy of the rooms' collision: a straight walk would cross what the server walks round or stops
+// at, and the server would put the hero back. False when that path has no point.
+bool sRoute(CUnit* unit, CPlayerPath& p, const CUnit* target)
+{
+    p.route.clear();
+    p.nextPoint = 0;
+    // A target beyond the rooms near the unit is one the client cannot route to: walk straight
+    // and let the server's resync place the hero.
+    const std::int32_t tx = target ? target->x : p.targetX, ty = target ? target->y : p.targetY;
+    if (!unit->player || !unit->room || !RoomFindForSubtile(unit->room, tx, ty))
+        return true;
+    Unit body{};
+    body.unitType = UNIT_PLAYER;
+    body.classId = unit->classId;
+    DynamicPath* path = PathAlloc(0, nullptr, unit->x, unit->y, &body, 1);
+    // The client's map holds no unit footprints, and this path must add none.
+    PathSetFootprintMask(path, 0);
+    PathSetRoom(path, unit->room);
+    Unit aim{};
+    StaticPosition aimAt{};
+    if (target)
+    {
+        aim.unitType = target->type;
+        aim.classId = target->classId;
+        aim.mode = static_cast<std::uint32_t>(target->mode);
+        aimAt.x = static_cast<std::uint32_t>(target->x), aimAt.y = static_cast<std::uint32_t>(target->y);
+        if (UnitsIsStaticType(aim.unitType))
+            aim.position = &aimAt;
+        else
+            PathAlloc(0, nullptr, target->x, target->y, &aim, 1);
+        PathSetTargetUnit(path, &aim);
+    }
+    else
+        PathSetTarget(path, p.targetX, p.targetY);
+    std::int32_t count = PathCompute(path, &body, 0) > 0 ? 0 : -1;
+    if (count == 0)
+        for (const PathPoint* q = PathGetPoints(path, &count); q && count > 0; ++q, --count)
+            p.route.emplace_back(q->x, q->y);
+    PathSetTargetUnit(path, nullptr);
+    if (target && !UnitsIsStaticType(aim.unitType))
+        PathFree(0, UnitsGetPath(&aim));
+    PathFree(0, path);
+    return !p.route.empty();
 }
 
 void sFace(CPlayerPath& p, std::int64_t dx, std::int64_t dy)
@@ -340,9 +391,9 @@ bool CUnitPathToPoint(CUnit* unit, std::int32_t x, std::int32_t y)
     CPlayerPath& p = *path;
     p.targetX = x, p.targetY = y;
     p.toUnit = false;
-    p.active = true;
     p.stepLimit = 0;
-    return true;
+    p.active = sRoute(unit, p, nullptr);
+    return p.active;
 }
 
 bool CUnitPathToUnit(CUnit* unit, std::uint32_t type, std::uint32_t id)
@@ -355,9 +406,9 @@ bool CUnitPathToUnit(CUnit* unit, std::uint32_t type, std::uint32_t id)
     p.targetX = target->x, p.targetY = target->y;
     p.toUnit = true;
     p.targetUnitType = type, p.targetUnitId = id;
-    p.active = true;
     p.stepLimit = 0;
-    return true;
+    p.active = sRoute(unit, p, target);
+    return p.active;
 }
 
 bool CUnitMoveStep(CUnit* unit)
@@ -382,15 +433,19 @@ bool CUnitMoveStep(CUnit* unit)
             return true;
         }
     }
-    const std::int64_t dx = std::int64_t{sCentre(p.targetX)} - p.px, dy = std::int64_t{sCentre(p.targetY)} - p.py;
+    // Along a route the aim is its next point, and its last point ends the move.
+    const bool routed = p.nextPoint < p.route.size();
+    const std::int32_t aimX = routed ? p.route[p.nextPoint].first : p.targetX;
+    const std::int32_t aimY = routed ? p.route[p.nextPoint].second : p.targetY;
+    const std::int64_t dx = std::int64_t{sCentre(aimX)} - p.px, dy = std::int64_t{sCentre(aimY)} - p.py;
     const double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
     sFace(p, dx, dy);
     bool ended = false;
     std::uint32_t nx = 0, ny = 0;
     if (dist <= p.velocity)
     {
-        nx = sCentre(p.targetX), ny = sCentre(p.targetY);
-        ended = !p.toUnit;
+        nx = sCentre(aimX), ny = sCentre(aimY);
+        ended = routed ? ++p.nextPoint == p.route.size() : !p.toUnit;
     }
     else
     {
