@@ -19,6 +19,7 @@
 #include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
+#include "model/collision_map.h"
 #include "model/paths/dynamic_path.h"
 #include "model/paths/path_types.h"
 #include "model/room_hooks.h"
@@ -75,6 +76,64 @@ void sStop(CUnit* unit)
         p->active = false;
 }
 
+// The walkers near a route stamp their footprints into the client's map for its search, as the
+// server's units stand in the server's map: a path the server bends round a player or a monster
+// must bend on the client too. The subtiles they touch are put back as they were after it.
+class WalkerStamps
+{
+  public:
+    WalkerStamps(CUnit* walker) : walker_(walker)
+    {
+        for (std::uint32_t type : {CUNIT_PLAYER, CUNIT_MONSTER})
+            CUnitForEachMain(
+                type, [](CUnit* u, void* c) { static_cast<WalkerStamps*>(c)->stamp(u); }, this);
+    }
+    ~WalkerStamps()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+        {
+            CollisnClearMaskAt(it->room, it->x, it->y, 0xFFFF);
+            CollisnSetMaskAt(it->room, it->x, it->y, it->mask);
+        }
+    }
+    WalkerStamps(const WalkerStamps&) = delete;
+    WalkerStamps& operator=(const WalkerStamps&) = delete;
+
+  private:
+    struct Saved
+    {
+        DungeonRoom* room;
+        std::int32_t x, y;
+        std::uint16_t mask;
+    };
+    // Near enough to matter: inside the rooms the walker's own room knows.
+    void stamp(CUnit* u)
+    {
+        const bool dead =
+            u->type == CUNIT_PLAYER ? (u->mode == 0 || u->mode == 17) : (u->mode == 0 || u->mode == 12);
+        DungeonRoom* room = u == walker_ || dead || IsUnitInactive(u) || !walker_->room
+                                ? nullptr
+                                : RoomFindForSubtile(walker_->room, u->x, u->y);
+        if (!room || !DungeonGetRoomCollisionMap(room))
+            return;
+        for (std::int32_t dy = -1; dy <= 1; ++dy)
+            for (std::int32_t dx = -1; dx <= 1; ++dx)
+                if (DungeonRoom* at = RoomFindForSubtile(room, u->x + dx, u->y + dy))
+                    saved_.push_back(
+                        {at, u->x + dx, u->y + dy, CollisnGetMaskAt(at, u->x + dx, u->y + dy, 0xFFFF)});
+        Unit body{};
+        body.unitType = u->type;
+        body.classId = u->classId;
+        body.mode = static_cast<std::uint32_t>(u->mode);
+        DynamicPath* path = PathAlloc(0, nullptr, u->x, u->y, &body, 1);
+        PathSetRoom(path, room);
+        PathAddUnitCollision(&body);
+        PathFree(0, path);
+    }
+    CUnit* walker_;
+    std::vector<Saved> saved_;
+};
+
 // A player's move follows the path the server computes for the same request, over the client's
 // copy of the rooms' collision: a straight walk would cross what the server walks round or stops
 // at, and the server would put the hero back. False when that path has no point.
@@ -87,6 +146,7 @@ bool sRoute(CUnit* unit, CPlayerPath& p, const CUnit* target)
     const std::int32_t tx = target ? target->x : p.targetX, ty = target ? target->y : p.targetY;
     if (!unit->player || !unit->room || !RoomFindForSubtile(unit->room, tx, ty))
         return true;
+    const WalkerStamps walkers(unit);
     Unit body{};
     body.unitType = UNIT_PLAYER;
     body.classId = unit->classId;
@@ -392,8 +452,9 @@ bool CUnitPathToPoint(CUnit* unit, std::int32_t x, std::int32_t y)
     p.targetX = x, p.targetY = y;
     p.toUnit = false;
     p.stepLimit = 0;
-    p.active = sRoute(unit, p, nullptr);
-    return p.active;
+    p.route.clear();
+    p.active = true;
+    return true;
 }
 
 bool CUnitPathToUnit(CUnit* unit, std::uint32_t type, std::uint32_t id)
@@ -407,9 +468,32 @@ bool CUnitPathToUnit(CUnit* unit, std::uint32_t type, std::uint32_t id)
     p.toUnit = true;
     p.targetUnitType = type, p.targetUnitId = id;
     p.stepLimit = 0;
-    p.active = sRoute(unit, p, target);
+    p.route.clear();
+    p.active = true;
+    return true;
+}
+
+namespace
+{
+// Walks and runs go the way the server's path for them goes; skill moves keep their own movement.
+bool sWalkToPoint(CUnit* unit, std::int32_t x, std::int32_t y)
+{
+    if (!CUnitPathToPoint(unit, x, y))
+        return false;
+    CPlayerPath& p = *CUnitGetPath(unit);
+    p.active = sRoute(unit, p, nullptr);
     return p.active;
 }
+
+bool sWalkToUnit(CUnit* unit, std::uint32_t type, std::uint32_t id)
+{
+    if (!CUnitPathToUnit(unit, type, id))
+        return false;
+    CPlayerPath& p = *CUnitGetPath(unit);
+    p.active = sRoute(unit, p, FindUnit(id, type));
+    return p.active;
+}
+} // namespace
 
 bool CUnitMoveStep(CUnit* unit)
 {
@@ -552,10 +636,10 @@ int PlayerHandleModeEvent(int e, CUnit* unit, const ModeEventParams& params, int
     {
     case 0:
         path.velocity = PlayerWalkVelocity(unit);
-        return sWalkOrStand(unit, CUnitPathToUnit(unit, p.word[0], p.word[1]), walk, stand);
+        return sWalkOrStand(unit, sWalkToUnit(unit, p.word[0], p.word[1]), walk, stand);
     case 1:
         path.velocity = PlayerWalkVelocity(unit);
-        return sWalkOrStand(unit, CUnitPathToPoint(unit, x, y), walk, stand);
+        return sWalkOrStand(unit, sWalkToPoint(unit, x, y), walk, stand);
     case 2:
         unit->targetType = p.word[0], unit->targetId = p.word[1];
         unit->lastInteraction = p.word[1];
@@ -616,10 +700,10 @@ int PlayerHandleModeEvent(int e, CUnit* unit, const ModeEventParams& params, int
         return sSkillEvent(unit, p, true, stand);
     case 23:
         path.velocity = PlayerRunVelocity(unit);
-        return sWalkOrStand(unit, CUnitPathToPoint(unit, x, y), 3, stand);
+        return sWalkOrStand(unit, sWalkToPoint(unit, x, y), 3, stand);
     case 24:
         path.velocity = PlayerRunVelocity(unit);
-        return sWalkOrStand(unit, CUnitPathToUnit(unit, p.word[0], p.word[1]), 3, stand);
+        return sWalkOrStand(unit, sWalkToUnit(unit, p.word[0], p.word[1]), 3, stand);
     case 25:
         sSetMode(unit, 13);
         sStop(unit);
