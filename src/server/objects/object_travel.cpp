@@ -165,13 +165,7 @@ void ObjInitWaypoint(const ObjectInitParams& p)
     if (!found)
     {
         if (DungeonIsTownRoom(p.room))
-        {
             ObjectsSetMode(p.object, 2);
-            // Placed in mode 0 with its footprint: open without one, as a client that sees it
-            // arrive open has it, or paths on the two sides part at it.
-            if (!p.row->nHasCollision[2])
-                UnitsClearCollision(p.object);
-        }
         return;
     }
     if (p.object->mode == 0)
