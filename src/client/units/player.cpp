@@ -76,19 +76,19 @@ void sStop(CUnit* unit)
         p->active = false;
 }
 
-// The walkers near a route stamp their footprints into the client's map for its search, as the
-// server's units stand in the server's map: a path the server bends round a player or a monster
-// must bend on the client too. The subtiles they touch are put back as they were after it.
-class WalkerStamps
+// Other players stand in the server's map with their footprints, and the client's holds none of
+// theirs (its monsters keep their own): for the search they are stamped in as the server has
+// them, so that a path the server bends round a player bends on the client too. The subtiles
+// they touch are put back as they were after it.
+class PlayerStamps
 {
   public:
-    WalkerStamps(CUnit* walker) : walker_(walker)
+    explicit PlayerStamps(CUnit* walker) : walker_(walker)
     {
-        for (std::uint32_t type : {CUNIT_PLAYER, CUNIT_MONSTER})
-            CUnitForEachMain(
-                type, [](CUnit* u, void* c) { static_cast<WalkerStamps*>(c)->stamp(u); }, this);
+        CUnitForEachMain(
+            CUNIT_PLAYER, [](CUnit* u, void* c) { static_cast<PlayerStamps*>(c)->stamp(u); }, this);
     }
-    ~WalkerStamps()
+    ~PlayerStamps()
     {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
         {
@@ -96,8 +96,8 @@ class WalkerStamps
             CollisnSetMaskAt(it->room, it->x, it->y, it->mask);
         }
     }
-    WalkerStamps(const WalkerStamps&) = delete;
-    WalkerStamps& operator=(const WalkerStamps&) = delete;
+    PlayerStamps(const PlayerStamps&) = delete;
+    PlayerStamps& operator=(const PlayerStamps&) = delete;
 
   private:
     struct Saved
@@ -106,14 +106,13 @@ class WalkerStamps
         std::int32_t x, y;
         std::uint16_t mask;
     };
-    // Near enough to matter: inside the rooms the walker's own room knows.
+    // Near enough to matter: inside the rooms the walker's own room knows. A dead player's
+    // footprint blocks no walker.
     void stamp(CUnit* u)
     {
-        const bool dead =
-            u->type == CUNIT_PLAYER ? (u->mode == 0 || u->mode == 17) : (u->mode == 0 || u->mode == 12);
-        DungeonRoom* room = u == walker_ || dead || IsUnitInactive(u) || !walker_->room
-                                ? nullptr
-                                : RoomFindForSubtile(walker_->room, u->x, u->y);
+        const bool dead = u->mode == 0 || u->mode == 17;
+        DungeonRoom* room =
+            u == walker_ || dead || IsUnitInactive(u) ? nullptr : RoomFindForSubtile(walker_->room, u->x, u->y);
         if (!room || !DungeonGetRoomCollisionMap(room))
             return;
         for (std::int32_t dy = -1; dy <= 1; ++dy)
@@ -122,9 +121,8 @@ class WalkerStamps
                     saved_.push_back(
                         {at, u->x + dx, u->y + dy, CollisnGetMaskAt(at, u->x + dx, u->y + dy, 0xFFFF)});
         Unit body{};
-        body.unitType = u->type;
+        body.unitType = UNIT_PLAYER;
         body.classId = u->classId;
-        body.mode = static_cast<std::uint32_t>(u->mode);
         DynamicPath* path = PathAlloc(0, nullptr, u->x, u->y, &body, 1);
         PathSetRoom(path, room);
         PathAddUnitCollision(&body);
@@ -146,7 +144,7 @@ bool sRoute(CUnit* unit, CPlayerPath& p, const CUnit* target)
     const std::int32_t tx = target ? target->x : p.targetX, ty = target ? target->y : p.targetY;
     if (!unit->player || !unit->room || !RoomFindForSubtile(unit->room, tx, ty))
         return true;
-    const WalkerStamps walkers(unit);
+    const PlayerStamps players(unit);
     Unit body{};
     body.unitType = UNIT_PLAYER;
     body.classId = unit->classId;
