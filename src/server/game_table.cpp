@@ -5,6 +5,7 @@
 #include "base/registry.h"
 #include "levels/dungeon.h"
 #include "levels/presets/preset_file.h"
+#include "model/collision_map.h"
 #include "model/units/unit.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
@@ -223,6 +224,21 @@ Unit* GameFindLocalUnit(std::uint32_t unitType, std::uint32_t unitId)
     Unit* unit = GameFindUnit(game, unitType, unitId);
     GameUnlockGame(game);
     return unit;
+}
+
+bool GameLocalCollisionAt(std::int32_t x, std::int32_t y, std::uint16_t* out)
+{
+    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    if (!game)
+        return false;
+    DungeonRoom* room = nullptr;
+    for (Unit* head : game->unitHash[UNIT_PLAYER])
+        for (Unit* u = head; u && !room; u = u->nextInHash)
+            room = u->act ? DungeonFindRoomInAct(u->act, x, y) : nullptr;
+    if (room && DungeonGetRoomCollisionMap(room))
+        *out = CollisnGetMaskAt(room, x, y, 0xFFFF);
+    GameUnlockGame(game);
+    return room && DungeonGetRoomCollisionMap(room);
 }
 
 std::uint32_t GameCountPlayers(std::uint16_t number)

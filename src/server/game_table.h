@@ -121,6 +121,9 @@ SGAMEDATA* GameLockClientGame(std::int32_t clientId);
 SGAMEDATA* GameLockLocalGame();
 void GameUnlockLocalGame();
 Unit* GameFindLocalUnit(std::uint32_t unitType, std::uint32_t unitId);
+// The collision bits at a subtile of the local game's act its players are in; false where the
+// server holds no room there.
+bool GameLocalCollisionAt(std::int32_t x, std::int32_t y, std::uint16_t* out);
 std::uint32_t GameCountPlayers(std::uint16_t number);
 
 // The game server's numbering and table, which the games' start and end in

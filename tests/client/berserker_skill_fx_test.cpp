@@ -536,4 +536,65 @@ TEST_F(BerserkerSkillFx, BloodFollowsItsTargetAndTheRampageSpeedsUp)
     EXPECT_EQ(ClientSkillsGetStartFn(27)(player_, kRampage, 1), 1);
     EXPECT_EQ(CStatsGetUnitStat(player_, 68), rate + 20);
 }
+
+// The hero's own walk goes where the server's path for it goes: round a wall, a monster or
+// another player on its line (a dead player does not stop it), and the other players'
+// footprints stay out of the client's map once the path is found.
+TEST_F(BerserkerSkillFx, AWalkGoesRoundWhatStandsInItsWayAndLeavesTheMapAsItWas)
+{
+    enum Blocker
+    {
+        kNothing,
+        kWall,
+        kMonster,
+        kPlayer,
+        kDeadPlayer
+    };
+    const struct
+    {
+        Blocker blocker;
+        bool crosses;
+    } cases[] = {{kNothing, true}, {kWall, false}, {kMonster, false}, {kPlayer, false}, {kDeadPlayer, true}};
+    const std::int32_t bx = X(54), by = Y(50);
+    auto masks = [&]
+    {
+        std::vector<std::uint16_t> m;
+        for (std::int32_t y = by - 3; y <= by + 3; ++y)
+            for (std::int32_t x = bx - 3; x <= bx + 3; ++x)
+                m.push_back(CollisnGetMaskAt(CUnitFindRoomForUnit(x, y), x, y, 0xFFFF));
+        return m;
+    };
+    for (const auto& c : cases)
+    {
+        Place(player_, 50, 50);
+        player_->mode = 1;
+        CUnit* other = nullptr;
+        if (c.blocker == kWall)
+            CollisnSetMaskAt(RoomAt(54, 50), bx, by, 0x1);
+        else if (c.blocker == kMonster)
+            other = Monster(70, 54, 50);
+        else if (c.blocker != kNothing)
+        {
+            ASSERT_NE(other = CUnitCreateSimple(2, 0, bx, by, "Other"), nullptr);
+            other->mode = c.blocker == kDeadPlayer ? 17 : 1;
+        }
+        const std::vector<std::uint16_t> before = masks();
+        ModeEventParams to;
+        to.word[0] = static_cast<std::uint32_t>(X(60)), to.word[1] = static_cast<std::uint32_t>(Y(50));
+        ASSERT_EQ(DispatchUnitModeEvent(1, player_, to, 0), 1) << c.blocker;
+        EXPECT_EQ(masks(), before) << c.blocker;
+        bool crossed = false;
+        for (int frame = 0; frame < 300 && player_->mode == 2; ++frame)
+        {
+            CUnitUpdateAll();
+            crossed = crossed || (player_->x == bx && player_->y == by);
+        }
+        EXPECT_EQ(player_->x, X(60)) << c.blocker;
+        EXPECT_EQ(player_->y, Y(50)) << c.blocker;
+        EXPECT_EQ(crossed, c.crosses) << c.blocker;
+        CollisnClearMaskAt(RoomAt(54, 50), bx, by, 0x1);
+        if (other)
+            CUnitFreeUnit(other);
+    }
+}
 } // namespace

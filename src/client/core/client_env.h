@@ -33,6 +33,8 @@ struct ClientLocalServer
     bool (*findUnit)(std::uint32_t type, std::uint32_t id, ClientServerUnit* out);
     // The game's least player count (1 to 8), taken under the server's game lock.
     void (*setMinPlayers)(std::uint32_t count);
+    // The server's collision bits at a subtile of the local game; false where it holds no room.
+    bool (*collisionAt)(std::int32_t x, std::int32_t y, std::uint16_t* out);
 };
 void ClientSetLocalServer(const ClientLocalServer& server);
 

@@ -19,6 +19,12 @@
 #include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
+#include "model/collision_map.h"
+#include "model/paths/dynamic_path.h"
+#include "model/paths/path_types.h"
+#include "model/room_hooks.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "platform/byte_order.h"
 #include "tables/composit.h"
 #include "tables/general_tables.h"
@@ -68,6 +74,109 @@ void sStop(CUnit* unit)
 {
     if (CPlayerPath* p = CUnitGetPath(unit))
         p->active = false;
+}
+
+// Other players stand in the server's map with their footprints, and the client's holds none of
+// theirs (its monsters keep their own): for the search they are stamped in as the server has
+// them, so that a path the server bends round a player bends on the client too. The subtiles
+// they touch are put back as they were after it.
+class PlayerStamps
+{
+  public:
+    explicit PlayerStamps(CUnit* walker) : walker_(walker)
+    {
+        CUnitForEachMain(
+            CUNIT_PLAYER, [](CUnit* u, void* c) { static_cast<PlayerStamps*>(c)->stamp(u); }, this);
+    }
+    ~PlayerStamps()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+        {
+            CollisnClearMaskAt(it->room, it->x, it->y, 0xFFFF);
+            CollisnSetMaskAt(it->room, it->x, it->y, it->mask);
+        }
+    }
+    PlayerStamps(const PlayerStamps&) = delete;
+    PlayerStamps& operator=(const PlayerStamps&) = delete;
+
+  private:
+    struct Saved
+    {
+        DungeonRoom* room;
+        std::int32_t x, y;
+        std::uint16_t mask;
+    };
+    // Near enough to matter: inside the rooms the walker's own room knows. A dead player's
+    // footprint blocks no walker.
+    void stamp(CUnit* u)
+    {
+        const bool dead = u->mode == 0 || u->mode == 17;
+        DungeonRoom* room =
+            u == walker_ || dead || IsUnitInactive(u) ? nullptr : RoomFindForSubtile(walker_->room, u->x, u->y);
+        if (!room || !DungeonGetRoomCollisionMap(room))
+            return;
+        for (std::int32_t dy = -1; dy <= 1; ++dy)
+            for (std::int32_t dx = -1; dx <= 1; ++dx)
+                if (DungeonRoom* at = RoomFindForSubtile(room, u->x + dx, u->y + dy))
+                    saved_.push_back(
+                        {at, u->x + dx, u->y + dy, CollisnGetMaskAt(at, u->x + dx, u->y + dy, 0xFFFF)});
+        Unit body{};
+        body.unitType = UNIT_PLAYER;
+        body.classId = u->classId;
+        DynamicPath* path = PathAlloc(0, nullptr, u->x, u->y, &body, 1);
+        PathSetRoom(path, room);
+        PathAddUnitCollision(&body);
+        PathFree(0, path);
+    }
+    CUnit* walker_;
+    std::vector<Saved> saved_;
+};
+
+// A player's move follows the path the server computes for the same request, over the client's
+// copy of the rooms' collision: a straight walk would cross what the server walks round or stops
+// at, and the server would put the hero back. False when that path has no point.
+bool sRoute(CUnit* unit, CPlayerPath& p, const CUnit* target)
+{
+    p.route.clear();
+    p.nextPoint = 0;
+    // A target beyond the rooms near the unit is one the client cannot route to: walk straight
+    // and let the server's resync place the hero.
+    const std::int32_t tx = target ? target->x : p.targetX, ty = target ? target->y : p.targetY;
+    if (!unit->player || !unit->room || !RoomFindForSubtile(unit->room, tx, ty))
+        return true;
+    const PlayerStamps players(unit);
+    Unit body{};
+    body.unitType = UNIT_PLAYER;
+    body.classId = unit->classId;
+    DynamicPath* path = PathAlloc(0, nullptr, unit->x, unit->y, &body, 1);
+    // The client's map holds no unit footprints, and this path must add none.
+    PathSetFootprintMask(path, 0);
+    PathSetRoom(path, unit->room);
+    Unit aim{};
+    StaticPosition aimAt{};
+    if (target)
+    {
+        aim.unitType = target->type;
+        aim.classId = target->classId;
+        aim.mode = static_cast<std::uint32_t>(target->mode);
+        aimAt.x = static_cast<std::uint32_t>(target->x), aimAt.y = static_cast<std::uint32_t>(target->y);
+        if (UnitsIsStaticType(aim.unitType))
+            aim.position = &aimAt;
+        else
+            PathAlloc(0, nullptr, target->x, target->y, &aim, 1);
+        PathSetTargetUnit(path, &aim);
+    }
+    else
+        PathSetTarget(path, p.targetX, p.targetY);
+    std::int32_t count = PathCompute(path, &body, 0) > 0 ? 0 : -1;
+    if (count == 0)
+        for (const PathPoint* q = PathGetPoints(path, &count); q && count > 0; ++q, --count)
+            p.route.emplace_back(q->x, q->y);
+    PathSetTargetUnit(path, nullptr);
+    if (target && !UnitsIsStaticType(aim.unitType))
+        PathFree(0, UnitsGetPath(&aim));
+    PathFree(0, path);
+    return !p.route.empty();
 }
 
 void sFace(CPlayerPath& p, std::int64_t dx, std::int64_t dy)
@@ -340,8 +449,9 @@ bool CUnitPathToPoint(CUnit* unit, std::int32_t x, std::int32_t y)
     CPlayerPath& p = *path;
     p.targetX = x, p.targetY = y;
     p.toUnit = false;
-    p.active = true;
     p.stepLimit = 0;
+    p.route.clear();
+    p.active = true;
     return true;
 }
 
@@ -355,10 +465,33 @@ bool CUnitPathToUnit(CUnit* unit, std::uint32_t type, std::uint32_t id)
     p.targetX = target->x, p.targetY = target->y;
     p.toUnit = true;
     p.targetUnitType = type, p.targetUnitId = id;
-    p.active = true;
     p.stepLimit = 0;
+    p.route.clear();
+    p.active = true;
     return true;
 }
+
+namespace
+{
+// Walks and runs go the way the server's path for them goes; skill moves keep their own movement.
+bool sWalkToPoint(CUnit* unit, std::int32_t x, std::int32_t y)
+{
+    if (!CUnitPathToPoint(unit, x, y))
+        return false;
+    CPlayerPath& p = *CUnitGetPath(unit);
+    p.active = sRoute(unit, p, nullptr);
+    return p.active;
+}
+
+bool sWalkToUnit(CUnit* unit, std::uint32_t type, std::uint32_t id)
+{
+    if (!CUnitPathToUnit(unit, type, id))
+        return false;
+    CPlayerPath& p = *CUnitGetPath(unit);
+    p.active = sRoute(unit, p, FindUnit(id, type));
+    return p.active;
+}
+} // namespace
 
 bool CUnitMoveStep(CUnit* unit)
 {
@@ -382,15 +515,19 @@ bool CUnitMoveStep(CUnit* unit)
             return true;
         }
     }
-    const std::int64_t dx = std::int64_t{sCentre(p.targetX)} - p.px, dy = std::int64_t{sCentre(p.targetY)} - p.py;
+    // Along a route the aim is its next point, and its last point ends the move.
+    const bool routed = p.nextPoint < p.route.size();
+    const std::int32_t aimX = routed ? p.route[p.nextPoint].first : p.targetX;
+    const std::int32_t aimY = routed ? p.route[p.nextPoint].second : p.targetY;
+    const std::int64_t dx = std::int64_t{sCentre(aimX)} - p.px, dy = std::int64_t{sCentre(aimY)} - p.py;
     const double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
     sFace(p, dx, dy);
     bool ended = false;
     std::uint32_t nx = 0, ny = 0;
     if (dist <= p.velocity)
     {
-        nx = sCentre(p.targetX), ny = sCentre(p.targetY);
-        ended = !p.toUnit;
+        nx = sCentre(aimX), ny = sCentre(aimY);
+        ended = routed ? ++p.nextPoint == p.route.size() : !p.toUnit;
     }
     else
     {
@@ -497,10 +634,10 @@ int PlayerHandleModeEvent(int e, CUnit* unit, const ModeEventParams& params, int
     {
     case 0:
         path.velocity = PlayerWalkVelocity(unit);
-        return sWalkOrStand(unit, CUnitPathToUnit(unit, p.word[0], p.word[1]), walk, stand);
+        return sWalkOrStand(unit, sWalkToUnit(unit, p.word[0], p.word[1]), walk, stand);
     case 1:
         path.velocity = PlayerWalkVelocity(unit);
-        return sWalkOrStand(unit, CUnitPathToPoint(unit, x, y), walk, stand);
+        return sWalkOrStand(unit, sWalkToPoint(unit, x, y), walk, stand);
     case 2:
         unit->targetType = p.word[0], unit->targetId = p.word[1];
         unit->lastInteraction = p.word[1];
@@ -561,10 +698,10 @@ int PlayerHandleModeEvent(int e, CUnit* unit, const ModeEventParams& params, int
         return sSkillEvent(unit, p, true, stand);
     case 23:
         path.velocity = PlayerRunVelocity(unit);
-        return sWalkOrStand(unit, CUnitPathToPoint(unit, x, y), 3, stand);
+        return sWalkOrStand(unit, sWalkToPoint(unit, x, y), 3, stand);
     case 24:
         path.velocity = PlayerRunVelocity(unit);
-        return sWalkOrStand(unit, CUnitPathToUnit(unit, p.word[0], p.word[1]), 3, stand);
+        return sWalkOrStand(unit, sWalkToUnit(unit, p.word[0], p.word[1]), 3, stand);
     case 25:
         sSetMode(unit, 13);
         sStop(unit);

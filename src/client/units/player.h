@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "client/units/unit_modes.h"
 
@@ -31,6 +33,9 @@ struct CPlayerPath
     std::int32_t stepLimit = 0; // 0 none
     std::uint8_t direction = 0, newDirection = 0;
     bool crossed = false; // a step entered another subtile since the skills' trails last looked
+    // The turning points the server's path for the same request takes; empty: straight to the target.
+    std::vector<std::pair<std::int32_t, std::int32_t>> route;
+    std::size_t nextPoint = 0;
 };
 
 struct LightSource;
