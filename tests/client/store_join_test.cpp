@@ -75,3 +75,48 @@ TEST_F(StoreJoin, APurchaseASaleAndARepairThroughTheStorePanelLeaveTheClientAsTh
     EXPECT_NE(saved.out.find(" ssd worn at body location 4 "), std::string::npos) << saved.out;
 }
 } // namespace
+
+namespace
+{
+// The captive who stays in town identifies through its menu: the ring carried unidentified (its
+// cell 9, 1 of the grid at 691, 359) is identified for 100 gold on the client and in the
+// character the host sends back.
+TEST_F(StoreJoin, AnIdentifyThroughTheCaptivesMenuLeavesTheClientAsTheHostHasIt)
+{
+    NewTester("--gold 5000 --carry rin/quality=magic/unid");
+    StartHost();
+    std::vector<BotResult> bots;
+    std::thread bot;
+    if (!StartOwnerBot(bot, bots))
+        FAIL() << "the bot did not join";
+    const ToolRun run =
+        PlayJoined("identify.play", "screen play\nwait 50\nkey i\nwait 5\ntooltip 691 359\nkey i\n"
+                                    "wait 5\ntouch monster 265 1000\ndialog 50\nchoose Identify\n"
+                                    "wait 60\ngold\ndialog 50\nchoose Cancel\nwait 5\nkey i\nwait 5\n"
+                                    "tooltip 691 359\nleave\nquit\n");
+    bot.join();
+    StopHost();
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& out = run.out;
+    EXPECT_NE(out.find(" npcmenu\ndialog entry 0 Captive\n"), std::string::npos) << out;
+    const std::size_t asked = out.find("\nchoose Identify items: 100\n");
+    ASSERT_NE(asked, std::string::npos) << "the entry names the price of one item\n" << out;
+    const std::size_t before = out.find("\nline ");
+    ASSERT_NE(before, std::string::npos) << out;
+    EXPECT_LT(out.find("Unidentified", before), asked) << "the ring was unidentified\n" << out;
+    const std::size_t after = out.find("\nline ", asked);
+    ASSERT_NE(after, std::string::npos) << "the ring's pop-up after\n" << out;
+    EXPECT_EQ(out.find("Unidentified", asked), std::string::npos) << "the ring identified\n" << out;
+    EXPECT_EQ(out.find("entry 2 Identify", asked), std::string::npos) << "the menu offers no more identify\n"
+                                                                      << out;
+    const std::vector<long> gold = Values(out, "gold ");
+    ASSERT_EQ(gold.size(), 1u) << out;
+    EXPECT_EQ(gold[0], 4900) << out;
+
+    const ToolRun saved = RunMxtool(dir_, "char dump " + Saves() + "/Tester.vrs");
+    ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
+    EXPECT_NE(saved.out.find("\n  stat 14 layer 0 value 4900\n"), std::string::npos) << saved.out;
+    EXPECT_NE(saved.out.find(" rin grid page 0 at 9,1 "), std::string::npos) << saved.out;
+    EXPECT_EQ(saved.out.find(" unidentified\n"), std::string::npos) << saved.out;
+}
+} // namespace
