@@ -85,9 +85,10 @@ class FieldMonstersPlayTest : public BotGameTest
 TEST_F(FieldMonstersPlayTest, TheBossCallsItsKinCloseByAndSplitsOffACopyAtADistance)
 {
     // Close by first, where it strikes and calls its kin; then at a distance with a free line,
-    // where it may split.
-    const std::string a =
-        Meet("Vexa", kBossClass, Samples(4, 50, 30) + "walk -15 +0\narrive\n" + Samples(48, 50, 40));
+    // where it splits once its weighed choice falls on it: waited for, however long that takes.
+    const std::string a = Meet("Vexa", kBossClass,
+                               Samples(4, 50, 30) + "walk -15 +0\narrive\n" + Samples(4, 50, 40) + "spot " +
+                                   std::to_string(kCopyClass) + " 6000\n" + Samples(4, 50, 40));
     ASSERT_EQ(SeenOf(a, kBossClass).size(), 1u) << a;
     EXPECT_GE(SeenOf(a, kCalledClass).size(), 2u) << "the boss called its kin\n" << a;
     // One copy while it lives, at a third of the boss's life.
