@@ -354,6 +354,35 @@ PlayStepResult sItemUsePump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// hires [FRAMES]: the hire offers the server sent for the NPC talked to (the hireling's name id
+// and seed), once there are some; with the hire list open, once it shows its rows, each with its
+// row's first line. Then the count.
+bool sHiresParse(PlayStep* step, std::string* reason)
+{
+    if (step->words.size() > 1)
+        return *reason = "takes FRAMES at most", false;
+    return sFrames(step, 0, kChooseFrames, reason);
+}
+
+PlayStepResult sHiresPump(PlayStep* step, std::string* reason)
+{
+    ListBoxWrapper* box = NpcHireListBox();
+    const NpcHireEntry* list = NpcGetHireList();
+    if (box ? box->GetRowCount() == 0 : !list[0].inUse)
+    {
+        if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
+            return *reason = box ? "the hire list shows no row" : "no hire offer came", PLAY_STEP_FAILED;
+        return PLAY_STEP_AGAIN;
+    }
+    int n = 0;
+    for (; n < NPC_HIRE_ENTRIES && list[n].inUse && (!box || n < box->GetRowCount()); ++n)
+        PlayPrint(("hire " + std::to_string(n) + " name " + std::to_string(list[n].nameId) + " seed " +
+                   std::to_string(list[n].seed) + (box ? " " + sUtf8(box->Implementation()->Line(n, 0)) : ""))
+                      .c_str());
+    PlayPrint(("hires " + std::to_string(n)).c_str());
+    return PLAY_STEP_DONE;
+}
+
 // gold: the gold the client's copy of the player carries, as the server's stat messages left it.
 PlayStepResult sGoldPump(PlayStep*, std::string*)
 {
@@ -371,12 +400,13 @@ const PlayVerb kGoods{"goods", "goods", sNoWords, sGoodsPump};
 const PlayVerb kParty{"party", "party", sNoWords, sPartyPump};
 const PlayVerb kItemUse{"itemuse", "itemuse", sNoWords, sItemUsePump};
 const PlayVerb kGold{"gold", "gold", sNoWords, sGoldPump};
+const PlayVerb kHires{"hires", "hires [FRAMES]", sHiresParse, sHiresPump};
 const PlayVerb kGood{"good", "good CODE|first [left|right]", sGoodParse, sGoodPump};
 } // namespace
 
 void AppRegisterTownPlayVerbs()
 {
     for (const PlayVerb* verb :
-         {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods, &kParty, &kItemUse, &kGood, &kGold})
+         {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods, &kParty, &kItemUse, &kGood, &kGold, &kHires})
         PlayRegisterVerb(verb);
 }

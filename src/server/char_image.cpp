@@ -140,6 +140,7 @@ Record sReadRecord(const std::uint8_t* image, std::uint32_t size, std::uint32_t*
     const ItemsRecord* base =
         summary.baseIndex >= 0 ? DataTblsGetItemRecord(std::uint32_t(summary.baseIndex)) : nullptr;
     out->code = base ? base->dwCode : 0;
+    out->flags = summary.flags;
     out->mode = summary.mode;
     out->bodyLoc = summary.bodyLoc;
     out->page = summary.page;
@@ -711,6 +712,7 @@ bool CharItemFromUnit(Unit* item, CharItem* out)
     *out = CharItem{};
     const ItemsRecord* base = ItemsGetBaseRecord(item);
     out->code = base->dwCode;
+    out->flags = summary.flags;
     out->mode = summary.mode;
     out->bodyLoc = summary.bodyLoc;
     out->page = summary.page;

@@ -43,7 +43,8 @@ struct CharStat
 struct CharItem
 {
     std::vector<std::uint8_t> bytes;
-    std::uint32_t code = 0; // base code of the top-level item
+    std::uint32_t code = 0;  // base code of the top-level item
+    std::uint32_t flags = 0; // the item's flag word as the record holds it
     std::uint8_t mode = 0;
     std::uint8_t bodyLoc = 0;
     std::uint8_t page = 0; // page field minus 1, 255 for none

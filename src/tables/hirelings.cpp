@@ -119,7 +119,7 @@ int DataTblsLoadHirelings(HZARCHIVE archive)
     DataTblsFreeTable(loaded);
     const bool expansion = IsExpansionInstalled();
     // The names are checked against the string tables a program has loaded; a tool that loads
-    // the tables alone (a host, a checker) takes the rows with their names unresolved.
+    // the tables alone (a checker) takes the rows with their names unresolved.
     const bool namesChecked = expansion && StringTableIsLoaded();
     std::int32_t firstRow[2][HIRELING_IDS];
     for (auto& table : firstRow)

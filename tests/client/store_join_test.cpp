@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -73,5 +74,111 @@ TEST_F(StoreJoin, APurchaseASaleAndARepairThroughTheStorePanelLeaveTheClientAsTh
     EXPECT_NE(saved.out.find(" wnd grid page 0 "), std::string::npos) << saved.out;
     EXPECT_EQ(saved.out.find(" buc "), std::string::npos) << saved.out;
     EXPECT_NE(saved.out.find(" ssd worn at body location 4 "), std::string::npos) << saved.out;
+}
+} // namespace
+
+namespace
+{
+// The captive who stays in town identifies through its menu: the ring carried unidentified (its
+// cell 9, 1 of the grid at 691, 359) is identified for 100 gold on the client and in the
+// character the host sends back.
+TEST_F(StoreJoin, AnIdentifyThroughTheCaptivesMenuLeavesTheClientAsTheHostHasIt)
+{
+    NewTester("--gold 5000 --carry rin/quality=magic/unid");
+    StartHost();
+    std::vector<BotResult> bots;
+    std::thread bot;
+    if (!StartOwnerBot(bot, bots))
+        FAIL() << "the bot did not join";
+    const ToolRun run =
+        PlayJoined("identify.play", "screen play\nwait 50\nkey i\nwait 5\ntooltip 691 359\nkey i\n"
+                                    "wait 5\ntouch monster 265 1000\ndialog 50\nchoose Identify\n"
+                                    "wait 60\ngold\ndialog 50\nchoose Cancel\nwait 5\nkey i\nwait 5\n"
+                                    "tooltip 691 359\nleave\nquit\n");
+    bot.join();
+    StopHost();
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& out = run.out;
+    EXPECT_NE(out.find(" npcmenu\ndialog entry 0 Captive\n"), std::string::npos) << out;
+    const std::size_t asked = out.find("\nchoose Identify items: 100\n");
+    ASSERT_NE(asked, std::string::npos) << "the entry names the price of one item\n" << out;
+    const std::size_t before = out.find("\nline ");
+    ASSERT_NE(before, std::string::npos) << out;
+    EXPECT_LT(out.find("Unidentified", before), asked) << "the ring was unidentified\n" << out;
+    const std::size_t after = out.find("\nline ", asked);
+    ASSERT_NE(after, std::string::npos) << "the ring's pop-up after\n" << out;
+    EXPECT_EQ(out.find("Unidentified", asked), std::string::npos) << "the ring identified\n" << out;
+    EXPECT_EQ(out.find("entry 2 Identify", asked), std::string::npos) << "the menu offers no more identify\n"
+                                                                      << out;
+    const std::vector<long> gold = Values(out, "gold ");
+    ASSERT_EQ(gold.size(), 1u) << out;
+    EXPECT_EQ(gold[0], 4900) << out;
+
+    const ToolRun saved = RunMxtool(dir_, "char dump " + Saves() + "/Tester.vrs");
+    ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
+    EXPECT_NE(saved.out.find("\n  stat 14 layer 0 value 4900\n"), std::string::npos) << saved.out;
+    EXPECT_NE(saved.out.find(" rin grid page 0 at 9,1 "), std::string::npos) << saved.out;
+    EXPECT_EQ(saved.out.find(" unidentified\n"), std::string::npos) << saved.out;
+}
+} // namespace
+
+namespace
+{
+// The caravaneer's hire list over TCP/IP: its rows are the offers the host rolled and sent for
+// this player, and the one chosen is the hireling the host records for the character.
+TEST_F(StoreJoin, TheHireListShowsTheHostsOffersAndTheOneChosenIsTheCharactersHireling)
+{
+    NewTester("--level 8 --gold 5000");
+    StartHost();
+    std::vector<BotResult> bots;
+    std::thread bot;
+    if (!StartOwnerBot(bot, bots))
+        FAIL() << "the bot did not join";
+    const ToolRun run =
+        PlayJoined("hire.play",
+                   "screen play\nwait 50\ntouch monster 150 1000\ndialog 50\nhires 1000\nchoose Hire\nhires 100\n"
+                   "choose Level\nwait 60\ngold\nunits monster\nleave\nquit\n");
+    bot.join();
+    StopHost();
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& out = run.out;
+    // The offers as they came, then the list's rows: the same offers in the same order.
+    const std::size_t came = out.find("\nhire 0 name ");
+    ASSERT_NE(came, std::string::npos) << out;
+    const std::size_t listed = out.find("\nhire 0 name ", came + 1);
+    ASSERT_NE(listed, std::string::npos) << out;
+    unsigned name = 0, seed = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + listed, "\nhire 0 name %u seed %u", &name, &seed), 2) << out;
+    // The row names the hireling by its name, its level and cost after it.
+    const std::string row = out.substr(listed + 1, out.find('\n', listed + 1) - listed - 1);
+    EXPECT_NE(row.find(" - Level: "), std::string::npos) << row;
+    unsigned cameName = 0, cameSeed = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + came, "\nhire 0 name %u seed %u", &cameName, &cameSeed), 2) << out;
+    EXPECT_EQ(cameName, name);
+    EXPECT_EQ(cameSeed, seed);
+    const std::vector<long> count = Values(out, "hires ");
+    ASSERT_EQ(count.size(), 2u) << out;
+    EXPECT_EQ(count[0], count[1]) << out;
+    EXPECT_GE(count[0], 1) << out;
+    EXPECT_LE(count[0], 10) << out;
+    const std::vector<long> gold = Values(out, "gold ");
+    ASSERT_EQ(gold.size(), 1u) << out;
+    EXPECT_LT(gold[0], 5000) << "the hireling was paid for\n" << out;
+
+    const ToolRun saved = RunMxtool(dir_, "char dump " + Saves() + "/Tester.vrs");
+    ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
+    // The save keeps the seed and the name as its place in the act's name range.
+    char line[64];
+    std::snprintf(line, sizeof line, " seed %08x name ", seed);
+    const std::size_t hired = saved.out.find(line);
+    ASSERT_NE(hired, std::string::npos) << "the host's hireling is the first row's\n" << line << "\n" << saved.out;
+    unsigned offset = 0;
+    ASSERT_EQ(std::sscanf(saved.out.c_str() + hired + std::strlen(line), "%u", &offset), 1) << saved.out;
+    EXPECT_LE(offset, name) << saved.out;
+    EXPECT_NE(out.find("\nunit + monster 271 ", out.find("\nchoose ", listed)), std::string::npos)
+        << "the client has the hireling\n"
+        << out;
+    EXPECT_NE(saved.out.find("\n  stat 14 layer 0 value " + std::to_string(gold[0]) + "\n"), std::string::npos)
+        << saved.out;
 }
 } // namespace

@@ -1,6 +1,6 @@
-// Fuzz target: one NPC talk and its store against the server's NPC, store, hire, revival and
-// waypoint messages in any order with any fields, mixed with the player's choices, clicks and
-// the passing of time. Nothing may stop the program, and every box closes at the end.
+// Fuzz target: one NPC talk and its store against the server's NPC, store, hire, revival,
+// waypoint and trade messages in any order with any fields, mixed with the player's choices,
+// clicks and the passing of time. Nothing may stop the program, and every box closes at the end.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "gameui/scrolling_text.h"
 #include "gameui/panel_manager.h"
 #include "gameui/panels/town_panels.h"
+#include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
 #include "item_fuzz.h"
 #include "platform/byte_order.h"
@@ -45,7 +46,7 @@ void sMessage(Reader& r)
     std::vector<std::uint8_t> m(110, 0);
     for (std::uint8_t& b : m)
         b = r.byte();
-    switch (r.byte() % 12)
+    switch (r.byte() % 15)
     {
     case 0:
         NpcOnQuestFlags(m[1] % 8, r.id(), m.data() + 7, m[6]);
@@ -93,6 +94,20 @@ void sMessage(Reader& r)
         m[5] = m[5] & 0x80 ? m[5] : m[5] % 8;
         ItemUseOnMessage(m.data(), 7);
         break;
+    case 11:
+        // Trade actions: mostly the codes the prompts know.
+        m[0] = 0x77;
+        m[1] = m[1] & 0x80 ? m[1] : m[1] % 16;
+        TradeOnActionMessage(m.data(), 2 - (m[2] & 1));
+        break;
+    case 12:
+        // A partner's name, ended or not.
+        m[0] = 0x78;
+        TradeOnRequestMessage(m.data(), 21 - (m[21] & 1));
+        break;
+    case 13:
+        TradeOnGoldMessage(ReadLe32(&m[1]), m[5] % 3);
+        break;
     default:
         break;
     }
@@ -108,10 +123,10 @@ void sMouse(void (*handler)(ZMsgParams*), int x, int y)
 void sAction(Reader& r)
 {
     const std::uint8_t k = r.byte();
-    switch (k % 18)
+    switch (k % 22)
     {
     case 0:
-        NpcMenuChoose(k / 18 % 8);
+        NpcMenuChoose(k / 22 % 8);
         break;
     case 12:
         // Whatever dialog is on top, any of its entries.
@@ -137,11 +152,23 @@ void sAction(Reader& r)
     case 17:
         NpcOnLeaveTown(GetPlayerUnit());
         break;
+    case 18:
+        (k & 0x40) ? TradeAcceptRequest() : TradeDeclineRequest();
+        break;
+    case 19:
+        TradeCancelRequest();
+        break;
+    case 20:
+        (k & 0x40) ? TradeAccept() : TradeWithdraw();
+        break;
+    case 21:
+        TradeOfferGold(r.word());
+        break;
     case 1:
         NpcStoreOpen(k & 0x10);
         break;
     case 2:
-        StoreClickButton(k / 18 % 5);
+        StoreClickButton(k / 22 % 5);
         break;
     case 3:
         StoreResultClose();
@@ -162,7 +189,7 @@ void sAction(Reader& r)
         CloseAllPanels(k & 1, 0);
         break;
     case 9:
-        if (CUnit* npc = FindUnit(kNpcs[k / 18 % 3], CUNIT_MONSTER))
+        if (CUnit* npc = FindUnit(kNpcs[k / 22 % 3], CUNIT_MONSTER))
             npc->mode = r.byte() % 16;
         break;
     case 10:
@@ -187,6 +214,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NpcSetSender([](const std::uint8_t*, int) {});
     WaypointSetSender([](const std::uint8_t*, int) {});
     StoreSetLeaveGame([] {});
+    TradeSetSender([](const std::uint8_t*, int) {});
+    TradeSetLeaveGame([] {});
+    TradeResetState();
     ItemUseSetSender([](const std::uint8_t*, int) {});
     NpcMenuRestoreRecords();
     NpcSpeechRestoreTable();
@@ -206,6 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ItemUseShutdown();
     TextCancel();
     WaypointPanelShutdown();
+    TradeResetState();
+    TradePromptsReset();
     if (DialogGetOpenCount() != 0)
         std::abort(); // a box left behind the talk's end
     CloseAllPanels(1, 0);

@@ -159,8 +159,8 @@ TEST_F(UiFrame, TheControlPanelTopAndTheThrottle)
 
 namespace
 {
-// The sample game data holds every cel the control panel and the frame load, at the frame
-// counts the drawing indexes.
+// The sample game data holds every cel the control panel, the frame and the town's panels load,
+// at the frame counts the drawing indexes.
 TEST(UiArt, TheSampleArtHasTheFramesTheDrawingUses)
 {
     ASSERT_TRUE(VrWinArchiveOpenGameData());
@@ -168,11 +168,34 @@ TEST(UiArt, TheSampleArtHasTheFramesTheDrawingUses)
     {
         const char* name;
         std::uint32_t frames;
-    } cels[] = {{"Panel\\CtrlPnl7", 5},    {"Panel\\800CtrlPnl7", 6},    {"Panel\\800BorderFrame", 10},
-                {"Panel\\Hlthmana", 3},    {"Panel\\overlap", 2},        {"Panel\\menubutton", 4},
-                {"Panel\\runbutton", 4},   {"Panel\\InvChar", 8},        {"Panel\\Invwarn", 15},
-                {"Panel\\DuroIcon", 33},   {"CURSOR\\focus16", 7},       {"menu\\boxpieces", 22},
-                {"panel\\buysellbtn", 20}, {"Panel\\ctrlpnl_popbelt", 1}};
+    } cels[] = {{"Panel\\CtrlPnl7", 5},
+                {"Panel\\800CtrlPnl7", 6},
+                {"Panel\\800BorderFrame", 10},
+                {"Panel\\Hlthmana", 3},
+                {"Panel\\overlap", 2},
+                {"Panel\\menubutton", 4},
+                {"Panel\\runbutton", 4},
+                {"Panel\\InvChar", 8},
+                {"Panel\\Invwarn", 15},
+                {"Panel\\DuroIcon", 33},
+                {"CURSOR\\focus16", 7},
+                {"menu\\boxpieces", 22},
+                {"panel\\buysellbtn", 20},
+                {"Panel\\ctrlpnl_popbelt", 1},
+                // The town's panels: the store, the party screen, the item use panel, the waypoints.
+                {"panel\\buysell", 4},
+                {"panel\\buyselltabs", 8},
+                {"menu\\goldbtn", 2},
+                {"Menu\\party", 4},
+                {"Menu\\partybuttons", 2},
+                {"Menu\\partyboxes", 16},
+                {"Menu\\partybar", 2},
+                {"menu\\upgrade", 1},
+                {"menu\\mysticback", 1},
+                {"menu\\waygatebackground", 4},
+                {"menu\\waygatetabs", 8},
+                {"menu\\expwaygatetabs", 10},
+                {"menu\\waygateicons", 5}};
     for (const auto& c : cels)
     {
         CelFile* cel = UiArtPath(c.name);

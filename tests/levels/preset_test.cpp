@@ -257,7 +257,7 @@ TEST_F(PresetLevels, TheTownIsOnePresetAreaOfItsVariant)
             for (const PresetUnit* u = room->presetUnits; u; u = u->next, ++units)
                 EXPECT_TRUE(u->x >= 0 && u->x < room->tileRect.width * 5) << "units are relative to their room";
         }
-        EXPECT_EQ(units, 9); // the well or portal, the waypoint, the stash and the six town people
+        EXPECT_EQ(units, 10); // the well or portal, the waypoint, the stash and the seven town people
         DungeonFreeAct(act);
     }
     EXPECT_EQ(variants, (std::set<std::int32_t>{0, 1, 2, 3}));

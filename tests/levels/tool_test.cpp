@@ -102,9 +102,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "5a2a75cb07001c80448ccad2f0a6f97c0bfd013f"},
-        {1, 7, "b48562c4ff2bb6d09dea2437e221a01461b03a98"},
-        {1, 1000, "17d3cfbe83a18f12d0f9c1594f51abe72649f878"},
+        {1, 1, "f1f6b36defaec0dc37adebb370145bb4e789db1b"},
+        {1, 7, "0d150405ade2d675c51acb28134db49471d48d03"},
+        {1, 1000, "50a4e5c027183708a986cab7f1734f8a8a1da0ce"},
         {2, 1, "dbd6f3bcae50d7b861e89d89fd373e10afe2ac17"},
         {2, 7, "cf8103748d5cc078f40b1f7ca114c0055c920659"},
         {2, 1000, "c32bd2959151b548c7a79290315b71ccd62eaab5"},

@@ -85,7 +85,7 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     ASSERT_EQ(where.size(), 4u) << first.out;
     for (std::size_t i = 1; i < where.size(); ++i)
         EXPECT_NE(where[i], where[i - 1]) << "click " << i << " moved nothing";
-    for (const char* line : {"screen charcreate", "module client", "level 1 LevelHarrowmere", "touch 5 npcmenu",
+    for (const char* line : {"screen charcreate", "module client", "level 1 LevelHarrowmere", "touch 6 npcmenu",
                              "choose Trade", "panel store closed", "waypoint 1 3 inactive"})
         EXPECT_FALSE(LinesStarting(first.out, line).empty()) << line << " in\n" << first.out;
     EXPECT_NE(first.out.find("screen exit\nmodule launcher\nscreen main\n"), std::string::npos) << first.out;
@@ -123,7 +123,7 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     const ToolRun field = Play("new_player_field.play");
     ASSERT_EQ(field.status, 0) << field.err << field.out;
     for (const char* line :
-         {"level 3 LevelThornwood", "fight ", "pickup ", "enter 59 level 1", "store NPC 5 148 mode 1"})
+         {"level 3 LevelThornwood", "fight ", "pickup ", "enter 59 level 1", "store NPC 6 148 mode 1"})
         EXPECT_FALSE(LinesStarting(field.out, line).empty()) << line << " in\n" << field.out;
     EXPECT_NE(field.out.find(" killed\n"), std::string::npos) << field.out;
     // The scroll was read; the belt's first potion is drunk and its box stays free.

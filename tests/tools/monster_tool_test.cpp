@@ -190,7 +190,7 @@ TEST(MonsterTool, PopulateLeadsUniquesWithMinionsAndHarrowmereWithItsPeople)
     for (const std::string& line : town.monsters)
         classes.push_back(std::atoi(line.c_str() + line.find(' ', 8) + 1));
     std::sort(classes.begin(), classes.end());
-    EXPECT_EQ(classes, (std::vector<int>{147, 148, 150, 154, 155, 940})) << town.summary;
+    EXPECT_EQ(classes, (std::vector<int>{147, 148, 150, 154, 155, 265, 940})) << town.summary;
     // The other acts' towns each have their trader.
     const struct
     {

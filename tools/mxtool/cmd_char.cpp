@@ -520,9 +520,10 @@ void sDumpItems(const char* title, const std::vector<CharItem>& items)
 {
     std::printf("%s %zu\n", title, items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
-        std::printf("  item %zu %s %s sockets %u bytes %zu%s\n", i, sCode(items[i].code).c_str(),
+        std::printf("  item %zu %s %s sockets %u bytes %zu%s%s\n", i, sCode(items[i].code).c_str(),
                     sPlace(items[i]).c_str(), items[i].innerCount, items[i].bytes.size(),
-                    items[i].oldRecord ? " old record" : "");
+                    items[i].oldRecord ? " old record" : "",
+                    items[i].flags & ITEMFLAG_IDENTIFIED ? "" : " unidentified");
 }
 
 void sDumpHotkey(const char* title, int i, CharHotkey h)

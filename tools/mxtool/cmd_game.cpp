@@ -20,6 +20,7 @@
 #include "levels/drlg/drlg_memory.h"
 #include "levels/drlg/drlg_status.h"
 #include "levels/dungeon.h"
+#include "lang/string_table.h"
 #include "levels/presets/preset_file.h"
 #include "command.h"
 #include "frame_histogram.h"
@@ -86,6 +87,9 @@ HZARCHIVE sLoadGameData(const char* dataPath, bool* loaded, bool* failed)
     ZFileArchiveHostPath(archive, where, sizeof where);
     const char* refusal = nullptr;
     std::string actRefusal;
+    // The string tables first, so the tables' name keys (the hirelings' names the host offers)
+    // resolve to the ids every client reads; data without them keeps the names unresolved.
+    StringTableLoad(0, "ENG", 1);
     if (!DataTblsLoadAll(archive, 0, 0))
         refusal = DataTblsGetLastError();
     else
@@ -119,6 +123,7 @@ HZARCHIVE sLoadGameData(const char* dataPath, bool* loaded, bool* failed)
         std::fprintf(stderr, "mxtool game host: the game data archive \"%s\" does not load: %s\n", where, refusal);
         if (*loaded)
             DataTblsFreeAllTables();
+        StringTableUnload();
         ZFileCloseArchive(archive);
         *loaded = false;
         return *failed = true, nullptr;
@@ -286,6 +291,7 @@ int sHost(int argc, char** argv)
         std::fprintf(stderr, "mxtool game host: cannot listen on 127.0.0.1:%ld\n", port);
         if (tablesLoaded)
             DataTblsFreeAllTables();
+        StringTableUnload();
         if (archive)
             ZFileCloseArchive(archive);
         AuditClose();
@@ -365,6 +371,7 @@ int sHost(int argc, char** argv)
     AuditClose();
     if (tablesLoaded)
         DataTblsFreeAllTables();
+    StringTableUnload();
     if (archive)
         ZFileCloseArchive(archive);
     const ServerCounters c = ServerGetCounters();

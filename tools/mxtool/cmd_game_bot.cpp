@@ -1167,6 +1167,9 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v > 0));
     if (line.verb == "see" || line.verb == "gone")
         return n >= 1 && n <= 2 && (n == 1 || sFrameCount(line.args[1]) > 0);
+    if (line.verb == "spot")
+        return n >= 1 && n <= 2 && sNumber(line.args[0], &v, nullptr) && v >= 0 &&
+               (n == 1 || sFrameCount(line.args[1]) > 0);
     if (line.verb == "noise")
         return n >= 1 && n <= 2 && sNumber(line.args[0], &v, nullptr) && v > 0 &&
                (n == 1 || sNumber(line.args[1], &v, nullptr));
@@ -2759,6 +2762,29 @@ void sStepScript(Bot& bot)
                 ++bot.failures;
             }
         }
+        else if (line.verb == "spot")
+        {
+            // A monster the server tells of only when something happened (a split, a call):
+            // waiting on it keeps a script free of how long that took.
+            const int limit = line.args.size() > 1 ? std::atoi(line.args[1].c_str()) : kStepFrames;
+            if (bot.stepDeadline == 0)
+                bot.stepDeadline = bot.frame + limit;
+            const auto cls = static_cast<std::uint32_t>(std::atoi(line.args[0].c_str()));
+            std::uint32_t id = 0;
+            for (const auto& [unit, mon] : bot.monsters)
+                if (mon.cls == cls && !id)
+                    id = unit;
+            if (!id && bot.frame < bot.stepDeadline)
+                return;
+            bot.stepDeadline = 0;
+            if (id)
+                sLine("spots monster %u class %u", id, cls);
+            else
+            {
+                sLine("does not spot class %u", cls);
+                ++bot.failures;
+            }
+        }
         else if (line.verb == "gone")
         {
             const int limit = line.args.size() > 1 ? std::atoi(line.args[1].c_str()) : kStepFrames;
@@ -2924,7 +2950,7 @@ constexpr const char* kUsage =
     "hireling verbs: hire (from the nearest hireling seller of the act; exits 1 without one),\n"
     "summons (the pets the server told of)\n"
     "moving verbs: walk X Y, run X Y, arrive [N], stop [N], where, waypoint LEVEL, level LEVEL,\n"
-    "wait FRAMES, see|gone WHAT [FRAMES], leave\n"
+    "wait FRAMES, see|gone WHAT [FRAMES], spot CLASS [FRAMES] (a monster of the class told of), leave\n"
     "item and town verbs: items, drop|pickup|has|hasnot|stash CODE [FRAMES], use, gold [G],\n"
     "stat NAME [N], buy CODE [fill] [FRAMES], sell CODE [FRAMES], repair, shrine\n"
     "chat and trade verbs: say TEXT, whisper|hear NAME TEXT, await NAME FRAMES TEXT, trade NAME\n"

@@ -155,6 +155,10 @@ def main():
     write_wave(s('ambient/thunder.wav'), mix(noise(0.25, 28, 0.7, 0.2, 0.001, 0.2),
                                              noise(2.5, 29, 0.5, 0.97, 0.05, 1.5), tone(2.5, 55, 0.3, -20, 0.05, 1.5)))
     write_wave(s('ambient/rumble.wav'), mix(noise(2.0, 30, 0.5, 0.985, loop=True), tone(2.0, 40, 0.25, 0, 0.0, 0.0)))
+    # Two quests' jingles (a falling and a rising pair of notes) and a waypoint's whoosh.
+    write_wave(s('misc/jingle_low.wav'), tone(0.15, 660, 0.35) + tone(0.25, 440, 0.35))
+    write_wave(s('misc/jingle_high.wav'), tone(0.15, 440, 0.35) + tone(0.25, 660, 0.35))
+    write_wave(s('object/waypoint.wav'), mix(noise(0.8, 31, 0.4, 0.9, 0.2, 0.4), tone(0.8, 200, 0.2, 500, 0.2, 0.4)))
     for m, (name, smooth) in enumerate((('dirt', 0.6), ('stone', 0.2)), start=1):
         for k in range(1, 5):
             write_wave(s('steps/%s%d.wav' % (name, k)), noise(0.09, 40 + 10 * m + k, 0.5, smooth, 0.002, 0.07))
@@ -164,6 +168,11 @@ def main():
         for k in range(4):
             syllables += tone(0.15, 140 + 30 * c + 20 * (k % 2), 0.4, 40, 0.02, 0.05) + [0.0] * 600
         write_wave(p, syllables)
+    # A store keeper's line while a purchase is waited for.
+    wait = []
+    for k in range(3):
+        wait += tone(0.12, 180 + 25 * (k % 2), 0.4, 30, 0.02, 0.04) + [0.0] * 500
+    write_wave(os.path.join(speech, 'data', 'local', 'sfx', 'speech', 'store_wait.wav'), wait)
     m = lambda rel: os.path.join(music, 'data', 'global', 'music', rel)
     write_wave(m('town.wav'), song(60.0, 220.0, 0))
     write_wave(m('wild.wav'), song(60.0, 196.0, 2))

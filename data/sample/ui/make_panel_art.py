@@ -107,6 +107,16 @@ CELS = [
     ("menu/questsockets", 2, 72, 68, "glass"),
     ("menu/questlast", 2, 30, 32, "button"),
     ("menu/invps", 7, 100, 60, "button"),
+    # The store's gold button, the party screen's buttons and boxes, the item use panel's two
+    # backgrounds, the waypoint panel's tabs and icons (0-2 this level's, 3-4 another's).
+    ("menu/goldbtn", 2, 20, 18, "button"),
+    ("menu/partybuttons", 2, 53, 20, "button"),
+    ("menu/partyboxes", 16, 20, 20, "button"),
+    ("menu/upgrade", 1, 110, 120, "frame"),
+    ("menu/mysticback", 1, 110, 120, "frame"),
+    ("menu/waygatetabs", 8, 78, 24, "tab"),
+    ("menu/expwaygatetabs", 10, 62, 24, "tab"),
+    ("menu/waygateicons", 5, 48, 32, "button"),
 ]
 
 # The 27 quest icons (act, number), 27 frames each: 0-24 a ring filling as the quest's
@@ -202,6 +212,11 @@ def table_boxes(row):
     return boxes
 
 
+def store_boxes():
+    """The store's page: ten by ten cells of 29 pixels from 19, 63, as the store draws its goods."""
+    return [("cell", 19 + 29 * c, 63 + 29 * r, 47 + 29 * c, 91 + 29 * r) for r in range(10) for c in range(10)]
+
+
 def nearest(pal, rgb):
     # Entry 0's colour reads back as transparent, so it is never picked.
     return min((c for c in pal if c != pal[0]), key=lambda c: sum((a - b) ** 2 for a, b in zip(c, rgb)))
@@ -248,6 +263,11 @@ def panels(pal):
         ("panel/TradeStash", panel_frames(panel_picture(table_boxes(inv.get(12, {})), pal))),
         ("panel/supertransmogrifier", panel_frames(panel_picture(table_boxes(inv.get(9, {})), pal))),
         ("menu/recipescroll", plain),
+        ("panel/buysell", panel_frames(panel_picture(store_boxes(), pal))),
+        ("menu/party", plain),
+        ("menu/waygatebackground", plain),
+        # The party separator: a left piece from x 12 and a right one from x 267.
+        ("menu/partybar", [(255, 3, draw("strip", 0, 255, 3, pal)), (41, 3, draw("strip", 0, 41, 3, pal))]),
     ] + [("panel/miniconvert", [(40, 40, draw("button", f, 40, 40, pal)) for f in range(2)])] + \
         quest_art(pal) + skill_art(pal)
 

@@ -67,7 +67,6 @@ struct State
     CelFile* background = nullptr;
     CelFile* tabs = nullptr;
     CelFile* icons = nullptr;
-    CelFile* closeButton = nullptr;
     void (*send)(const std::uint8_t*, int) = nullptr;
 } s;
 
@@ -160,7 +159,7 @@ void WaypointPanelShutdown()
     WaypointSendCancel();
     if (s.record)
         WaypointFree(0, s.record), s.record = nullptr;
-    for (CelFile** cel : {&s.background, &s.tabs, &s.icons, &s.closeButton})
+    for (CelFile** cel : {&s.background, &s.tabs, &s.icons})
         sFree(*cel);
 }
 
@@ -272,8 +271,6 @@ void DrawWaypointPanel()
         s.tabs = UiArtPath(WaypointExpansionLayout() ? "menu\\expwaygatetabs" : "menu\\waygatetabs");
     if (!s.icons)
         s.icons = UiArtPath("menu\\waygateicons");
-    if (!s.closeButton)
-        s.closeButton = UiArtPath("panel\\buysell");
     if (IsPlayerGone())
     {
         SetPanelState(PANEL_WAYPOINTS, PANEL_CLOSE, 0);
@@ -294,7 +291,8 @@ void DrawWaypointPanel()
         else if (sTabOpen(static_cast<std::uint32_t>(t), kTabDrawQuest))
             sCel(s.tabs, static_cast<std::uint32_t>(2 * t + 1), x, y);
     }
-    sCel(s.closeButton, s.closePressed ? 11 : 10, 273, 417);
+    // The close button is the panels' shared button art, not the store's background.
+    sCel(UiGetBuySellButtonCel(), s.closePressed ? 11 : 10, 273, 417);
     const std::int32_t here = WaypointCurrentLevel();
     for (int i = 0; i < s.count; ++i)
     {

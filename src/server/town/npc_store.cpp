@@ -26,6 +26,7 @@
 #include "server/items/item_create.h"
 #include "server/items/item_effects.h"
 #include "server/items/item_placement.h"
+#include "server/items/item_use.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "server/town/store_stock.h"
@@ -133,14 +134,6 @@ bool sNeedsWork(Unit* item)
 void sRepairCallback(void* context, Unit* item, Unit* unit)
 {
     NpcRepairItem(static_cast<SGAMEDATA*>(context), item, unit);
-}
-
-void sIdentify(Unit* player, Unit* item)
-{
-    ItemsSetFlag(item, NPC_ITEMFLAG_IDENTIFIED, 1);
-    item->flagsEx |= ITEM_UNITFLAGEX_STORE;
-    if (player && player->inventory)
-        InventoryAddChangedItem(player->inventory, item);
 }
 } // namespace
 
@@ -573,7 +566,7 @@ void NpcIdentifyAll(SGAMEDATA* game, Unit* player, std::uint32_t npcId)
     }
     for (Unit* item = InventoryGetFirstItem(player->inventory); item; item = InventoryGetNextItem(item))
         if (eligible(item))
-            sIdentify(player, item);
+            ItemModeIdentifyItem(game, player, item);
     NpcSendResult(player, NPC_RESULT_IDENTIFIED, NPC_NO_UNIT, NPC_KIND_NONE);
 }
 
@@ -587,7 +580,7 @@ int NpcIdentifyItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId)
         for (NpcVisitor* v = table->entries[i].visitors; v; v = v->next)
             if (v->playerId == player->unitId && v->lastBoughtItemId == itemId)
             {
-                sIdentify(player, item);
+                ItemModeIdentifyItem(game, player, item);
                 return 1;
             }
     return 0;

@@ -85,9 +85,10 @@ class FieldMonstersPlayTest : public BotGameTest
 TEST_F(FieldMonstersPlayTest, TheBossCallsItsKinCloseByAndSplitsOffACopyAtADistance)
 {
     // Close by first, where it strikes and calls its kin; then at a distance with a free line,
-    // where it may split.
-    const std::string a =
-        Meet("Vexa", kBossClass, Samples(4, 50, 30) + "walk -15 +0\narrive\n" + Samples(16, 50, 40));
+    // where it splits once its weighed choice falls on it: waited for, however long that takes.
+    const std::string a = Meet("Vexa", kBossClass,
+                               Samples(4, 50, 30) + "walk -15 +0\narrive\n" + Samples(4, 50, 40) + "spot " +
+                                   std::to_string(kCopyClass) + " 6000\n" + Samples(4, 50, 40));
     ASSERT_EQ(SeenOf(a, kBossClass).size(), 1u) << a;
     EXPECT_GE(SeenOf(a, kCalledClass).size(), 2u) << "the boss called its kin\n" << a;
     // One copy while it lives, at a third of the boss's life.
@@ -123,27 +124,27 @@ TEST_F(FieldMonstersPlayTest, AnArcherBacksOffAndShootsFromItsDistance)
 
 TEST_F(FieldMonstersPlayTest, AFallenShamanRaisesTheImpOfItsBandThatThePlayerKilled)
 {
-    // Placed with its band, as the population places it: the town's five people come first, so
-    // the shaman is unit 6 and its first imp unit 7.
+    // Placed with its band, as the population places it: the town's six people come first, so
+    // the shaman is unit 7 and its first imp unit 8.
     const std::string a =
-        Meet("Zora", kShaman, "wait 10\nmonsters 20\nattack 7 200\n" + Samples(120, 4, 20), " party");
-    ASSERT_TRUE(a.find("monster 7 class " + std::to_string(kImp) + " ") != std::string::npos) << a;
-    ASSERT_NE(a.find("attack 7 fi killed after"), std::string::npos) << a;
-    const Seen imp = SeenOf(a, kImp)[7];
+        Meet("Zora", kShaman, "wait 10\nmonsters 20\nattack 8 200\n" + Samples(120, 4, 20), " party");
+    ASSERT_TRUE(a.find("monster 8 class " + std::to_string(kImp) + " ") != std::string::npos) << a;
+    ASSERT_NE(a.find("attack 8 fi killed after"), std::string::npos) << a;
+    const Seen imp = SeenOf(a, kImp)[8];
     // Dead, then standing again at full life.
     const std::size_t dead = imp.modes.find("DD ");
     ASSERT_NE(dead, std::string::npos) << imp.modes;
     EXPECT_NE(imp.modes.find("NU ", dead), std::string::npos)
-        << "the shaman raised it: " << imp.modes << "\nthe shaman: " << SeenOf(a, kShaman)[6].modes;
+        << "the shaman raised it: " << imp.modes << "\nthe shaman: " << SeenOf(a, kShaman)[7].modes;
     EXPECT_EQ(imp.life, 100u) << a;
 }
 TEST_F(FieldMonstersPlayTest, AShamblerThePlayerKilledRisesAgainWhereItFell)
 {
     // Spawned as the population spawns it (at an offset), so that its base class gives it its
-    // rise; alone, as the town's five people come first it is unit 6.
-    const std::string a = Meet("Odo", kRisen, "wait 10\nmonsters 20\nattack 6 200\n" + Samples(40, 4, 20), " 3 0");
-    ASSERT_NE(a.find("attack 6 sh killed after"), std::string::npos) << a;
-    const Seen risen = SeenOf(a, kRisen)[6];
+    // rise; alone, as the town's six people come first it is unit 7.
+    const std::string a = Meet("Odo", kRisen, "wait 10\nmonsters 20\nattack 7 200\n" + Samples(40, 4, 20), " 3 0");
+    ASSERT_NE(a.find("attack 7 sh killed after"), std::string::npos) << a;
+    const Seen risen = SeenOf(a, kRisen)[7];
     const std::size_t dead = risen.modes.find("DD ");
     ASSERT_NE(dead, std::string::npos) << risen.modes;
     // Dead, then standing and fighting again at full life.

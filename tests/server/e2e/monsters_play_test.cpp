@@ -47,8 +47,8 @@ TEST_F(MonstersPlayTest, TheTownsPeopleStandInHarrowmereAndThornwoodIsPopulated)
                      "--char " + first + " --waypoints 1"}});
     const std::string& a = bots[0].out;
     ASSERT_EQ(bots[0].status, 0) << a;
-    EXPECT_EQ(Classes(a), (std::multiset<int>{147, 148, 150, 154, 155})) << a;
-    EXPECT_EQ(Number(a, "monsters: "), 5) << a;
+    EXPECT_EQ(Classes(a), (std::multiset<int>{147, 148, 150, 154, 155, 265})) << a;
+    EXPECT_EQ(Number(a, "monsters: "), 6) << a;
     long life = -1, maxLife = -1;
     for (const std::string& line : OutLines(a))
         if (std::sscanf(line.c_str(), "hp %ld %ld ", &life, &maxLife) == 2)
@@ -60,7 +60,7 @@ TEST_F(MonstersPlayTest, TheTownsPeopleStandInHarrowmereAndThornwoodIsPopulated)
     ASSERT_NE(there, std::string::npos) << a;
     EXPECT_FALSE(Classes(a, there).empty()) << a.substr(there);
     const BotResult host = StopHost();
-    EXPECT_GT(Number(host.out, "monsters spawned: "), 5) << host.out;
+    EXPECT_GT(Number(host.out, "monsters spawned: "), 6) << host.out;
     EXPECT_EQ(Number(host.out, "monsters killed: "), 0) << host.out;
 }
 
@@ -76,7 +76,7 @@ TEST_F(MonstersPlayTest, WithoutMonstersOnlyTheTownsPeopleArePlaced)
     ASSERT_EQ(bots[0].status, 0) << bots[0].out;
     EXPECT_EQ(Number(bots[0].out, "monsters: "), 0) << bots[0].out;
     const BotResult host = StopHost();
-    EXPECT_EQ(Number(host.out, "monsters spawned: "), 5) << host.out;
+    EXPECT_EQ(Number(host.out, "monsters spawned: "), 6) << host.out;
 }
 
 // A player fights a monster in Thornwood: the monster's mode messages show it struck and dying.

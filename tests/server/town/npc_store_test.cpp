@@ -3,6 +3,7 @@
 #include "town_fixture.h"
 
 #include "model/items/inventory_fit.h"
+#include "server/item_marks.h"
 #include "server/items/item_placement.h"
 #include "tables/quest_record.h"
 
@@ -218,6 +219,8 @@ TEST_F(TownTest, IdentifyAllCostsPerItemUnlessTheQuestWaivesIt)
         Give(p, it);
         items.push_back(it);
     }
+    // A frame's end has sent them: an item still being sent is not identified.
+    InvModeResetChangedItems(Game(), p);
     StatsSetUnitStat(p, 14, 299, 0);
     NpcIdentifyAll(Game(), p, npc->unitId);
     EXPECT_EQ(Gold(p), 299);
