@@ -76,12 +76,13 @@ TEST_F(RecordReplay, AReplayEndsWhereItsRecordingEndedTwice)
     ASSERT_EQ(std::sscanf(digest.c_str(), "digest %u", &update), 1);
     EXPECT_GE(update, 1500u);
     ASSERT_GT(std::filesystem::file_size(file), 24u);
-    // The replays click nothing: the recording walks the hero.
+    // The replays click nothing: the recording walks the hero. They draw nothing either, which
+    // also shows that the game's state does not hang on its drawing (and runs them fast).
     for (int run = 0; run < 2; ++run)
     {
         FreshCharacter();
         const ToolRun rep = Play("screen play\nwait " + std::to_string(update + 50) + "\nwhere\nleave\nquit\n",
-                                 "--replay " + file, "");
+                                 "--null-renderer --replay " + file, "");
         EXPECT_EQ(rep.status, 0) << rep.err;
         EXPECT_EQ(Line(rep.out, "digest "), digest) << run;
         EXPECT_EQ(rep.out.find("desync"), std::string::npos) << rep.out;
