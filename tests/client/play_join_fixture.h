@@ -17,6 +17,9 @@
 class PlayJoinTest : public BotGameTest
 {
   protected:
+    // The game's first bot's script: it stays until Tester has come and gone, however long a
+    // loaded machine makes the run, and not a frame longer.
+    static constexpr const char* kOwnerStays = "see Tester 1500\ngone Tester 3000\n";
     void SetUp() override
     {
         setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
@@ -40,7 +43,7 @@ class PlayJoinTest : public BotGameTest
     // Tester has come and gone; false when it never joined (the thread is joined then).
     bool StartOwnerBot(std::thread& bot, std::vector<BotResult>& bots)
     {
-        bot = std::thread([&] { bots = RunBots({{"Owner", "ran", "see Tester 1500\ngone Tester 3000\n", ""}}); });
+        bot = std::thread([&] { bots = RunBots({{"Owner", "ran", kOwnerStays, ""}}); });
         if (WaitUntil(BotJoined("Owner"), 60000))
             return true;
         bot.join();
