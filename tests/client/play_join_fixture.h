@@ -17,9 +17,8 @@
 class PlayJoinTest : public BotGameTest
 {
   protected:
-    // The game's first bot's script: it stays until Tester has come and gone, however long a
-    // loaded machine makes the run, and not a frame longer.
-    static constexpr const char* kOwnerStays = "see Tester 1500\ngone Tester 3000\n";
+    // The script of the bot that makes the game: it stays while Tester plays.
+    inline static const std::string kOwnerStays = StaysUntilGone("Tester");
     void SetUp() override
     {
         setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
