@@ -23,7 +23,7 @@ TEST_F(ChatJoin, ABotsLineWhisperAndLeavingReachTheMessageLines)
         [&]
         {
         bots = RunBots(
-            {{"Owner", "ran", "wait 900\n", ""},
+            {{"Owner", "ran", kOwnerStays, ""},
              {"Visitor", "ber", "wait 250\nsay hello from the bot\nwhisper Tester psst there\nwait 25\n", ""}});
     });
     if (!WaitUntil(BotJoined("Owner"), 60000) || !WaitUntil(BotJoined("Visitor"), 60000))

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "client/draw/light_map.h"
 #include "client/game/game_session.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
@@ -125,6 +126,8 @@ class GravecallerWardenSkillFx : public ::testing::Test
     {
         SetPlayerUnit(nullptr);
         CUnitFreeAllUnits();
+        // The glow's light would outlive its unit and show in the next test's light count.
+        FreeAllLights();
         for (auto& r : world_.rooms)
         {
             r->drlgRoom = nullptr;

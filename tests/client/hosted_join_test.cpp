@@ -161,7 +161,7 @@ TEST_F(HostedJoin, JoinsPlaysAndGetsTheCharacterBack)
     StartHost();
     // The game is made by a bot, and stays while the client is in it.
     std::vector<BotResult> creator;
-    std::thread bot([&] { creator = RunBots({{"Owner", "ran", "wait 500\n", ""}}); });
+    std::thread bot([&] { creator = RunBots({{"Owner", "ran", StaysUntilGone("Tester"), ""}}); });
     ASSERT_TRUE(WaitUntil(BotJoined("Owner"), 60000));
 
     Settings(port_);
@@ -994,7 +994,7 @@ TEST_F(HostedJoin, TheRosterListsTheBotAndThePlayer)
     sWalk = Walk{};
     StartHost();
     std::vector<BotResult> creator;
-    std::thread bot([&] { creator = RunBots({{"Owner", "ran", "wait 500\n", ""}}); });
+    std::thread bot([&] { creator = RunBots({{"Owner", "ran", StaysUntilGone("Tester"), ""}}); });
     ASSERT_TRUE(WaitUntil(BotJoined("Owner"), 60000));
     Settings(port_);
     Pump(sRosterPump);
@@ -1022,7 +1022,7 @@ TEST_F(PlayJoin, APlayRunJoinsTheHostOverTcpAndSeesTheBotComeAndGo)
     std::vector<BotResult> bots;
     std::thread bot(
         [&] {
-        bots = RunBots({{"Owner", "ran", "wait 700\n", ""}, {"Visitor", "ber", "wait 150\n", ""}});
+        bots = RunBots({{"Owner", "ran", kOwnerStays, ""}, {"Visitor", "ber", "wait 150\n", ""}});
     });
     if (!WaitUntil(BotJoined("Owner"), 60000) || !WaitUntil(BotJoined("Visitor"), 60000))
     {
@@ -1061,7 +1061,7 @@ TEST_F(PlayJoin, InTheFirstCaveTheHeroStandsInAPoolOfItsOwnLight)
     hostExtra_ = "--start-level 8";
     StartHost();
     std::vector<BotResult> bots;
-    std::thread bot([&] { bots = RunBots({{"Owner", "ran", "wait 500\n", ""}}); });
+    std::thread bot([&] { bots = RunBots({{"Owner", "ran", kOwnerStays, ""}}); });
     if (!WaitUntil(BotJoined("Owner"), 60000))
     {
         bot.join();

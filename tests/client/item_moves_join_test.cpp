@@ -162,7 +162,7 @@ class ItemMovesJoin : public PlayJoinTest
 std::string ItemMovesJoin::PlayMoves(const std::vector<std::string>& moves, Places* last)
 {
     std::vector<BotResult> bots;
-    std::thread creator([&] { bots = RunBots({{"Owner", "ran", "wait 750\n", ""}}); });
+    std::thread creator([&] { bots = RunBots({{"Owner", "ran", kOwnerStays, ""}}); });
     if (!WaitUntil(BotJoined("Owner"), 60000))
     {
         creator.join();

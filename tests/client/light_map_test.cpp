@@ -60,6 +60,8 @@ class LightMapTest : public ::testing::Test
     void SetUp() override
     {
         ClockSetManual(50000);
+        // The counts below start from no light, whatever an earlier test in the process left.
+        FreeAllLights();
         CUnitClearTables();
         gLayout = Layout{};
         // One dark room around the player.

@@ -17,6 +17,8 @@
 class PlayJoinTest : public BotGameTest
 {
   protected:
+    // The script of the bot that makes the game: it stays while Tester plays.
+    inline static const std::string kOwnerStays = StaysUntilGone("Tester");
     void SetUp() override
     {
         setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
@@ -40,7 +42,7 @@ class PlayJoinTest : public BotGameTest
     // Tester has come and gone; false when it never joined (the thread is joined then).
     bool StartOwnerBot(std::thread& bot, std::vector<BotResult>& bots)
     {
-        bot = std::thread([&] { bots = RunBots({{"Owner", "ran", "see Tester 1500\ngone Tester 3000\n", ""}}); });
+        bot = std::thread([&] { bots = RunBots({{"Owner", "ran", kOwnerStays, ""}}); });
         if (WaitUntil(BotJoined("Owner"), 60000))
             return true;
         bot.join();

@@ -46,7 +46,7 @@ TEST_F(TradeJoin, AScrollPutIntoTheOfferAndAcceptedEndsUpWithTheBotInBothSaves)
         {
         // The bot accepts well after the client has: an acceptance before the offer changed
         // would be withdrawn by the change.
-        bots = RunBots({{"Owner", "ran", "wait 1200\n", ""},
+        bots = RunBots({{"Owner", "ran", kOwnerStays, ""},
                         {"Visitor", "ber",
                          "see Tester 750\ntrade Tester 750\nwait 500\nconfirm\ntradedone 750\nitems\nwait 25\n",
                          "--save " + visitorSave}});

@@ -16,7 +16,7 @@ TEST_F(WeatherJoin, TheFieldsRainOnceTheCycleRises)
     hostExtra_ = "--start-level 2";
     StartHost();
     std::vector<BotResult> bots;
-    std::thread bot([&] { bots = RunBots({{"Owner", "ran", "wait 600\n", ""}}); });
+    std::thread bot([&] { bots = RunBots({{"Owner", "ran", kOwnerStays, ""}}); });
     if (!WaitUntil(BotJoined("Owner"), 60000))
     {
         bot.join();

@@ -48,7 +48,8 @@ class LevelUpFight : public PlayJoinTest
 
 TEST_F(LevelUpFight, TheStatButtonAfterALevelEarnedInAFightSpendsPointsTheCharacterPanelShows)
 {
-    NewTester();
+    // Two kills short of the next level: the fights pay it without a long wait on the rolls.
+    NewTester("--experience 400");
     // Thornwood, empty but for what the test command places; a bot makes the game and stays.
     hostExtra_ = "--test-commands --monsters off --start-level 3 --seconds 400";
     StartHost();

@@ -76,12 +76,13 @@ TEST_F(RecordReplay, AReplayEndsWhereItsRecordingEndedTwice)
     ASSERT_EQ(std::sscanf(digest.c_str(), "digest %u", &update), 1);
     EXPECT_GE(update, 1500u);
     ASSERT_GT(std::filesystem::file_size(file), 24u);
-    // The replays click nothing: the recording walks the hero.
+    // The replays click nothing: the recording walks the hero. They draw nothing either, which
+    // also shows that the game's state does not hang on its drawing (and runs them fast).
     for (int run = 0; run < 2; ++run)
     {
         FreshCharacter();
         const ToolRun rep = Play("screen play\nwait " + std::to_string(update + 50) + "\nwhere\nleave\nquit\n",
-                                 "--replay " + file, "");
+                                 "--null-renderer --replay " + file, "");
         EXPECT_EQ(rep.status, 0) << rep.err;
         EXPECT_EQ(Line(rep.out, "digest "), digest) << run;
         EXPECT_EQ(rep.out.find("desync"), std::string::npos) << rep.out;
@@ -108,14 +109,16 @@ TEST_F(RecordReplay, DamagedFilesAreRefusedAndADesyncEndsWithStatusOne)
     for (const auto& damaged : {cut, set(bytes, 8, 7), set(bytes, 8, 0xFFFFFFFFu), set(bytes, 12, 0x7FFFFFFF)})
     {
         write(damaged);
-        const ToolRun rep = Play("screen play\nwait 60\nwhere\nleave\nquit\n", "--replay " + file, "");
+        const ToolRun rep =
+            Play("screen play\nwait 60\nwhere\nleave\nquit\n", "--null-renderer --replay " + file, "");
         EXPECT_EQ(rep.status, 0) << rep.err;
         EXPECT_NE(rep.err.find("is refused"), std::string::npos) << rep.err;
         EXPECT_NE(rep.out.find("\nwhere "), std::string::npos) << "the game ran on live input";
     }
     // The second entry moved before the first: the playback stops at update 5.
     write(set(set(bytes, 24, 5), 24 + 16, 0));
-    const ToolRun rep = Play("screen play\nwait 150\nwhere\nleave\nquit\n", "--replay " + file, "");
+    const ToolRun rep =
+        Play("screen play\nwait 150\nwhere\nleave\nquit\n", "--null-renderer --replay " + file, "");
     EXPECT_EQ(rep.status, 1);
     EXPECT_NE(rep.out.find("replay desync at update 5\n"), std::string::npos) << rep.out;
     EXPECT_NE(rep.out.find("\nwhere "), std::string::npos) << "the game went on";

@@ -57,8 +57,8 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: mxtool char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D]\n"
-    "                       [--skill NAME[=LEVEL]]... [--wear CODE]... [--carry SPEC]...\n"
+    "usage: mxtool char new [--data DATA] [--classic] [--level L] [--experience E] [--gold G]\n"
+    "                       [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... [--carry SPEC]...\n"
     "                       NAME CLASS OUT.vrs\n"
     "       mxtool char dump [--data DATA] FILE.vrs\n"
     "       mxtool char check [--data DATA] FILE.vrs\n"
@@ -70,7 +70,9 @@ constexpr const char* kUsage =
     "as a hosted game does, items placed, prints each item it leaves out with the reason, and\n"
     "exits 0 when the game takes the character and 1 with the reason when it refuses it.\n"
     "--level L makes the character of level L (default 1): the experience at which L begins and\n"
-    "the free stat and skill points earned on the way. --gold G gives it G gold (default 0, at\n"
+    "the free stat and skill points earned on the way. --experience E puts its experience at E, from\n"
+    "where its level begins to below where the next begins (a few kills short of the next level).\n"
+    "--gold G gives it G gold (default 0, at\n"
     "most 10000 a level). --reached D (0-2) lets it play difficulty D: its progress is the start of D.\n"
     "--skill NAME[=LEVEL] (repeatable, in order) has it learn the class's skill NAME (a skills row\n"
     "name or number) to LEVEL (default 1), paying its earned skill points as the skill tree does:\n"
@@ -298,7 +300,7 @@ bool sLearnSkills(Unit* player, const std::vector<SkillAsk>& skills, std::string
 }
 
 std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const char* name, bool expansion,
-                                  std::int32_t level, std::int32_t gold, long reached,
+                                  std::int32_t level, long experience, std::int32_t gold, long reached,
                                   const std::vector<SkillAsk>& skills, const std::vector<std::string>& wear,
                                   const std::vector<std::string>& carry, std::string* why)
 {
@@ -319,6 +321,11 @@ std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const 
         client.playerUnit = player;
         if (level > 1)
             PlayerRaiseToLevel(&game, player, level);
+        if (experience >= 0)
+        {
+            StatsSetUnitStat(player, kStatExperience, static_cast<std::int32_t>(experience), 0);
+            PlayerUpdateLevel(&game, player);
+        }
         StatsSetUnitStat(player, kStatGold, gold, 0);
         if (!sLearnSkills(player, skills, why) || !sWearItems(&game, player, wear, why) ||
             !sCarryItems(&game, player, carry, why))
@@ -351,7 +358,7 @@ int sNew(int argc, char** argv)
 {
     const char* data = nullptr;
     bool classic = false;
-    long level = 1, gold = 0, reached = 0;
+    long level = 1, experience = -1, gold = 0, reached = 0;
     std::vector<SkillAsk> skills;
     std::vector<std::string> wear, carry;
     int i = 2;
@@ -367,6 +374,13 @@ int sNew(int argc, char** argv)
             level = std::strtol(argv[++i], &end, 10);
             if (!end || *end || level < 1 || level > 255)
                 return std::fprintf(stderr, "refused: --level takes a level from 1 to 255\n"), 1;
+        }
+        else if (!std::strcmp(argv[i], "--experience") && i + 1 < argc)
+        {
+            char* end = nullptr;
+            experience = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || experience < 0 || experience > 0x7FFFFFFF)
+                return std::fprintf(stderr, "refused: --experience takes an amount from 0 to 2147483647\n"), 1;
         }
         else if (!std::strcmp(argv[i], "--reached") && i + 1 < argc)
         {
@@ -435,14 +449,23 @@ int sNew(int argc, char** argv)
     for (SkillAsk& ask : skills)
         if ((ask.id = sSkillRow(ask.name, tables.archive())) < 0)
             return std::fprintf(stderr, "refused: %s is not a skill of the data\n", ask.name.c_str()), 1;
-    if (level > 1 || gold > 0 || !skills.empty() || !wear.empty() || !carry.empty())
+    if (level > 1 || experience >= 0 || gold > 0 || !skills.empty() || !wear.empty() || !carry.empty())
     {
         if (level > DataTblsGetMaxLevel(charClass))
             return std::fprintf(stderr, "refused: level %ld is above the class's highest level %u\n", level,
                                 DataTblsGetMaxLevel(charClass)),
                    1;
-        bytes = sRaised(bytes, name, expansion, static_cast<std::int32_t>(level), static_cast<std::int32_t>(gold),
-                        reached, skills, wear, carry, &why);
+        // A level begins at the experience table's row for the level before it.
+        const long from =
+            level > 1 ? long{DataTblsGetLevelExperience(charClass, static_cast<std::int32_t>(level - 1))} : 0;
+        const long below = long{DataTblsGetLevelExperience(charClass, static_cast<std::int32_t>(level))};
+        if (experience >= 0 && (experience < from || (below > from && experience >= below)))
+            return std::fprintf(stderr,
+                                "refused: experience %ld is not of level %ld, which runs from %ld to %ld\n",
+                                experience, level, from, below > from ? below - 1 : from),
+                   1;
+        bytes = sRaised(bytes, name, expansion, static_cast<std::int32_t>(level), experience,
+                        static_cast<std::int32_t>(gold), reached, skills, wear, carry, &why);
         if (bytes.empty())
             return std::fprintf(stderr, "refused: %s\n", why.c_str()), 1;
     }
@@ -658,7 +681,7 @@ int sRun(int argc, char** argv)
 
 MX_COMMAND(
     character, "char",
-    "char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... [--carry SPEC]... NAME CLASS "
+    "char new [--data DATA] [--classic] [--level L] [--experience E] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... [--carry SPEC]... NAME CLASS "
     "OUT.vrs | char dump|check [--data DATA] FILE.vrs",
     sRun);
 

@@ -105,6 +105,13 @@ class BotGameTest : public ::testing::Test
                ".txt 2>&1";
     }
 
+    // A bot script that stays until the player of that name has come and gone, however long a
+    // loaded machine makes its run, and not a frame longer: for the bot that keeps the game open.
+    static std::string StaysUntilGone(const std::string& name)
+    {
+        return "see " + name + " 1500\ngone " + name + " 3000\n";
+    }
+
     // Where the next RunBots writes the files of the bot of that name.
     std::string BotBase(const std::string& name) const
     {

@@ -377,6 +377,44 @@ TEST_F(CharSave, MxtoolNewCharacterLearnsSkillsForItsPoints)
     for (const auto& c : refused)
         ExpectNewRefused(c.args, c.why);
 }
+// The experience asked for stays within the character's level: a few kills short of the next.
+TEST_F(CharSave, MxtoolNewCharacterStartsAtTheExperienceAskedForWithinItsLevel)
+{
+    const std::string file = dir_.file("Tam.vrs");
+    const struct
+    {
+        const char* args;
+        const char* level;
+        const char* value;
+    } made[] = {{"--experience 499", "1", "499"},
+                {"--level 2 --experience 500", "2", "500"},
+                {"--level 2 --experience 908", "2", "908"}};
+    for (const auto& c : made)
+    {
+        ToolRun run = RunMxtool(dir_, std::string("char new ") + c.args + " Tam war '" + file + "'");
+        ASSERT_EQ(run.status, 0) << c.args << ": " << run.err;
+        const std::string dumped = RunMxtool(dir_, "char dump '" + file + "'").out;
+        EXPECT_NE(dumped.find(std::string("\nlevel ") + c.level + "\n"), std::string::npos) << c.args << "\n"
+                                                                                            << dumped;
+        EXPECT_NE(dumped.find(std::string("stat 13 layer 0 value ") + c.value + "\n"), std::string::npos)
+            << c.args << "\n"
+            << dumped;
+        EXPECT_EQ(RunMxtool(dir_, "char check '" + file + "'").status, 0) << c.args;
+    }
+    const struct
+    {
+        const char* args;
+        const char* why;
+    } refused[] = {
+        {"--experience 500 Tam war", "experience 500 is not of level 1, which runs from 0 to 499"},
+        {"--level 2 --experience 499 Tam war", "experience 499 is not of level 2, which runs from 500 to 908"},
+        {"--experience -1 Tam war", "--experience takes an amount"},
+        {"--experience 4x Tam war", "--experience takes an amount"},
+    };
+    for (const auto& c : refused)
+        ExpectNewRefused(c.args, c.why);
+}
+
 // Items asked for go on the first free body location they fit, beside the kit, and the game
 // takes the character; one that fits nowhere free or is no item refuses the file.
 TEST_F(CharSave, MxtoolNewCharacterWearsTheItemsAskedFor)
