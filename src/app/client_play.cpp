@@ -119,6 +119,17 @@ PlayStepResult sWherePump(PlayStep*, std::string*)
         sPrint("where " + std::to_string(p->x) + " " + std::to_string(p->y) + " " + std::to_string(p->levelId));
     return PLAY_STEP_DONE;
 }
+// A step's FRAMES word: its bound in frames.
+bool sFramesWord(const std::string& word, std::int64_t* frames, std::string* reason)
+{
+    char* end = nullptr;
+    const long long n = std::strtoll(word.c_str(), &end, 10);
+    if (*end || n < 1 || n > kFramesMax)
+        return *reason = "FRAMES must be a number from 1 to " + std::to_string(kFramesMax), false;
+    *frames = n;
+    return true;
+}
+
 // ---- level LEVEL [FRAMES]: waits until the player unit is on that level (the server moves it)
 bool sLevelParse(PlayStep* step, std::string* reason)
 {
@@ -129,14 +140,7 @@ bool sLevelParse(PlayStep* step, std::string* reason)
         return *reason = "takes LEVEL [FRAMES]", false;
     step->value[0] = level;
     step->value[1] = kLeaveFramesDefault;
-    if (n == 2)
-    {
-        const long long frames = std::strtoll(step->words[1].c_str(), &end, 10);
-        if (*end || frames < 1 || frames > kFramesMax)
-            return *reason = "FRAMES must be a number from 1 to " + std::to_string(kFramesMax), false;
-        step->value[1] = frames;
-    }
-    return true;
+    return n == 1 || sFramesWord(step->words[1], &step->value[1], reason);
 }
 PlayStepResult sLevelPump(PlayStep* step, std::string* reason)
 {
@@ -220,17 +224,9 @@ PlayStepResult sUnitsPump(PlayStep* step, std::string*)
 bool sLeaveParse(PlayStep* step, std::string* reason)
 {
     step->value[0] = kLeaveFramesDefault;
-    if (step->words.empty())
-        return true;
-    char* end = nullptr;
-    const long long n = std::strtoll(step->words[0].c_str(), &end, 10);
-    if (step->words.size() != 1 || *end || n < 1 || n > kFramesMax)
-    {
-        *reason = "FRAMES must be a number from 1 to " + std::to_string(kFramesMax);
-        return false;
-    }
-    step->value[0] = n;
-    return true;
+    if (step->words.size() > 1)
+        return *reason = "takes [FRAMES]", false;
+    return step->words.empty() || sFramesWord(step->words[0], &step->value[0], reason);
 }
 PlayStepResult sLeavePump(PlayStep* step, std::string* reason)
 {
