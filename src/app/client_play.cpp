@@ -119,6 +119,40 @@ PlayStepResult sWherePump(PlayStep*, std::string*)
         sPrint("where " + std::to_string(p->x) + " " + std::to_string(p->y) + " " + std::to_string(p->levelId));
     return PLAY_STEP_DONE;
 }
+// A step's FRAMES word: its bound in frames.
+bool sFramesWord(const std::string& word, std::int64_t* frames, std::string* reason)
+{
+    char* end = nullptr;
+    const long long n = std::strtoll(word.c_str(), &end, 10);
+    if (*end || n < 1 || n > kFramesMax)
+        return *reason = "FRAMES must be a number from 1 to " + std::to_string(kFramesMax), false;
+    *frames = n;
+    return true;
+}
+
+// ---- level LEVEL [FRAMES]: waits until the player unit is on that level (the server moves it)
+bool sLevelParse(PlayStep* step, std::string* reason)
+{
+    const std::size_t n = step->words.size();
+    char* end = nullptr;
+    const long long level = n ? std::strtoll(step->words[0].c_str(), &end, 10) : -1;
+    if (n < 1 || n > 2 || *end || level < 0 || level > 0xFFFF)
+        return *reason = "takes LEVEL [FRAMES]", false;
+    step->value[0] = level;
+    step->value[1] = kLeaveFramesDefault;
+    return n == 1 || sFramesWord(step->words[1], &step->value[1], reason);
+}
+PlayStepResult sLevelPump(PlayStep* step, std::string* reason)
+{
+    const CUnit* p = GetPlayerUnit();
+    if (p && p->levelId == step->value[0])
+        return sPrint("level " + std::to_string(p->levelId)), PLAY_STEP_DONE;
+    if (step->frame + 1 >= static_cast<std::uint64_t>(step->value[1]))
+        return *reason = "the player is on level " + (p ? std::to_string(p->levelId) : std::string("none")) +
+                         ", not " + std::to_string(step->value[0]),
+               PLAY_STEP_FAILED;
+    return PLAY_STEP_AGAIN;
+}
 // ---- hp: whole points of the player unit's life, mana and stamina with their maxima
 PlayStepResult sHpPump(PlayStep*, std::string*)
 {
@@ -190,17 +224,9 @@ PlayStepResult sUnitsPump(PlayStep* step, std::string*)
 bool sLeaveParse(PlayStep* step, std::string* reason)
 {
     step->value[0] = kLeaveFramesDefault;
-    if (step->words.empty())
-        return true;
-    char* end = nullptr;
-    const long long n = std::strtoll(step->words[0].c_str(), &end, 10);
-    if (step->words.size() != 1 || *end || n < 1 || n > kFramesMax)
-    {
-        *reason = "FRAMES must be a number from 1 to " + std::to_string(kFramesMax);
-        return false;
-    }
-    step->value[0] = n;
-    return true;
+    if (step->words.size() > 1)
+        return *reason = "takes [FRAMES]", false;
+    return step->words.empty() || sFramesWord(step->words[0], &step->value[0], reason);
 }
 PlayStepResult sLeavePump(PlayStep* step, std::string* reason)
 {
@@ -402,6 +428,7 @@ const PlayVerb kLight{"light", "light DX DY", sLightParse, sLightPump};
 const PlayVerb kDraw{"draw", "draw", sNoWords, sDrawPump};
 const PlayVerb kUnits{"units", "units [TYPE]", sUnitsParse, sUnitsPump};
 const PlayVerb kLeave{"leave", "leave [FRAMES]", sLeaveParse, sLeavePump};
+const PlayVerb kLevel{"level", "level LEVEL [FRAMES]", sLevelParse, sLevelPump};
 const PlayVerb kHp{"hp", "hp", sNoWords, sHpPump};
 const PlayVerb kMode{"mode", "mode", sNoWords, sModePump};
 const PlayVerb kRoster{"roster", "roster", sNoWords, sRosterPump};
@@ -451,6 +478,7 @@ void AppRegisterClientPlayVerbs()
     PlayRegisterVerb(&kDraw);
     PlayRegisterVerb(&kUnits);
     PlayRegisterVerb(&kLeave);
+    PlayRegisterVerb(&kLevel);
     PlayRegisterVerb(&kHp);
     PlayRegisterVerb(&kMode);
     PlayRegisterVerb(&kRoster);

@@ -1,8 +1,12 @@
 // The town's waypoint over TCP/IP: `mxtool play` joins a `mxtool game host` game whose first
 // player took the usual spot, so the hero comes in beside it, with the well between it and the
-// waypoint. The hero walks there on foot, the host agrees on every step, and the panel opens.
+// waypoint. The hero walks there on foot, the host agrees on every step, and the panel opens;
+// a waypoint the character knows takes it to that level.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -32,5 +36,44 @@ TEST_F(WaypointJoin, TheHeroWalksToTheTownsWaypointAndItsPanelOpens)
     // A new character knows its town's waypoint only, and stands at it.
     EXPECT_NE(run.out.find("\nwaypoint 0 1 here "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nwaypoint 1 3 inactive "), std::string::npos) << run.out;
+}
+
+TEST_F(WaypointJoin, AKnownWaypointChosenInThePanelTakesTheHeroToItsLevel)
+{
+    // A character that has played once has waypoint records to mark the wood's in.
+    const std::string save = Saves() + "/Tester.vrs";
+    std::filesystem::create_directories(Saves());
+    StartHost();
+    const std::vector<BotResult> first = RunBots({{"Tester", "war", "wait 10\n", "--save " + save}});
+    ASSERT_EQ(first[0].status, 0) << first[0].out;
+    // Refused, the file untouched: a list that is not waypoint numbers, and a new character.
+    const std::string played = SlurpFile(save);
+    for (const char* list : {"0", "112", "1,", ",1", "1,x", "-1", ""})
+        EXPECT_EQ(RunMxtool(dir_, "char waypoints " + save + " '" + list + "'").status, 1) << list;
+    EXPECT_EQ(SlurpFile(save), played);
+    ASSERT_EQ(RunMxtool(dir_, "char new Fresh war " + dir_.file("Fresh.vrs")).status, 0);
+    EXPECT_EQ(RunMxtool(dir_, "char waypoints " + dir_.file("Fresh.vrs") + " 1").status, 1);
+    ASSERT_EQ(RunMxtool(dir_, "char waypoints " + save + " 1").status, 0);
+
+    std::vector<BotResult> bots;
+    std::thread bot;
+    ASSERT_TRUE(StartOwnerBot(bot, bots)) << "the bot did not join";
+    const ToolRun run = PlayJoined("travel.play", "screen play\nwait 50\ntouch object 119 1500\nwaypoints\n"
+                                                  "choose Thornwood 500\nlevel 3 1500\nwhere\nleave\nquit\n");
+    bot.join();
+    StopHost();
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nwaypoint 1 3 active "), std::string::npos) << run.out;
+    ASSERT_NE(run.out.find("\nlevel 3\n"), std::string::npos) << run.out;
+    ASSERT_NE(run.out.find("\nchoose Thornwood"), std::string::npos) << run.out;
+    // The host placed the hero by the wood's waypoint, and the town's other player saw it go.
+    Point hero, waypoint;
+    for (const std::string& line : OutLines(run.out.substr(run.out.find("\nchoose Thornwood"))))
+        if (std::sscanf(line.c_str(), "where %d %d 3", &hero.x, &hero.y) != 2)
+            std::sscanf(line.c_str(), "unit + object 119 %*d %d %d", &waypoint.x, &waypoint.y);
+    ASSERT_NE(waypoint, Point{}) << run.out;
+    EXPECT_LE(std::abs(hero.x - waypoint.x) + std::abs(hero.y - waypoint.y), 6) << run.out;
+    ASSERT_EQ(bots.size(), 1u);
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
 }
 } // namespace

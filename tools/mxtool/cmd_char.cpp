@@ -1,7 +1,8 @@
-// mxtool char new|dump|check: makes a new character's save file, prints every field and
-// section of one, or loads one as a hosted game would and says whether it is taken and
-// which items it leaves out.
+// mxtool char new|dump|check|waypoints: makes a new character's save file, prints every field
+// and section of one, loads one as a hosted game would and says whether it is taken and which
+// items it leaves out, or marks waypoints known in a character that has played.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +32,9 @@
 #include "game_data_tables.h"
 #include "game_bot.h"
 #include "host_path.h"
+#include "platform/byte_order.h"
 #include "platform/path.h"
+#include "proto/char_image_layout.h"
 #include "server/char_image.h"
 #include "server/clients.h"
 #include "server/game_table.h"
@@ -45,6 +48,7 @@
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "tables/skills.h"
+#include "tables/waypoint.h"
 #include "tool_files.h"
 #include "cmd_item_popup.h"
 #include "server/items/item_placement.h"
@@ -62,6 +66,7 @@ constexpr const char* kUsage =
     "                       NAME CLASS OUT.vrs\n"
     "       mxtool char dump [--data DATA] FILE.vrs\n"
     "       mxtool char check [--data DATA] FILE.vrs\n"
+    "       mxtool char waypoints FILE.vrs N[,N]...\n"
     "CLASS is one of ran ele gra war ber shp shd (shp and shd exist in the expansion only).\n"
     "DATA is a game data archive or a folder laid out as the program folder; by default the\n"
     "\"Morvex II Game Data\" archive beside mxtool, the expansion edition. A new character is of\n"
@@ -80,7 +85,9 @@ constexpr const char* kUsage =
     "--wear CODE (repeatable) puts a new plain item of that code on the first free body location\n"
     "it fits, beside the starting kit; an item that fits nowhere free is refused.\n"
     "--carry SPEC (repeatable) puts a new item of `item popup`'s SPEC into the first free cells\n"
-    "of the inventory's grid, as the server places an item there; one that does not fit is refused.\n";
+    "of the inventory's grid, as the server places an item there; one that does not fit is refused.\n"
+    "waypoints marks the waypoints N (1-111) touched in every difficulty of a character that has\n"
+    "played (a new one has no waypoint section yet) and writes the file again.\n";
 
 const char* const kClassCodes[CHAR_CLASSES][2] = {{"ran", "rng"}, {"ele", "ele"}, {"gra", "grv"}, {"war", "wrd"},
                                                   {"ber", "brs"}, {"shp", "shp"}, {"shd", "shd"}};
@@ -92,6 +99,36 @@ int sUsage()
 }
 
 } // namespace
+
+bool MxKnowWaypoints(std::vector<std::uint8_t>* image, const char* list)
+{
+    constexpr std::size_t kAt = CHAR_HEADER_BYTES + CHAR_QUEST_BYTES, kChecksumAt = 12;
+    if (image->size() < kAt + CHAR_WAYPOINT_BYTES || std::memcmp(image->data() + kAt, "WS", 2) != 0)
+        return false;
+    std::vector<std::uint8_t> marked = *image;
+    for (const char* at = list;;)
+    {
+        char* end = nullptr;
+        const long n = std::strtol(at, &end, 10);
+        if (end == at || !std::isdigit(static_cast<unsigned char>(*at)) || n < 1 || n >= WAYPOINT_COUNT ||
+            (*end && *end != ','))
+            return false;
+        for (int d = 0; d < CHAR_DIFFICULTIES; ++d)
+        {
+            std::uint8_t* record = marked.data() + kAt + 8 + 24 * d;
+            if (ReadLe16(record) != WAYPOINT_HEADER_VALID)
+                return false;
+            record[2 + n / 8] |= static_cast<std::uint8_t>(1u << (n & 7));
+        }
+        if (!*end)
+            break;
+        at = end + 1;
+    }
+    WriteLe32(marked.data() + kChecksumAt,
+              CharImageChecksum(marked.data(), static_cast<std::uint32_t>(marked.size())));
+    *image = std::move(marked);
+    return true;
+}
 
 int MxCharClassOf(const char* code)
 {
@@ -665,6 +702,24 @@ int sRead(int argc, char** argv, bool dump)
     return 0;
 }
 
+int sWaypoints(int argc, char** argv)
+{
+    if (argc != 4)
+        return sUsage();
+    std::string text;
+    if (!MxReadFile(argv[2], &text))
+        return std::fprintf(stderr, "refused: cannot read %s\n", argv[2]), 1;
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    if (!MxKnowWaypoints(&bytes, argv[3]))
+        return std::fprintf(stderr, "refused: waypoints takes numbers 1-111 by commas and a character that "
+                                    "has played\n"),
+               1;
+    std::string why;
+    if (!AtomicWriteFile(argv[2], bytes.data(), bytes.size(), &why))
+        return std::fprintf(stderr, "cannot write %s: %s\n", argv[2], why.c_str()), 1;
+    return 0;
+}
+
 int sRun(int argc, char** argv)
 {
     if (argc < 2)
@@ -675,6 +730,8 @@ int sRun(int argc, char** argv)
         return sRead(argc, argv, true);
     if (!std::strcmp(argv[1], "check"))
         return sRead(argc, argv, false);
+    if (!std::strcmp(argv[1], "waypoints"))
+        return sWaypoints(argc, argv);
     return sUsage();
 }
 } // namespace
@@ -682,7 +739,7 @@ int sRun(int argc, char** argv)
 MX_COMMAND(
     character, "char",
     "char new [--data DATA] [--classic] [--level L] [--experience E] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... [--carry SPEC]... NAME CLASS "
-    "OUT.vrs | char dump|check [--data DATA] FILE.vrs",
+    "OUT.vrs | char dump|check [--data DATA] FILE.vrs | char waypoints FILE.vrs N[,N]...",
     sRun);
 
 bool MxWearItem(SGAMEDATA* game, Unit* player, Unit* item)

@@ -35,7 +35,6 @@
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/thread.h"
-#include "proto/char_image_layout.h"
 #include "proto/chat_commands.h"
 #include "proto/chat_fields.h"
 #include "proto/client_commands.h"
@@ -61,7 +60,6 @@
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
 #include "tables/skills.h"
-#include "tables/waypoint.h"
 #include "tool_files.h"
 
 namespace
@@ -2958,35 +2956,6 @@ constexpr const char* kUsage =
     "confirm, cancel; noise N [SEED] (random commands)\n"
     "A script holds one verb and its words a line.\n";
 
-// The character of a saved file has touched these waypoints (by number) in every difficulty:
-// the bits are set in its waypoint section and the file's sum made again. A new character
-// has no such section (the server gives it fresh records).
-bool sKnowWaypoints(Bytes* image, const char* list)
-{
-    constexpr std::size_t kAt = CHAR_HEADER_BYTES + CHAR_QUEST_BYTES, kChecksumAt = 12;
-    if (image->size() < kAt + CHAR_WAYPOINT_BYTES || std::memcmp(image->data() + kAt, "WS", 2) != 0)
-        return false;
-    std::string text = list;
-    for (std::size_t at = 0; at <= text.size();)
-    {
-        const std::size_t end = std::min(text.find(',', at), text.size());
-        int n = 0;
-        if (!sNumber(text.substr(at, end - at), &n, nullptr) || n < 1 || n >= WAYPOINT_COUNT)
-            return false;
-        for (int d = 0; d < CHAR_DIFFICULTIES; ++d)
-        {
-            std::uint8_t* record = image->data() + kAt + 8 + 24 * d;
-            if (ReadLe16(record) != WAYPOINT_HEADER_VALID)
-                return false;
-            record[2 + n / 8] |= static_cast<std::uint8_t>(1u << (n & 7));
-        }
-        at = end + 1;
-    }
-    WriteLe32(image->data() + kChecksumAt,
-              sBotServices().checksum(image->data(), static_cast<std::uint32_t>(image->size())));
-    return true;
-}
-
 // Every step ends by its own limit, so a script's length follows what the host takes to do
 // it. One that outlives its limit by far is stuck (a fault of the bot's): the script is cut
 // short so that the bot still ends. The bound is the line's largest number (the frames it may
@@ -3093,7 +3062,7 @@ int MxGameBot(int argc, char** argv)
         if (bot.image.empty())
             return std::fprintf(stderr, "mxtool game bot: the new character was not built (%u)\n", code), 1;
     }
-    if (waypoints && !sKnowWaypoints(&bot.image, waypoints))
+    if (waypoints && !MxKnowWaypoints(&bot.image, waypoints))
         return std::fprintf(stderr, "mxtool game bot: --waypoints takes numbers 1-111 by commas and the --char "
                                     "of a character that has played\n"),
                2;

@@ -20,5 +20,10 @@ void GameBotSetServices(const GameBotServices& services);
 // argv[0] is "game", argv[1] "bot"; returns the exit status.
 int MxGameBot(int argc, char** argv);
 
+// Marks the waypoints of the list ("1,4,...", numbers 1-111) touched in every difficulty of a
+// saved character's image and makes its sum again; false when the list is bad or the image has
+// no waypoint section (a new character has none: the server gives it fresh records).
+bool MxKnowWaypoints(std::vector<std::uint8_t>* image, const char* list);
+
 // The class of a code (ran ele gra war ber shp shd, or the long forms), -1 for none.
 int MxCharClassOf(const char* code);
