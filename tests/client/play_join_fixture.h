@@ -48,6 +48,25 @@ class PlayJoinTest : public BotGameTest
         bot.join();
         return false;
     }
+    // A play run of Tester in a game the owner bot made on a host started for it; the host is
+    // stopped after it. A bot that never joined fails the test (status -1).
+    ToolRun PlayBesideOwner(const std::string& name, const std::string& script)
+    {
+        StartHost();
+        std::vector<BotResult> bots;
+        std::thread bot;
+        if (!StartOwnerBot(bot, bots))
+        {
+            ADD_FAILURE() << "the bot did not join";
+            return {-1, "", ""};
+        }
+        const ToolRun run = PlayJoined(name, script);
+        bot.join();
+        StopHost();
+        return run;
+    }
+    // Tester's character as the host sent it back, as `char dump` prints it.
+    ToolRun TesterSaved() { return RunMxtool(dir_, "char dump " + Saves() + "/Tester.vrs"); }
     // The script written to a file of the test and played by Tester joining the host.
     ToolRun PlayJoined(const std::string& name, const std::string& script)
     {

@@ -36,19 +36,12 @@ TEST_F(StoreJoin, APurchaseASaleAndARepairThroughTheStorePanelLeaveTheClientAsTh
 {
     NewTester("--gold 5000");
     hostExtra_ = "--test-commands";
-    StartHost();
-    std::vector<BotResult> bots;
-    std::thread bot;
-    if (!StartOwnerBot(bot, bots))
-        FAIL() << "the bot did not join";
-    const ToolRun run = PlayJoined(
+    const ToolRun run = PlayBesideOwner(
         "store.play", "screen play\nwait 50\nkey Return\nwait 2\ntype #worn 50\nwait 2\nkey Return\nwait 20\n"
                       "touch monster 154 1000\nchoose Trade\nwait 40\ngold\ngood wnd right\nwait 40\ngold\n"
                       "inventory\nclick 271 453\nwait 5\nclick 648 192\ndialog 50\nchoose Yes\nwait 40\ngold\n"
                       "inventory\ntooltip 473 191\nclick 323 453\nwait 5\nclick 473 191\ndialog 50\nchoose Yes\n"
                       "wait 40\ngold\ntooltip 473 191\nleave\nquit\n");
-    bot.join();
-    StopHost();
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;
     EXPECT_NE(out.find("\ntouch 1 npcmenu\n"), std::string::npos) << out;
@@ -66,7 +59,7 @@ TEST_F(StoreJoin, APurchaseASaleAndARepairThroughTheStorePanelLeaveTheClientAsTh
     ASSERT_NE(worn, std::string::npos) << out;
     EXPECT_NE(out.find("\nline 0 Durability: 20 of 20\n", worn), std::string::npos) << "the sword mended\n" << out;
 
-    const ToolRun saved = RunMxtool(dir_, "char dump " + Saves() + "/Tester.vrs");
+    const ToolRun saved = TesterSaved();
     ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
     EXPECT_NE(saved.out.find("\n  stat 14 layer 0 value " + std::to_string(gold[3]) + "\n"), std::string::npos)
         << "the host's gold is the client's\n"
@@ -85,18 +78,11 @@ namespace
 TEST_F(StoreJoin, AnIdentifyThroughTheCaptivesMenuLeavesTheClientAsTheHostHasIt)
 {
     NewTester("--gold 5000 --carry rin/quality=magic/unid");
-    StartHost();
-    std::vector<BotResult> bots;
-    std::thread bot;
-    if (!StartOwnerBot(bot, bots))
-        FAIL() << "the bot did not join";
     const ToolRun run =
-        PlayJoined("identify.play", "screen play\nwait 50\nkey i\nwait 5\ntooltip 691 359\nkey i\n"
-                                    "wait 5\ntouch monster 265 1000\ndialog 50\nchoose Identify\n"
-                                    "wait 60\ngold\ndialog 50\nchoose Cancel\nwait 5\nkey i\nwait 5\n"
-                                    "tooltip 691 359\nleave\nquit\n");
-    bot.join();
-    StopHost();
+        PlayBesideOwner("identify.play", "screen play\nwait 50\nkey i\nwait 5\ntooltip 691 359\nkey i\n"
+                                         "wait 5\ntouch monster 265 1000\ndialog 50\nchoose Identify\n"
+                                         "wait 60\ngold\ndialog 50\nchoose Cancel\nwait 5\nkey i\nwait 5\n"
+                                         "tooltip 691 359\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;
     EXPECT_NE(out.find(" npcmenu\ndialog entry 0 Captive\n"), std::string::npos) << out;
@@ -114,7 +100,7 @@ TEST_F(StoreJoin, AnIdentifyThroughTheCaptivesMenuLeavesTheClientAsTheHostHasIt)
     ASSERT_EQ(gold.size(), 1u) << out;
     EXPECT_EQ(gold[0], 4900) << out;
 
-    const ToolRun saved = RunMxtool(dir_, "char dump " + Saves() + "/Tester.vrs");
+    const ToolRun saved = TesterSaved();
     ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
     EXPECT_NE(saved.out.find("\n  stat 14 layer 0 value 4900\n"), std::string::npos) << saved.out;
     EXPECT_NE(saved.out.find(" rin grid page 0 at 9,1 "), std::string::npos) << saved.out;
@@ -129,17 +115,10 @@ namespace
 TEST_F(StoreJoin, TheHireListShowsTheHostsOffersAndTheOneChosenIsTheCharactersHireling)
 {
     NewTester("--level 8 --gold 5000");
-    StartHost();
-    std::vector<BotResult> bots;
-    std::thread bot;
-    if (!StartOwnerBot(bot, bots))
-        FAIL() << "the bot did not join";
-    const ToolRun run =
-        PlayJoined("hire.play",
-                   "screen play\nwait 50\ntouch monster 150 1000\ndialog 50\nhires 1000\nchoose Hire\nhires 100\n"
-                   "choose Level\nwait 60\ngold\nunits monster\nleave\nquit\n");
-    bot.join();
-    StopHost();
+    const ToolRun run = PlayBesideOwner(
+        "hire.play",
+        "screen play\nwait 50\ntouch monster 150 1000\ndialog 50\nhires 1000\nchoose Hire\nhires 100\n"
+        "choose Level\nwait 60\ngold\nunits monster\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;
     // The offers as they came, then the list's rows: the same offers in the same order.
@@ -165,7 +144,7 @@ TEST_F(StoreJoin, TheHireListShowsTheHostsOffersAndTheOneChosenIsTheCharactersHi
     ASSERT_EQ(gold.size(), 1u) << out;
     EXPECT_LT(gold[0], 5000) << "the hireling was paid for\n" << out;
 
-    const ToolRun saved = RunMxtool(dir_, "char dump " + Saves() + "/Tester.vrs");
+    const ToolRun saved = TesterSaved();
     ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
     // The save keeps the seed and the name as its place in the act's name range.
     char line[64];
