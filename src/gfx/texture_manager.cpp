@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -473,9 +474,9 @@ bool COGLTextures::CreateInPage(TextureSlot* slot, const void* texels)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5_A1, kTexturePageSide, kTexturePageSide, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, nullptr);
-        for (index = 0; index < mPages.size() && mPages[index].name; ++index)
-        {
-        }
+        // A page let go leaves its place for the next one.
+        index = static_cast<std::size_t>(
+            std::find_if(mPages.begin(), mPages.end(), [](const Page& p) { return !p.name; }) - mPages.begin());
         if (index == mPages.size())
             mPages.push_back({name, TexturePageSpace(kTexturePageSide)});
         else

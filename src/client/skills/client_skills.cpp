@@ -125,8 +125,6 @@ namespace
 {
 bool sBodily(const CUnit* unit) { return unit->type == CUNIT_PLAYER || unit->type == CUNIT_MONSTER; }
 
-void sSetMode(CUnit* unit, std::int32_t mode) { SetUnitMode(unit, mode); }
-
 std::int32_t sMonsterHeight(const CUnit* target)
 {
     if (!target || target->type != CUNIT_MONSTER)
@@ -139,7 +137,7 @@ std::int32_t sMonsterHeight(const CUnit* target)
 void sStand(CUnit* unit)
 {
     if (sBodily(unit) && unit->mode != 1)
-        sSetMode(unit, 1);
+        SetUnitMode(unit, 1);
 }
 
 void sCastLight(CUnit* unit, const SkillsRecord* row)
@@ -451,10 +449,10 @@ int ClientSkillsStartSkill(CUnit* unit, std::int32_t skill, std::int32_t owner, 
     if (mode != 0)
     {
         if (unit->mode != mode || unit->type != CUNIT_MONSTER)
-            sSetMode(unit, mode);
+            SetUnitMode(unit, mode);
     }
     else if (sBodily(unit) && !(CUnitHasState(unit, 12) && DataTblsSkillHasFlag(row, SKILLS_FLAG_REPEAT)))
-        sSetMode(unit, 1);
+        SetUnitMode(unit, 1);
 
     const std::int32_t number = row->wCltstfunc;
     const ClientSkillFn fn = ClientSkillsGetStartFn(number);

@@ -20,7 +20,6 @@
 namespace
 {
 constexpr std::int32_t kRightHand = 4, kLeftHand = 5, kLastBodyLoc = 10;
-// An unlinked quiver column reads 0xFFFF: such a type needs no ammunition.
 constexpr std::int32_t kTypeThrowingWeapon = 45, kTypeGem = 20, kTypeRune = 74;
 constexpr std::uint32_t kMonsterKeepsEquipment = 0x200;
 constexpr int kNestLimit = 8;

@@ -127,8 +127,6 @@ void sAimAtTarget(CUnit* unit)
         sFaceTo(unit, t->x, t->y);
 }
 
-void sSetMode(CUnit* unit, std::int32_t mode) { SetUnitMode(unit, mode); }
-
 void sStand(CUnit* unit)
 {
     if (unit->mode >= 1 && unit->mode <= 15 && unit->mode != CMON_DD)
@@ -137,7 +135,7 @@ void sStand(CUnit* unit)
         sCentre(unit);
         if (CPlayerPath* p = CUnitGetPath(unit))
             p->active = false;
-        sSetMode(unit, CMON_NU);
+        SetUnitMode(unit, CMON_NU);
     }
 }
 
@@ -551,7 +549,7 @@ void CMonsterChangeClass(CUnit* unit, std::uint32_t classId)
     CStatsSetUnitStat(unit, kStatVelocityPercent, 100);
     CStatsSetUnitStat(unit, kStatMaxLife, 32768);
     CStatsSetUnitStat(unit, kStatLife, 32768);
-    sSetMode(unit, CMON_NU);
+    SetUnitMode(unit, CMON_NU);
     sRandomStartFrame(unit, d);
     sSetFlags(unit, r);
     unit->flags2 &= ~kF2Hidden;
@@ -702,7 +700,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             recompute(true);
             unit->targetType = p->word[0], unit->targetId = p->word[1];
             if (CUnitPathToUnit(unit, p->word[0], p->word[1]))
-                sSetMode(unit, event == 0 ? CMON_WL : CMON_RN);
+                SetUnitMode(unit, event == 0 ? CMON_WL : CMON_RN);
             else
                 sStand(unit);
             break;
@@ -711,7 +709,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             recompute(true);
             if (CUnitPathToPoint(unit, static_cast<std::int32_t>(p->word[0]),
                                  static_cast<std::int32_t>(p->word[1])))
-                sSetMode(unit, event == 1 ? CMON_WL : CMON_RN);
+                SetUnitMode(unit, event == 1 ? CMON_WL : CMON_RN);
             else
                 sStand(unit);
             break;
@@ -728,7 +726,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             const auto x = static_cast<std::int32_t>(p->word[0]), y = static_cast<std::int32_t>(p->word[1]);
             if ((x || y) && (x != unit->x || y != unit->y))
                 sFaceTo(unit, x, y);
-            sSetMode(unit, row.mode);
+            SetUnitMode(unit, row.mode);
             if (sMovesWhileActing(r, row.mode))
                 CUnitPathToPoint(unit, x, y);
             if (base == kBurrower)
@@ -757,7 +755,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 path.direction = path.newDirection = 52;
             if (base == 178)
                 path.direction = path.newDirection = 4;
-            sSetMode(unit, row.mode);
+            SetUnitMode(unit, row.mode);
             if (sMovesWhileActing(r, row.mode))
                 CUnitPathToUnit(unit, p->word[0], p->word[1]);
             break;
@@ -774,7 +772,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             d->hitClass = static_cast<std::uint8_t>(p->word[6]);
             sCentre(unit);
             path.active = false;
-            sSetMode(unit, CMON_GH);
+            SetUnitMode(unit, CMON_GH);
             if (!same)
                 CMonsterBleed(unit, 1, false);
             CMonsterRunModifierSlot(unit, 3);
@@ -794,7 +792,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 if ((std::abs(x - unit->x) >= 2 || std::abs(y - unit->y) >= 2) && !CUnitHasState(unit, 143) &&
                     sHasMode(r, CMON_WL) && CUnitPathToPoint(unit, x, y))
                 {
-                    sSetMode(unit, CMON_WL);
+                    SetUnitMode(unit, CMON_WL);
                     break;
                 }
             }
@@ -844,12 +842,12 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             {
                 unit->flags2 |= kF2Hidden;
                 unit->flags1 |= kF1NoShadow;
-                sSetMode(unit, CMON_DD);
+                SetUnitMode(unit, CMON_DD);
             }
             else if (base == 441)
             {
                 path.direction = path.newDirection = static_cast<std::uint8_t>((path.direction + 32) & 63);
-                sSetMode(unit, CMON_DT);
+                SetUnitMode(unit, CMON_DT);
             }
             else if (base == 190 && unit->mode == CMON_SQ)
             {
@@ -865,7 +863,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 CMonsterHandleModeEvent(21, unit, &cast);
             }
             else
-                sSetMode(unit, CMON_DT);
+                SetUnitMode(unit, CMON_DT);
             unit->flags1 &= ~CUNIT_F1_SELECTABLE;
             sRemoveLight(d);
             break;
@@ -883,7 +881,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 CSkillsSetUsedSkill(unit, CSkillsGetSkill(unit, 216));
                 break;
             }
-            sSetMode(unit, CMON_DD);
+            SetUnitMode(unit, CMON_DD);
             unit->flags1 |= CUNIT_F1_INACTIVE;
             // These keep their overlays as the corpse's look.
             if (unit->classId != 211 && base != 417 && base != 418 && base != 497)
@@ -902,7 +900,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             sCentre(unit);
             unit->targetType = p->word[0], unit->targetId = p->word[1];
             sAimAtTarget(unit);
-            sSetMode(unit, CMON_BL);
+            SetUnitMode(unit, CMON_BL);
             break;
         case 19:
         {
@@ -926,7 +924,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             if (CUnitPathToPoint(unit, static_cast<std::int32_t>(p->word[0]),
                                  static_cast<std::int32_t>(p->word[1])))
                 path.stepLimit = static_cast<std::int32_t>(p->word[2] & 0xFF);
-            sSetMode(unit, CMON_KB);
+            SetUnitMode(unit, CMON_KB);
             break;
         case 21:
         case 22:
@@ -945,7 +943,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 mode = CMON_S1;
             if (mode == CMON_SQ)
                 CMonsterPlaySequenceComponents(unit, skill);
-            sSetMode(unit, mode);
+            SetUnitMode(unit, mode);
             d->usedSkillStarted = false;
             unit->flags1 &= ~CUNIT_F1_DO_DONE;
             // The client's picture of the skill: its start (sounds, overlay, light).
@@ -1111,18 +1109,18 @@ void CMonsterDoFrame(CUnit* unit)
             sCentre(unit);
             d->path.active = false;
             d->path.type = d->path.savedType;
-            sSetMode(unit, CMON_GH);
+            SetUnitMode(unit, CMON_GH);
         }
         else
         {
             sAimAtTarget(unit);
             const std::int32_t next = sClientEndMode(unit, r);
             if (next >= 0)
-                sSetMode(unit, next);
+                SetUnitMode(unit, next);
             else if (next != kKeepMode && ((unit->flags1 & CUNIT_F1_LOCAL) || !(unit->flags2 & 0x2000)))
             {
                 d->path.active = false;
-                sSetMode(unit, CMON_NU);
+                SetUnitMode(unit, CMON_NU);
             }
         }
     }
