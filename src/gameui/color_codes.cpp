@@ -30,6 +30,14 @@ UChar ColorEscape()
     return e[0];
 }
 
+std::size_t ColorCode(UChar* out, int colour)
+{
+    const std::size_t n = sEscape(out);
+    out[n] = static_cast<UChar>(48 + colour);
+    out[n + 1] = 0;
+    return n + 1;
+}
+
 UChar* ColorizeText(UChar* text, std::size_t capacity, int colour)
 {
     if (!text || !text[0])

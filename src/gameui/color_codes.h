@@ -16,6 +16,8 @@ inline constexpr std::uint16_t COLOR_ESCAPE_STRING = 3994;
 // A string of the table; null for none, or while no table is loaded.
 const UChar* UiString(std::uint16_t id);
 UChar ColorEscape();
+// The whole escape and the colour's character into `out` (room for 5), terminated; its length.
+std::size_t ColorCode(UChar* out, int colour);
 // Prefixes a non-empty text in place with the escape and the colour; a text whose prefixed
 // form would not fit in `capacity` characters (with its terminator) or in 1023 is left as it is.
 UChar* ColorizeText(UChar* text, std::size_t capacity, int colour);

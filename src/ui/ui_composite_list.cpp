@@ -38,7 +38,7 @@ constexpr PresetRow kPresets[COMP_PRESET_ROWS] = {
 };
 constexpr const char* kComponents[COF_COMPONENTS] = {"HD", "TR", "LG", "RA", "LA", "RH", "LH", "SH",
                                                      "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
-constexpr const char* kUnits[COMP_CLASSES] = {"AM", "SO", "NE", "PA", "BA", "DZ", "AI", "RO", "RH",
+constexpr const char* kUnits[COMP_CLASSES] = {"RA", "EL", "GC", "WA", "BE", "SS", "SB", "RO", "RH",
                                               "RH", "O1", "O2", "O3", "O4", "MD", "O9", "OY", "OY",
                                               "O5", "O7", "O8", "O6", "O0", "TC", "RO"};
 constexpr const char* kModes[COMP_MODES] = {"DT", "NU", "WL", "RN", "GH", "TN", "TW", "A1", "A2", "BL",

@@ -97,7 +97,7 @@ TEST_F(ItemPanels, PopupLinesOfAWeapon)
     // A speed bonus colours the speed text.
     StatsSetUnitStat(sword, 93, 20, 0);
     const std::string faster = Table(sword, player);
-    EXPECT_NE(faster.find("Sword Class - ?3"), std::string::npos) << faster;
+    EXPECT_NE(faster.find("Sword Class - ?c3"), std::string::npos) << faster;
     StatsSetUnitStat(sword, 93, 0, 0);
     // Slowed to 28 frames or more (a rate the swing takes, not the speed bonus): the slowest text.
     StatsSetUnitStat(sword, kStatAttackRate, -70, 0);
@@ -124,9 +124,11 @@ TEST_F(ItemPanels, PopupLinesOfAWeapon)
     UChar text[2048];
     ItemPopupBuildText(sword, player, text, 2048);
     std::string shown = A(text);
-    EXPECT_EQ(shown.substr(0, 2), "?3") << shown;
-    EXPECT_NE(shown.find("?5Long Sword"), std::string::npos);
-    EXPECT_EQ(shown.rfind("?5Long Sword"), shown.size() - std::string("?5Long Sword").size()) << "the name on top";
+    // Each code is the whole escape, so the font takes it and draws no stray character.
+    EXPECT_EQ(shown.substr(0, 3), "?c3") << shown;
+    EXPECT_NE(shown.find("?c5Long Sword"), std::string::npos);
+    EXPECT_EQ(shown.rfind("?c5Long Sword"), shown.size() - std::string("?c5Long Sword").size())
+        << "the name on top";
     UChar small[16];
     ItemPopupBuildText(sword, player, small, 16);
     EXPECT_EQ(UnicodeLength(small), 15u);

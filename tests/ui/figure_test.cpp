@@ -228,6 +228,21 @@ TEST_F(FigureTest, FiguresShareTheirComponentFileAndMissingOnesShowTheFallbackFi
     ASSERT_TRUE(VrWinArchiveOpenGameData());
 }
 
+// Each class stands in town in its own file of the sample (the launcher's lists draw them so):
+// none of them falls back to the stand-in figure.
+TEST_F(FigureTest, EveryPlayerClassFindsItsOwnTownFile)
+{
+    const auto none = None();
+    for (int charClass = 0; charClass < 7; ++charClass)
+    {
+        VrCompRecord* f = VrCompCreate(charClass, 5, none.data(), none.data());
+        ASSERT_NE(f, nullptr) << charClass;
+        EXPECT_EQ(f->charClass, charClass) << "class " << charClass << " shows the fallback figure";
+        EXPECT_EQ(f->mode, 5);
+    }
+    VrCompDestroyAll();
+}
+
 TEST_F(FigureTest, AFiguresOwnFileIsFoundByItsTokensAndADamagedOneCountsAsMissing)
 {
     std::vector<std::uint8_t> good, damaged;

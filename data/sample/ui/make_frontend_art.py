@@ -84,10 +84,11 @@ BACKGROUNDS = [("FrontEnd", "trademark", 63), ("FrontEnd", "trademarkscreenEXP",
 PANELS = [("FrontEnd", "CinematicsSelection", 326, 341, 218), ("FrontEnd", "CinematicsSelectionEXP", 326, 427, 218),
           ("CharSelect", "DifficultyLevels", 326, 200, 94), ("FrontEnd", "PopUpOK", 320, 180, 94),
           ("FrontEnd", "PopUpOK2", 320, 180, 218), ("FrontEnd", "PopUpOKCancel", 264, 176, 218),
-          ("FrontEnd", "PopUpOKCancel2", 264, 176, 94), ("CharSelect", "charselectbox", 272, 93, 125),
-          ("CharSelect", "charselectboxgrey", 272, 93, 94), ("CharSelect", "CreateNewCharImage", 84, 86, 125),
+          ("FrontEnd", "PopUpOKCancel2", 264, 176, 94), ("CharSelect", "CreateNewCharImage", 84, 86, 125),
           ("FrontEnd", "textbox", 169, 26, 94), ("FrontEnd", "PopUpWide", 500, 240, 94),
           ("FrontEnd", "PopUpLargest", 600, 420, 94), ("FrontEnd", "TileableDialog", 500, 240, 218)]
+# Selection frames, drawn over a slot's text: only their edge is painted. (folder, name, w, h, ramp).
+FRAMES = [("CharSelect", "charselectbox", 272, 93, 125), ("CharSelect", "charselectboxgrey", 272, 93, 94)]
 # Buttons: (folder, name, width, height, ramp).
 BUTTONS = [("FrontEnd", "WideButtonBlank", 272, 35, 218), ("FrontEnd", "WideButtonBlank02", 272, 35, 218),
            ("FrontEnd", "NarrowButtonBlank", 272, 25, 218), ("FrontEnd", "MediumButtonBlank", 128, 35, 218),
@@ -130,6 +131,12 @@ def panel(w, h, pal, ramp):
             row[0] = row[1] = row[w - 1] = row[w - 2] = edge
         rows.append(row)
     return rows
+
+
+def frame(w, h, pal, ramp, clear):
+    # A bright edge 3 pixels wide around a clear inside.
+    edge = shade(pal, ramp, 26)
+    return [[edge if x < 3 or x >= w - 3 or y < 3 or y >= h - 3 else clear for x in range(w)] for y in range(h)]
 
 
 def button(w, h, pal, ramp, look):
@@ -219,6 +226,9 @@ def main():
                     tiles(background(800, 600, pal, ramp)))
     for folder, name, w, h, ramp in PANELS:
         build_tiles(mxtool, work, pal_path, os.path.join(ui, folder, name + ".dc6"), name, tiles(panel(w, h, pal, ramp)))
+    for folder, name, w, h, ramp in FRAMES:
+        build_tiles(mxtool, work, pal_path, os.path.join(ui, folder, name + ".dc6"), name,
+                    tiles(frame(w, h, pal, ramp, clear)))
     for folder, name, w, h, ramp in BUTTONS:
         looks = [p for look in range(3) for p in tiles(button(w, h, pal, ramp, look))]
         build_tiles(mxtool, work, pal_path, os.path.join(ui, folder, name + ".dc6"), name, looks)

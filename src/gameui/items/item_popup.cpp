@@ -74,11 +74,12 @@ struct Line
     // A number in a colour of its own, the line's colour after it.
     void coloured(std::int64_t v, int colour, int back)
     {
-        UChar code[4] = {ColorEscape(), static_cast<UChar>('0' + colour), 0};
-        UChar after[4] = {ColorEscape(), static_cast<UChar>('0' + back), 0};
+        UChar code[5];
+        ColorCode(code, colour);
         add(code);
         number(v);
-        add(after);
+        ColorCode(code, back);
+        add(code);
     }
 };
 
@@ -291,7 +292,8 @@ void sSpeedLine(Lines& lines, Unit* item, Unit* player)
     }
     if (sStat(item, kStatAttackSpeed) != 0)
     {
-        const UChar code[3] = {ColorEscape(), '3', 0};
+        UChar code[5];
+        ColorCode(code, 3);
         l.add(code);
     }
     l.add(static_cast<std::uint16_t>(kSpeedText + index));
@@ -544,8 +546,10 @@ void ItemPopupBuildText(Unit* item, Unit* player, UChar* out, std::size_t size)
     };
     for (int i = n - 1; i >= 0; --i)
     {
-        put(ColorEscape());
-        put(static_cast<UChar>('0' + lines[i].colour));
+        UChar code[5];
+        ColorCode(code, lines[i].colour);
+        for (const UChar* c = code; *c; ++c)
+            put(*c);
         for (const UChar* c = lines[i].text; *c; ++c)
             put(*c);
         if (i)
