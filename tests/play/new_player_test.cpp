@@ -194,4 +194,73 @@ TEST_F(NewPlayer, TypesALineAndACommandReadsTheLogAnswersTheMerchantAndDropsGold
     EXPECT_GT(PictureDiffers(Shot("gold_before"), Shot("gold"), Region{215, 140, 200, 150}), 0.05);
     EXPECT_GT(PictureColours(Shot("log")), 16);
 }
+// The share of pixels of region a that differ from those of region b (of the same size) in one
+// picture: two slots drawn alike, or not.
+double sRegionsDiffer(const Picture& p, Region a, Region b, int tolerance = 8)
+{
+    int differ = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+        {
+            const std::size_t i = (std::size_t(a.top + y) * std::size_t(p.width) + std::size_t(a.left + x)) * 3;
+            const std::size_t j = (std::size_t(b.top + y) * std::size_t(p.width) + std::size_t(b.left + x)) * 3;
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(p.rgb[i + std::size_t(k)]) - int(p.rgb[j + std::size_t(k)])) > tolerance)
+                {
+                    ++differ;
+                    break;
+                }
+        }
+    return double(differ) / double(a.width * a.height);
+}
+
+// By hand from the title: the create button of character selection, a warden at the fire, the
+// worn sword and buckler drawn in their boxes, a scroll's name drawn clean, and at selection
+// again the selected row as readable as the other, each class in its own figure.
+TEST_F(NewPlayer, ByHandTheSelectedRowTheWornGearAndTheItemNamesShow)
+{
+    std::filesystem::create_directories(dir_.file("data") + "/morvex2/Save");
+    ASSERT_EQ(RunMxtool(dir_, "char new Brakka ber " + dir_.file("data") + "/morvex2/Save/Brakka.vrs").status, 0);
+    const ToolRun run = Play("hand_first_game.play");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+    // Each worn item is drawn in its box: the boxes are black when empty.
+    const Picture inventory = Shot("inventory");
+    const std::vector<std::string> worn = LinesStarting(run.out, "shown body ");
+    ASSERT_EQ(worn.size(), 2u) << run.out;
+    for (const std::string& line : worn)
+    {
+        char code[8] = {};
+        int location = 0, id = 0;
+        Region r;
+        ASSERT_EQ(std::sscanf(line.c_str(), "shown body %d %7s %d %d %d %d %d", &location, code, &id, &r.left, &r.top,
+                              &r.width, &r.height),
+                  7)
+            << line;
+        Picture black = inventory;
+        std::fill(black.rgb.begin(), black.rgb.end(), std::uint8_t{0});
+        EXPECT_GT(PictureDiffers(black, inventory, r, 24), 0.1) << code << " not drawn: " << line;
+    }
+
+    // The scroll's pop-up: its name drawn whole, no colour code left in any drawn text, and
+    // beside the scroll.
+    const std::vector<std::string> texts = LinesStarting(run.out, "text ");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "text Scroll of Town Portal"), texts.end()) << run.out;
+    for (const std::string& t : texts)
+        EXPECT_EQ(t.find("\xC3\xBF"), std::string::npos) << "a raw colour code drawn: " << t;
+    EXPECT_GT(PictureDiffers(inventory, Shot("scroll"), Region{560, 370, 110, 40}), 0.1);
+
+    // Newest first: Hero's row on the left, Brakka's on the right, one selected in each shot.
+    // The frame draws only its edge: the selected row's name, level and class read as when it
+    // is not selected, and they are drawn (the row differs from an empty slot's below it).
+    const Picture first = Shot("select_first"), second = Shot("select_second");
+    for (const Region text : {Region{110, 88, 190, 84}, Region{382, 88, 190, 84}})
+    {
+        EXPECT_LT(PictureDiffers(first, second, text), 0.02) << "the selected row at x " << text.left << " hidden";
+        EXPECT_GT(sRegionsDiffer(first, text, Region{text.left, text.top + 93, text.width, text.height}), 0.03)
+            << "no text in the row at x " << text.left;
+    }
+    // The warden and the berserker each stand in their own figure, not the same stand-in.
+    EXPECT_GT(sRegionsDiffer(second, Region{50, 95, 40, 75}, Region{322, 95, 40, 75}), 0.05);
+}
 } // namespace

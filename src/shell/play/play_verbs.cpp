@@ -487,6 +487,22 @@ PlayStepResult sExpectPump(PlayStep* step, std::string* reason)
     return PLAY_STEP_AGAIN;
 }
 
+// ---- texts: what the last drawn frame wrote, one line each, as a reader checks a name drawn whole
+PlayStepResult sTextsPump(PlayStep*, std::string*)
+{
+    const PlayState& s = PlayGetState();
+    const std::vector<std::string>& drawn = s.texts.empty() ? s.lastFrameTexts : s.texts;
+    for (std::string t : drawn)
+    {
+        for (char& c : t)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        PlayPrint(("text " + t).c_str());
+    }
+    PlayPrint(("texts " + std::to_string(drawn.size())).c_str());
+    return PLAY_STEP_DONE;
+}
+
 // ---- shot NAME
 bool sShotParse(PlayStep* step, std::string* reason)
 {
@@ -554,6 +570,7 @@ constexpr PlayVerb kBuiltinVerbs[] = {
     {"type", "type TEXT", sTypeParse, sTypePump},
     {"screen", "screen NAME [FRAMES]", sScreenParse, sScreenPump},
     {"expect", "expect TEXT [FRAMES]", sExpectParse, sExpectPump},
+    {"texts", "texts", sNoWords, sTextsPump},
     {"shot", "shot NAME", sShotParse, sShotPump},
     {"settings", "settings", sNoWords, sSettingsPump},
     {"quit", "quit", sNoWords, sQuitPump},
