@@ -19,6 +19,7 @@ namespace
 constexpr std::int64_t kFightFrames = 1500, kPickupFrames = 500, kFramesMax = 1000000;
 constexpr std::uint32_t kClickEvery = 2, kEnterEvery = 40;
 constexpr std::int32_t kItemOnGround = 3, kEdge = 40, kPanelHeight = 110;
+constexpr std::int32_t kHeroDeath = 0, kHeroDead = 17; // player modes
 
 bool sFramesParse(PlayStep* step, std::string* reason, std::int64_t fallback)
 {
@@ -124,6 +125,13 @@ PlayStepResult sFightPump(PlayStep* step, std::string* reason)
     if (sFight.id && (!u || !sAlive(u)))
     {
         PlayPrint(("fight " + std::to_string(sFight.id) + " " + std::to_string(sFight.cls) + " killed").c_str());
+        return PLAY_STEP_DONE;
+    }
+    // The hero falling ends the fight too: a script that walks on to its corpse reads the line.
+    if (const CUnit* hero = GetPlayerUnit(); hero && (hero->mode == kHeroDeath || hero->mode == kHeroDead))
+    {
+        PlayPrint(
+            ("fight " + std::to_string(sFight.id) + " " + std::to_string(sFight.cls) + " hero died").c_str());
         return PLAY_STEP_DONE;
     }
     if (step->frame >= static_cast<std::uint64_t>(step->value[1]))

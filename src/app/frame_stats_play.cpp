@@ -78,8 +78,9 @@ PlayStepResult sPump(PlayStep* step, std::string*)
     FrameStats& s = sStats;
     const double wall = sWallMs(), main = sClockMs(CLOCK_THREAD_CPUTIME_ID),
                  process = sClockMs(CLOCK_PROCESS_CPUTIME_ID);
-    // The clock's count of drawn frames (of its current window) moves when a frame was drawn.
-    const std::uint32_t drawn = GameGetFrameClock().drawn;
+    // The clock's count of every drawn frame: its per-window count is reset at each frame of a
+    // join's grace, so it can stand still while frames are drawn.
+    const std::uint32_t drawn = GameGetFrameClock().drawnTotal;
     if (step->frame == 0)
         s = FrameStats{{}, {}, {}, {}, {}, wall, main, process, GetGameFrameCount(), drawn};
     else

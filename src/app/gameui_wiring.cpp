@@ -159,9 +159,20 @@ PlayStepResult sKeysPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
-// hover [TYPE]: with a type, the cursor goes onto the unit of that type nearest the player
-// first; then the hovered unit (type, class, id) and its label, without colour codes.
-bool sHoverParse(PlayStep* step, std::string* reason) { return AppParsePlayUnitType(step, reason, -1); }
+// hover [TYPE [CLASS]]: with a type, the cursor goes onto the unit of that type (and class)
+// nearest the player first; then the hovered unit (type, class, id) and its label, without
+// colour codes. value[1] the class, -1 any.
+bool sHoverParse(PlayStep* step, std::string* reason)
+{
+    step->value[1] = -1;
+    if (step->words.size() == 2)
+    {
+        if (!PlayReadNumber(step->words[1], 0, 0xFFFF, &step->value[1]))
+            return *reason = "CLASS must be a number from 0 to 65535", false;
+        step->words.pop_back();
+    }
+    return AppParsePlayUnitType(step, reason, -1);
+}
 PlayStepResult sHoverPump(PlayStep* step, std::string*)
 {
     if (step->value[0] >= 0 && step->frame == 0)
@@ -170,8 +181,8 @@ PlayStepResult sHoverPump(PlayStep* step, std::string*)
         {
             const CUnit* player;
             CUnit* best;
-            std::int64_t distance;
-        } n{GetPlayerUnit(), nullptr, 0};
+            std::int64_t distance, cls;
+        } n{GetPlayerUnit(), nullptr, 0, step->value[1]};
         SelectUpdateViewOffset();
         CUnitForEachMain(
             static_cast<std::uint32_t>(step->value[0]),
@@ -181,7 +192,7 @@ PlayStepResult sHoverPump(PlayStep* step, std::string*)
             std::int32_t x = 0, y = 0;
             SelectUnitScreenPoint(u, &x, &y);
             if (u == n->player || !n->player || x < 0 || y < 80 || x >= UiGetScreenWidth() ||
-                y >= UiGetControlPanelTop())
+                y >= UiGetControlPanelTop() || (n->cls >= 0 && u->classId != n->cls))
                 return;
             const std::int64_t dx = std::int64_t{u->x} - n->player->x, dy = std::int64_t{u->y} - n->player->y;
             if (!n->best || dx * dx + dy * dy < n->distance)
@@ -205,8 +216,12 @@ PlayStepResult sHoverPump(PlayStep* step, std::string*)
     StripColorCodes(text);
     char utf8[1200] = {};
     UnicodeToUtf8(utf8, text, sizeof utf8);
+    // A label of two lines (a waypoint's name over its level's) stays one record: " / " parts them.
+    std::string label;
+    for (const char* c = utf8; *c; ++c)
+        label += *c == '\n' ? std::string(" / ") : std::string(1, *c);
     PlayPrint(u ? ("hover " + std::string(CUnitTypeName(u->type)) + " " + std::to_string(u->classId) + " " +
-                   std::to_string(u->id) + " " + utf8)
+                   std::to_string(u->id) + " " + label)
                       .c_str()
                 : "hover none");
     return PLAY_STEP_DONE;

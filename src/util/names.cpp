@@ -79,6 +79,16 @@ bool CharNameIsValid(const char* name)
     return true;
 }
 
+bool CharNameIsCreatable(const char* name)
+{
+    if (!CharNameIsValid(name))
+        return false;
+    for (const char* c = name; *c; ++c)
+        if (*c == '\'')
+            return false;
+    return true;
+}
+
 bool PathComponentIsSafe(const char* text)
 {
     if (!text)

@@ -14,6 +14,9 @@ void StringToLowerN(char* text, std::size_t n);
 // The character-name rule: 2 to 15 letters A-Z and a-z with at most one apostrophe,
 // hyphen or underscore, which is neither the first nor the last character.
 bool CharNameIsValid(const char* name);
+// The stricter rule of a name the creation screen lets a player type and confirm: 2 to 15
+// letters with at most one hyphen or underscore, neither first nor last (no apostrophe).
+bool CharNameIsCreatable(const char* name);
 // A text that may be one component of a file path: 1 to PATH_COMPONENT_MAX bytes, none of them
 // '/', '\\', ':' or a control character, and not "." or "..".
 inline constexpr std::size_t PATH_COMPONENT_MAX = 24;

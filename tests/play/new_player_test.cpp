@@ -224,6 +224,14 @@ TEST_F(NewPlayer, ByHandTheSelectedRowTheWornGearAndTheItemNamesShow)
     const ToolRun run = Play("hand_first_game.play");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
 
+    const std::vector<std::string> stats = LinesStarting(run.out, "framestats pumps ");
+    ASSERT_EQ(stats.size(), 1u) << run.out;
+    EXPECT_GT(std::atoi(stats[0].c_str() + stats[0].rfind(' ')), 10) << stats[0];
+    // The waypoint's label of two lines is one record on one line.
+    const std::vector<std::string> hover = LinesStarting(run.out, "hover object 119 ");
+    ASSERT_EQ(hover.size(), 1u) << run.out;
+    EXPECT_NE(hover[0].find(" / "), std::string::npos) << hover[0];
+
     // Each worn item is drawn in its box: the boxes are black when empty.
     const Picture inventory = Shot("inventory");
     const std::vector<std::string> worn = LinesStarting(run.out, "shown body ");
@@ -233,8 +241,8 @@ TEST_F(NewPlayer, ByHandTheSelectedRowTheWornGearAndTheItemNamesShow)
         char code[8] = {};
         int location = 0, id = 0;
         Region r;
-        ASSERT_EQ(std::sscanf(line.c_str(), "shown body %d %7s %d %d %d %d %d", &location, code, &id, &r.left, &r.top,
-                              &r.width, &r.height),
+        ASSERT_EQ(std::sscanf(line.c_str(), "shown body %d %7s %d %d %d %d %d", &location, code, &id, &r.left,
+                              &r.top, &r.width, &r.height),
                   7)
             << line;
         Picture black = inventory;

@@ -461,8 +461,13 @@ int sNew(int argc, char** argv)
     const char* out = argv[i + 2];
     if (charClass < 0)
         return std::fprintf(stderr, "refused: %s is not a character class\n", argv[i + 1]), 1;
-    if (!CharNameIsValid(name))
-        return std::fprintf(stderr, "refused: %s is not a character name\n", name), 1;
+    // The creation screen's rule: a file the game lists is one a player could have made.
+    if (!CharNameIsCreatable(name))
+        return std::fprintf(stderr,
+                            "refused: %s is not a character name (2 to 15 letters, at most one - or _ "
+                            "inside)\n",
+                            name),
+               1;
     Tables tables;
     std::string error;
     if (!tables.Load(data, &error))

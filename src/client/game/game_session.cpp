@@ -259,6 +259,7 @@ bool GameClockDraws(GameFrameClock& c, bool due)
     else
     {
         ++c.drawn;
+        ++c.drawnTotal;
         drawn = true;
     }
     ++c.skip;

@@ -80,6 +80,7 @@ struct GameFrameClock
     std::uint32_t skip = 0;
     std::uint32_t fps = 25, sps = 0, drawn = 0, skipped = 0;
     std::uint32_t updates = 0;
+    std::uint32_t drawnTotal = 0; // every frame drawn, never reset: for measures across windows
 };
 // Step of one frame at now: whether a tick is due, with the elapsed time it counts.
 bool GameClockTick(GameFrameClock& clock, std::uint32_t now, std::uint32_t* elapsed);

@@ -5,6 +5,7 @@
 
 #include "lang/string_table.h"
 #include "platform/play_notes.h"
+#include "util/names.h"
 #include "shell/launcher/char_files.h"
 #include "shell/launcher/launcher.h"
 #include "shell/launcher/launcher_rows.h"
@@ -408,19 +409,7 @@ bool CharNameFilterAccepts(const char* name, int caret, int c)
     return true;
 }
 
-bool CharNameOffersOk(const char* name)
-{
-    const std::size_t n = std::strlen(name);
-    if (n < 2 || n > 15)
-        return false;
-    auto mark = [](char ch) { return ch == '-' || ch == '_'; };
-    if (mark(name[0]) || mark(name[n - 1]))
-        return false;
-    int marks = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        marks += mark(name[i]);
-    return marks < 2;
-}
+bool CharNameOffersOk(const char* name) { return CharNameIsCreatable(name); }
 
 void CharCreateSetFreeSpaceProbe(std::uint64_t (*probe)(const char* folder)) { sFreeSpace = probe; }
 

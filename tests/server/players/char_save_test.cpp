@@ -303,6 +303,11 @@ TEST_F(CharSave, MxtoolMakesDumpsAndChecksCharacters)
     EXPECT_TRUE(std::filesystem::is_empty(stage)) << "the staging folder is removed";
     EXPECT_EQ(RunMxtool(dir_, "char new Mira wiz '" + dir_.file("x.vrs") + "'").status, 1);
     EXPECT_EQ(RunMxtool(dir_, "char new ../Mira ran '" + dir_.file("x.vrs") + "'").status, 1);
+    // Only names the creation screen takes: an apostrophe is one a hosted game reads but no
+    // player can type.
+    for (const char* name : {"O'Hara", "Mira2", "A", "Al-", "A-b_c"})
+        ExpectNewRefused(("\"" + std::string(name) + "\" ran").c_str(),
+                         "is not a character name (2 to 15 letters");
 
     const char* corpus = std::getenv("MX_CHAR_CORPUS_DIR");
     for (const bool expansion : {false, true})
