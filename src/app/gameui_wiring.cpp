@@ -350,7 +350,7 @@ PlayStepResult sCharPanelPump(PlayStep*, std::string* reason)
     return PLAY_STEP_DONE;
 }
 const PlayVerb kCharPanel{"charpanel", "charpanel", sNoWords, sCharPanelPump};
-const PlayVerb kHover{"hover", "hover [TYPE]", sHoverParse, sHoverPump};
+const PlayVerb kHover{"hover", "hover [TYPE [CLASS]]", sHoverParse, sHoverPump};
 const PlayVerb kPanel{"panel", "panel NAME [FRAMES]", sPanelParse, sPanelPump};
 const PlayVerb kNoPanel{"nopanel", "nopanel NAME [FRAMES]", sPanelParse, sNoPanelPump};
 const PlayVerb kGlobes{"globes", "globes", sNoWords, sGlobesPump};
