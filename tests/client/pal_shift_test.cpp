@@ -16,6 +16,7 @@
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 #include "tables/table_folder.h"
+#include "util/excel_index.h"
 
 namespace
 {
@@ -189,6 +190,18 @@ TEST_F(PalShift, TheSampleArchiveHoldsTheRandomSetTheGreenMapAndClassFiles)
     EXPECT_TRUE(PalShiftIsClassLoaded(static_cast<std::uint32_t>(withFile)));
     EXPECT_NE(PalShiftTransformFor(static_cast<std::uint32_t>(withFile), 9), nullptr) << "the random set";
     EXPECT_NE(PalShiftTransformFor(static_cast<std::uint32_t>(withFile), 3), nullptr);
+    // Every class of the sample has its eight variants: none is drawn untransformed. The
+    // table's filler rows (code "pad") are never placed.
+    std::string missing;
+    const std::uint32_t filler = ExcelMakeCode("pad");
+    for (std::int32_t c = 0; c < DataTblsGetMonStatsCount(); ++c)
+        if (const MonStatsRecord* r = DataTblsGetMonStatsRecord(c); r && (r->dwCode & 0xFF) && r->dwCode != filler)
+        {
+            PalShiftLoadMonster(static_cast<std::uint32_t>(c));
+            if (!PalShiftIsClassLoaded(static_cast<std::uint32_t>(c)))
+                missing += " " + PalShiftClassFileName(static_cast<std::uint32_t>(c));
+        }
+    EXPECT_EQ(missing, "");
     PalShiftFreeTables();
     ZFileCloseArchive(archive);
 }
