@@ -206,6 +206,12 @@ void aGameMenu(std::uint32_t)
     GameUiParts& parts = GameUiGetParts();
     if ((parts.npcMenuWindowUp && parts.npcMenuWindowUp()) || (parts.textScrollOpen && parts.textScrollOpen()))
         return;
+    // The key reaches us before the NPC menu's own dialog: one press closes that menu, and only it.
+    if (GetPanelStateFast(PANEL_NPC_MENU))
+    {
+        SetPanelState(PANEL_NPC_MENU, PANEL_CLOSE, 0);
+        return;
+    }
     if (GetPanelStateFast(PANEL_GAME_MENU))
     {
         if (parts.gameMenuClose)

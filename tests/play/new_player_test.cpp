@@ -271,4 +271,18 @@ TEST_F(NewPlayer, ByHandTheSelectedRowTheWornGearAndTheItemNamesShow)
     // The warden and the berserker each stand in their own figure, not the same stand-in.
     EXPECT_GT(sRegionsDiffer(second, Region{50, 95, 40, 75}, Region{322, 95, 40, 75}), 0.05);
 }
+TEST_F(NewPlayer, OneEscapeClosesTheNpcMenuOnly)
+{
+    std::filesystem::create_directories(dir_.file("data") + "/morvex2/Save");
+    ASSERT_EQ(RunMxtool(dir_, "char new Hero war " + save()).status, 0);
+    const ToolRun run = Play("npc_escape.play");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::size_t closed = run.out.find("panel npcmenu closed\n"),
+                      menu = run.out.find("panel gamemenu open\n");
+    ASSERT_NE(closed, std::string::npos) << run.out;
+    ASSERT_NE(menu, std::string::npos) << run.out;
+    // The game menu comes with the second press only (a first that opened it too, the second
+    // would close it and the script fail).
+    EXPECT_GT(menu, closed);
+}
 } // namespace
