@@ -202,22 +202,26 @@ void SizeSetClear(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_
 void AddBlock(CollisionMap* map, std::int32_t ox, std::int32_t oy, const std::uint8_t* flags, std::uint16_t whole,
               bool clear)
 {
-    for (std::int32_t r = 0; r < 5; ++r)
+    // The block is clipped to the map once; the cells inside take no test each.
+    // In 64 bits: a block far outside the map must not wrap into it.
+    const auto r0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{map->subY} - oy));
+    const auto r1 = static_cast<std::int32_t>(std::min<std::int64_t>(4, std::int64_t{MapBottom(map)} - oy));
+    const auto c0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{map->subX} - ox));
+    const auto c1 = static_cast<std::int32_t>(std::min<std::int64_t>(4, std::int64_t{MapRight(map)} - ox));
+    if (r0 > r1 || c0 > c1)
+        return;
+    for (std::int32_t r = r0; r <= r1; ++r)
     {
-        const std::int32_t y = oy + r;
-        if (y < map->subY || y > MapBottom(map))
-            continue;
-        for (std::int32_t c = 0; c < 5; ++c)
+        std::uint16_t* row = &Cell(map, ox + c0, oy + r);
+        // Graphic flag bytes run bottom row first.
+        const std::uint8_t* bytes = flags ? flags + (4 - r) * 5 : nullptr;
+        for (std::int32_t c = c0; c <= c1; ++c)
         {
-            const std::int32_t x = ox + c;
-            if (x < map->subX || x > MapRight(map))
-                continue;
-            // Graphic flag bytes run bottom row first.
-            const std::uint16_t f = static_cast<std::uint16_t>((flags ? flags[(4 - r) * 5 + c] : 0) | whole);
+            const std::uint16_t f = static_cast<std::uint16_t>((bytes ? bytes[c] : 0) | whole);
             if (clear)
-                Cell(map, x, y) &= static_cast<std::uint16_t>(~f);
+                row[c - c0] &= static_cast<std::uint16_t>(~f);
             else
-                Cell(map, x, y) |= f;
+                row[c - c0] |= f;
         }
     }
 }

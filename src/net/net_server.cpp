@@ -18,6 +18,7 @@ struct NetServerState
     QSrvObject* server = nullptr;
     std::uint32_t defaultClientValue = 0;
     NetLocalDeliveryFn deliverLocal = nullptr;
+    bool postSends = true;
 };
 NetServerState sNetServerState;
 // Set while the transport files its own lost-connection notice (on the filing thread).
@@ -128,8 +129,14 @@ int NetSendToClient(int flag, std::int32_t clientId, const std::uint8_t* data, i
         return QSrvSend(server, clientId, data, length) ? length : 0;
     std::uint8_t frame[NET_MAX_FRAME];
     const int size = NetServerBuildFrame(data, length, frame);
-    return QSrvSend(server, clientId, frame, size) ? size : 0;
+    const int sent = sNetServerState.postSends ? QSrvPost(server, clientId, frame, size)
+                                               : QSrvSend(server, clientId, frame, size);
+    return sent ? size : 0;
 }
+
+void NetServerSetPostedSends(bool on) { sNetServerState.postSends = on; }
+
+void NetServerHoldSends(bool hold) { QSrvHoldWakes(sNetServerState.server, hold); }
 
 int NetServerConnectLocalClient()
 {

@@ -15,6 +15,12 @@ inline constexpr int NET_SEND_PLAIN = 2;
 // Null when a hosted server cannot listen.
 QSrvObject* NetServerCreate(std::int32_t mode, int flag);
 int NetSendToClient(int flag, std::int32_t clientId, const std::uint8_t* data, int length);
+// On (the default), the compressed game packets a frame sends are handed to the transport's
+// thread, which writes them to the sockets, instead of one send() each in the caller.
+// Off is the former way, kept as the benchmarks' reference.
+void NetServerSetPostedSends(bool on);
+// Around a frame's sends: the transport's thread is woken once, at the end.
+void NetServerHoldSends(bool hold);
 int NetServerConnectLocalClient();
 int NetServerReceiveLocal(const std::uint8_t* data, int length);
 int NetServerPopPacketQ0(void* buffer, int size);

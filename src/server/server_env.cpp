@@ -5,8 +5,8 @@
 
 namespace
 {
-const ServerTransport kNetTransport{NetSendToClient, NetServerHackList, NetServerCloseClient,
-                                    NetServerSetClientData, NetServerGetClientData};
+const ServerTransport kNetTransport{NetSendToClient,        NetServerHackList,      NetServerCloseClient,
+                                    NetServerSetClientData, NetServerGetClientData, NetServerHoldSends};
 const ServerTransport* sTransport = &kNetTransport;
 std::uint32_t (*sClock)() = nullptr;
 ServerLimits sLimits;

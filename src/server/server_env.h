@@ -13,6 +13,9 @@ struct ServerTransport
     void (*close)(std::int32_t clientId);
     void (*setClientData)(std::int32_t clientId, std::uint32_t value);
     std::uint32_t (*getClientData)(std::int32_t clientId);
+    // Optional: true before a frame's sends to all clients, false after, so that the
+    // transport can write them out once for the lot.
+    void (*holdSends)(bool hold) = nullptr;
 };
 
 // Null puts the network's transport back.

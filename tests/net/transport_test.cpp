@@ -234,6 +234,84 @@ TEST(Transport, ServerBytesOnTheWire)
     close(fd);
 }
 
+// The frame's compressed packets go out through the transport's thread: on the wire they are
+// the same frames in the same order as sends made at once, plain sends between them included,
+// whether the thread was woken per packet or once for a held batch, and a close right after
+// them still lets them out first.
+TEST(Transport, PostedSendsKeepTheBytesAndOrderOfSendsMadeAtOnce)
+{
+    HuffmanInit();
+    NetSetListenAddress(htonl(INADDR_LOOPBACK));
+    NetSetServerPort(0);
+    ASSERT_NE(NetServerCreate(NET_MODE_REMOTE, 1), nullptr);
+    std::mt19937 rng(5);
+    std::vector<Bytes> messages;
+    for (int i = 0; i < 12; ++i)
+        messages.push_back(sServerMessage(rng, i % 5 == 4));
+    const std::uint8_t plain = 0x02;
+    const auto sendAll = [&](std::int32_t id, bool held)
+    {
+        if (held)
+            NetServerHoldSends(true);
+        for (std::size_t i = 0; i < messages.size(); ++i)
+        {
+            EXPECT_GT(
+                NetSendToClient(NET_SEND_COMPRESS, id, messages[i].data(), static_cast<int>(messages[i].size())),
+                0);
+            if (i == 5)
+            {
+                EXPECT_EQ(NetSendToClient(NET_SEND_PLAIN, id, &plain, 1), 1);
+            }
+        }
+        if (held)
+            NetServerHoldSends(false);
+    };
+    Bytes expected = {SCMD_SYS_CONNECT_INFO, 1};
+    for (std::size_t i = 0; i < messages.size(); ++i)
+    {
+        std::uint8_t frame[NET_MAX_FRAME];
+        const int n = NetServerBuildFrame(messages[i].data(), static_cast<int>(messages[i].size()), frame);
+        expected.insert(expected.end(), frame, frame + n);
+        if (i == 5)
+            expected.push_back(plain);
+    }
+    const std::uint8_t last[1] = {0x05};
+    {
+        std::uint8_t frame[NET_MAX_FRAME];
+        const int n = NetServerBuildFrame(last, 1, frame);
+        expected.insert(expected.end(), frame, frame + n);
+    }
+    std::int32_t id = 0;
+    for (const int way : {0, 1, 2}) // at once, posted one by one, posted in a held batch
+    {
+        SCOPED_TRACE(way);
+        NetServerSetPostedSends(way != 0);
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(NetGetServerPort());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        ++id;
+        ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(NetServerGet()) == 1; }));
+        sendAll(id, way == 2);
+        // Held and never released before the close: the close itself lets the bytes out.
+        NetServerHoldSends(true);
+        EXPECT_GT(NetSendToClient(NET_SEND_COMPRESS, id, last, 1), 0);
+        NetServerCloseClient(id);
+        NetServerHoldSends(false);
+        Bytes got;
+        std::uint8_t buffer[4096];
+        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            got.insert(got.end(), buffer, buffer + n);
+        EXPECT_EQ(got, expected);
+        close(fd);
+        ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(NetServerGet()) == 0; }));
+    }
+    NetServerSetPostedSends(true);
+    NetServerShutdown();
+}
+
 TEST(Transport, ServerShutdownSendsClosingToRemoteClients)
 {
     RemoteGame game;
@@ -356,7 +434,9 @@ TEST(Transport, HostileClientsDoNotDisturbAWellBehavedOne)
     EXPECT_GT(stats.accepted, 20u);
 }
 
-TEST(Transport, ASlowReaderThatRecoversMissesNothingAndOneThatNeverReadsIsClosed)
+namespace
+{
+void sSlowReaders()
 {
     HuffmanInit();
     NetSetListenAddress(htonl(INADDR_LOOPBACK));
@@ -432,4 +512,16 @@ TEST(Transport, ASlowReaderThatRecoversMissesNothingAndOneThatNeverReadsIsClosed
         ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(server) == 0; }));
     }
     NetServerShutdown();
+}
+} // namespace
+
+TEST(Transport, ASlowReaderThatRecoversMissesNothingAndOneThatNeverReadsIsClosed)
+{
+    for (const bool posted : {true, false})
+    {
+        SCOPED_TRACE(posted ? "posted to the transport's thread" : "sent at once");
+        NetServerSetPostedSends(posted);
+        sSlowReaders();
+        NetServerSetPostedSends(true);
+    }
 }

@@ -225,6 +225,8 @@ int sHost(int argc, char** argv)
             saveDir = argv[++i];
         else if (std::strcmp(argv[i], "--no-ban") == 0)
             noBan = true;
+        else if (std::strcmp(argv[i], "--inline-sends") == 0)
+            NetServerSetPostedSends(false); // the former sends, a benchmark's reference
         else if (std::strcmp(argv[i], "--test-commands") == 0)
             TestCommandsEnable(true); // chat lines "#die" and the like, for tests' clients
         else if (std::strcmp(argv[i], "--audit") == 0 && i + 1 < argc)
@@ -315,6 +317,11 @@ int sHost(int argc, char** argv)
     const auto frameMs = std::make_unique<FrameHistogram>();
     const auto thinkMs = std::make_unique<FrameHistogram>();
     const auto cpuMs = std::make_unique<FrameHistogram>();
+    // Frames of play alone: none within a few seconds of a join or a leave, whose uploads and
+    // room sends are another load.
+    const auto playMs = std::make_unique<FrameHistogram>();
+    constexpr std::uint64_t kSettleFrames = 125;
+    std::uint64_t framesRun = 0, lastRosterChange = 0;
     SlowFrames slow;
     const long memoryBefore = sMemoryKb("VmRSS:");
     const std::size_t heapBefore = sHeapBytes();
@@ -331,6 +338,7 @@ int sHost(int argc, char** argv)
         const auto ms = [](Clock::time_point a, Clock::time_point b)
         { return std::chrono::duration<double, std::milli>(b - a).count(); };
         const std::uint32_t joinedBefore = ServerGetCounters().clientsJoined;
+        const std::uint32_t leftBefore = ServerGetCounters().clientsLeft;
         const std::uint32_t spawnedBefore = MonstersGetTotals().spawned;
         const double cpu0 = sThreadCpuMs();
         const auto t0 = Clock::now();
@@ -343,6 +351,11 @@ int sHost(int argc, char** argv)
         const auto t1 = Clock::now();
         const double cpu = sThreadCpuMs() - cpu0;
         frameMs->Add(ms(t0, t1));
+        ++framesRun;
+        if (ServerGetCounters().clientsJoined != joinedBefore || ServerGetCounters().clientsLeft != leftBefore)
+            lastRosterChange = framesRun;
+        else if (framesRun - lastRosterChange > kSettleFrames && ServerGetCounters().clientsJoined > 0)
+            playMs->Add(ms(t0, t1));
         cpuMs->Add(cpu);
         thinkMs->Add(static_cast<double>(AiGetStats().nanos - thinkBefore) / 1e6);
         const double phases[3] = {ms(t0, tPumped), ms(tPumped, tRun), ms(tRun, t1)};
@@ -384,6 +397,9 @@ int sHost(int argc, char** argv)
                 static_cast<unsigned long long>(frameMs->Count()), frameMs->Percentile(0.5),
                 frameMs->Percentile(0.99), c.messagesSent, ranSeconds > 0 ? c.messagesSent / ranSeconds : 0.0,
                 memoryBefore, sMemoryKb("VmHWM:"), heapBefore / 1024, heapAfter / 1024);
+    std::printf("frames in play: %llu, frame time median %.3f ms, 99th percentile %.3f ms\n",
+                static_cast<unsigned long long>(playMs->Count()), playMs->Percentile(0.5),
+                playMs->Percentile(0.99));
     std::printf("monster think time median: %.3f ms a frame\nmonster think time 99th percentile: %.3f ms a frame\n"
                 "monsters frozen: %zu\nmonsters spawned: %u\nmonsters killed: %u\n",
                 thinkMs->Percentile(0.5), thinkMs->Percentile(0.99), frozen.size(), MonstersGetTotals().spawned,
@@ -414,7 +430,7 @@ int sGame(int argc, char** argv)
     }
     std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]\n"
                          "                        [--audit FILE] [--frame-ms N] [--data DATA] [--test-commands]\n"
-                         "                        [--monsters on|off] [--difficulty 0-2]\n"
+                         "                        [--monsters on|off] [--difficulty 0-2] [--inline-sends]\n"
                          "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
                          "                       [--char FILE.vrs] [--save FILE.vrs]\n");
     return 2;

@@ -99,28 +99,6 @@ void DrlgGridClear(DrlgGrid* grid)
     grid->rowOffsets = nullptr;
 }
 
-bool DrlgGridIsSet(const DrlgGrid* grid) { return grid && grid->cells; }
-
-bool DrlgGridInBounds(const DrlgGrid* grid, std::int32_t x, std::int32_t y)
-{
-    return x >= 0 && x < grid->width && y >= 0 && y < grid->height;
-}
-
-std::uint32_t DrlgGridGet(const DrlgGrid* grid, std::int32_t x, std::int32_t y)
-{
-    return grid->cells[grid->rowOffsets[y] + x];
-}
-
-std::uint32_t* DrlgGridCellPtr(const DrlgGrid* grid, std::int32_t x, std::int32_t y)
-{
-    return &grid->cells[grid->rowOffsets[y] + x];
-}
-
-std::uint32_t DrlgGridGetOrZero(const DrlgGrid* grid, std::int32_t x, std::int32_t y)
-{
-    return DrlgGridIsSet(grid) && DrlgGridInBounds(grid, x, y) ? DrlgGridGet(grid, x, y) : 0;
-}
-
 std::uint32_t DrlgGridApply(DrlgGrid* grid, std::int32_t x, std::int32_t y, std::uint32_t value, int op)
 {
     return sApply(DrlgGridCellPtr(grid, x, y), value, op);

@@ -26,12 +26,25 @@ void DrlgGridView(DrlgGrid* view, std::uint32_t* layerData, const DrlgRect* rect
                   std::int32_t* rowBuffer);
 void DrlgGridFree(std::uint32_t pool, DrlgGrid* grid);
 void DrlgGridClear(DrlgGrid* grid);
-bool DrlgGridIsSet(const DrlgGrid* grid);
-bool DrlgGridInBounds(const DrlgGrid* grid, std::int32_t x, std::int32_t y);
-std::uint32_t DrlgGridGet(const DrlgGrid* grid, std::int32_t x, std::int32_t y);
-std::uint32_t* DrlgGridCellPtr(const DrlgGrid* grid, std::int32_t x, std::int32_t y);
+// The cell accessors are inline: the generators call them for every cell they test.
+inline bool DrlgGridIsSet(const DrlgGrid* grid) { return grid && grid->cells; }
+inline bool DrlgGridInBounds(const DrlgGrid* grid, std::int32_t x, std::int32_t y)
+{
+    return x >= 0 && x < grid->width && y >= 0 && y < grid->height;
+}
+inline std::uint32_t DrlgGridGet(const DrlgGrid* grid, std::int32_t x, std::int32_t y)
+{
+    return grid->cells[grid->rowOffsets[y] + x];
+}
+inline std::uint32_t* DrlgGridCellPtr(const DrlgGrid* grid, std::int32_t x, std::int32_t y)
+{
+    return &grid->cells[grid->rowOffsets[y] + x];
+}
 // A cell's value, 0 outside the grid or for a grid that is not set.
-std::uint32_t DrlgGridGetOrZero(const DrlgGrid* grid, std::int32_t x, std::int32_t y);
+inline std::uint32_t DrlgGridGetOrZero(const DrlgGrid* grid, std::int32_t x, std::int32_t y)
+{
+    return DrlgGridIsSet(grid) && DrlgGridInBounds(grid, x, y) ? DrlgGridGet(grid, x, y) : 0;
+}
 std::uint32_t DrlgGridApply(DrlgGrid* grid, std::int32_t x, std::int32_t y, std::uint32_t value, int op);
 void DrlgGridApplyAll(DrlgGrid* grid, std::uint32_t value, int op);
 void DrlgGridApplyBorder(DrlgGrid* grid, std::uint32_t value, int op);

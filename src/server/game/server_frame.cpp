@@ -297,14 +297,30 @@ void GameRunFrame(SGAMEDATA* game)
     AuditFrame(game);
 }
 
+namespace
+{
+void sHoldSends(bool hold)
+{
+    if (const auto hook = ServerGetTransport().holdSends)
+        hook(hold);
+}
+
+void sUpkeepClients(SGAMEDATA* game)
+{
+    sHoldSends(true);
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+        GameClientUpkeep(game, c);
+    sHoldSends(false);
+}
+} // namespace
+
 void GameRunLocalFrame()
 {
     SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
     if (!game)
         return;
     GameRunFrame(game);
-    for (GameClient* c = game->clientList; c; c = c->nextInGame)
-        GameClientUpkeep(game, c);
+    sUpkeepClients(game);
     GameUnlockGame(game);
 }
 
@@ -344,8 +360,7 @@ std::uint32_t GameHousekeeping(int force1, int force2)
     SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
     if (!game)
         return 0;
-    for (GameClient* c = game->clientList; c; c = c->nextInGame)
-        GameClientUpkeep(game, c);
+    sUpkeepClients(game);
     GameUnlockGame(game);
     GameHousekeeping(0);
     const std::uint32_t spent = sMicrosSince(t0);

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -167,6 +168,12 @@ struct QSrvObject
     CRITICAL_SECTION hackLock;
     QSHackEntry* hackBucket[1];
     int listenSocket;
+    // Wakes the server thread for posted output; wakePending saves a write per post.
+    int wakeEvent;
+    volatile LONG wakePending;
+    // While held (a frame's sends), posts only note that a wake is wanted.
+    volatile LONG holdWakes;
+    volatile LONG wakeWanted;
     std::uint16_t port;
     std::uint32_t spare;
     QSrvCallbacks callbacks;
@@ -346,6 +353,8 @@ QSrvClient* sAddClient(QSrvObject* server, int socket, std::uint32_t address)
     return c;
 }
 
+bool sFlushOutput(QSrvClient* c);
+
 // Closes the socket once; the first closer also drops the record's initial reference.
 void sCloseClient(QSrvObject* server, QSrvClient* c)
 {
@@ -353,6 +362,10 @@ void sCloseClient(QSrvObject* server, QSrvClient* c)
     const bool first = InterlockedExchange(&c->closing, 1) == 0;
     if (first && c->socket >= 0)
     {
+        // Posted bytes the server thread has not sent yet (a last message before a close) get
+        // their one try, as they would have had if sent at once.
+        if (c->outputCount > 0)
+            sFlushOutput(c);
         const int fd = c->socket;
         NetStore(c->socket, -1);
         if (close(fd) != 0)
@@ -770,6 +783,31 @@ void sChooseClients(QSrvObject* server, std::vector<QSrvClient*>* chosen)
     server->cursorPosition = position;
 }
 
+// Sends what the frame posted, to every client that has some; a socket that takes no more
+// keeps the rest for its POLLOUT.
+void sFlushPosted(QSrvObject* server)
+{
+    std::uint64_t count = 0;
+    if (read(server->wakeEvent, &count, sizeof count) < 0 && errno != EAGAIN)
+        NetLogLine("sServerThread: wake read failed, errno %d", errno);
+    // Cleared before the sweep: a post after this either is seen by it or wakes us again.
+    InterlockedExchange(&server->wakePending, 0);
+    for (QSrvClient* c : sAllClients(server))
+    {
+        bool broken = false;
+        if (NetLoad(c->outputCount) > 0)
+        {
+            EnterCriticalSection(&c->lock);
+            if (!c->closing && c->socket >= 0)
+                broken = !sFlushOutput(c);
+            LeaveCriticalSection(&c->lock);
+        }
+        if (broken)
+            sCloseClient(server, c);
+        sReleaseClient(server, c);
+    }
+}
+
 DWORD sServerThread(void* parameter)
 {
     auto* server = static_cast<QSrvObject*>(parameter);
@@ -792,6 +830,7 @@ DWORD sServerThread(void* parameter)
         fds.clear();
         sChooseClients(server, &chosen);
         fds.push_back({server->listenSocket, POLLIN, 0});
+        fds.push_back({server->wakeEvent, POLLIN, 0});
         for (QSrvClient* c : chosen)
         {
             const short events = NetLoad(c->outputCount) > 0 ? POLLIN | POLLOUT : POLLIN;
@@ -810,9 +849,11 @@ DWORD sServerThread(void* parameter)
             }
             if (fds[0].revents & POLLIN)
                 sAccept(server);
+            if (fds[1].revents & POLLIN)
+                sFlushPosted(server);
             for (std::size_t i = 0; i < chosen.size(); ++i)
-                if (fds[i + 1].revents)
-                    sServeClient(server, chosen[i], fds[i + 1].revents);
+                if (fds[i + 2].revents)
+                    sServeClient(server, chosen[i], fds[i + 2].revents);
         }
         else if (ready < 0 && errno != EINTR)
             Sleep(10);
@@ -845,6 +886,13 @@ int sInitListener(QSrvObject* server, std::uint32_t address, std::uint16_t port)
     }
     socklen_t length = sizeof at;
     getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
+    server->wakeEvent = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (server->wakeEvent < 0)
+    {
+        NetLogLine("QSrv: cannot make the sender's wake event: %s", std::strerror(errno));
+        close(fd);
+        return 0;
+    }
     server->listenSocket = fd;
     server->port = ntohs(at.sin_port);
     server->thread = CreateNamedThread(nullptr, 0, sServerThread, server, 0, nullptr, "sServerThread");
@@ -887,6 +935,7 @@ QSrvObject* QSrvCreate(std::int32_t mode, int queueCount, std::uint32_t address,
     server->limit = 1;
     server->lastAging = NO_AGING;
     server->listenSocket = -1;
+    server->wakeEvent = -1;
     server->port = port;
     server->callbacks = *callbacks;
     server->checksEnabled = 1;
@@ -967,6 +1016,8 @@ int QSrvDestroy(QSrvObject* server, const void* lastMessage, int length)
             n = next;
         }
     SafesockCloseSocket(server->listenSocket);
+    if (server->wakeEvent >= 0)
+        close(server->wakeEvent);
     for (auto& l : server->idLocks)
         DeleteCriticalSection(&l);
     DeleteCriticalSection(&server->addressLock);
@@ -976,7 +1027,19 @@ int QSrvDestroy(QSrvObject* server, const void* lastMessage, int length)
     return 1;
 }
 
-int QSrvSend(QSrvObject* server, std::int32_t clientId, const void* data, int length)
+namespace
+{
+// One write wakes the server thread however many posts came since it last looked.
+void sWakeSender(QSrvObject* server)
+{
+    if (InterlockedExchange(&server->wakePending, 1) != 0)
+        return;
+    const std::uint64_t one = 1;
+    if (write(server->wakeEvent, &one, sizeof one) < 0 && errno != EAGAIN)
+        NetLogLine("QSrvPost: wake write failed, errno %d", errno);
+}
+
+int sSend(QSrvObject* server, std::int32_t clientId, const void* data, int length, bool post)
 {
     if (!server || length <= 0)
         return 0;
@@ -997,8 +1060,9 @@ int QSrvSend(QSrvObject* server, std::int32_t clientId, const void* data, int le
         // server thread sends it once the socket can take more.
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         int left = length;
-        broken = !sFlushOutput(c);
-        if (!broken && c->outputCount == 0)
+        if (!post)
+            broken = !sFlushOutput(c);
+        if (!post && !broken && c->outputCount == 0)
         {
             ssize_t n;
             do
@@ -1028,7 +1092,35 @@ int QSrvSend(QSrvObject* server, std::int32_t clientId, const void* data, int le
     if (broken || overflow)
         sCloseClient(server, c);
     sReleaseClient(server, c);
+    if (post && result)
+    {
+        if (NetLoad(server->holdWakes))
+            InterlockedExchange(&server->wakeWanted, 1);
+        else
+            sWakeSender(server);
+    }
     return result;
+}
+} // namespace
+
+void QSrvHoldWakes(QSrvObject* server, bool hold)
+{
+    if (!server || server->mode != 0 || !server->thread)
+        return;
+    InterlockedExchange(&server->holdWakes, hold ? 1 : 0);
+    if (!hold && InterlockedExchange(&server->wakeWanted, 0))
+        sWakeSender(server);
+}
+
+int QSrvSend(QSrvObject* server, std::int32_t clientId, const void* data, int length)
+{
+    return sSend(server, clientId, data, length, false);
+}
+
+int QSrvPost(QSrvObject* server, std::int32_t clientId, const void* data, int length)
+{
+    // Without the server thread (in process) there is nothing to hand the bytes to.
+    return sSend(server, clientId, data, length, server && server->mode == 0 && server->thread);
 }
 
 int QSrvEnqueuePacket(QSrvObject* server, const std::uint8_t* data, int length, std::int32_t clientId)

@@ -108,6 +108,11 @@ std::int32_t QSrvGetMode(const QSrvObject* server);
 // 1 when the bytes went out or wait, in order, within the client's output limit; 0 when
 // the client is gone, or was closed because its socket broke or its output passed the limit.
 int QSrvSend(QSrvObject* server, std::int32_t clientId, const void* data, int length);
+// As QSrvSend, but the caller never waits on the socket: the bytes go behind what already
+// waits for the client and the server thread sends them. For the game frame's sends.
+int QSrvPost(QSrvObject* server, std::int32_t clientId, const void* data, int length);
+// Held, posts do not wake the server thread; the release wakes it once for all of them.
+void QSrvHoldWakes(QSrvObject* server, bool hold);
 int QSrvEnqueuePacket(QSrvObject* server, const std::uint8_t* data, int length, std::int32_t clientId);
 int QSrvPopPacket(QSrvObject* server, int queue, void* buffer, int size);
 void QSrvCloseClient(QSrvObject* server, std::int32_t clientId);
