@@ -1,10 +1,14 @@
 // CRC-32 and SHA-1 over large buffers, each beside the library it should match
 // (zlib's crc32, OpenSSL's one-shot SHA-1) in the same run; compare the rates.
+// The short hash (64 bytes, where the per-call work shows) times both in one loop.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -77,8 +81,59 @@ void BM_Sha1OpenSsl(benchmark::State& state)
     }
     sBytes(state);
 }
+// Rounds of each hash, taken in turns so that all see the same load: OpenSSL's one-shot
+// call (which looks the digest up on every call) and its context calls (the reference that
+// counts). The counters give nanoseconds a hash and our rate over each (1 is as fast).
+void BM_Sha1Of64Bytes(benchmark::State& state)
+{
+    const std::uint8_t* d = sData().data();
+    constexpr int kRounds = 2000;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, evp{}, plain{};
+    std::uint8_t digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    for (auto _ : state)
+    {
+        auto t0 = Clock::now();
+        for (int i = 0; i < kRounds; ++i)
+        {
+            ZSha1Context c;
+            ZSha1Init(&c);
+            ZSha1Update(&c, d + i, 64);
+            ZSha1Final(&c, digest);
+            benchmark::DoNotOptimize(digest);
+        }
+        auto t1 = Clock::now();
+        for (int i = 0; i < kRounds; ++i)
+        {
+            EVP_Digest(d + i, 64, digest, &size, EVP_sha1(), nullptr);
+            benchmark::DoNotOptimize(digest);
+        }
+        auto t2 = Clock::now();
+        for (int i = 0; i < kRounds; ++i)
+        {
+            SHA_CTX c;
+            SHA1_Init(&c);
+            SHA1_Update(&c, d + i, 64);
+            SHA1_Final(digest, &c);
+            benchmark::DoNotOptimize(digest);
+        }
+        auto t3 = Clock::now();
+        ours += t1 - t0;
+        evp += t2 - t1;
+        plain += t3 - t2;
+    }
+    const double n = double(state.iterations()) * kRounds;
+    const auto ns = [n](Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count() / n; };
+    state.counters["ours_ns"] = ns(ours);
+    state.counters["evp_ns"] = ns(evp);
+    state.counters["ctx_ns"] = ns(plain);
+    state.counters["rate_vs_evp"] = ns(evp) / ns(ours);
+    state.counters["rate_vs_ctx"] = ns(plain) / ns(ours);
+}
 } // namespace
 
+BENCHMARK(BM_Sha1Of64Bytes);
 BENCHMARK(BM_Crc32Ours);
 BENCHMARK(BM_Crc32Zlib);
 BENCHMARK(BM_Sha1Ours);
