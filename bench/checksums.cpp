@@ -8,6 +8,7 @@
 #include <openssl/sha.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -83,13 +84,16 @@ void BM_Sha1OpenSsl(benchmark::State& state)
 }
 // Rounds of each hash, taken in turns so that all see the same load: OpenSSL's one-shot
 // call (which looks the digest up on every call) and its context calls (the reference that
-// counts). The counters give nanoseconds a hash and our rate over each (1 is as fast).
+// counts). The counters give the median nanoseconds a hash and our rate over each (1 is as fast).
 void BM_Sha1Of64Bytes(benchmark::State& state)
 {
     const std::uint8_t* d = sData().data();
-    constexpr int kRounds = 2000;
+    constexpr int kRounds = 500;
     using Clock = std::chrono::steady_clock;
-    Clock::duration ours{}, evp{}, plain{};
+    // Each turn's time a hash; the medians leave out the turns a busy machine cut into.
+    std::vector<double> ours, evp, ctx;
+    const auto perHash = [](Clock::time_point a, Clock::time_point b)
+    { return std::chrono::duration<double, std::nano>(b - a).count() / kRounds; };
     std::uint8_t digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     for (auto _ : state)
@@ -119,17 +123,21 @@ void BM_Sha1Of64Bytes(benchmark::State& state)
             benchmark::DoNotOptimize(digest);
         }
         auto t3 = Clock::now();
-        ours += t1 - t0;
-        evp += t2 - t1;
-        plain += t3 - t2;
+        ours.push_back(perHash(t0, t1));
+        evp.push_back(perHash(t1, t2));
+        ctx.push_back(perHash(t2, t3));
     }
-    const double n = double(state.iterations()) * kRounds;
-    const auto ns = [n](Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count() / n; };
-    state.counters["ours_ns"] = ns(ours);
-    state.counters["evp_ns"] = ns(evp);
-    state.counters["ctx_ns"] = ns(plain);
-    state.counters["rate_vs_evp"] = ns(evp) / ns(ours);
-    state.counters["rate_vs_ctx"] = ns(plain) / ns(ours);
+    const auto median = [](std::vector<double>& v)
+    {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double o = median(ours), e = median(evp), c = median(ctx);
+    state.counters["ours_ns"] = o;
+    state.counters["evp_ns"] = e;
+    state.counters["ctx_ns"] = c;
+    state.counters["rate_vs_evp"] = e / o;
+    state.counters["rate_vs_ctx"] = c / o;
 }
 } // namespace
 
