@@ -230,49 +230,63 @@ bool sFindNoCase(const std::string& folder, std::string_view name, std::string* 
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    std::lock_guard<std::mutex> hold(sPathCacheState.lock);
+    const auto sameFolder = [&st](const FolderNames& f)
+    {
+        return f.device == st.st_dev && f.inode == st.st_ino && f.changed.tv_sec == st.st_mtim.tv_sec &&
+               f.changed.tv_nsec == st.st_mtim.tv_nsec;
+    };
+    const std::string key = sLowerName(name);
+    const auto lookUp = [&key, best](const FolderNames& f)
+    {
+        auto match = f.names.find(key);
+        if (match == f.names.end())
+            return false;
+        *best = match->second;
+        return true;
+    };
+    std::unique_lock<std::mutex> hold(sPathCacheState.lock);
     auto* all = sPathCacheState.folderNames;
     if (!all)
-        return sScanNoCase(folder, name, best);
-    auto it = all->find(folder);
-    const bool fresh = it != all->end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
-                       it->second.changed.tv_sec == st.st_mtim.tv_sec &&
-                       it->second.changed.tv_nsec == st.st_mtim.tv_nsec;
-    if (!fresh)
     {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        if (now.tv_sec - st.st_mtim.tv_sec < kQuietSeconds)
-        {
-            if (it != all->end())
-                all->erase(it);
-            return sScanNoCase(folder, name, best);
-        }
-        FolderNames listed;
-        listed.device = st.st_dev;
-        listed.inode = st.st_ino;
-        listed.changed = st.st_mtim;
-        if (DIR* dir = opendir(folder.c_str()))
-        {
-            while (dirent* entry = readdir(dir))
-            {
-                std::string_view candidate(entry->d_name);
-                if (candidate == "." || candidate == "..")
-                    continue;
-                auto [at, added] = listed.names.emplace(sLowerName(candidate), candidate);
-                if (!added && candidate < std::string_view(at->second))
-                    at->second = candidate;
-            }
-            closedir(dir);
-        }
-        ++sPathCacheState.nameListings;
-        it = all->insert_or_assign(folder, std::move(listed)).first;
+        hold.unlock();
+        return sScanNoCase(folder, name, best);
     }
-    auto match = it->second.names.find(sLowerName(name));
-    if (match == it->second.names.end())
-        return false;
-    *best = match->second;
-    return true;
+    if (auto it = all->find(folder); it != all->end())
+    {
+        if (sameFolder(it->second))
+            return lookUp(it->second);
+        all->erase(it);
+    }
+    hold.unlock();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - st.st_mtim.tv_sec < kQuietSeconds)
+        return sScanNoCase(folder, name, best);
+    // Listed without the lock, so other threads' look-ups do not wait on the host.
+    FolderNames listed;
+    listed.device = st.st_dev;
+    listed.inode = st.st_ino;
+    listed.changed = st.st_mtim;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            std::string_view candidate(entry->d_name);
+            if (candidate == "." || candidate == "..")
+                continue;
+            auto [at, added] = listed.names.emplace(sLowerName(candidate), candidate);
+            if (!added && candidate < std::string_view(at->second))
+                at->second = candidate;
+        }
+        closedir(dir);
+    }
+    const bool found = lookUp(listed);
+    hold.lock();
+    ++sPathCacheState.nameListings;
+    // Stopped meanwhile: nothing is kept.
+    if (sPathCacheState.folderNames)
+        sPathCacheState.folderNames->insert_or_assign(folder, std::move(listed));
+    return found;
 }
 
 // The host's half of making a location: the item's name as it is on disk,
