@@ -70,6 +70,13 @@ Stage& sStage()
         DataTblsSetTextMode(0);
         s.ready = s.ready && DataTblsLoadAll(nullptr, 0, 0);
         DataTblsFreeAllTables();
+        // An installed data set has lain still for a while; the path layer keeps the names
+        // of folders that have, and a stage made a moment ago would be listed every time.
+        const auto settled = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(s.root))
+            if (entry.is_directory())
+                fs::last_write_time(entry.path(), settled);
+        fs::last_write_time(s.root, settled);
         std::snprintf(sRoot, sizeof sRoot, "%s", pattern.c_str());
         std::atexit(
             []

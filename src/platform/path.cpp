@@ -46,14 +46,26 @@ struct FolderCache
     std::unordered_map<std::string, std::string> folders;
 };
 
+// The names of one folder, lower-cased, each to the least name in byte order that matches it,
+// kept while the folder's change time and identity stay as they were when it was listed.
+struct FolderNames
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+    std::unordered_map<std::string, std::string> names;
+};
+
 // Nothing here needs a destructor: the list lives from start to stop only, so
 // the order of static destruction against the library's shutdown cannot matter.
 struct PathCacheState
 {
     std::mutex lock;                                             // guards the list, its scans and the flush
     std::vector<std::unique_ptr<FolderCache>>* caches = nullptr; // null while stopped
-    std::uint32_t scans = 0;                                     // trees listed, under the lock
-    std::atomic<std::uint32_t> directLookups{0};                 // paths resolved as written
+    std::unordered_map<std::string, FolderNames>* folderNames = nullptr; // with caches
+    std::uint32_t scans = 0;                                             // trees listed, under the lock
+    std::uint32_t nameListings = 0;              // folders listed for a name, under the lock
+    std::atomic<std::uint32_t> directLookups{0}; // paths resolved as written
 };
 PathCacheState sPathCacheState;
 
@@ -177,6 +189,106 @@ std::vector<std::string> sListFolder(const std::string& folder)
     return names;
 }
 
+std::string sLowerName(std::string_view name)
+{
+    std::string key(name);
+    for (char& c : key)
+        c = sLowerAscii(c);
+    return key;
+}
+
+// Of names equal but for case the least in byte order wins, as in a sorted listing; one
+// pass finds it without listing and sorting the whole folder.
+bool sScanNoCase(const std::string& folder, std::string_view name, std::string* best)
+{
+    bool found = false;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            std::string_view candidate(entry->d_name);
+            if (candidate == "." || candidate == ".." || !sEqualNoCase(candidate, name))
+                continue;
+            if (!found || candidate < std::string_view(*best))
+                *best = candidate;
+            found = true;
+        }
+        closedir(dir);
+    }
+    return found;
+}
+
+// A folder changed this recently may change again within the same tick of its clock,
+// which its change time would not show: its listing is not kept.
+constexpr time_t kQuietSeconds = 2;
+
+// The name in folder equal to name but for case. With the path cache on, a folder is
+// listed once and its names kept until it changes, so a load that looks for many
+// missing names in one folder lists it once rather than once a name.
+bool sFindNoCase(const std::string& folder, std::string_view name, std::string* best)
+{
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const auto sameFolder = [&st](const FolderNames& f)
+    {
+        return f.device == st.st_dev && f.inode == st.st_ino && f.changed.tv_sec == st.st_mtim.tv_sec &&
+               f.changed.tv_nsec == st.st_mtim.tv_nsec;
+    };
+    const std::string key = sLowerName(name);
+    const auto lookUp = [&key, best](const FolderNames& f)
+    {
+        auto match = f.names.find(key);
+        if (match == f.names.end())
+            return false;
+        *best = match->second;
+        return true;
+    };
+    std::unique_lock<std::mutex> hold(sPathCacheState.lock);
+    auto* all = sPathCacheState.folderNames;
+    if (!all)
+    {
+        hold.unlock();
+        return sScanNoCase(folder, name, best);
+    }
+    if (auto it = all->find(folder); it != all->end())
+    {
+        if (sameFolder(it->second))
+            return lookUp(it->second);
+        all->erase(it);
+    }
+    hold.unlock();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - st.st_mtim.tv_sec < kQuietSeconds)
+        return sScanNoCase(folder, name, best);
+    // Listed without the lock, so other threads' look-ups do not wait on the host.
+    FolderNames listed;
+    listed.device = st.st_dev;
+    listed.inode = st.st_ino;
+    listed.changed = st.st_mtim;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            std::string_view candidate(entry->d_name);
+            if (candidate == "." || candidate == "..")
+                continue;
+            auto [at, added] = listed.names.emplace(sLowerName(candidate), candidate);
+            if (!added && candidate < std::string_view(at->second))
+                at->second = candidate;
+        }
+        closedir(dir);
+    }
+    const bool found = lookUp(listed);
+    hold.lock();
+    ++sPathCacheState.nameListings;
+    // Stopped meanwhile: nothing is kept.
+    if (sPathCacheState.folderNames)
+        sPathCacheState.folderNames->insert_or_assign(folder, std::move(listed));
+    return found;
+}
+
 // The host's half of making a location: the item's name as it is on disk,
 // matched without regard to case. An empty name is the folder itself.
 int sMakeLocation(const std::string& folder, std::string_view name, FSSpec* out)
@@ -194,24 +306,8 @@ int sMakeLocation(const std::string& folder, std::string_view name, FSSpec* out)
         return MAC_NO_ERR;
     if (errno == ENOTDIR)
         return MAC_DIR_NF_ERR;
-    // Of names equal but for case the least in byte order wins, as in a sorted listing; one
-    // pass finds it without listing and sorting the whole folder.
     std::string best;
-    bool found = false;
-    if (DIR* dir = opendir(folder.c_str()))
-    {
-        while (dirent* entry = readdir(dir))
-        {
-            std::string_view candidate(entry->d_name);
-            if (candidate == "." || candidate == ".." || !sEqualNoCase(candidate, name))
-                continue;
-            if (!found || candidate < std::string_view(best))
-                best = candidate;
-            found = true;
-        }
-        closedir(dir);
-    }
-    if (found)
+    if (sFindNoCase(folder, name, &best))
     {
         sFillSpec(out, folder, best);
         return MAC_NO_ERR;
@@ -637,7 +733,8 @@ int PathCacheResolve(const char* baseFolder, const char* relativePath, FSSpec* o
 PathCacheCounts PathCacheGetCounts()
 {
     std::lock_guard<std::mutex> hold(sPathCacheState.lock);
-    return {sPathCacheState.scans, sPathCacheState.directLookups.load(std::memory_order_relaxed)};
+    return {sPathCacheState.scans, sPathCacheState.directLookups.load(std::memory_order_relaxed),
+            sPathCacheState.nameListings};
 }
 
 void PathCacheStart()
@@ -645,6 +742,8 @@ void PathCacheStart()
     std::lock_guard<std::mutex> hold(sPathCacheState.lock);
     if (!sPathCacheState.caches)
         sPathCacheState.caches = new std::vector<std::unique_ptr<FolderCache>>();
+    if (!sPathCacheState.folderNames)
+        sPathCacheState.folderNames = new std::unordered_map<std::string, FolderNames>();
 }
 
 void PathCacheStop()
@@ -652,6 +751,8 @@ void PathCacheStop()
     std::lock_guard<std::mutex> hold(sPathCacheState.lock);
     delete sPathCacheState.caches;
     sPathCacheState.caches = nullptr;
+    delete sPathCacheState.folderNames;
+    sPathCacheState.folderNames = nullptr;
 }
 
 void PathCacheFlush()
@@ -659,6 +760,8 @@ void PathCacheFlush()
     std::lock_guard<std::mutex> hold(sPathCacheState.lock);
     if (sPathCacheState.caches)
         sPathCacheState.caches->clear();
+    if (sPathCacheState.folderNames)
+        sPathCacheState.folderNames->clear();
 }
 
 int MacFSSpecToPosixPath(const FSSpec* spec, char* out, std::size_t size)

@@ -81,6 +81,7 @@ struct PathCacheCounts
 {
     std::uint32_t scans;         // folder trees listed since the start
     std::uint32_t directLookups; // paths resolved as written, without the tree
+    std::uint32_t nameListings;  // folders listed to match a name without regard to case
 };
 PathCacheCounts PathCacheGetCounts();
 

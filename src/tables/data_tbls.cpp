@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "lang/string_table.h"
 #include "platform/crt.h"
@@ -173,6 +174,46 @@ int DataTblsLoadTextNames(HZARCHIVE archive, const char* name, const char* colum
     TableTextClose(table);
     MEM_FREE(records);
     return compiled ? 1 : 0;
+}
+
+void DataTblsWriteNames(const char* name, const ExcelIndex* index)
+{
+    MX_CHECK(name != nullptr && index != nullptr);
+    const std::int32_t count = ExcelCodeIndexNameCount(index);
+    if (count != index->count)
+        return;
+    std::vector<char> records(static_cast<std::size_t>(count) * DATA_TBLS_NAME_RECORD, '\0');
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        std::int32_t number = -1;
+        const char* key = ExcelCodeIndexNameAt(index, i, &number);
+        if (number != i)
+            return;
+        std::memcpy(&records[static_cast<std::size_t>(i) * DATA_TBLS_NAME_RECORD], key, EXCEL_NAME_KEY_SIZE);
+    }
+    char file[DATA_TBLS_PATH_SIZE];
+    std::snprintf(file, sizeof file, "%s.bin", name);
+    DataTblsWriteBin(file, records.data(), static_cast<std::uint32_t>(records.size()), count);
+}
+
+int DataTblsLoadNames(HZARCHIVE archive, const char* name, ExcelIndex* index)
+{
+    MX_CHECK(name != nullptr && index != nullptr);
+    char path[DATA_TBLS_PATH_SIZE];
+    sBuildPath(path, name, ".bin");
+    std::uint32_t size = 0;
+    void* block = VrHellLoadFile(archive, path, &size);
+    if (!block)
+        return 0;
+    std::int32_t rows = 0;
+    const auto* keys = static_cast<const char*>(DataTblsCheckBin(block, size, DATA_TBLS_NAME_RECORD, &rows));
+    bool whole = keys != nullptr;
+    for (std::int32_t i = 0; whole && i < rows; ++i)
+        whole = keys[std::size_t(i) * DATA_TBLS_NAME_RECORD + DATA_TBLS_NAME_RECORD - 1] == '\0';
+    for (std::int32_t i = 0; whole && i < rows; ++i)
+        ExcelCodeIndexGetOrAdd(index, keys + std::size_t(i) * DATA_TBLS_NAME_RECORD);
+    MEM_FREE(block);
+    return whole ? 1 : 0;
 }
 
 void DataTblsFreeTable(void* records)

@@ -50,6 +50,16 @@ void DataTblsFreeTable(void* records);
 // A compiled table keeps numbers only: the names of one column of the text table, when the
 // archive holds it, go into the index as compiling would number them. 0 without the text.
 int DataTblsLoadTextNames(HZARCHIVE archive, const char* name, const char* column, ExcelIndex** index);
+// The same names kept beside the compiled table, so that play need not parse the text: a
+// compiled file of fixed DATA_TBLS_NAME_RECORD-byte records, each a name's key with a zero
+// byte after it, in the order compiling numbered them. Written (compile mode) only when the
+// index numbers its names 0, 1, 2 ... in that order, so that adding them again in turn
+// gives the same numbers; nothing is written otherwise.
+inline constexpr std::uint32_t DATA_TBLS_NAME_RECORD = EXCEL_NAME_KEY_SIZE;
+void DataTblsWriteNames(const char* name, const ExcelIndex* index);
+// Adds the names of the name's file to the index in order; 0 (the index untouched) when the
+// file is missing or malformed.
+int DataTblsLoadNames(HZARCHIVE archive, const char* name, ExcelIndex* index);
 // The records of a compiled image when its length matches its count; null otherwise
 // (ERROR_INVALID_DATA). Reads nothing outside the size bytes given.
 const void* DataTblsCheckBin(const void* image, std::uint32_t size, std::uint32_t recordSize, std::int32_t* count);

@@ -523,12 +523,13 @@ int sLoadMissiles(HZARCHIVE archive, int)
     if (!rows)
         return 0;
     DataTblsLoadCodeFile(archive, "misscode", &gpDataTables->missilesCode);
-    // Tools and scripts name missiles; the compiled rows alone cannot be found by name.
-    if (!DataTblsIsCompileMode())
-    {
-        ExcelIndex* index = DataTblsGetMissilesIndex();
+    // Tools and scripts name missiles; the compiled rows alone cannot be found by name. Their
+    // names are compiled beside them; a data set compiled before that has only the text.
+    ExcelIndex* index = DataTblsGetMissilesIndex();
+    if (DataTblsIsCompileMode())
+        DataTblsWriteNames("missname", index);
+    else if (!DataTblsLoadNames(archive, "missname", index))
         DataTblsLoadTextNames(archive, "missiles", "Missile", &index);
-    }
     const bool ok = DataTblsCheckCodeOffsets(DataTblsGetMissilesColumnDefs(), rows, count, MISSILES_RECORD_SIZE,
                                              &gpDataTables->missilesCode) &&
                     DataTblsSetMissilesRows(rows, static_cast<std::uint32_t>(count) * MISSILES_RECORD_SIZE);

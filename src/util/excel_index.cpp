@@ -1,6 +1,7 @@
 // Code and name indexes of the data tables. The code index is an array of entries
-// found through a hash and sorted in halves as it fills; the name index is an
-// unbalanced binary tree of fixed 32-byte keys.
+// found through a hash and sorted in halves as it fills; the name index is an array
+// of fixed 32-byte keys found through a hash (tables list their names sorted, which
+// made the search tree it replaced a chain).
 #include "util/excel_index.h"
 
 #include <algorithm>
@@ -75,16 +76,70 @@ void sMakeKey(char key[EXCEL_NAME_KEY_SIZE], const char* text)
     }
 }
 
-const ExcelNameNode* sFindKey(const ExcelNameNode* node, const char* key)
+std::uint32_t sKeyHash(const char key[EXCEL_NAME_KEY_SIZE])
 {
-    while (node)
+    std::uint32_t h = 2166136261u;
+    for (int i = 0; i < EXCEL_NAME_KEY_SIZE && key[i]; ++i)
+        h = (h ^ static_cast<unsigned char>(key[i])) * 16777619u;
+    return h;
+}
+
+// The position of key in the names, or -1.
+std::int32_t sFindKey(const ExcelIndex* index, const char key[EXCEL_NAME_KEY_SIZE])
+{
+    if (index->nameHashCapacity == 0)
+        return -1;
+    const auto mask = static_cast<std::uint32_t>(index->nameHashCapacity - 1);
+    for (std::uint32_t at = sKeyHash(key) & mask;; at = (at + 1) & mask)
     {
-        int order = std::memcmp(key, node->key, EXCEL_NAME_KEY_SIZE);
-        if (order == 0)
-            return node;
-        node = order < 0 ? node->left : node->right;
+        const std::int32_t position = index->nameHash[at];
+        if (position < 0)
+            return -1;
+        if (std::memcmp(index->names[position].key, key, EXCEL_NAME_KEY_SIZE) == 0)
+            return position;
     }
-    return nullptr;
+}
+
+void sNameHashInsert(ExcelIndex* index, std::int32_t position)
+{
+    const auto mask = static_cast<std::uint32_t>(index->nameHashCapacity - 1);
+    std::uint32_t at = sKeyHash(index->names[position].key) & mask;
+    while (index->nameHash[at] >= 0)
+        at = (at + 1) & mask;
+    index->nameHash[at] = position;
+}
+
+// Room for one more name, the hash kept at most half full.
+void sNameReserve(ExcelIndex* index)
+{
+    if (index->nameCount >= index->nameCapacity)
+    {
+        const std::int64_t capacity = index->nameCapacity ? std::int64_t{index->nameCapacity} * 2 : 64;
+        const std::int64_t bytes = capacity * static_cast<std::int64_t>(sizeof(ExcelNameEntry));
+        MX_CHECK(capacity <= INT32_MAX && bytes <= UINT32_MAX);
+        void* grown = index->names
+                          ? MemRealloc(0, index->names, static_cast<std::uint32_t>(bytes), __FILE__, __LINE__, 0)
+                          : MEM_ALLOC(static_cast<std::uint32_t>(bytes), 0);
+        MX_CHECK(grown != nullptr);
+        index->names = static_cast<ExcelNameEntry*>(grown);
+        index->nameCapacity = static_cast<std::int32_t>(capacity);
+    }
+    const std::int64_t needed = (std::int64_t{index->nameCount} + 1) * 2;
+    if (needed <= index->nameHashCapacity)
+        return;
+    std::int64_t capacity = index->nameHashCapacity ? index->nameHashCapacity : 128;
+    while (capacity < needed)
+        capacity *= 2;
+    MX_CHECK(capacity <= (1 << 28));
+    if (index->nameHash)
+        MEM_FREE(index->nameHash);
+    index->nameHash =
+        static_cast<std::int32_t*>(MEM_ALLOC(static_cast<std::uint32_t>(capacity * sizeof(std::int32_t)), 0));
+    MX_CHECK(index->nameHash != nullptr);
+    index->nameHashCapacity = static_cast<std::int32_t>(capacity);
+    std::fill(index->nameHash, index->nameHash + capacity, -1);
+    for (std::int32_t i = 0; i < index->nameCount; ++i)
+        sNameHashInsert(index, i);
 }
 
 // Name operations refuse a code index: the two kinds never share an object.
@@ -94,14 +149,6 @@ void sCheckNameIndex(const ExcelIndex* index)
     MX_CHECK(index->entries == nullptr);
 }
 
-ExcelNameNode* sNewNode(const char* text, std::int32_t number)
-{
-    auto* node = static_cast<ExcelNameNode*>(MEM_ALLOC(sizeof(ExcelNameNode), ZMEM_ZERO));
-    MX_CHECK(node != nullptr);
-    sMakeKey(node->key, text);
-    node->number = number;
-    return node;
-}
 } // namespace
 
 ExcelIndex* ExcelCreateIndex(const char* file, int line)
@@ -113,7 +160,10 @@ void ExcelFreeIndex(ExcelIndex* index)
 {
     if (!index)
         return;
-    ExcelFreeNameTree(index->root);
+    if (index->names)
+        MEM_FREE(index->names);
+    if (index->nameHash)
+        MEM_FREE(index->nameHash);
     if (index->entries)
         MEM_FREE(index->entries);
     if (index->hash)
@@ -124,7 +174,7 @@ void ExcelFreeIndex(ExcelIndex* index)
 std::int32_t ExcelIndexAdd(ExcelIndex* index, std::uint32_t code)
 {
     MX_CHECK(index != nullptr);
-    MX_CHECK(index->root == nullptr);
+    MX_CHECK(index->names == nullptr);
     if (index->count >= index->capacity)
     {
         const std::uint64_t step =
@@ -191,51 +241,21 @@ bool ExcelGetCodeText(const ExcelIndex* index, std::int32_t row, char output[EXC
     return false;
 }
 
-ExcelNameNode* ExcelNameTreeInsert(ExcelNameNode** slot, ExcelNameNode* node)
-{
-    MX_CHECK(slot != nullptr && node != nullptr);
-    while (*slot)
-    {
-        int order = std::memcmp(node->key, (*slot)->key, EXCEL_NAME_KEY_SIZE);
-        if (order == 0)
-        {
-            MEM_FREE(node);
-            return *slot;
-        }
-        slot = order < 0 ? &(*slot)->left : &(*slot)->right;
-    }
-    node->left = node->right = nullptr;
-    *slot = node;
-    return node;
-}
-
-void ExcelFreeNameTree(ExcelNameNode* node)
-{
-    // Keys from a sorted column make the tree a chain as deep as the table is long, so
-    // it is taken apart by rotations rather than by recursion.
-    while (node)
-    {
-        if (node->left)
-        {
-            ExcelNameNode* left = node->left;
-            node->left = left->right;
-            left->right = node;
-            node = left;
-            continue;
-        }
-        ExcelNameNode* right = node->right;
-        MEM_FREE(node);
-        node = right;
-    }
-}
-
 std::int32_t ExcelCodeIndexAdd(ExcelIndex* index, const char* text)
 {
     sCheckNameIndex(index);
     MX_CHECK(text != nullptr);
-    ExcelNameNode* held = ExcelNameTreeInsert(&index->root, sNewNode(text, index->count));
-    ++index->count;
-    return held->number;
+    char key[EXCEL_NAME_KEY_SIZE];
+    sMakeKey(key, text);
+    const std::int32_t number = index->count++;
+    if (const std::int32_t held = sFindKey(index, key); held >= 0)
+        return index->names[held].number;
+    sNameReserve(index);
+    ExcelNameEntry& entry = index->names[index->nameCount];
+    std::memcpy(entry.key, key, EXCEL_NAME_KEY_SIZE);
+    entry.number = number;
+    sNameHashInsert(index, index->nameCount++);
+    return number;
 }
 
 std::int32_t ExcelCodeIndexGetOrAdd(ExcelIndex* index, const char* text)
@@ -244,8 +264,8 @@ std::int32_t ExcelCodeIndexGetOrAdd(ExcelIndex* index, const char* text)
     MX_CHECK(text != nullptr);
     char key[EXCEL_NAME_KEY_SIZE];
     sMakeKey(key, text);
-    if (const ExcelNameNode* found = sFindKey(index->root, key))
-        return found->number;
+    if (const std::int32_t found = sFindKey(index, key); found >= 0)
+        return index->names[found].number;
     return ExcelCodeIndexAdd(index, text);
 }
 
@@ -253,12 +273,23 @@ std::int32_t ExcelCodeIndexFind(const ExcelIndex* index, const char* text)
 {
     if (!index || !text)
         return -1;
-    // A count without a tree is a code index asked for a name.
-    MX_CHECK(index->count == 0 || index->root != nullptr);
+    // A count without names is a code index asked for a name.
+    MX_CHECK(index->count == 0 || index->names != nullptr);
     char key[EXCEL_NAME_KEY_SIZE];
     sMakeKey(key, text);
-    const ExcelNameNode* found = sFindKey(index->root, key);
-    return found ? found->number : -1;
+    const std::int32_t found = sFindKey(index, key);
+    return found >= 0 ? index->names[found].number : -1;
+}
+
+std::int32_t ExcelCodeIndexNameCount(const ExcelIndex* index) { return index ? index->nameCount : 0; }
+
+const char* ExcelCodeIndexNameAt(const ExcelIndex* index, std::int32_t position, std::int32_t* number)
+{
+    if (!index || position < 0 || position >= index->nameCount)
+        return nullptr;
+    if (number)
+        *number = index->names[position].number;
+    return index->names[position].key;
 }
 
 const ExcelLinkEntry* ExcelGetLinkEnd(const ExcelLinkEntry* entries)

@@ -1,6 +1,6 @@
 // The indexes that tie the data tables together: sorted code indexes (four-character
-// codes to row numbers) and name indexes (lower-cased names to numbers, in a binary
-// tree). One index object serves as one kind or the other, never both.
+// codes to row numbers) and name indexes (lower-cased names to numbers, found through a
+// hash). One index object serves as one kind or the other, never both.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +22,10 @@ struct ExcelIndexEntry
 };
 static_assert(sizeof(ExcelIndexEntry) == 8);
 
-struct ExcelNameNode
+struct ExcelNameEntry
 {
     char key[EXCEL_NAME_KEY_SIZE];
     std::int32_t number;
-    ExcelNameNode* left;
-    ExcelNameNode* right;
 };
 
 struct ExcelIndex
@@ -35,7 +33,13 @@ struct ExcelIndex
     std::int32_t count;       // entries added (name index: numbers handed out)
     std::int32_t capacity;    // entries the array holds (code index)
     ExcelIndexEntry* entries; // see `sorted`; null in a name index
-    ExcelNameNode* root;      // null in a code index
+    // Name index: the distinct names in the order they came, and a hash of positions in
+    // them (a power of two of slots, -1 marks a free one). Names are null in a code index.
+    ExcelNameEntry* names;
+    std::int32_t nameCount;
+    std::int32_t nameCapacity;
+    std::int32_t* nameHash;
+    std::int32_t nameHashCapacity;
     // Codes are found through a hash of every entry. The array holds
     // entries[0, sorted) in code order and the recent adds after them in the order
     // they came; they are sorted in when they outgrow the sorted part (or on
@@ -74,10 +78,10 @@ std::int32_t ExcelCodeIndexGetOrAdd(ExcelIndex* index, const char* text);
 // -1 when missing or the index is null.
 std::int32_t ExcelCodeIndexFind(const ExcelIndex* index, const char* text);
 
-// Inserts node below *slot; an equal key leaves the tree as it was and frees node.
-// Returns the node that holds the key.
-ExcelNameNode* ExcelNameTreeInsert(ExcelNameNode** slot, ExcelNameNode* node);
-void ExcelFreeNameTree(ExcelNameNode* node);
+// The distinct names held, in the order they came: the key (lower-cased, at most
+// EXCEL_NAME_MAX characters) and number of the one at a position, null past the end.
+std::int32_t ExcelCodeIndexNameCount(const ExcelIndex* index);
+const char* ExcelCodeIndexNameAt(const ExcelIndex* index, std::int32_t position, std::int32_t* number);
 
 // The array itself when its first word is 0, else the entry just past the first later
 // entry whose first word is 0. The array must hold such an entry.

@@ -292,6 +292,40 @@ TEST_F(LightMapTest, WallsCastShadowsAndCachedLightsKeepTheirs)
     RemoveLight(l);
 }
 
+// Shadows over a scattered rubble of walls, lights of both kinds and many sizes at many
+// places: every cell of the grid as it was worked out when this digest was taken.
+TEST_F(LightMapTest, ShadowsOverRubbleKeepTheirDigest)
+{
+    ShadowMode();
+    std::uint32_t seed = 7;
+    const auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < 260; ++i)
+        gLayout.walls.insert({76 + std::int32_t(next() % 49), 76 + std::int32_t(next() % 49)});
+    std::vector<CUnit*> owners;
+    for (int i = 0; i < 24; ++i)
+    {
+        CUnit* u = CUnitCreateMonsterUnit(10 + i, 5, 84 + std::int32_t(next() % 33),
+                                          84 + std::int32_t(next() % 33), 1, false);
+        owners.push_back(u);
+        CreateLight(u, i % 3 == 0 ? LIGHT_CACHED : LIGHT_MOVING, std::uint8_t(2 + next() % 30), 200,
+                    std::uint8_t(next()), std::uint8_t(next()), std::uint8_t(next()));
+    }
+    std::uint32_t digest = 2166136261u;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        LightMapBuild();
+        for (std::int32_t y = 76; y <= 124; ++y)
+            for (std::int32_t x = 76; x <= 124; ++x)
+                digest = (digest ^ LightMapCellAt(x, y)) * 16777619u;
+    }
+    EXPECT_EQ(digest, 2160165597u);
+    FreeAllLights();
+}
+
 // Over the sample's real cave rooms as the client loads them: the light ends where the loaded
 // rooms end, and a cached light recomputes its shadows when a room arrives within its reach.
 namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -353,6 +354,39 @@ TEST_F(ProgramTree, OfNamesEqualButForCaseTheLeastInByteOrderWins)
     // A name that is there as written needs no choice.
     EXPECT_EQ(WinPathToFSSpec(&spec, (marker + "data\\global\\excel\\tWin.bin").c_str(), 0), MAC_NO_ERR);
     EXPECT_EQ(std::string(spec.name), "tWin.bin");
+}
+
+// Names in the wrong case, or missing, are matched in a listing of their folder, made once
+// while the folder stands unchanged: a load asks for many of them in one folder.
+TEST_F(ProgramTree, AStillFolderIsListedOnceForAnyNumberOfNames)
+{
+    const fs::path excel = root / "Data" / "Global" / "Excel";
+    sTouch(excel / "Twin.bin");
+    sTouch(excel / "TWIN.bin");
+    const auto settle = [&]
+    { fs::last_write_time(excel, fs::file_time_type::clock::now() - std::chrono::hours(1)); };
+    settle();
+    const std::string marker = sMarkerOf(root);
+    const std::string folder = marker + "Data\\Global\\Excel\\";
+    FSSpec spec;
+    const std::uint32_t before = PathCacheGetCounts().nameListings;
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(WinPathToFSSpec(&spec, (folder + "twin.BIN").c_str(), 0), MAC_NO_ERR);
+        EXPECT_EQ(std::string(spec.name), "TWIN.bin");
+        EXPECT_EQ(WinPathToFSSpec(&spec, (folder + "absent.bin").c_str(), 0), MAC_FNF_ERR);
+    }
+    EXPECT_EQ(PathCacheGetCounts().nameListings, before + 1);
+
+    // A name added, or one taken away, changes the folder, and the next look-up sees it.
+    sTouch(excel / "Added.BIN");
+    EXPECT_EQ(WinPathToFSSpec(&spec, (folder + "added.bin").c_str(), 0), MAC_NO_ERR);
+    EXPECT_EQ(std::string(spec.name), "Added.BIN");
+    fs::remove(excel / "TWIN.bin");
+    settle();
+    EXPECT_EQ(WinPathToFSSpec(&spec, (folder + "twin.BIN").c_str(), 0), MAC_NO_ERR);
+    EXPECT_EQ(std::string(spec.name), "Twin.bin");
+    EXPECT_EQ(PathCacheGetCounts().nameListings, before + 2);
 }
 
 // A path written as it lies on disk goes straight to it: an absolute path under the root's

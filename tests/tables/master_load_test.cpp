@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/archive/archive.h"
 #include "host_path.h"
 #include "lang/string_table.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
+#include "tables/missiles.h"
 #include "tables/skills.h"
 #include "tables/table_folder.h"
 
@@ -98,6 +100,55 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
     EXPECT_EQ(gpDataTables->soundsCount, compiledSounds);
     DataTblsFreeAllTables();
     ZFileCloseArchive(archive);
+}
+
+// Every name of the missile index with its number, and the numbers handed out.
+std::vector<std::string> sMissileNames()
+{
+    const ExcelIndex* index = DataTblsGetMissilesIndex();
+    std::vector<std::string> names{std::to_string(index->count)};
+    std::int32_t number = -1;
+    for (std::int32_t i = 0; const char* key = ExcelCodeIndexNameAt(index, i, &number); ++i)
+        names.push_back(std::string(key) + "=" + std::to_string(number));
+    return names;
+}
+
+TEST_F(MasterLoad, MissileNamesReadFromTheCompiledSetAsFromTheText)
+{
+    DataTblsSetTextMode(0);
+    ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
+    const std::vector<std::string> compiled = sMissileNames();
+    ASSERT_GT(compiled.size(), 400u);
+    DataTblsFreeAllTables();
+    const fs::path names = excel() / "missname.bin";
+    ASSERT_TRUE(fs::exists(names));
+
+    // A set compiled before the names were kept beside the table: they come from the text.
+    const fs::path aside = excel().parent_path() / "missname.aside";
+    fs::rename(names, aside);
+    PathCacheFlush();
+    DataTblsSetTextMode(1);
+    ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
+    EXPECT_EQ(sMissileNames(), compiled);
+    DataTblsFreeAllTables();
+
+    // A names file cut short is not trusted either.
+    fs::copy_file(aside, names);
+    fs::resize_file(names, fs::file_size(names) - 1);
+    PathCacheFlush();
+    ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
+    EXPECT_EQ(sMissileNames(), compiled);
+    DataTblsFreeAllTables();
+
+    // With the names file and no text, the same index.
+    fs::remove(names);
+    fs::rename(aside, names);
+    fs::remove(excel() / "missiles.txt");
+    PathCacheFlush();
+    ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
+    EXPECT_EQ(sMissileNames(), compiled);
+    EXPECT_EQ(ExcelCodeIndexFind(DataTblsGetMissilesIndex(), compiled[1].substr(0, compiled[1].find('=')).c_str()),
+              0);
 }
 
 TEST_F(MasterLoad, AMissingTableStopsTheLoadAndSaysWhich)

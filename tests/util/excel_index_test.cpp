@@ -122,10 +122,10 @@ TEST(ExcelIndex, NamesAreNumberedAsTheyComeAndFoundWithoutCase)
     EXPECT_EQ(h.index->entries, nullptr);
 }
 
-TEST(ExcelIndex, NameTreesOfAnyShapeAreFreed)
+TEST(ExcelIndex, ScrambledAndSortedNamesThroughGrowth)
 {
-    // A scrambled half gives a bushy tree, a sorted half one long chain below it; the
-    // leak checker sees any node the free misses.
+    // Tables list names in any order, often sorted; every name keeps its number as the
+    // index grows, and the leak checker sees anything the free misses.
     IndexHolder h;
     char name[16];
     for (int i = 0; i < 2000; ++i)
@@ -138,8 +138,19 @@ TEST(ExcelIndex, NameTreesOfAnyShapeAreFreed)
         std::snprintf(name, sizeof name, "n%05d", i);
         ExcelCodeIndexAdd(h.index, name);
     }
-    EXPECT_EQ(ExcelCodeIndexFind(h.index, "N01999"), 3999);
-    EXPECT_EQ(ExcelCodeIndexFind(h.index, "m00000"), 0);
+    for (int i = 0; i < 2000; ++i)
+    {
+        std::snprintf(name, sizeof name, "M%05d", i * 7919 % 2000);
+        ASSERT_EQ(ExcelCodeIndexFind(h.index, name), i) << name;
+        std::snprintf(name, sizeof name, "N%05d", i);
+        ASSERT_EQ(ExcelCodeIndexFind(h.index, name), 2000 + i) << name;
+    }
+    EXPECT_EQ(ExcelCodeIndexFind(h.index, "n02000"), -1);
+    ASSERT_EQ(ExcelCodeIndexNameCount(h.index), 4000);
+    std::int32_t number = -1;
+    EXPECT_STREQ(ExcelCodeIndexNameAt(h.index, 2001, &number), "n00001");
+    EXPECT_EQ(number, 2001);
+    EXPECT_EQ(ExcelCodeIndexNameAt(h.index, 4000, &number), nullptr);
 }
 
 TEST(ExcelIndex, LinkEndFindsTheZeroEntry)

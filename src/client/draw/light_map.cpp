@@ -227,12 +227,15 @@ void sPropagate(std::int32_t rings, std::int32_t lx, std::int32_t ly, std::int32
         return s.source[y][x] ? s.source[y][x] : s.result[y][x];
     };
     rings = std::min(rings, kOcc / 2 - 1);
+    // Each ring's cells row by row, as a scan of its square would meet them: a cell may read
+    // one before it on the same ring. Only the top and bottom rows are whole.
     for (std::int32_t ring = 2; ring <= rings; ++ring)
         for (std::int32_t gy = 32 - ring; gy <= 32 + ring; ++gy)
-            for (std::int32_t gx = 32 - ring; gx <= 32 + ring; ++gx)
+        {
+            const bool whole = gy == 32 - ring || gy == 32 + ring;
+            const std::int32_t step = whole ? 1 : 2 * ring;
+            for (std::int32_t gx = 32 - ring; gx <= 32 + ring; gx += step)
             {
-                if (std::max(std::abs(gx - 32), std::abs(gy - 32)) != ring)
-                    continue;
                 const std::int32_t cx = baseX + (gx - 32) * 8 + 4, cy = baseY + (gy - 32) * 8 + 4;
                 const std::int32_t dx = lx - cx, dy = ly - cy;
                 const std::int32_t sx = sSign(dx), sy = sSign(dy);
@@ -253,6 +256,7 @@ void sPropagate(std::int32_t rings, std::int32_t lx, std::int32_t ly, std::int32
                 }
                 s.result[gy][gx] = v;
             }
+        }
 }
 
 std::int32_t sValue(std::int32_t r, std::int32_t d, std::uint8_t intensity)
@@ -304,8 +308,10 @@ void sShadowed(const LightSource* l)
 {
     const std::int32_t r = l->radius, half = r >> 3;
     const std::int32_t subX = l->x >> 3, subY = l->y >> 3;
-    for (std::int32_t gy = 0; gy < kOcc; ++gy)
-        for (std::int32_t gx = 0; gx < kOcc; ++gx)
+    // The spread reads no cell beyond its last ring, so only that square is filled.
+    const std::int32_t reach = std::min(half, kOcc / 2 - 1);
+    for (std::int32_t gy = 32 - reach; gy <= 32 + reach; ++gy)
+        for (std::int32_t gx = 32 - reach; gx <= 32 + reach; ++gx)
         {
             const std::int32_t cx = subX + gx - 32 - s.minX, cy = subY + gy - 32 - s.minY;
             const bool outside = cx < 0 || cy < 0 || cx >= kGrid || cy >= kGrid;
