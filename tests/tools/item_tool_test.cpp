@@ -58,6 +58,9 @@ TEST(ItemTool, PopupsOfItemsTheServerMakesAndTheClientIsToldOf)
         {"item popup rin/quality=magic/stat=39:0:25/stat=0:0:12",
          {"line 3 Fire Resist +25%\n", "line 3 +12 to Strength\n"}},
         {"item popup lsd/owner=Alma/quality=superior", {"line 0 Alma's Superior Long Sword\n"}},
+        // A forced prefix and a forced suffix, each where its rows allow it.
+        {"item popup cap/quality=magic/prefix=Sturdy/level=20", {"line 3 Sturdy Cap", "% Enhanced Defense\n"}},
+        {"item popup 'cap/quality=magic/suffix=of Strength/level=20'", {" Cap of Strength\n", "to Strength\n"}},
         {"item popup lsd/unid/quality=rare", {"line 1 Unidentified\n"}},
         // A strong enough player meets the requirement: the line is not in the unmet colour.
         {"item popup --player-stat 0=100 lsd/quality=normal", {"line 0 Required Strength: 40\n"}},
