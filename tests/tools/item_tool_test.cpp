@@ -3,6 +3,8 @@
 // without an act, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,27 @@ TEST(ItemTool, StatLinesOfTheSampleTables)
     }
     EXPECT_NE(RunMxtool(dir, "item statline 9999 1").err.find("refused: stat 9999 is outside the stat table"),
               std::string::npos);
+}
+
+// What the store asks for an item and what it gives for the same item: the pop-up of an item
+// the player sells shows the selling price, well below the buying one.
+TEST(ItemTool, TheStoreOffersLessForAnItemThanItAsksForIt)
+{
+    TempDir dir;
+    for (const char* item :
+         {"lsd/quality=normal", "cap/quality=magic/prefix=Sturdy/level=20", "rin/quality=magic"})
+    {
+        const auto price = [&](const std::string& mode, const std::string& head)
+        {
+            const ToolRun run = RunMxtool(dir, "item popup --mode " + mode + " --npc 148 " + item);
+            const std::size_t at = run.out.find("line 0 " + head);
+            EXPECT_NE(at, std::string::npos) << item << "\n" << run.out << run.err;
+            return at == std::string::npos ? -1L : std::atol(run.out.c_str() + at + 7 + head.size());
+        };
+        const long cost = price("buy", "Cost: "), value = price("sell", "Sell value: ");
+        EXPECT_GT(value, 0) << item;
+        EXPECT_LT(value, cost) << item;
+    }
 }
 
 // mxtool item popup: the item made by the server, told to the client, and the pop-up the
