@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "client/game/roster.h"
 #include "client/game/select.h"
 #include "client/units/monster.h"
 #include "client/units/unit_store.h"
@@ -62,7 +63,10 @@ CUnit* sNearest(std::uint32_t type)
         [](CUnit* u, void* c)
         {
         Nearest* k = static_cast<Nearest*>(c);
-        const bool wanted = (k->type == CUNIT_MONSTER ? sAlive(u) : u->mode == kItemOnGround) && sOnScreen(u);
+        // A pet or hireling, the player's own or another's, is no foe.
+        const bool wanted =
+            (k->type == CUNIT_MONSTER ? sAlive(u) && !RosterPetsFind(u->id) : u->mode == kItemOnGround) &&
+            sOnScreen(u);
         auto d = [&](const CUnit* x)
         { return std::max(std::abs(x->x - k->player->x), std::abs(x->y - k->player->y)); };
         if (wanted && (!k->best || d(u) < d(k->best)))

@@ -521,12 +521,18 @@ TEST_F(ArchiveTest, HeaderSearch)
     shifted[14] = ZOQ_MAX_SECTOR_SHIFT + 1;
     std::vector<BYTE> farTable = archive;
     ZFileWriteU32(&farTable[24], 0x10000000u); // hash entries far past the file
+    // Sector size 4096, no hash entries, no blocks, and not a byte more.
+    std::vector<BYTE> headerOnly(ZOQ_HEADER_SIZE);
+    ZFileWriteHeader(
+        ZOQHeader{ZOQ_MAGIC, ZOQ_HEADER_SIZE, ZOQ_HEADER_SIZE, 0, 3, 0, ZOQ_HEADER_SIZE, ZOQ_HEADER_SIZE, 0, 0},
+        headerOnly.data());
     std::vector<BYTE> unaligned(100, 0);
     unaligned.insert(unaligned.end(), archive.begin(), archive.end());
     const Bad bad[] = {
         {"empty file", {}, ZFILE_ERROR_NO_HEADER},
         {"shorter than a header", std::vector<BYTE>(archive.begin(), archive.begin() + 31), ZFILE_ERROR_NO_HEADER},
         {"header off the 512 grid", unaligned, ZFILE_ERROR_NO_HEADER},
+        {"a header alone", headerOnly, ZFILE_ERROR_NO_HEADER},
         {"sector shift out of range", shifted, ZFILE_ERROR_CORRUPT},
         {"hash table past the end", farTable, ZFILE_ERROR_CORRUPT},
     };

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "proto/client_commands.h"
 #include "proto/message_lengths.h"
+#include "server/items/equip.h"
 #include "server/players/client_commands.h"
 #include "tables/items/items.h"
 #include "tables/layout_tables.h"
@@ -173,6 +174,17 @@ TEST_F(BeltItems, TheNumberKeysUseTheLowestBoxes)
     row->nUseable = useable;
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(ClientGetEffectCounts().lastVoice, 20);
+}
+
+// A worn belt sets the belt's rows: a plated belt shows its own four rows, not the default's.
+TEST_F(BeltItems, AWornBeltSetsTheBeltsRows)
+{
+    EXPECT_EQ(GetBeltType(), 2) << "the default belt";
+    Unit* belt = OnCursor("hbl");
+    ASSERT_NE(belt, nullptr);
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, belt->unitId, 8, 1, nullptr), 1);
+    Deliver();
+    EXPECT_EQ(GetBeltType(), 3);
 }
 
 // Every belt's four lowest boxes lie where the control panel takes the belt's clicks: at either

@@ -4,6 +4,7 @@
 #include "client_fixture.h"
 
 #include "client/game/game_act.h"
+#include "client/game/roster.h"
 #include "client/handlers/game_handlers.h"
 #include "client/units/unit_modes.h"
 #include "client/units/player.h"
@@ -289,6 +290,30 @@ TEST_F(Store, EachTableStopsAtItsBound)
     RemoveUnit(CUNIT_MAIN_MAX, CUNIT_ITEM);
     EXPECT_EQ(FindUnit(CUNIT_MAIN_MAX, CUNIT_ITEM), nullptr);
     EXPECT_NE(FindUnit(CUNIT_MAIN_MAX - 128, CUNIT_ITEM), nullptr);
+}
+
+// The host's removal takes a monster off the client, another player's pet too; only the
+// player's own summoned pet stays.
+TEST_F(Store, TheHostRemovesAMonsterButNotThePlayersOwnPet)
+{
+    CUnit* player = CUnitCreateSimple(1, 3, 0, 0, "Tester");
+    SetPlayerUnit(player);
+    ASSERT_NE(CUnitCreateMonsterUnit(40, 5, 10, 10, 1, false), nullptr);
+    ASSERT_NE(CUnitCreateMonsterUnit(41, 5, 12, 10, 1, false), nullptr);
+    ASSERT_NE(CUnitCreateMonsterUnit(42, 5, 14, 10, 1, false), nullptr);
+    const std::uint32_t none[3] = {};
+    RosterPetsAddPet(41, 1, 7, 5, none);
+    RosterPetsAddPet(42, 9, 7, 5, none);
+    for (const std::uint8_t id : {40, 41, 42})
+    {
+        const std::uint8_t remove[6] = {0x0A, 1, id, 0, 0, 0};
+        SCmdRemoveUnit(remove, 6);
+    }
+    EXPECT_EQ(FindUnit(40, CUNIT_MONSTER), nullptr);
+    EXPECT_NE(FindUnit(41, CUNIT_MONSTER), nullptr) << "the own pet";
+    EXPECT_EQ(FindUnit(42, CUNIT_MONSTER), nullptr) << "another player's pet";
+    RosterPetsClear();
+    SetPlayerUnit(nullptr);
 }
 
 TEST_F(Store, TheHostMayRemoveThePlayersOwnUnit)

@@ -212,6 +212,28 @@ TEST_F(SoundInstances, MasterVolumeZeroSilencesAndLoopsComeBack)
     EXPECT_TRUE(IsSoundInstancePlaying(loop));
 }
 
+// The music volume put at 0 silences a playing song while the other sounds play on.
+TEST_F(SoundInstances, MusicVolumeZeroSilencesTheSongAlone)
+{
+    std::map<int, Cells> env = {{0, {{"Handle", "none"}}}, {1, {{"Handle", "town"}, {"Song", "3"}}}};
+    Load(20, {{3, SoundRow("song.wav", {{"Loop", "1"}})}, {2, SoundRow("b.wav", {{"Loop", "1"}})}}, env,
+         sFiles({"song.wav", "b.wav"}));
+    ASSERT_TRUE(SoundIsSongId(3));
+    const std::uint32_t song = PlayGameSound(3, nullptr, 0, 0, 0);
+    const std::uint32_t sound = PlayGameSound(2, nullptr, 0, 0, 0);
+    Frames(2);
+    ASSERT_TRUE(IsSoundInstancePlaying(song));
+    VrSoundSetMusicVolumeOption(0);
+    Frames(2);
+    EXPECT_FALSE(IsSoundInstancePlaying(song));
+    EXPECT_TRUE(IsSoundInstancePlaying(sound));
+    // One asked for with a delay does not start while the music is off.
+    const std::uint32_t later = PlayGameSound(3, nullptr, 2, 0, 0);
+    Frames(4);
+    EXPECT_FALSE(IsSoundInstancePlaying(later));
+    VrSoundSetMusicVolumeOption(100);
+}
+
 TEST_F(SoundInstances, TheGameMenuLowersAllButInterfaceAmbienceAndMusic)
 {
     std::map<int, Cells> rows;

@@ -254,6 +254,18 @@ TEST_F(AutomapWorld, PlayerShapedMonstersAreMarkedAsPlayers)
     const int lookState = 50, flagState = 51;
     auto* rows = const_cast<StatesRecord*>(DataTblsGetStatesRows());
     ASSERT_NE(DataTblsGetStatesRecord(flagState), nullptr);
+    // The two rows go back as they were, whatever the test's end, for the tests after it.
+    struct Restore
+    {
+        StatesRecord* rows;
+        StatesRecord look, flag;
+        ~Restore()
+        {
+            rows[50] = look;
+            rows[51] = flag;
+            DataTblsBuildStatesDerived();
+        }
+    } restore{rows, rows[lookState], rows[flagState]};
     auto setBit = [](StatesRecord& r, int bit) { r.nFlags[bit / 8] |= static_cast<std::uint8_t>(1u << bit % 8); };
     setBit(rows[lookState], STATES_FLAG_DISGUISE);
     rows[lookState].nGfxType = 2;
@@ -263,7 +275,7 @@ TEST_F(AutomapWorld, PlayerShapedMonstersAreMarkedAsPlayers)
     ASSERT_NE(CUnitCreateSimple(2, 0, x_ + 4, y_, "Mirrored"), nullptr);
     CUnit* twin = CreateLocalUnit(0, x_ + 1, y_ + 2, CUNIT_MONSTER, 0);
     ASSERT_NE(twin, nullptr);
-    twin->flags1 &= ~0x200000u;
+    twin->flags1 &= ~CUNIT_F1_LOCAL; // drawn as a unit the server sent
     struct Case
     {
         bool looks, flag, linked, names;
@@ -286,6 +298,8 @@ TEST_F(AutomapWorld, PlayerShapedMonstersAreMarkedAsPlayers)
                   static_cast<std::ptrdiff_t>(c.named))
             << c.looks << c.flag << c.linked << c.names;
     }
+    // Local again, so that its free finds it in the table it lies in.
+    twin->flags1 |= CUNIT_F1_LOCAL;
     RosterClear();
 }
 } // namespace

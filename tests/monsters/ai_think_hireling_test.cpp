@@ -51,10 +51,14 @@ TEST_F(AiThinkHirelingTest, AHirelingFollowsByHowFarItsOwnerIs)
     EXPECT_EQ(FramesTo(h, MONSTER_EVENT_AI), 5);
     SUnitRemoveUnit(Game(), h);
 
-    // Beyond 24 it goes after the owner; while it moves it does not think.
+    // Beyond 24 it goes after the owner, whatever the owner does, to where the owner stands;
+    // while it moves it does not think.
     h = Hireling(owner, 50, 20);
     Think(h, owner);
     EXPECT_TRUE(h->mode == MONMODE_WALK || h->mode == MONMODE_RUN) << h->mode;
+    ASSERT_NE(UnitsGetPath(h), nullptr);
+    EXPECT_EQ(std::make_pair(static_cast<int>(UnitsGetPath(h)->goalX), static_cast<int>(UnitsGetPath(h)->goalY)),
+              std::make_pair(10, 20));
     EventRemoveUnitEvents(Game(), h, MONSTER_EVENT_AI, 0);
     Think(h, owner);
     EXPECT_EQ(FramesTo(h, MONSTER_EVENT_AI), -1);

@@ -44,10 +44,7 @@ class ClassCastPlay : public testing::TestWithParam<ClassCast>
     {
         setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
-        shots_ = (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" /
-                  (std::string("cast_") + GetParam().code))
-                     .string();
-        std::filesystem::remove_all(shots_);
+        shots_ = PlayShotsFolder((std::string("cast_") + GetParam().code));
     }
     void TearDown() override
     {

@@ -20,9 +20,7 @@ TEST(GamePanels, TheMenuTheCharacterPanelAndTheHelpScreenOpenAndShow)
     TempDir dir;
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-    const std::string shots =
-        (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" / "GamePanels").string();
-    std::filesystem::remove_all(shots);
+    const std::string shots = PlayShotsFolder("GamePanels");
     const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
     const ToolRun run = RunMxtool(dir, "play '" + source + "/tests/play/game_panels.play' --shots '" + shots +
                                            "' --seconds 240 -- -w -ns -seed 1");
@@ -71,9 +69,7 @@ TEST(GamePanels, AKeyReboundIsStillBoundInTheNextGame)
     TempDir dir;
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-    const std::string shots =
-        (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" / "KeyRebind").string();
-    std::filesystem::remove_all(shots);
+    const std::string shots = PlayShotsFolder("KeyRebind");
     const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
     const ToolRun run = RunMxtool(dir, "play '" + source + "/tests/play/key_rebind.play' --shots '" + shots +
                                            "' --seconds 240 -- -w -ns -seed 1");

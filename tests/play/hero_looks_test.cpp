@@ -38,9 +38,7 @@ TEST(HeroLooks, AWardenInScaleMailIsDrawnInItsTierWithItsSwordAndShield)
     TempDir dir;
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-    const std::string shots =
-        (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" / "HeroLooks").string();
-    std::filesystem::remove_all(shots);
+    const std::string shots = PlayShotsFolder("HeroLooks");
     const std::string folder = dir.file("data") + "/morvex2/Save";
     std::filesystem::create_directories(folder);
     const ToolRun made = RunMxtool(dir, "char new --wear scl Hero war '" + folder + "/Hero.vrs'");

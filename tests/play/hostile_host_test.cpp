@@ -36,9 +36,7 @@ class HostileHost : public BotGameTest
 
 TEST_F(HostileHost, TheClientLeavesWithItsExitMessageAndWritesOnlyItsOwnFolders)
 {
-    const std::string shots =
-        (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" / "HostileHost").string();
-    std::filesystem::remove_all(shots);
+    const std::string shots = PlayShotsFolder("HostileHost");
     StartHost();
     std::vector<BotResult> bots;
     std::thread owner([&] { bots = RunBots({{"Owner", "ran", "wait 1500\n", ""}}); });

@@ -23,10 +23,7 @@ class LevelUpFight : public PlayJoinTest
     void SetUp() override
     {
         PlayJoinTest::SetUp();
-        shots_ = (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" /
-                  testing::UnitTest::GetInstance()->current_test_info()->name())
-                     .string();
-        std::filesystem::remove_all(shots_);
+        shots_ = PlayShotsFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     Picture Shot(const std::string& name)
     {

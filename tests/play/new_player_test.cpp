@@ -41,10 +41,7 @@ class NewPlayer : public testing::Test
     {
         setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
-        shots_ = (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" /
-                  testing::UnitTest::GetInstance()->current_test_info()->name())
-                     .string();
-        std::filesystem::remove_all(shots_);
+        shots_ = PlayShotsFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override
     {

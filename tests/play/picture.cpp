@@ -1,5 +1,11 @@
 #include "play/picture.h"
 
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -87,4 +93,21 @@ int PictureTurnedDark(const Picture& before, const Picture& after, Region r, int
             turned += dark(after) && !dark(before);
         }
     return turned;
+}
+
+std::string PlayShotsFolder(const std::string& name)
+{
+    const std::filesystem::path root = std::filesystem::path(ToolBinDir()).parent_path() / "play-shots";
+    const std::string own = "run-" + std::to_string(getppid());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root, error))
+    {
+        const std::string folder = entry.path().filename().string();
+        const long pid = folder.rfind("run-", 0) == 0 ? std::atol(folder.c_str() + 4) : 0;
+        if (folder != own && pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), error);
+    }
+    const std::filesystem::path shots = root / own / name;
+    std::filesystem::remove_all(shots, error);
+    return shots.string();
 }

@@ -28,3 +28,8 @@ double PictureDiffers(const Picture& a, const Picture& b, Region r, int toleranc
 // The region's pixels that are near black (every channel below level) in the second picture and
 // were not in the first; 0 for pictures of different sizes.
 int PictureTurnedDark(const Picture& before, const Picture& after, Region r, int level = 24);
+
+// The folder a play test writes its pictures to: play-shots/run-N/NAME beside the programs,
+// N the process that started the test (one ctest run), so that two runs on one build keep
+// their pictures apart. Folders of runs whose process is gone are removed; NAME starts empty.
+std::string PlayShotsFolder(const std::string& name);

@@ -32,10 +32,7 @@ class TcpHostJoin : public testing::Test
   protected:
     void SetUp() override
     {
-        shots_ = (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" /
-                  testing::UnitTest::GetInstance()->current_test_info()->name())
-                     .string();
-        std::filesystem::remove_all(shots_);
+        shots_ = PlayShotsFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     static std::string Script(const std::string& name)
     {

@@ -3,10 +3,12 @@
 // ammunition).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "skill_fixture.h"
+#include "model/skills/skill_calc.h"
 #include "model/units/unit_states.h"
 #include "server/combat/damage.h"
 #include "skills/skills_damage.h"
@@ -93,6 +95,34 @@ TEST_F(SkillDamageTest, ARollOfEqualEndsAddsTheMinimumWithoutSteppingTheSeed)
         EXPECT_GE(v, 10);
         EXPECT_LT(v, 18);
     }
+}
+
+// A skill's physical damage is rolled anew each time between its minimum and maximum: it does
+// not keep to either end.
+TEST_F(SkillDamageTest, ASkillsPhysicalDamageRollsOverItsWholeRange)
+{
+    constexpr std::int32_t kSkill = 40;
+    SkillsRecord* row = PlainRow(kSkill);
+    row->nMinDam = 10;
+    row->nMaxDam = 30;
+    row->nHitShift = 8;
+    Unit* m = Spawn(0, 60, 10);
+    const std::int32_t lo = SkillsGetMinDamage(m, kSkill, 1, 0), hi = SkillsGetMaxDamage(m, kSkill, 1, 0);
+    ASSERT_EQ(lo, 10 << 8);
+    ASSERT_EQ(hi, 30 << 8);
+    std::int32_t least = hi, most = lo;
+    for (int i = 0; i < 200; ++i)
+    {
+        DamageRecord record{};
+        record.physical = 5;
+        SkillsSetSkillDamage(m, &record, kSkill, 1);
+        const std::int32_t v = record.physical - 5;
+        EXPECT_GE(v, lo);
+        EXPECT_LT(v, hi);
+        least = std::min(least, v), most = std::max(most, v);
+    }
+    EXPECT_LT(least, lo + 256) << "the low end is reached";
+    EXPECT_GT(most, hi - 512) << "and so is the high end";
 }
 
 TEST_F(SkillDamageTest, ASureHitNeverRollsAndCarriesItsResultFlags)

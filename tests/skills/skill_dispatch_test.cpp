@@ -55,6 +55,16 @@ TEST_F(SkillDispatchTest, TheManaTestAsksForWhatThePaymentTakesMinmanaIncluded)
     EXPECT_EQ(SkillsSrvStart(Game(), p, kSkill, 1, 0), 0);
     EXPECT_EQ(sStarts, 0);
     EXPECT_EQ(Mana(p), 6 << 8);
+    // The edge: a point or a 256th short is refused, the cost itself is enough and all spent.
+    for (const std::int32_t shortBy : {256, 1})
+    {
+        StatsSetUnitStat(p, SKILLS_STAT_MANA, (10 << 8) - shortBy, 0);
+        EXPECT_FALSE(SkillsHasEnoughMana(p)) << shortBy;
+        EXPECT_EQ(SkillsSrvStart(Game(), p, kSkill, 1, 0), 0) << shortBy;
+    }
+    StatsSetUnitStat(p, SKILLS_STAT_MANA, 10 << 8, 0);
+    EXPECT_EQ(SkillsSrvStart(Game(), p, kSkill, 1, 0), 7);
+    EXPECT_EQ(Mana(p), 0);
     StatsSetUnitStat(p, SKILLS_STAT_MANA, 12 << 8, 0);
     EXPECT_EQ(SkillsSrvStart(Game(), p, kSkill, 1, 0), 7);
     EXPECT_EQ(Mana(p), 2 << 8) << "paid minmana after the start function";

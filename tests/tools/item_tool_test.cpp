@@ -3,6 +3,8 @@
 // without an act, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -41,6 +43,27 @@ TEST(ItemTool, StatLinesOfTheSampleTables)
               std::string::npos);
 }
 
+// What the store asks for an item and what it gives for the same item: the pop-up of an item
+// the player sells shows the selling price, well below the buying one.
+TEST(ItemTool, TheStoreOffersLessForAnItemThanItAsksForIt)
+{
+    TempDir dir;
+    for (const char* item :
+         {"lsd/quality=normal", "cap/quality=magic/prefix=Sturdy/level=20", "rin/quality=magic"})
+    {
+        const auto price = [&](const std::string& mode, const std::string& head)
+        {
+            const ToolRun run = RunMxtool(dir, "item popup --mode " + mode + " --npc 148 " + item);
+            const std::size_t at = run.out.find("line 0 " + head);
+            EXPECT_NE(at, std::string::npos) << item << "\n" << run.out << run.err;
+            return at == std::string::npos ? -1L : std::atol(run.out.c_str() + at + 7 + head.size());
+        };
+        const long cost = price("buy", "Cost: "), value = price("sell", "Sell value: ");
+        EXPECT_GT(value, 0) << item;
+        EXPECT_LT(value, cost) << item;
+    }
+}
+
 // mxtool item popup: the item made by the server, told to the client, and the pop-up the
 // inventory builds for it; the record it carried reads back to the same pop-up.
 TEST(ItemTool, PopupsOfItemsTheServerMakesAndTheClientIsToldOf)
@@ -58,6 +81,9 @@ TEST(ItemTool, PopupsOfItemsTheServerMakesAndTheClientIsToldOf)
         {"item popup rin/quality=magic/stat=39:0:25/stat=0:0:12",
          {"line 3 Fire Resist +25%\n", "line 3 +12 to Strength\n"}},
         {"item popup lsd/owner=Alma/quality=superior", {"line 0 Alma's Superior Long Sword\n"}},
+        // A forced prefix and a forced suffix, each where its rows allow it.
+        {"item popup cap/quality=magic/prefix=Sturdy/level=20", {"line 3 Sturdy Cap", "% Enhanced Defense\n"}},
+        {"item popup 'cap/quality=magic/suffix=of Strength/level=20'", {" Cap of Strength\n", "to Strength\n"}},
         {"item popup lsd/unid/quality=rare", {"line 1 Unidentified\n"}},
         // A strong enough player meets the requirement: the line is not in the unmet colour.
         {"item popup --player-stat 0=100 lsd/quality=normal", {"line 0 Required Strength: 40\n"}},

@@ -57,6 +57,8 @@ TEST(MonsterTool, RefusesClassesItCannotMake)
         const char* err;
     } cases[] = {
         {"monster stats 99999", 1, "refused: class 99999 is outside the monster table"},
+        {"monster stats -1", 1, "refused: class -1 is outside the monster table"},
+        {"monster stats 4294967296", 1, "refused: class 4294967296 is outside the monster table"},
         {"monster stats 100", 1, "refused: class 100 is not enabled\n"},
         {"monster stats x", 2, "usage: "},
         {"monster stats --players 0 0", 2, "usage: "},

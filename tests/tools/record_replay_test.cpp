@@ -89,6 +89,24 @@ TEST_F(RecordReplay, AReplayEndsWhereItsRecordingEndedTwice)
     }
 }
 
+// A relative name is the same file for the recording and its replay: the one in the folder the
+// command started in.
+TEST_F(RecordReplay, ARelativeNameIsTakenFromTheFolderTheCommandStartedIn)
+{
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    const std::string walk = "screen play\nclick 700 300\nwait 40\nleave\nquit\n";
+    const ToolRun rec = Play(walk, "--record relative.dr1", "");
+    const bool written = std::filesystem::exists(dir_.file("relative.dr1"));
+    FreshCharacter();
+    const ToolRun rep = Play("screen play\nwait 60\nleave\nquit\n", "--null-renderer --replay relative.dr1", "");
+    std::filesystem::current_path(was);
+    EXPECT_EQ(rec.status, 0) << rec.err;
+    EXPECT_TRUE(written) << rec.err;
+    EXPECT_EQ(rep.status, 0) << rep.err;
+    EXPECT_EQ(rep.err.find("is refused"), std::string::npos) << rep.err;
+}
+
 TEST_F(RecordReplay, DamagedFilesAreRefusedAndADesyncEndsWithStatusOne)
 {
     const std::string file = dir_.file("game.dr1");

@@ -39,6 +39,33 @@ TEST(SkillTool, SweepsTheChosenRowsWithATraceOfEachCast)
     EXPECT_EQ(sLinesStarting(ranger.out, "skill "), 3) << ranger.out;
 }
 
+// A cast's missiles are those it made, however many are still flying when the next cast
+// starts; a target in town is a player standing in the town, where a start that wants a
+// target outside it refuses.
+TEST(SkillTool, TheTraceCountsTheMissilesACastMadeAndTheTownTargetStandsInTown)
+{
+    TempDir dir;
+    const ToolRun ring = RunMxtool(dir, "skill sweep --casts 3 --skills 496 --trace");
+    ASSERT_EQ(ring.status, 0) << ring.err << ring.out;
+    EXPECT_EQ(sLinesStarting(ring.out, "  cast "), 3) << ring.out;
+    for (const std::string& line : LinesStarting(ring.out, "  cast "))
+        EXPECT_NE(line.find(" missiles 64 "), std::string::npos) << "a ring of 64\n" << ring.out;
+    int town = 0;
+    for (const char* seed : {"1", "2", "3"})
+    {
+        const ToolRun run =
+            RunMxtool(dir, std::string("skill sweep --seed ") + seed + " --casts 30 --skills 708 --trace");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        for (const std::string& line : LinesStarting(run.out, "  cast "))
+            if (line.find(" target town ") != std::string::npos)
+            {
+                ++town;
+                EXPECT_NE(line.find(" started 0 "), std::string::npos) << line;
+            }
+    }
+    EXPECT_GE(town, 2);
+}
+
 TEST(SkillTool, AStateThatHooksEventsIsAnsweredWithABlow)
 {
     // The frost armour, the thunder armour and the mana shield answer the fight's blows.

@@ -398,10 +398,13 @@ int sNew(int argc, char** argv)
     long level = 1, experience = -1, gold = 0, reached = 0;
     std::vector<SkillAsk> skills;
     std::vector<std::string> wear, carry;
-    int i = 2;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
+    // The options may stand before, between or after the three names.
+    std::vector<const char*> names;
+    for (int i = 2; i < argc; ++i)
     {
-        if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
+        if (argv[i][0] != '-' || argv[i][1] != '-')
+            names.push_back(argv[i]);
+        else if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
             data = argv[++i];
         else if (!std::strcmp(argv[i], "--classic"))
             classic = true;
@@ -454,18 +457,20 @@ int sNew(int argc, char** argv)
         else
             return sUsage();
     }
-    if (argc - i != 3)
+    if (names.size() != 3)
         return sUsage();
-    const char* name = argv[i];
-    const int charClass = MxCharClassOf(argv[i + 1]);
-    const char* out = argv[i + 2];
+    const char* name = names[0];
+    const int charClass = MxCharClassOf(names[1]);
+    const char* out = names[2];
     if (charClass < 0)
-        return std::fprintf(stderr, "refused: %s is not a character class\n", argv[i + 1]), 1;
+        return std::fprintf(stderr, "refused: %s is not a character class
+", names[1]), 1;
     // The creation screen's rule: a file the game lists is one a player could have made.
     if (!CharNameIsCreatable(name))
         return std::fprintf(stderr,
                             "refused: %s is not a character name (2 to 15 letters, at most one - or _ "
-                            "inside)\n",
+                            "inside)
+",
                             name),
                1;
     Tables tables;
@@ -474,9 +479,9 @@ int sNew(int argc, char** argv)
         return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
     const bool expansion = tables.expansionData && !classic;
     if (!expansion && charClass >= 5)
-        return std::fprintf(stderr, "refused: class %s exists in the expansion only\n", argv[i + 1]), 1;
+        return std::fprintf(stderr, "refused: class %s exists in the expansion only\n", names[1]), 1;
     if (CharClassSkillCount(charClass) <= 0)
-        return std::fprintf(stderr, "refused: the data has no skill list for class %s\n", argv[i + 1]), 1;
+        return std::fprintf(stderr, "refused: the data has no skill list for class %s\n", names[1]), 1;
     CharImage image = CharNewCharacter(name, std::uint8_t(charClass), expansion);
     image.status = sWithProgress(image.status, reached, expansion);
     std::uint32_t code = 0;

@@ -186,6 +186,7 @@ struct Bot
     int castNews = 0;        // the player's skill modes: its cast messages, skill mode events, its missiles, pets
     int neutralNews = 0;     // the player's mode messages that put it back in a neutral mode
     int castManaAtStep = -1; // the mana told when the skill command went
+    bool castStateWasOn = false;                  // the skill's own state on the player when the command went
     std::map<std::uint32_t, SeenItem> held;       // the player's own items, by id
     std::map<std::uint32_t, SeenItem> floorItems; // items on the ground it was told of
     std::map<std::uint32_t, int> itemNews;        // messages that told of each own item
@@ -1955,6 +1956,19 @@ int sRightAuraState(std::uint32_t skill, bool left)
                : -1;
 }
 
+// The state a skill puts on its caster (a shape's form, an aura's), -1 without one.
+int sSkillState(std::uint32_t skill)
+{
+    const SkillsRecord* row =
+        BotNavLoadTables() ? DataTblsGetSkillsRecord(static_cast<std::int32_t>(skill)) : nullptr;
+    return row && row->wAurastate != 0 && row->wAurastate != 0xFFFF ? row->wAurastate : -1;
+}
+
+bool sOwnStateOn(Bot& bot, int state)
+{
+    return state >= 0 && bot.unitStates[{UNIT_PLAYER, bot.ownId}].count(state) != 0;
+}
+
 bool sAuraOn(Bot& bot, std::uint32_t skill, bool left)
 {
     const int state = sRightAuraState(skill, left);
@@ -2075,6 +2089,7 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
         bot.statNewsAtStep = bot.castNews;
         bot.interactAt = bot.neutralNews;
         bot.castManaAtStep = bot.packedMana;
+        bot.castStateWasOn = sOwnStateOn(bot, sSkillState(bot.stepUnit));
         sSend(bot.castCommand);
         bot.castSentAt = bot.frame;
         bot.castFreeAt = bot.frame + kSkillModeFrames;
@@ -2084,6 +2099,12 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
     const bool paid = bot.castManaAtStep >= 0 && bot.packedMana >= 0 && bot.packedMana < bot.castManaAtStep;
     if (bot.castNews != bot.statNewsAtStep || paid)
         return sStepEnd(bot, true, "cast " + name + " started"), true;
+    // A second cast of a shape takes its form off: the state it lays on the player changed.
+    if (const int state = sSkillState(bot.stepUnit); state >= 0 && sOwnStateOn(bot, state) != bot.castStateWasOn)
+        return sStepEnd(bot, true,
+                        "cast " + name + " started (state " + std::to_string(state) +
+                            (bot.castStateWasOn ? " off)" : " on)")),
+               true;
     if (bot.neutralNews != bot.interactAt)
         return sStepEnd(bot, sAuraOn(bot, bot.stepUnit, left), "cast " + name + sAuraAnswer(bot, left)), true;
     return false;

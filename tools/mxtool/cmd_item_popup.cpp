@@ -265,6 +265,7 @@ Unit* MxMakeItemFromSpec(SGAMEDATA* game, Unit* owner, const std::string& spec, 
     long sockets = -1, qty = -1, dur = -1, maxDur = -1;
     std::string owned;
     std::vector<std::array<long, 3>> stats;
+    std::int32_t wantPrefix = 0, wantSuffix = 0;
     const char* qualities[] = {"", "low", "normal", "superior", "magic", "set", "rare", "unique"};
     for (std::size_t i = 1; i < parts.size(); ++i)
     {
@@ -283,10 +284,16 @@ Unit* MxMakeItemFromSpec(SGAMEDATA* game, Unit* owner, const std::string& spec, 
         }
         else if (key == "prefix" || key == "suffix")
         {
-            const std::int32_t row = sAffix(value, key == "prefix");
+            const bool prefix = key == "prefix";
+            const std::int32_t row = sAffix(value, prefix);
             if (!row)
                 return *why = "no magic " + key + " " + value, nullptr;
-            (key == "prefix" ? p.forcedPrefix[0] : p.forcedSuffix[0]) = row;
+            // The creation counts a forced affix within its own half of the table; the item
+            // keeps the row of the whole table.
+            const MagicAffixTable* t = DataTblsGetMagicAffixTable();
+            const auto start = static_cast<std::int32_t>((prefix ? t->prefixes : t->suffixes) - t->rows);
+            (prefix ? p.forcedPrefix[0] : p.forcedSuffix[0]) = row - start;
+            (prefix ? wantPrefix : wantSuffix) = row;
             p.quality = ITEM_QUALITY_MAGIC;
         }
         else if (key == "set" || key == "unique")
@@ -333,8 +340,8 @@ Unit* MxMakeItemFromSpec(SGAMEDATA* game, Unit* owner, const std::string& spec, 
     Unit* item = ItemsCreateItem(game, &p, 0);
     if (!item)
         return *why = "the server made no " + parts[0], nullptr;
-    if ((p.forcedPrefix[0] && ItemsGetPrefix(item, 0) != p.forcedPrefix[0]) ||
-        (p.forcedSuffix[0] && ItemsGetSuffix(item, 0) != p.forcedSuffix[0]))
+    if ((wantPrefix && ItemsGetPrefix(item, 0) != wantPrefix) ||
+        (wantSuffix && ItemsGetSuffix(item, 0) != wantSuffix))
         return *why = "the affix does not fit " + parts[0], nullptr;
     ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, identified ? 1 : 0);
     if (ethereal)

@@ -151,15 +151,17 @@ int sStats(int argc, char** argv)
                                        : true)
             return sUsage();
     }
-    long cls = 0;
-    if (argc - i != 1 || !MxNumberArg(argv[i], 0, 0x7FFFFFFF, &cls))
+    // A number is a class; one outside the table is refused in one line below.
+    char* end = nullptr;
+    if (argc - i != 1 || (std::strtoll(argv[i], &end, 10), !*argv[i] || *end))
         return sUsage();
     MxGameTables loaded;
     std::string error;
     if (!MxOpenGameTables(data, true, &loaded, &error))
         return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
-    if (cls >= DataTblsGetMonStatsCount())
-        return std::fprintf(stderr, "refused: class %ld is outside the monster table (%d rows)\n", cls,
+    long cls = 0;
+    if (!MxNumberArg(argv[i], 0, DataTblsGetMonStatsCount() - 1, &cls))
+        return std::fprintf(stderr, "refused: class %s is outside the monster table (%d rows)\n", argv[i],
                             DataTblsGetMonStatsCount()),
                1;
     const MonStatsRecord* row = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(cls));

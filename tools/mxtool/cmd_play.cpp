@@ -2,6 +2,9 @@
 // arms the client's recording into FILE, `--replay FILE` plays FILE back; a replay that goes
 // apart from its recording ends the run with status 1.
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/composition.h"
@@ -27,8 +30,15 @@ int sPlay(int argc, char** argv)
         }
         args.push_back(argv[i]);
     }
+    // The game changes its folder before it writes the recording: a relative name is taken
+    // from the folder the command was started in, for the recording as for the replay.
+    std::string path;
     if (record)
-        AppPlaySetRecordFile(record, replay);
+    {
+        std::error_code error;
+        path = std::filesystem::absolute(record, error).string();
+        AppPlaySetRecordFile(error ? record : path.c_str(), replay);
+    }
     const int status = PlayMain(static_cast<int>(args.size()), args.data(), AppRunShell, AppPlayServices());
     return AppPlayReplayDesynced() ? 1 : status;
 }

@@ -379,13 +379,21 @@ std::int64_t sSquaredDistance(Unit* a, Unit* b)
     return dx * dx + dy * dy;
 }
 
-std::int32_t sCountMissiles(Sweep& s)
+// Missile ids are handed out one after another: their count since a mark is what was made,
+// whether or not the missiles still fly.
+std::uint32_t sMissilesMade(Sweep& s) { return s.game.lastUnitId[UNIT_MISSILE]; }
+
+// A second player in the act's town, for the skills that must refuse a target there.
+Unit* sTownPlayer(Sweep& s)
 {
-    std::int32_t n = 0;
-    for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r; r = r->next)
-        for (Unit* u = r->units; u; u = u->nextInRoom)
-            n += u->unitType == UNIT_MISSILE;
-    return n;
+    std::int32_t x = 0, y = 0;
+    DungeonRoom* town = MxToolFindLevelStart(s.room->act, DungeonGetTownLevelId(0), &x, &y);
+    Unit* p = town
+                  ? SUnitCreateUnit(UNIT_PLAYER, 0, x, y, &s.game, town, SUNIT_CREATE_PLACE, PLRMODE_TOWN_STAND, 0)
+                  : nullptr;
+    if (p)
+        StatsSetUnitStat(p, kStatLevel, 30, 0);
+    return p;
 }
 
 int sSweep(int argc, char** argv)
@@ -467,6 +475,8 @@ int sSweep(int argc, char** argv)
         if (corpse)
             corpse->mode = MONMODE_DEAD;
         Unit* other = s.PlayerOf(0, -3);
+        const Unit* townsman = sTownPlayer(s);
+        const std::uint32_t townsmanId = townsman ? townsman->unitId : 0;
         // Things on the floor a skill may reach: an item beside the second player and an object.
         Unit* floorItem = other ? SkillsCreateItemByCode(&game, other, kFloorItemCode, 2) : nullptr;
         const std::uint32_t floorItemId = floorItem ? floorItem->unitId : 0;
@@ -545,7 +555,7 @@ int sSweep(int argc, char** argv)
                              : corpse;
                 break;
             case 4:
-                target = other;
+                target = townsmanId ? SUnitFindUnit(&game, UNIT_PLAYER, townsmanId) : nullptr;
                 break;
             case 6:
                 tx += 60;
@@ -569,7 +579,7 @@ int sSweep(int argc, char** argv)
             }
             const std::uint32_t startsBefore = SkillsGetRunRecord().startsAccepted;
             const std::uint32_t dosBefore = SkillsGetRunRecord().dosActed;
-            const std::int32_t missilesBefore = sCountMissiles(s);
+            const std::uint32_t missilesBefore = sMissilesMade(s);
             const auto livesBefore = sLives(s);
             if (kind == 3)
                 sUse(s, caster, !noClass, skill, nullptr, &removedId, tx, ty);
@@ -585,9 +595,8 @@ int sSweep(int argc, char** argv)
             {
                 char line[160];
                 std::snprintf(line, sizeof line,
-                              "  cast %ld level %d target %s started %ld acted %ld missiles %d hits %d\n", c + 1,
-                              level, kKinds[kind], a, b, std::max(0, sCountMissiles(s) - missilesBefore),
-                              sHits(s, livesBefore));
+                              "  cast %ld level %d target %s started %ld acted %ld missiles %u hits %d\n", c + 1,
+                              level, kKinds[kind], a, b, sMissilesMade(s) - missilesBefore, sHits(s, livesBefore));
                 traced += line;
             }
             if (!SUnitFindUnit(&game, caster->unitType, caster->unitId))

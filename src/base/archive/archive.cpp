@@ -153,7 +153,8 @@ bool sFindHeader(ZArchiveRecord* archive)
     std::uint64_t windowStart = 0;
     DWORD windowLength = 0;
     bool haveWindow = false;
-    for (std::uint64_t candidate = 0; candidate + ZOQ_HEADER_SIZE <= archive->fileSize;
+    // A candidate must end before the file does: a header with nothing after it is no archive.
+    for (std::uint64_t candidate = 0; candidate + ZOQ_HEADER_SIZE < archive->fileSize;
          candidate += ZOQ_HEADER_ALIGN)
     {
         if (!haveWindow || candidate + ZOQ_HEADER_SIZE > windowStart + windowLength)

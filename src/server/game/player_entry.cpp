@@ -2,6 +2,8 @@
 #include "server/game/player_entry.h"
 
 #include "server/client_join_leave.h"
+#include "server/clients.h"
+#include "server/pets/pets.h"
 #include "server/players/player_units.h"
 #include "server/town/hire.h"
 
@@ -15,4 +17,13 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
     NpcRestoreSavedHireling(game, player);
     NpcHireMoveWithOwner(game, player);
     return 1;
+}
+
+void ClientsTellPetsOnEntry(SGAMEDATA* game, GameClient* client)
+{
+    if (!game || !client || !client->playerUnit)
+        return;
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+        if (c->playerUnit)
+            PlayerPetsSendPets(client, c->playerUnit);
 }

@@ -24,6 +24,7 @@
 #include "server/timed_events.h"
 #include "server/unit_messages.h"
 #include "server/game/idle_rooms.h"
+#include "server/game/player_entry.h"
 #include "server/game/game_lifecycle.h"
 #include "util/transport/qserver.h"
 
@@ -124,6 +125,7 @@ void sServeClients(SGAMEDATA* game)
                 if (joining)
                 {
                     GamePlayerEntered(game, c);
+                    ClientsTellPetsOnEntry(game, c);
                     PlayerListIntroducePlayer(game, c->playerUnit);
                     if (sFrame.hooks.playerEntered)
                         sFrame.hooks.playerEntered(game, c);

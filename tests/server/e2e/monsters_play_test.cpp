@@ -1,5 +1,6 @@
 // A hosted game with its monsters as a player meets them: the town's people stand in
 // Harrowmere, the wilderness has its population, and the host reports what it placed.
+#include <filesystem>
 #include "bot_fixture.h"
 
 #include <set>
@@ -137,6 +138,39 @@ TEST_F(MonstersPlayTest, APlayerHiresAHirelingFromTheCaravaneer)
     bots = RunBots({{"Dunne", "ran", "wait 25\nhire\n", "--char " + poor}});
     EXPECT_NE(bots[0].status, 0);
     EXPECT_TRUE(HasLine(bots[0].out, "hire: too little gold")) << bots[0].out;
+    StopHost();
+}
+
+// A hireling saved with its player comes back at the rejoin, and the player is told of it in
+// town and in the field: a fight there never takes it for a monster.
+TEST_F(MonstersPlayTest, AHirelingBroughtBackAtARejoinIsThePlayersOwn)
+{
+    StartHost();
+    const std::string file = dir_.file("Fenn.vrs"), again = dir_.file("back/Fenn.vrs");
+    std::filesystem::create_directories(dir_.file("back"));
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 10 --gold 20000 Fenn war " + file), 0);
+    auto bots = RunBots({{"Fenn", "war", "wait 25\nhire\nwait 10\n", "--char " + file + " --save " + again}});
+    ASSERT_EQ(bots[0].status, 0) << bots[0].out;
+    unsigned hireling = 0;
+    for (const std::string& line : OutLines(bots[0].out))
+        if (std::sscanf(line.c_str(), "hired %u class", &hireling) == 1)
+            break;
+    ASSERT_GT(hireling, 0u) << bots[0].out;
+    const std::string script = "wait 25\nsummons\nwaypoint 3\nlevel 3\nwait 50\nsummons\nattack nearest 1500\n";
+    bots = RunBots({{"Fenn", "war", script, "--char " + again + " --waypoints 1"}});
+    const std::string& a = bots[0].out;
+    std::vector<std::string> pets;
+    for (const std::string& line : OutLines(a))
+        if (line.rfind("summon", 0) == 0)
+            pets.push_back(line);
+    ASSERT_EQ(std::count(pets.begin(), pets.end(), "summons: 1"), 2) << "in town and in the field\n" << a;
+    unsigned back = 0, attacked = 0;
+    ASSERT_EQ(std::sscanf(pets[0].c_str(), "summon %u class", &back), 1) << a;
+    for (const std::string& line : OutLines(a))
+        if (std::sscanf(line.c_str(), "attack %u ", &attacked) == 1)
+            break;
+    EXPECT_GT(attacked, 0u) << a;
+    EXPECT_NE(attacked, back) << "the own hireling is no foe\n" << a;
     StopHost();
 }
 

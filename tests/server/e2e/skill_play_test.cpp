@@ -40,6 +40,23 @@ TEST_F(BotGameTest, ALevelSixCharacterSpendsItsSkillPoints)
     EXPECT_TRUE(HasLine(bots[0].out, "learn ArcTouch refused")) << bots[0].out;
     EXPECT_EQ(StopHost().status, 0);
 }
+// A skill that needs another is refused until that one is learned, whatever the points and the
+// level; then it is raised.
+TEST_F(BotGameTest, ASkillIsRaisedOnlyAfterTheSkillsItNeeds)
+{
+    const std::string file = dir_.file("Reqa.vrs");
+    ASSERT_EQ(RunMxtool(dir_, "char new --level 30 Reqa ran " + file).status, 0);
+    StartHost();
+    auto bots = RunBots({{"Reqa", "ran", "learn PowerShot2\n", "--char " + file}});
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 1) << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "learn PowerShot2 refused")) << bots[0].out;
+    bots = RunBots({{"Reqa", "ran", "learn PowerShot\nlearn PowerShot2\n", "--char " + file}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "learn PowerShot2 -> level 1")) << bots[0].out;
+    EXPECT_EQ(StopHost().status, 0);
+}
+
 // Out in the field a scroll opens the way to town; the portal standing there in town takes the
 // player back. With no portal in sight there is nothing to walk into.
 TEST_F(BotGameTest, ATownPortalScrollTakesABotToTownAndBack)

@@ -28,4 +28,28 @@ TEST_F(BotGameTest, EachCastOfASummonMakesOnePet)
     EXPECT_TRUE(HasLine(out, "summons: 1")) << out;
     EXPECT_EQ(StopHost().status, 0);
 }
+
+// A shape's second cast takes the form off again: the state going is the cast's answer, and the
+// third cast puts the form back on.
+TEST_F(BotGameTest, EveryCastOfAShapeStartsWhetherItPutsTheFormOnOrTakesItOff)
+{
+    const std::string file = dir_.file("Shape.vrs");
+    ASSERT_EQ(RunMxtool(dir_, "char new --level 12 --skill WildHeart --skill BearShape Shape shp " + file).status,
+              0);
+    hostExtra_ = "--start-level 3";
+    StartHost();
+    auto bots = RunBots({{"Shape", "shp",
+                          "wait 25\ncast BearShape 0 0\nwait 30\ncast BearShape 0 0\nwait 30\ncast "
+                          "BearShape 0 0\nwait 30\n",
+                          "--char " + file}});
+    ASSERT_TRUE(NoJoinRefused(bots));
+    const std::string& out = bots[0].out;
+    EXPECT_EQ(bots[0].status, 0) << out;
+    int started = 0;
+    for (const std::string& line : OutLines(out))
+        started += line.rfind("cast BearShape started", 0) == 0;
+    EXPECT_EQ(started, 3) << out;
+    EXPECT_EQ(out.find("refused"), std::string::npos) << out;
+    EXPECT_EQ(StopHost().status, 0);
+}
 } // namespace

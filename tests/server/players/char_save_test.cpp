@@ -382,6 +382,27 @@ TEST_F(CharSave, MxtoolNewCharacterLearnsSkillsForItsPoints)
     for (const auto& c : refused)
         ExpectNewRefused(c.args, c.why);
 }
+// The options may follow the names or stand between them: each order makes the same file.
+TEST_F(CharSave, MxtoolNewCharacterTakesItsOptionsAnywhere)
+{
+    const std::string first = dir_.file("Sela.vrs");
+    ASSERT_EQ(RunMxtool(dir_, "char new --level 7 --gold 900 Sela ele '" + first + "'").status, 0);
+    const std::string dumped = RunMxtool(dir_, "char dump '" + first + "'").out;
+    ASSERT_NE(dumped.find("level 7"), std::string::npos) << dumped;
+    for (const char* order : {"Sela ele '%s' --level 7 --gold 900", "Sela --gold 900 ele '%s' --level 7",
+                              "--level 7 Sela ele '%s' --gold 900"})
+    {
+        std::string args = order;
+        args.replace(args.find("%s"), 2, first);
+        const ToolRun made = RunMxtool(dir_, "char new " + args);
+        ASSERT_EQ(made.status, 0) << order << made.err;
+        EXPECT_EQ(RunMxtool(dir_, "char dump '" + first + "'").out, dumped) << order;
+    }
+    EXPECT_EQ(RunMxtool(dir_, "char new Sela ele '" + first + "' --level").status, 2)
+        << "an option without its value";
+    EXPECT_EQ(RunMxtool(dir_, "char new Sela ele '" + first + "' extra").status, 2) << "a fourth name";
+}
+
 // The experience asked for stays within the character's level: a few kills short of the next.
 TEST_F(CharSave, MxtoolNewCharacterStartsAtTheExperienceAskedForWithinItsLevel)
 {
