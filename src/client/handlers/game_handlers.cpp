@@ -366,9 +366,10 @@ void SCmdAddMissile(const std::uint8_t* m, int length)
     ProtoAddMissile f;
     if (!ProtoDecode(m, length, f))
         return;
-    // A missile starts in a room the client holds: its path and collisions read that room.
+    // In a loaded act a missile starts in a room the client holds: its path and collisions read
+    // that room.
     if (f.x > 0x7FFFFFFFu || f.y > 0x7FFFFFFFu ||
-        !CUnitFindRoomForUnit(static_cast<std::int32_t>(f.x), static_cast<std::int32_t>(f.y)))
+        (ClientGetAct() && !CUnitFindRoomForUnit(static_cast<std::int32_t>(f.x), static_cast<std::int32_t>(f.y))))
         return sIgnore(m[0], "a missile at a point in no room");
     MissileCreateParams p;
     p.flags = MISSILE_F_FROM_SERVER | MISSILE_F_AT_XY;
