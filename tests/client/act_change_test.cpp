@@ -157,12 +157,16 @@ TEST_F(ActChange, ThePlayerTravelsToAnotherActAndBackAlone)
     EXPECT_EQ(CUnitCount(false, CUNIT_OBJECT), 1u);
 }
 
-// The unload alone lets go of every unit in the act; a load with no unload before it does the
-// same before the act goes; an act above 4 is refused and leaves everything as it was.
+// The unload alone leaves the act and its units standing until the next load, which lets go of
+// every unit in it, with or without an unload before it; an act above 4 is refused and leaves
+// everything as it was.
 TEST_F(ActChange, ALoadWithoutUnloadAndAnActOutOfRange)
 {
     Enter(0, 1, false);
     sSend({0x05});
+    EXPECT_NE(GetPlayerRoom(), nullptr);
+    GameUpdate();
+    sSend(sLoadAct(0, 1));
     EXPECT_EQ(CUnitCount(false, CUNIT_MONSTER), 0u);
     EXPECT_EQ(CUnitCount(false, CUNIT_OBJECT), 0u);
     EXPECT_EQ(CUnitCount(true, CUNIT_MISSILE), 0u);

@@ -122,8 +122,8 @@ void SCmdLoadComplete(const std::uint8_t* m, int)
 
 void SCmdUnloadGame(const std::uint8_t*, int)
 {
-    // The act goes next (a new one, or the game's end): nothing the client holds stands in it.
-    CUnitReleaseActUnits();
+    // The act itself stays until the next load or the game's end, which let go of its units
+    // before it goes: a recording's last state is still the one its replay reaches.
     SetInGame(false);
     SetGameLeaving(true);
     // The act changes: the screen shows again, without its bar.
