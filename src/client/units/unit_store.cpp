@@ -442,6 +442,10 @@ void CUnitFreeAllUnits()
         for (std::uint32_t type : kOrder)
             sForEach(
                 sTable(local, type), [](CUnit* u, void*) { CUnitFreeUnit(u); }, nullptr);
+    // Every unit went: no chain may keep one whose flags no longer name its table.
+    for (int t = 0; t < CUNIT_TYPES; ++t)
+        sStore.main[t] = Table{}, sStore.local[t] = Table{};
+    sStore.localCount = 0;
     CritterPlayersClear();
     CritterForgetRooms();
     sStore.player = nullptr;
