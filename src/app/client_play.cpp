@@ -18,6 +18,7 @@
 #include "client/draw/view.h"
 #include "client/game/cursor.h"
 #include "client/game/game_act.h"
+#include "client/game/end_screen.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/units/client_items.h"
@@ -233,6 +234,9 @@ PlayStepResult sLeavePump(PlayStep* step, std::string* reason)
     const int state = ClientGetCurrentState();
     if (state == CLIENT_STATE_CLEANUP || state == CLIENT_STATE_EXIT)
         return PLAY_STEP_DONE;
+    // A completed game's screen waits for the player's key before the cleanup: the leave is done.
+    if (EndScreenIsUp())
+        return sPrint("leave at the end screen"), PLAY_STEP_DONE;
     // As the game menu's exit: the leave message once the game plays, then the leave wait.
     if (state == CLIENT_STATE_PLAY && !step->value[1])
     {

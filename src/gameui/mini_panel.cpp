@@ -212,6 +212,16 @@ bool MiniPanelHitTestCentre(int x, int y)
     return x > w / 2 - 74 && x < w / 2 + 71 && y > h - 69 && y < h - 50;
 }
 
+bool MiniPanelHitTestRight(int x, int y)
+{
+    if (!GetPanelStateFast(PANEL_WAYPOINTS) || !GetPanelStateFast(PANEL_MINI))
+        return false;
+    const int w = UiGetScreenWidth(), h = UiGetScreenHeight();
+    const bool eight = MiniPanelButtonCount() == 8;
+    const int a = eight ? 35 : 56, b = eight ? 160 : 140;
+    return x > w / 2 + a && x < w / 2 + a + b && y > h - 76 && y < h - 50;
+}
+
 void MiniPanelInit()
 {
     for (CelFile** cel : {&sMini.frame8, &sMini.frame7, &sMini.buttons})

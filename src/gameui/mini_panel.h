@@ -21,6 +21,8 @@ void MiniPanelDraw();
 void MiniPanelOnMouseDown(ZMsgParams* params);
 void MiniPanelOnMouseUp(ZMsgParams* params);
 bool MiniPanelHitTestCentre(int x, int y);
+// The mini panel beside the waypoint panel (both open): its place right of the centre.
+bool MiniPanelHitTestRight(int x, int y);
 
 // The layout of this frame: 8 buttons, or 7 in a game of type 0 (no party button).
 int MiniPanelButtonCount();

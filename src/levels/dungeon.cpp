@@ -115,6 +115,8 @@ void DungeonFreeAct(DungeonAct* act)
     // Public rooms go first: freeing a generator room would leave them dangling.
     while (DungeonRoom* room = act->firstRoom)
     {
+        if (act->roomGoneCallback)
+            act->roomGoneCallback(room);
         act->firstRoom = room->next;
         if (room->drlgRoom)
             room->drlgRoom->publicRoom = nullptr;
@@ -153,6 +155,12 @@ void DungeonSetActRoomCallback(DungeonAct* act, DungeonNewRoomFn callback)
 {
     MX_CHECK(act);
     act->newRoomCallback = callback;
+}
+
+void DungeonSetActRoomGoneCallback(DungeonAct* act, DungeonNewRoomFn callback)
+{
+    MX_CHECK(act);
+    act->roomGoneCallback = callback;
 }
 
 std::uint32_t DungeonGetActRandomLevelId(const DungeonAct* act)
@@ -200,6 +208,8 @@ void DungeonRemoveRoom(DungeonAct* act, DungeonRoom* room)
     while (*at && *at != room)
         at = &(*at)->next;
     MX_CHECK(*at == room);
+    if (act->roomGoneCallback)
+        act->roomGoneCallback(room);
     *at = room->next;
     for (std::uint32_t i = 0; i < room->nearCount; ++i)
     {

@@ -28,6 +28,9 @@ std::uint8_t DungeonGetActNo(const DungeonAct* act);
 std::uint32_t DungeonGetActStartLevel(const DungeonAct* act);
 DungeonRoom* DungeonGetFirstRoom(const DungeonAct* act);
 void DungeonSetActRoomCallback(DungeonAct* act, DungeonNewRoomFn callback);
+// Told of each public room just before it is freed, alone or with its act, so that whoever
+// points into it lets go first.
+void DungeonSetActRoomGoneCallback(DungeonAct* act, DungeonNewRoomFn callback);
 std::uint32_t DungeonGetActRandomLevelId(const DungeonAct* act);
 
 DungeonRoom* DungeonAllocRoom(DungeonAct* act, DrlgRoomRecord* drlgRoom, const DungeonRoomCoords* coords,

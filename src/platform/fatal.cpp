@@ -52,6 +52,10 @@ void FatalErrorExit(const char* format, ...)
     if (FatalErrorHookFn hook = sFatalState.hook.load())
         hook();
     std::fflush(nullptr);
+#ifdef MX_FATAL_ABORTS
+    // A fuzzer keeps the input of a crash, not of an exit.
+    std::abort();
+#endif
     std::_Exit(FATAL_ERROR_EXIT_CODE);
 }
 

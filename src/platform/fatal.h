@@ -15,8 +15,8 @@ inline constexpr int FATAL_ERROR_EXIT_CODE = 1;
 inline constexpr std::size_t FATAL_ERROR_TEXT_SIZE = 256;
 
 // Formats the text, shows it (alert, debugger console or nothing), lets the
-// shell's hook report, then ends the process. It never returns: code after a
-// failed check is never reached.
+// shell's hook report, then ends the process (with an abort in fuzz builds, so the
+// fuzzer keeps the input). It never returns: code after a failed check is never reached.
 [[noreturn]] void FatalErrorExit(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void SetFatalErrorHook(FatalErrorHookFn hook);

@@ -92,6 +92,7 @@ inline constexpr std::uint8_t SCMD_USE_ITEM_UI = 0x58;
 
 // Waypoints.
 inline constexpr std::uint8_t SCMD_WAYPOINT_MENU = 0x63;
+inline constexpr std::uint8_t SCMD_NPC_SIGNAL = 0x8A;
 inline constexpr std::uint32_t SCMD_WAYPOINT_MENU_SIZE = 21;
 
 // Pets and hirelings.

@@ -591,7 +591,6 @@ void sSendJoiningPlayer(SGAMEDATA* game, GameClient* client, Unit* player)
     SCmdSendSkillHotkeys(client);
     sSendActiveSkill(client, player, 1, UnitsGetLeftSkill(player));
     sSendActiveSkill(client, player, 0, UnitsGetRightSkill(player));
-    sSendSentStats(player);
     PlrMsgSendPlayerState(game, client, player, 1);
 }
 } // namespace

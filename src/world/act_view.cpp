@@ -16,6 +16,8 @@ DungeonAct* WorldMakeAct(const WorldActSpec& spec, const char** why)
         return *why = DungeonGetLastError(), nullptr;
     if (spec.newRoom)
         DungeonSetActRoomCallback(act, spec.newRoom);
+    if (spec.roomGone)
+        DungeonSetActRoomGoneCallback(act, spec.roomGone);
     *why = "";
     return act;
 }

@@ -19,6 +19,7 @@ struct WorldActSpec
     DrlgRoomRevealedFn roomRevealed = nullptr;
     DrlgTownFn town = nullptr;
     DungeonNewRoomFn newRoom = nullptr;
+    DungeonNewRoomFn roomGone = nullptr;
 };
 
 // Null, with the reason in *why, when there is no such act or the level code refuses it.

@@ -67,7 +67,7 @@ TEST_F(EndScreen, TheExpansionScreenShowsByDifficultyAndProgress)
 }
 
 // Completing the game writes difficulty + 1 into bits 10 to 12 and clears 8 and 9; the exit
-// reason that follows is not shown over the game's own screens.
+// reason that follows is not shown over the game's own screens, though the game still ends.
 TEST_F(EndScreen, ACompletedGameStoresItsProgressAndTakesNoExitReason)
 {
     Difficulty(1);
@@ -75,8 +75,11 @@ TEST_F(EndScreen, ACompletedGameStoresItsProgressAndTakesNoExitReason)
     StoreDifficultyProgress();
     EXPECT_TRUE(IsGameCompleted());
     EXPECT_EQ(settings_.StartStatusWord, 0x0820);
+    EXPECT_FALSE(GetGameQuitFlag());
     SetGameExitState(7);
     EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
+    // A lost connection still ends it: the game's screens follow, it is not held in play.
+    EXPECT_TRUE(GetGameQuitFlag());
 
     // The outro played in the game: the rule runs without a screen here (difficulty 1 with
     // progress 12), writes the progress and leaves no flag for the next game.

@@ -423,6 +423,10 @@ void sHostilePump()
             m[0] = static_cast<std::uint8_t>(sDraw(NET_SYSTEM_FIRST));
             if (m[0] == SCMD_LEAVE_GAME_DONE || (m[0] == 0x50 && m[1] == 23))
                 continue; // the messages that end the game as they should (the game event 23 too)
+            // A new act lets go of every unit the floods are to make; the act change has tests
+            // of its own.
+            if (m[0] == SCMD_LOAD_ACT)
+                continue;
             // Measured again on its own bytes: a rule that reads past the length it gives
             // would put the stream out of step, and the transport would end the connection.
             const int length = ProtoServerMessageLength(m.data(), m.size());

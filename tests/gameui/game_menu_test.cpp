@@ -23,6 +23,7 @@
 #include "gameui/level_up.h"
 #include "gameui/menu_panels.h"
 #include "gameui/mini_panel.h"
+#include "gameui/ui_frame.h"
 #include "gfx/gfx_front_state.h"
 #include "gfx/null_renderer.h"
 #include "gfx/render_options.h"
@@ -213,6 +214,27 @@ TEST_F(GameMenu, TheWindowsRequestsAskOnTheirPagesOverClosedPanels)
         EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{})) << c.page;
     }
 }
+// Beside the open waypoint panel the mini panel sits right of the centre: clicks there are its
+// own, and clicks at the centre's place go to the waypoint panel.
+TEST_F(GameMenu, TheMiniPanelBesideTheWaypointPanelIsHitOnTheRight)
+{
+    const int w = UiGetScreenWidth(), h = UiGetScreenHeight();
+    SetPanelState(PANEL_MINI, PANEL_OPEN, 0);
+    EXPECT_FALSE(MiniPanelHitTestRight(w / 2 + 100, h - 60)) << "no waypoint panel";
+    SetPanelState(PANEL_WAYPOINTS, PANEL_OPEN, 0);
+    ASSERT_TRUE(GetPanelStateFast(PANEL_WAYPOINTS) && GetPanelStateFast(PANEL_MINI));
+    const bool eight = MiniPanelButtonCount() == 8;
+    const int a = eight ? 35 : 56, b = eight ? 160 : 140;
+    EXPECT_TRUE(MiniPanelHitTestRight(w / 2 + a + 1, h - 75));
+    EXPECT_TRUE(MiniPanelHitTestRight(w / 2 + a + b - 1, h - 51));
+    EXPECT_FALSE(MiniPanelHitTestRight(w / 2 + a, h - 60));
+    EXPECT_FALSE(MiniPanelHitTestRight(w / 2 + a + b, h - 60));
+    EXPECT_FALSE(MiniPanelHitTestRight(w / 2 + 100, h - 50));
+    EXPECT_FALSE(MiniPanelHitTestRight(w / 2 - 20, h - 60)) << "the centre's place is the waypoint panel's";
+    SetPanelState(PANEL_WAYPOINTS, PANEL_CLOSE, 0);
+    SetPanelState(PANEL_MINI, PANEL_CLOSE, 0);
+}
+
 TEST_F(GameMenu, EscapeOpensTheMainPageAndCloses)
 {
     SetKeyCommandMode(1, 0);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "client/draw/unit_overlay.h"
 #include "client/game/cursor.h"
+#include "client/handlers/ui_handlers.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gameui/dialog_box.h"
@@ -250,6 +252,30 @@ TEST_F(NpcInteraction, TheServersEndClosesWhatIsOpenAndTheTalkOpeningDoesNothing
     // Other unit types of the message only close panels.
     for (std::uint8_t type : {0, 2, 3, 4, 5, 6, 7, 255})
         NpcOnMenuOpenMessage(type, 50);
+}
+
+// The server's signal from an NPC puts the marker over it, through the UI's copy of the host's
+// messages; the NPC being talked to, an unknown unit and a cut message get nothing.
+TEST_F(NpcInteraction, ASignalMarksTheNpcButNotTheOneTalkedTo)
+{
+    CUnit* other = Npc(51, 148);
+    CUnit* talked = Npc(50, 148);
+    Talk(50);
+    ASSERT_TRUE(NpcIsInteracting());
+    const auto signal = [](std::uint32_t id, int length)
+    {
+        Bytes m(6, 0);
+        m[0] = 0x8A, m[1] = CUNIT_MONSTER;
+        WriteLe32(&m[2], id);
+        ClientGetUiMessageSinks().copy(m[0], m.data(), length);
+    };
+    signal(50, 6);
+    signal(51, 5);
+    signal(77, 6);
+    EXPECT_FALSE(GfxHasUnitOverlay(talked, 72)) << "the NPC talked to";
+    EXPECT_FALSE(GfxHasUnitOverlay(other, 72)) << "a cut message";
+    signal(51, 6);
+    EXPECT_TRUE(GfxHasUnitOverlay(other, 72));
 }
 
 TEST_F(NpcInteraction, TheNpcDyingOrGoingClosesEveryDialog)

@@ -1,14 +1,17 @@
 // A client that joins a host turning hostile after a valid join: the host's frames give way to
 // players and chat lines named with path characters, a character file larger than any save and
-// messages of every id with random contents at valid and invalid lengths. The client ends the
-// game with its exit message and shows the launcher's TCP/IP screen again; it writes nothing
-// outside its own folders, does not crash and does not hang.
+// messages of every id with random contents at valid and invalid lengths, after an act change
+// there and back, lone act loads, a far room asked for twice and the quest rows' states. The
+// client ends the game with its exit message and shows the launcher's TCP/IP screen again; it
+// writes nothing outside its own folders, keeps its save as it was, does not crash and does not
+// hang.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -68,6 +71,17 @@ TEST_F(HostileHost, TheClientLeavesWithItsExitMessageAndWritesOnlyItsOwnFolders)
         inTown = SlurpFile(client.out).find("/town.png\n") != std::string::npos;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // The character as it stands when the host turns: nothing the host sends may change it.
+    auto saves = [&]
+    {
+        std::map<std::string, std::string> found;
+        if (std::filesystem::exists(user / "data"))
+            for (const auto& e : std::filesystem::recursive_directory_iterator(user / "data"))
+                if (e.path().extension() == ".vrs")
+                    found[e.path().string()] = SlurpFile(e.path().string());
+        return found;
+    };
+    const std::map<std::string, std::string> before = saves();
     proxy.TurnHostile();
     const std::string out = client.Wait();
     StopHost(); // the game's first player goes with it
@@ -97,6 +111,8 @@ TEST_F(HostileHost, TheClientLeavesWithItsExitMessageAndWritesOnlyItsOwnFolders)
         EXPECT_NE(e.path().filename(), "ev.vrs") << path;
     }
     EXPECT_FALSE(std::filesystem::exists("/tmp/evil.vrs"));
+    EXPECT_FALSE(before.empty()) << "the new character was saved before the game";
+    EXPECT_TRUE(saves() == before) << "the save changed under the hostile host";
     Picture town, message, menu;
     std::string why;
     ASSERT_TRUE(PictureLoad(shots + "/town.png", &town, &why)) << why;
@@ -116,5 +132,54 @@ TEST_F(HostileHost, TheClientLeavesWithItsExitMessageAndWritesOnlyItsOwnFolders)
                 left = std::min(left, x), right = std::max(right, x);
         }
     EXPECT_NEAR((left + right) / 2, message.width / 2, 40) << left << " to " << right;
+}
+
+// A host that marks the game completed (the last quest's state) as the client joins: the
+// game's leave then shows the completed game's screen, which a key ends, and the launcher comes
+// back; no exit reason is shown over it and nothing holds the client in play.
+TEST_F(HostileHost, ACompletedGameLeavesThroughItsEndScreen)
+{
+    StartHost();
+    std::vector<BotResult> bots;
+    std::thread owner([&] { bots = RunBots({{"Owner", "ran", "wait 1500\n", ""}}); });
+    if (!WaitUntil(BotJoined("Owner"), 60000))
+    {
+        owner.join();
+        FAIL() << "the game's first player did not join";
+    }
+    HostileProxy proxy(port_, 95);
+    ASSERT_GT(proxy.port(), 0);
+    std::string script = Script("hostile_host.play");
+    script = script.substr(0, script.find("nopanel control"));
+    script += "leave 500\nscreen endgame 200\nkey Return\nscreen tcpip 500\nquit\n";
+    const std::string address = "127.0.0.1:PORT";
+    script.replace(script.find(address), address.size(), "127.0.0.1:" + std::to_string(proxy.port()));
+    const std::filesystem::path user = dir_.path() / "user" / "home";
+    std::filesystem::create_directories(user);
+    std::ofstream(dir_.file("completed.play")) << script;
+    BackgroundRun client;
+    ASSERT_TRUE(client.Start(dir_, "completed",
+                             "cd " + user.string() + " && XDG_DATA_HOME=" + (user / "data").string() +
+                                 " XDG_CONFIG_HOME=" + (user / "config").string() + " MX_HOST_LOOPBACK=1 " +
+                                 MxtoolPath() + " play " + dir_.file("completed.play") +
+                                 " --seconds 120 -- -w -ns"));
+    // In play, the game's last quest is marked done; the town's wait lets it arrive before the leave.
+    for (int i = 0; i < 1800 && client.Status() < 0; ++i)
+    {
+        if (SlurpFile(client.out).find("\nscreen play\n") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    proxy.Inject({{0x5D, 23, 2, 2, 0, 0}});
+    const std::string out = client.Wait();
+    StopHost();
+    owner.join();
+    EXPECT_EQ(client.Status(), 0) << out;
+    EXPECT_EQ(proxy.sent(), 1);
+    const std::size_t end = out.find("\nleave at the end screen\n");
+    ASSERT_NE(end, std::string::npos) << out;
+    EXPECT_NE(out.find("\nscreen endgame\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nmodule launcher\nscreen tcpip\n", end), std::string::npos) << out;
+    EXPECT_EQ(out.find("\nexit "), std::string::npos) << "no exit reason over the end screen\n" << out;
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "net/huffman.h"
+#include "platform/byte_order.h"
 #include "net/net_core.h"
 #include "net/net_server.h"
 #include "proto/chat_fields.h"
@@ -73,6 +74,58 @@ void sNames(std::vector<HostileMessage>* out)
     }
 }
 
+HostileMessage sLoadAct(std::uint8_t act, std::uint16_t level)
+{
+    ProtoLoadAct load;
+    load.act = act, load.initSeed = 7, load.levelValue = level;
+    return sBytes(ProtoEncode(load));
+}
+
+HostileMessage sRoom(std::uint8_t id, std::uint16_t x, std::uint16_t y, std::uint8_t level)
+{
+    return {id,
+            static_cast<std::uint8_t>(x),
+            static_cast<std::uint8_t>(x >> 8),
+            static_cast<std::uint8_t>(y),
+            static_cast<std::uint8_t>(y >> 8),
+            level};
+}
+
+// What a host sends as the quests move players: an act change in the design's order (unload,
+// load, time of day, a room, the player placed, load complete) there and back, a lone load and
+// loads of acts that do not exist, a room released far away in another act's level and then
+// asked for twice, and every quest row's states except those that end the game as completed.
+void sActsAndQuests(std::vector<HostileMessage>* out, std::uint32_t player)
+{
+    const HostileMessage env = {SCMD_ENV_TIME, 1, 0, 0, 0, 100, 0, 0, 0, 0};
+    HostileMessage place(11, 0);
+    place[0] = SCMD_UNIT_SET_POSITION;
+    WriteLe32(&place[2], player);
+    place[6] = 0x40, place[8] = 0x40, place[10] = 1;
+    for (const auto& [act, level] : {std::pair<std::uint8_t, std::uint16_t>{1, 40}, {0, 1}})
+    {
+        out->push_back({SCMD_UNLOAD_GAME});
+        out->push_back(sLoadAct(act, level));
+        out->push_back(env);
+        out->push_back(sRoom(SCMD_ADD_ROOM, 20, 20, static_cast<std::uint8_t>(level)));
+        out->push_back(place);
+        out->push_back({SCMD_LOAD_COMPLETE});
+    }
+    for (std::uint8_t act : {1, 7, 0})
+        out->push_back(sLoadAct(act, act == 1 ? 40 : 1));
+    out->push_back(sRoom(SCMD_REMOVE_ROOM, 900, 900, 77));
+    out->push_back(sRoom(SCMD_ADD_ROOM, 900, 900, 77));
+    out->push_back(sRoom(SCMD_ADD_ROOM, 900, 900, 77));
+    for (std::uint8_t quest = 0; quest <= 40; ++quest)
+        for (std::uint8_t kind : {0, 1, 2, 16, 32})
+        {
+            if ((quest == 23 && (kind == 1 || kind == 2)) || (quest == 36 && kind == 2))
+                continue; // the game's end, a completed game's screens: a test of their own
+            for (std::uint8_t state = 0; state < 3; ++state)
+                out->push_back({SCMD_QUEST_STATE, quest, kind, state, 0, 0});
+        }
+}
+
 // A file of total bytes in chunks of 200 (the last cut to what is left of `bytes`).
 void sCharFile(std::vector<HostileMessage>* out, std::uint32_t total, std::uint32_t bytes, std::mt19937* rng)
 {
@@ -125,10 +178,11 @@ bool sSendAll(int fd, const std::uint8_t* data, std::size_t size)
 }
 } // namespace
 
-std::vector<HostileMessage> HostileMessages(std::uint32_t seed)
+std::vector<HostileMessage> HostileMessages(std::uint32_t seed, std::uint32_t player)
 {
     std::mt19937 rng(seed);
     std::vector<HostileMessage> out;
+    sActsAndQuests(&out, player);
     sNames(&out);
     sCharFile(&out, CHAR_IMAGE_LIMIT * 4, CHAR_IMAGE_LIMIT * 4, &rng);
     sCharFile(&out, CHAR_IMAGE_LIMIT, CHAR_IMAGE_LIMIT + 2000, &rng);
@@ -236,6 +290,23 @@ void HostileProxy::Serve(int client)
             open = sSendAll(client, fromHost.data(), k);
             fromHost.erase(fromHost.begin(), fromHost.begin() + static_cast<std::ptrdiff_t>(k));
             plain -= k;
+        }
+        if (!turned && plain == 0 && inject_)
+        {
+            std::vector<HostileMessage> messages;
+            {
+                std::lock_guard<std::mutex> hold(injectLock_);
+                messages.swap(injected_);
+                inject_ = false;
+            }
+            for (const HostileMessage& m : messages)
+            {
+                std::uint8_t frame[NET_MAX_FRAME];
+                const int size = NetServerBuildFrame(m.data(), static_cast<int>(m.size()), frame);
+                if (!sSendAll(client, frame, static_cast<std::size_t>(size)))
+                    break;
+                ++sent_;
+            }
         }
         if (!turned && plain == 0 && hostile_)
         {

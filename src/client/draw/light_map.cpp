@@ -448,6 +448,14 @@ LightInfo LightGetInfo(const LightSource* l)
 
 void LightMapInit() { sFillRecip(); }
 
+void LightMapForgetRoom(const DungeonRoom* room)
+{
+    if (!room || sLastRoom == room)
+        sLastRoom = nullptr;
+    for (LightSource* l = s.head; l; l = l->next)
+        l->cacheValid = false;
+}
+
 void LightMapClear()
 {
     std::memset(s.cells, 0, sizeof s.cells);

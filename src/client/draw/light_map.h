@@ -56,6 +56,9 @@ void GetRoomAmbientLight(const DungeonRoom* room, std::uint8_t* intensity, std::
 void LightMapSetAmbient(std::uint8_t intensity, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 // Kind-2 lights whose owner's neighbourhood this room now reaches recompute their shadows.
 void LightMapOnNewRoom(DungeonRoom* room);
+// A room (null: every room of the act) is about to be freed: no search starts from it and no
+// kept shadow reads it.
+void LightMapForgetRoom(const DungeonRoom* room);
 
 // 0 plain lights with little monster and no missile light, 1 plain lights, 2 shadows; by the
 // frame rate with 2,000 ms between changes.

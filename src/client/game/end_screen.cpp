@@ -12,6 +12,7 @@
 #include "gfx/gfx_front.h"
 #include "lang/string_table.h"
 #include "lang/unicode_text.h"
+#include "platform/play_notes.h"
 #include "platform/win32/win32_user.h"
 
 namespace
@@ -20,6 +21,7 @@ struct EndScreenState
 {
     bool completed = false, shown = false, outro = false;
     bool pressed = false, done = false;
+    bool up = false;        // the screen runs its loop, waiting for its key
     bool expansion = false; // the screen now running
     std::uint32_t frames = 0;
     char text[1024] = {};
@@ -90,7 +92,11 @@ void sRunScreen(bool expansion)
     if (window)
         for (UINT m : kMessages)
             ZMsgRegisterMessage(window, m, sHandler);
+    // A scripted run sees the screen that waits for its key.
+    PlayNoteScreen("endgame");
+    sEnd.up = true;
     RunMessageLoop(DrawEndGameScreen);
+    sEnd.up = false;
     if (window)
         for (UINT m : kMessages)
             ZMsgUnregisterMessage(window, m, sHandler);
@@ -200,6 +206,7 @@ void EndScreenOnKey(std::uintptr_t lParam)
 
 bool EndScreenIsPressed() { return sEnd.pressed; }
 bool EndScreenIsDone() { return sEnd.done; }
+bool EndScreenIsUp() { return sEnd.up; }
 const char* EndScreenLastText() { return sEnd.text; }
 std::uint32_t EndScreenFrames() { return sEnd.frames; }
 

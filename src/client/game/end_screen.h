@@ -49,6 +49,8 @@ void EndScreenOnButtonUp(int x, int y);
 void EndScreenOnKey(std::uintptr_t lParam);
 bool EndScreenIsPressed();
 bool EndScreenIsDone();
+// The screen is up, waiting for its button or a key.
+bool EndScreenIsUp();
 
 // The message loop's frame function: draws the screen until it is done, then 1.
 std::uint32_t DrawEndGameScreen(std::uint32_t frame);

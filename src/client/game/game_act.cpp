@@ -6,8 +6,11 @@
 #include "client/draw/light_map.h"
 #include "client/game/event_effects.h"
 #include "client/game/game_session.h"
+#include "client/units/unit_store.h"
+#include "levels/drlg/drlg.h"
 #include "levels/dungeon.h"
 #include "platform/clock.h"
+#include "tables/levels.h"
 #include "util/log_thread.h"
 #include "world/act_view.h"
 
@@ -30,18 +33,25 @@ void sOnNewRoom(DungeonRoom* room)
     LightMapOnNewRoom(room);
     EventEffectsRoomCreated(room);
 }
+
+void sOnRoomGone(DungeonRoom* room)
+{
+    CUnitOnRoomGone(room);
+    LightMapForgetRoom(room);
+}
 } // namespace
 
 DungeonAct* ClientGetAct() { return sAct.act; }
 
 bool LoadAct(std::uint32_t act, std::uint32_t actSeed, std::uint32_t extraSeed, std::uint32_t startLevel)
 {
-    FreeClientAct();
+    // Refused before anything goes: the act the client holds stays as it was.
     if (act >= kActs)
     {
         LogMessage("the server asked for act %u, which does not exist", act);
         return false;
     }
+    FreeClientAct();
     // The automap learns which map this is before the builder hands it rooms and towns.
     ClientUiAutomapActLoad(actSeed, extraSeed);
     const ClientUiEntries& ui = ClientGetUiEntries();
@@ -51,6 +61,7 @@ bool LoadAct(std::uint32_t act, std::uint32_t actSeed, std::uint32_t extraSeed, 
     spec.roomRevealed = ui.automapRoomRevealed, spec.town = ui.automapTown;
     // Cached shadows reaching into a room that arrives later are computed again.
     spec.newRoom = sOnNewRoom;
+    spec.roomGone = sOnRoomGone;
     const char* why = "";
     sAct.act = WorldMakeAct(spec, &why);
     if (!sAct.act)
@@ -68,9 +79,19 @@ bool LoadAct(std::uint32_t act, std::uint32_t actSeed, std::uint32_t extraSeed, 
 
 void FreeClientAct()
 {
-    if (sAct.act)
-        DungeonFreeAct(sAct.act);
+    if (!sAct.act)
+        return;
+    // Nothing the client keeps may point into the act once it goes.
+    CUnitReleaseActUnits();
+    LightMapForgetRoom(nullptr);
+    DungeonFreeAct(sAct.act);
     sAct.act = nullptr;
+}
+
+bool ClientActHoldsLevel(std::int32_t levelId)
+{
+    return sAct.act && levelId > 0 && DataTblsGetLevelDefRecord(levelId) &&
+           DrlgGetActFromLevelId(levelId) == DungeonGetActNo(sAct.act);
 }
 
 std::uint32_t ClientGetActSeed() { return sAct.seed; }

@@ -9,9 +9,12 @@ struct DungeonAct;
 
 DungeonAct* ClientGetAct();
 // Frees the previous act and builds the new one; false (and no act) when the level code
-// refuses it. act is 0 to 4.
+// refuses it. An act above 4 is refused before anything is freed: the old act stays.
 bool LoadAct(std::uint32_t act, std::uint32_t actSeed, std::uint32_t extraSeed, std::uint32_t startLevel);
+// Every unit standing in the act goes first (the player stays, in no room).
 void FreeClientAct();
+// A level of the loaded act that the levels table knows: the only levels a room may name.
+bool ClientActHoldsLevel(std::int32_t levelId);
 std::uint32_t ClientGetActSeed();
 std::uint32_t ClientGetStartLevel();
 

@@ -96,9 +96,14 @@ bool IsCharacterOnMachine(int type) { return type >= 6 && type <= 9; }
 
 void SetGameExitState(int reason)
 {
-    // The first reason stays on screen; a later one changes nothing, nor does one after a
-    // completed game, whose own screens follow.
-    if (sGame.exitReason != EXIT_REASON_NONE || IsGameCompleted() || IsEndScreenShown())
+    // The first reason stays on screen; a later one changes nothing. A completed game shows its
+    // own screens instead of a reason, but it still ends: a lost connection cannot hold it.
+    if (IsGameCompleted() || IsEndScreenShown())
+    {
+        sGame.quit = true;
+        return;
+    }
+    if (sGame.exitReason != EXIT_REASON_NONE)
         return;
     sGame.exitReason = reason > EXIT_REASON_LAST || reason < 0 ? EXIT_REASON_UNKNOWN_JOIN_ERROR : reason;
     sGame.quit = true;
@@ -409,9 +414,10 @@ std::uint32_t GameFrame(std::uint32_t)
             (type == GAME_JOIN_OPEN || type == GAME_JOIN_TCP))
             SetGameExitState(EXIT_REASON_CONNECT_FAILED);
     }
-    // A connection lost before the game loaded gives up at once, whatever the type.
+    // A connection lost before the game loaded gives up at once, whatever the type; one lost
+    // between acts (unloaded, the next not complete) is a lost game, not one never reached.
     if (!sGame.quit && !NetClientIsConnected())
-        SetGameExitState(sGame.inGame ? 7 : EXIT_REASON_CONNECT_FAILED);
+        SetGameExitState(sGame.inGame || sGame.leaving ? 7 : EXIT_REASON_CONNECT_FAILED);
 
     if (sGame.inGame)
     {

@@ -122,6 +122,8 @@ void SCmdLoadComplete(const std::uint8_t* m, int)
 
 void SCmdUnloadGame(const std::uint8_t*, int)
 {
+    // The act itself stays until the next load or the game's end, which let go of its units
+    // before it goes: a recording's last state is still the one its replay reaches.
     SetInGame(false);
     SetGameLeaving(true);
     // The act changes: the screen shows again, without its bar.
@@ -145,6 +147,8 @@ void SCmdAddRoom(const std::uint8_t* m, int length)
         return sIgnore(m[0], "too short");
     if (!ClientGetAct())
         return sIgnore(m[0], "no act is loaded");
+    if (!ClientActHoldsLevel(f.levelId))
+        return sIgnore(m[0], "a level of no loaded act");
     WorldActivateRoom(ClientGetAct(), {f.levelId, f.tileX, f.tileY}, GetPlayerRoom());
 }
 
@@ -155,6 +159,8 @@ void SCmdRemoveRoom(const std::uint8_t* m, int length)
         return sIgnore(m[0], "too short");
     if (!ClientGetAct())
         return sIgnore(m[0], "no act is loaded");
+    if (!ClientActHoldsLevel(f.levelId))
+        return sIgnore(m[0], "a level of no loaded act");
     WorldReleaseRoom(ClientGetAct(), {f.levelId, f.tileX, f.tileY}, GetPlayerRoom());
     // A travel releases the rooms the player left before the server places it anew: the
     // player keeps no pointer into a room that went.
@@ -360,6 +366,11 @@ void SCmdAddMissile(const std::uint8_t* m, int length)
     ProtoAddMissile f;
     if (!ProtoDecode(m, length, f))
         return;
+    // In a loaded act a missile starts in a room the client holds: its path and collisions read
+    // that room.
+    if (f.x > 0x7FFFFFFFu || f.y > 0x7FFFFFFFu ||
+        (ClientGetAct() && !CUnitFindRoomForUnit(static_cast<std::int32_t>(f.x), static_cast<std::int32_t>(f.y))))
+        return sIgnore(m[0], "a missile at a point in no room");
     MissileCreateParams p;
     p.flags = MISSILE_F_FROM_SERVER | MISSILE_F_AT_XY;
     p.source = GetPlayerUnit();

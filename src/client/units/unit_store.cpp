@@ -442,10 +442,60 @@ void CUnitFreeAllUnits()
         for (std::uint32_t type : kOrder)
             sForEach(
                 sTable(local, type), [](CUnit* u, void*) { CUnitFreeUnit(u); }, nullptr);
+    // Every unit went: no chain may keep one whose flags no longer name its table.
+    for (int t = 0; t < CUNIT_TYPES; ++t)
+        sStore.main[t] = Table{}, sStore.local[t] = Table{};
+    sStore.localCount = 0;
     CritterPlayersClear();
     CritterForgetRooms();
     sStore.player = nullptr;
     sStore.playerLevel = 0;
+}
+
+void CUnitReleaseActUnits()
+{
+    constexpr std::uint32_t kOrder[CUNIT_TYPES] = {1, 0, 2, 3, 4, 5};
+    for (bool local : {false, true})
+        for (std::uint32_t type : kOrder)
+            sForEach(
+                sTable(local, type),
+                [](CUnit* u, void*)
+                {
+                if (u == sStore.player || (u->type == CUNIT_ITEM && !u->room))
+                    return;
+                CUnitFreeUnit(u);
+                },
+                nullptr);
+    if (CUnit* p = sStore.player)
+    {
+        CUnitReleaseSpots(p);
+        p->room = nullptr;
+        p->levelId = 0;
+    }
+    // The spots and critters named rooms of the act: they go with it, no map touched.
+    CUnitForgetReservations();
+    CritterPlayersClear();
+    CritterForgetRooms();
+}
+
+void CUnitOnRoomGone(const DungeonRoom* room)
+{
+    if (!room)
+        return;
+    for (bool local : {false, true})
+        for (int t = 0; t < CUNIT_TYPES; ++t)
+            sForEach(
+                sTable(local, static_cast<std::uint32_t>(t)),
+                [](CUnit* u, void* gone)
+                {
+                if (u->room != gone)
+                    return;
+                u->room = nullptr;
+                u->levelId = 0;
+                if (u != sStore.player)
+                    u->flags1 |= CUNIT_F1_DETACHED;
+                },
+                const_cast<DungeonRoom*>(room));
 }
 
 std::uint32_t CUnitCount(bool local, std::uint32_t type)

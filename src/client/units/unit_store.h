@@ -116,6 +116,12 @@ void RemoveClientUnit(std::uint32_t id, std::uint32_t type);
 void CUnitFreeUnit(CUnit* unit);
 void CUnitClearTables();
 void CUnitFreeAllUnits();
+// The act is about to go: every unit standing in it goes, and the player, kept for the next
+// act, stands in no room until the server places it. Items held in an inventory stay.
+void CUnitReleaseActUnits();
+// A room of the act is about to be freed: its units stand in none; the player waits for its
+// next placement, a local unit goes at its next update, a server unit waits to be sent again.
+void CUnitOnRoomGone(const DungeonRoom* room);
 std::uint32_t CUnitCount(bool local, std::uint32_t type);
 // Every unit of the main tables of a type (all six for a type above 5), bucket by bucket; the
 // next unit is taken before the call, so the call may remove the unit.

@@ -17,7 +17,9 @@
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "client/draw/unit_overlay.h"
 #include "gameui/color_codes.h"
+#include "gamesound/sound_instances.h"
 #include "gameui/dialog_box.h"
 #include "gameui/npc/npc_store.h"
 #include "gameui/npc/npc_talk.h"
@@ -390,6 +392,40 @@ void NpcOnQuestFlags(std::uint8_t unitType, std::uint32_t unitId, const std::uin
 }
 
 bool NpcClassHasMenu(std::uint32_t npcClass) { return sHasMenu(npcClass); }
+
+void NpcOnSignal(const std::uint8_t* m, int length)
+{
+    constexpr std::uint32_t kCaptive = 534, kWatcher = 331, kAltar = 318;
+    constexpr std::int32_t kMarker = 72, kLooping = 3;
+    if (!m || length < 6)
+        return;
+    CUnit* unit = FindUnit(ReadLe32(m + 2), m[1]);
+    if (!unit)
+        return;
+    if (unit->classId == kCaptive)
+    {
+        // The captive's call depends on whether its monster data holds a bound word.
+        const bool bound = unit->monster && unit->monster->serverValue != -1;
+        PlayGameSound(bound ? 4603 : 4607, unit, 0, 0, 0);
+        return;
+    }
+    if (s.active && s.npcId == unit->id)
+        return;
+    GfxAddUnitOverlay(unit, kMarker, kLooping, 0, 0, 0, 0, 0);
+    if (unit->classId != kWatcher || s.active || !s.quests || sQuestFlag(12, 3) || sQuestFlag(12, 0))
+        return;
+    bool altarOpen = false;
+    CUnitForEachMain(
+        CUNIT_OBJECT,
+        [](CUnit* u, void* open)
+        {
+        if (u->classId == kAltar && u->mode == 2)
+            *static_cast<bool*>(open) = true;
+        },
+        &altarOpen);
+    if (!altarOpen)
+        PlayGameSound(3983, unit, 0, 0, 0);
+}
 
 void NpcOnMenuOpenMessage(std::uint8_t unitType, std::uint32_t unitId)
 {

@@ -81,6 +81,9 @@ void NpcSetRevivalEntry(NpcMenuRecord* record, bool add);
 void NpcOnQuestFlags(std::uint8_t unitType, std::uint32_t unitId, const std::uint8_t* image, std::uint8_t value);
 void NpcOnGameQuestFlags(const std::uint8_t* image);
 void NpcOnMenuOpenMessage(std::uint8_t unitType, std::uint32_t unitId);
+// The server's signal from a unit: the captive's call, else the NPC marker over any unit but the
+// one being talked to (and the watcher's call while its quest waits).
+void NpcOnSignal(const std::uint8_t* m, int length);
 void NpcOnHireInfo(const std::uint8_t* m, int length);
 void NpcClearHireList();
 void NpcOnMerchantValue(std::uint16_t nameId, std::uint32_t cost);

@@ -55,6 +55,8 @@ void sCopy(std::uint8_t id, const std::uint8_t* m, int length)
         return ItemUseOnMessage(m, length);
     case SCMD_WAYPOINT_MENU:
         return WaypointOnMenuMessage(m, length);
+    case SCMD_NPC_SIGNAL:
+        return NpcOnSignal(m, length);
     case 0x77:
         return TradeOnActionMessage(m, length);
     case 0x78:

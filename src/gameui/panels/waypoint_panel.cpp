@@ -116,7 +116,7 @@ bool sOnClose(int x, int y) { return x >= 273 && x <= 308 && y >= 387 && y <= 42
 bool sOverMiniPanel(const ZMsgParams* p)
 {
     const int mx = static_cast<std::int16_t>(p->lParam & 0xFFFF), my = static_cast<std::int16_t>(p->lParam >> 16);
-    return GetPanelStateFast(PANEL_WAYPOINTS) && GetPanelStateFast(PANEL_MINI) && MiniPanelHitTestCentre(mx, my);
+    return MiniPanelHitTestRight(mx, my);
 }
 
 void sCel(CelFile* cel, std::uint32_t frame, int x, int y)

@@ -232,11 +232,18 @@ bool DrlgInitLevel(DrlgLevel* level)
 {
     MX_CHECK(level && level->act);
     DrlgAct* act = level->act;
+    // A level that generated no room, or was refused, is not generated again over its own leftovers.
+    if (level->flags & DRLG_LEVEL_GENERATED)
+        return level->firstRoom != nullptr && !DrlgActFailed(act);
+    level->flags |= DRLG_LEVEL_GENERATED;
     SeedInitLow(&level->seed, static_cast<std::uint32_t>(level->levelId) + act->actSeed);
     const DrlgLevelGenerator* generator = DrlgGetLevelGenerator(level->drlgType);
     if (generator && generator->generate && !generator->generate(level))
     {
         DrlgActFail(act, "level %d: its generator refused it", level->levelId);
+        // What the refused generation made goes now, not with the act.
+        DrlgFreeLevelData(act->pool, level, 0);
+        level->flags |= DRLG_LEVEL_GENERATED;
         return false;
     }
     if (level->firstRoom && level->savedRoomBits)
@@ -266,6 +273,7 @@ bool DrlgInitLevel(DrlgLevel* level)
 void DrlgFreeLevelData(std::uint32_t pool, DrlgLevel* level, int keepState)
 {
     MX_CHECK(level);
+    level->flags &= ~DRLG_LEVEL_GENERATED;
     if (keepState == 0 && level->savedRoomBits)
     {
         POOL_FREE(pool, level->savedRoomBits);

@@ -59,6 +59,9 @@ inline constexpr std::uint32_t DRLG_ROOM_ANIMATED = 0x8000000;
 
 // Level flags.
 inline constexpr std::uint32_t DRLG_LEVEL_CLIENT = 0x10;
+// Generated (or refused) since its data was last freed: a level is never generated twice over
+// what its last generation left.
+inline constexpr std::uint32_t DRLG_LEVEL_GENERATED = 0x20;
 
 // Public room flags.
 inline constexpr std::uint32_t DUNGEON_ROOM_POPULATED_ONCE = 0x1;
@@ -372,6 +375,7 @@ struct DungeonAct
     TileEntry actTile;
     DrlgAct* drlg;
     DungeonNewRoomFn newRoomCallback;
+    DungeonNewRoomFn roomGoneCallback; // before a public room is freed
     std::uint32_t isClient;
     std::uint32_t roomsAdded;
     std::uint32_t unitRefsPending;

@@ -230,6 +230,8 @@ std::int32_t sLeave(SGAMEDATA* game, GameClient* client, bool announce)
         const std::int32_t id = c->clientId;
         last = id;
         SCmdQueueByteMessage(c, SCMD_UNLOAD_GAME);
+        // The unload goes out before the final data, which the system messages carry at once.
+        SCmdSendQueuedBlocks(game, c);
         // The final save comes before the file goes back: a hosted client keeps its
         // character only as the host sends it, so saving after the send lost the session.
         if (owner)
@@ -243,9 +245,10 @@ std::int32_t sLeave(SGAMEDATA* game, GameClient* client, bool announce)
             c = owner ? game->clientList : nullptr; // dropped while its file went out
             continue;
         }
+        // The leave's end, then the closing notice last.
         SCmdQueueByteMessage(c, SCMD_LEAVE_GAME_DONE);
-        SCmdSysSendServerClosing(id);
         SCmdSendQueuedBlocks(game, c);
+        SCmdSysSendServerClosing(id);
         char name[16];
         std::memcpy(name, c->charName, 16);
         const bool own = announce && c == client;

@@ -184,7 +184,6 @@ std::vector<Row> sJoinTable(const std::string& name, std::uint32_t own, const st
          [own](const Bytes& m) { return m[0] == SCMD_SET_ACTIVE_SKILL && sUnitOf(m) == own && m[6] == 1; }},
         {"right hand's skill",
          [own](const Bytes& m) { return m[0] == SCMD_SET_ACTIVE_SKILL && sUnitOf(m) == own && m[6] == 0; }},
-        {"stats again", sIsStat, 0, 1000},
         {"forced status", sIsStatus},
         {"act", id(SCMD_LOAD_ACT)},
         {"time of day", id(SCMD_ENV_TIME)},

@@ -374,7 +374,7 @@ TEST_F(PlayerJoin, LeavingAHostedGameSendsTheFinalSaveBack)
 
     std::vector<std::uint8_t> file;
     std::uint32_t total = 0;
-    std::size_t doneAt = 0, chunksEndAt = 0;
+    std::size_t doneAt = 0, chunksEndAt = 0, unloadAt = 0, chunksStartAt = 0, closingAt = 0;
     for (std::size_t i = 0; i < net_.sent.size(); ++i)
     {
         const SentPacket& m = net_.sent[i];
@@ -387,7 +387,11 @@ TEST_F(PlayerJoin, LeavingAHostedGameSendsTheFinalSaveBack)
             total = ReadLe32(&m.bytes[3]);
             file.insert(file.end(), m.bytes.begin() + 7, m.bytes.end());
             chunksEndAt = i + 1;
+            if (!chunksStartAt)
+                chunksStartAt = i + 1;
         }
+        if (m.mode == 0 && m.bytes[0] == SCMD_SYS_SERVER_CLOSING)
+            closingAt = i + 1;
         for (std::size_t at = 0; m.mode == 1 && at < m.bytes.size();)
         {
             int length = 0;
@@ -395,12 +399,18 @@ TEST_F(PlayerJoin, LeavingAHostedGameSendsTheFinalSaveBack)
                 break;
             if (m.bytes[at] == SCMD_LEAVE_GAME_DONE)
                 doneAt = i + 1;
+            if (m.bytes[at] == SCMD_UNLOAD_GAME && !unloadAt)
+                unloadAt = i + 1;
             at += length;
         }
     }
     ASSERT_FALSE(file.empty()) << "the character went back to its client";
     EXPECT_EQ(file.size(), total);
+    // The unload, the final data, the leave's end, then the closing notice.
+    EXPECT_NE(unloadAt, 0u);
+    EXPECT_LT(unloadAt, chunksStartAt) << "the unload before the final data";
     EXPECT_LT(chunksEndAt, doneAt) << "the whole file before the leave is done";
+    EXPECT_LT(doneAt, closingAt) << "the closing notice last";
     PlayerImage back;
     std::string why;
     CharReadRules rules;
