@@ -463,14 +463,12 @@ int sNew(int argc, char** argv)
     const int charClass = MxCharClassOf(names[1]);
     const char* out = names[2];
     if (charClass < 0)
-        return std::fprintf(stderr, "refused: %s is not a character class
-", names[1]), 1;
+        return std::fprintf(stderr, "refused: %s is not a character class\n", names[1]), 1;
     // The creation screen's rule: a file the game lists is one a player could have made.
     if (!CharNameIsCreatable(name))
         return std::fprintf(stderr,
                             "refused: %s is not a character name (2 to 15 letters, at most one - or _ "
-                            "inside)
-",
+                            "inside)\n",
                             name),
                1;
     Tables tables;
