@@ -111,10 +111,17 @@ bool sNoWords(PlayStep* step, std::string* reason)
     return false;
 }
 
-PlayStepResult sGlobesPump(PlayStep*, std::string*)
+// The globes draw nothing until the player's unit is in: read them once it is.
+PlayStepResult sGlobesPump(PlayStep* step, std::string* reason)
 {
     CtrlPanelStats s;
-    CtrlPanelGetStats(&s);
+    if (!CtrlPanelGetStats(&s) || s.maxLife <= 0)
+    {
+        if (step->frame + 1 < static_cast<std::uint64_t>(kFramesDefault))
+            return PLAY_STEP_AGAIN;
+        *reason = "no player's globes after " + std::to_string(kFramesDefault) + " frames";
+        return PLAY_STEP_FAILED;
+    }
     auto whole = [](std::int32_t v) { return std::to_string(v >> 8); };
     PlayPrint(("globes " + whole(CtrlPanelSmoothStat(6)) + " " + whole(s.maxLife) + " " +
                whole(CtrlPanelSmoothStat(8)) + " " + whole(s.maxMana) + " " + whole(CtrlPanelSmoothStat(10)) +

@@ -5,6 +5,7 @@
 
 #include "client/game/select.h"
 #include "gameui/color_codes.h"
+#include "gameui/panel_ids.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "ui/ui_font.h"
@@ -337,6 +338,12 @@ void UiClearTopLabels()
 
 void UiDrawHoverLabel()
 {
+    // The game menu and its key page cover the world: the world under them is not pointed at.
+    if (GetPanelStateFast(PANEL_GAME_MENU) || GetPanelStateFast(PANEL_KEY_CONFIG))
+    {
+        sLabels.monsterHovered = false;
+        return;
+    }
     CUnit* unit = SelectGetHoverUnit();
     HoverSubject s;
     if (!unit || PanelGetViewSplit() == 3 || !HoverDescribeUnit(unit, &s))

@@ -9,6 +9,8 @@
 #include "gameui/color_codes.h"
 #include "gameui/gameui_fixture.h"
 #include "gameui/hover_label.h"
+#include "gameui/panel_ids.h"
+#include "gameui/panel_manager.h"
 #include "lang/string_table.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"
@@ -300,4 +302,17 @@ TEST_F(HoverLabelTest, TheHoveredMonsterSetsTheHoverTextAndTopLines)
     UiDrawHoverLabel();
     EXPECT_EQ(sUtf8(VrWinFontGetHoverText()), "");
     PanelSetViewSplit(0);
+    // Nor over the game menu or its key page: the label would follow the mouse over them.
+    for (std::uint32_t menu : {PANEL_GAME_MENU, PANEL_KEY_CONFIG})
+    {
+        SetPanelState(menu, PANEL_OPEN, 0);
+        ASSERT_NE(GetPanelStateFast(menu), 0u) << menu;
+        SelectSetHoverUnit(unit); // the mouse moved over a unit behind the menu
+        UiDrawHoverLabel();
+        EXPECT_EQ(sUtf8(VrWinFontGetHoverText()), "") << menu;
+        SetPanelState(menu, PANEL_CLOSE, 0);
+    }
+    SelectSetHoverUnit(unit);
+    UiDrawHoverLabel();
+    EXPECT_NE(sUtf8(VrWinFontGetHoverText()).find("Zombie"), std::string::npos);
 }

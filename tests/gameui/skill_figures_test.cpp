@@ -195,6 +195,18 @@ TEST_F(CharPanelFigures, FigureTablesRangeTextsAndTheTwoPartRule)
     EXPECT_EQ(f.min[0], (SkillsGetElemMinDamage(p, SkillId("FlameBolt"), 2, 1) * 25) >> 8);
 }
 
+// Both blocks' attack lines are labelled from these: the plain attack's own label once read
+// "Chance to Block", so a player saw that on both rows.
+TEST_F(ActiveSkills, TheSampleAttackLabelsNameTheAttack)
+{
+    ASSERT_TRUE(StringTableIsLoaded());
+    for (std::uint16_t id : {std::uint16_t{4063}, std::uint16_t{4065}})
+    {
+        EXPECT_NE(S(id).find("Attack"), std::string::npos) << id << ": " << S(id);
+        EXPECT_EQ(S(id).find("Block"), std::string::npos) << id << ": " << S(id);
+    }
+}
+
 TEST_F(ActiveSkills, BlocksShowTheirFiguresOnlyForUsableSkills)
 {
     for (int r = 0; r <= 10; ++r)

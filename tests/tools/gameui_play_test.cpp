@@ -50,16 +50,18 @@ class GameUiPlay : public testing::Test
 
 TEST_F(GameUiPlay, ANewCharactersPanelsAndKeyFiles)
 {
-    const ToolRun run = Play("screen play\npanel control 200\nwait 50\nglobes\nkey I\nwait 2\nkey A\nwait 2\n"
-                             "panel inventory 10\npanel character 10\nkey Escape\nnopanel inventory 10\n"
-                             "nopanel character 10\nkeys\nleave\nquit\n");
+    const ToolRun run =
+        Play("screen play\npanel control 200\nglobes\nwait 50\nglobes\nkey I\nwait 2\nkey A\nwait 2\n"
+             "panel inventory 10\npanel character 10\nkey Escape\nnopanel inventory 10\n"
+             "nopanel character 10\nkeys\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(Panels(run.out).find("panel control open; panel minipanel open; panel helphint open; "
                                    "panel inventory open; panel character open; panel inventory closed; "
                                    "panel character closed; "),
               std::string::npos)
         << run.out;
-    // A new character's globes are full: each value at its maximum, none of them zero.
+    // A new character's globes are full from the frame the panel opens: each value at its
+    // maximum, none of them zero.
     const std::size_t globes = run.out.find("\nglobes ");
     ASSERT_NE(globes, std::string::npos) << run.out;
     int v[6] = {};

@@ -3,6 +3,7 @@
 // palette must give the pixels convert itself reads from that PCX.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -125,4 +126,31 @@ TEST(SpriteTool, BadInputIsRefusedWithAReason)
     EXPECT_EQ(RunMxtool(dir, "sprite list '" + dir.file("junk.dcc") + "'").status, 1);
     EXPECT_EQ(
         RunMxtool(dir, "sprite render '" + dir.file("junk.dcc") + "' 0 0 '" + dir.file("o.ppm") + "'").status, 1);
+}
+
+// The shared buttons a player presses (buy, sell, repair, close, the trade's accept, repair all)
+// each carry a mark in the sample art, pressed or not: a plain square tells them apart by
+// colour only.
+TEST(SpriteTool, TheSampleButtonsCarryAMark)
+{
+    TempDir dir;
+    const std::string file = ToolBinDir() + "/../sample/game_data/data/global/ui/panel/buysellbtn.dc6";
+    for (int frame : {2, 3, 4, 5, 6, 7, 10, 11, 16, 17, 18, 19})
+    {
+        const ToolRun run = RunMxtool(dir, "sprite render '" + file + "' 0 " + std::to_string(frame) + " '" +
+                                               dir.file("b.ppm") + "'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string px = sPpmPixels(SlurpFile(dir.file("b.ppm")));
+        ASSERT_EQ(px.size(), 32u * 32 * 3) << frame;
+        // Inside the one-pixel edge: the fill and at least one other colour.
+        std::vector<std::string> seen;
+        for (int y = 1; y < 31; ++y)
+            for (int x = 1; x < 31; ++x)
+            {
+                const std::string c = px.substr((y * 32 + x) * 3, 3);
+                if (std::find(seen.begin(), seen.end(), c) == seen.end())
+                    seen.push_back(c);
+            }
+        EXPECT_GE(seen.size(), 2u) << "frame " << frame << " is a plain square";
+    }
 }

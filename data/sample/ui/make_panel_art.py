@@ -50,7 +50,7 @@ CELS = [
     ("cursor/protate", 8, 24, 28, "glove"),
     ("cursor/buysell", 4, 24, 28, "coin"),
     ("menu/boxpieces", 22, 12, 12, "frame"),
-    ("panel/buysellbtn", 20, 32, 32, "button"),
+    ("panel/buysellbtn", 20, 32, 32, "buysell"),
     ("menu/dialogbackground", 1, 224, 180, "frame"),
     ("menu/textslid", 17, 16, 12, "button"),
     ("menu/spinner", 4, 12, 10, "button"),
@@ -370,9 +370,43 @@ def glove(name, frame, w, h, pal):
     return px
 
 
+# The shared buttons' marks, 7 x 7, by frame pair: buy, sell, repair, close, use (the trade's
+# accept), repair all. A pressed frame (odd) shows the same mark one pixel lower.
+BUTTON_MARKS = {
+    1: ["...#...", "...#...", "...#...", "#######", "...#...", "...#...", "...#..."],
+    2: [".......", ".......", ".......", "#######", ".......", ".......", "......."],
+    3: ["#######", "#######", "..###..", "..###..", "..###..", "..###..", "..###.."],
+    5: ["#.....#", ".#...#.", "..#.#..", "...#...", "..#.#..", ".#...#.", "#.....#"],
+    8: ["......#", ".....##", "....##.", "#..##..", "####...", ".##....", "......."],
+    9: ["###.###", "###.###", ".#...#.", ".#...#.", ".#...#.", ".#...#.", ".#...#."],
+}
+
+
+def button_mark(frame, w, h, pal):
+    px = draw("button", frame, w, h, pal)
+    mark = BUTTON_MARKS.get(frame // 2)
+    if not mark:
+        return px
+    scale = max(1, min(w, h) // 10)
+    left = (w - 7 * scale) // 2
+    top = (h - 7 * scale) // 2 + frame % 2
+    for my, row in enumerate(mark):
+        for mx, c in enumerate(row):
+            if c != "#":
+                continue
+            for dy in range(scale):
+                for dx in range(scale):
+                    x, y = left + mx * scale + dx, top + my * scale + dy
+                    if 0 < x < w - 1 and 0 < y < h - 1:
+                        px[y * w + x] = pal[24] if frame % 2 else pal[31]
+    return px
+
+
 def draw(kind, frame, w, h, pal, name=""):
     if kind == "glove":
         return glove(name, frame, w, h, pal)
+    if kind == "buysell":
+        return button_mark(frame, w, h, pal)
     clear = pal[0]
     stone, light, dark = pal[28], pal[31], pal[24]
     colours = [pal[98], pal[150], pal[120], pal[184], pal[60], pal[200]]
