@@ -378,8 +378,8 @@ TEST_F(Launcher, AHeroMadeInTheLauncherJoinsAGameHostByItsAddress)
     EXPECT_EQ(run.status, 0) << run.out << run.err << hostOut;
     const std::size_t selection = run.out.find("screen charsel\n");
     ASSERT_NE(selection, std::string::npos) << run.out;
-    for (const std::string line : {std::string("settings GAMETYPE=9\n"), std::string("settings JOINID=1\n"),
-                                   "settings SERVERIP=127.0.0.1:" + std::to_string(port) + "\n"})
+    for (const std::string& line : {std::string("settings GAMETYPE=9\n"), std::string("settings JOINID=1\n"),
+                                    "settings SERVERIP=127.0.0.1:" + std::to_string(port) + "\n"})
         EXPECT_NE(run.out.find(line, selection), std::string::npos) << line << run.out;
     EXPECT_NE(run.out.find("settings NAME=Joiner\n", selection), std::string::npos) << run.out;
     // Launcher and host are of one edition: the host takes the hero into its game.
