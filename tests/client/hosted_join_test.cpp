@@ -43,6 +43,7 @@
 #include "support/tool_run.h"
 #include "tables/data_tbls.h"
 #include "tables/seed.h"
+#include "platform/sanitizers.h"
 
 namespace
 {
@@ -350,7 +351,7 @@ struct Hostile
 } sHostile;
 
 // The bytes the program holds on its heap now (a sanitizer's quarantine not counted).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MX_ADDRESS_SANITIZER)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 std::size_t sHeapBytes() { return __sanitizer_get_current_allocated_bytes(); }
 #else

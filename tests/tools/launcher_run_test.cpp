@@ -19,6 +19,7 @@
 #include "support/greeting_peer.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
+#include "platform/sanitizers.h"
 
 namespace
 {
@@ -160,7 +161,7 @@ TEST_F(Launcher, TheCreditsRollBackToTheMainMenuAndTheCinematicsOfferTheIntro)
 // title the program maps none of them (linked, they and theirs stayed resident all game long).
 TEST_F(Launcher, AfterTheLogoMoviesTheMovieLibrariesAreLetGo)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MX_ADDRESS_SANITIZER)
     // The sanitizer's build keeps them mapped: closed, their start-up blocks would read as leaks.
     GTEST_SKIP() << "the movie libraries stay mapped in a sanitizer build";
 #endif
