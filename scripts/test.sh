@@ -87,7 +87,10 @@ configure_test() {
     -DMX_SANITIZE=ON -DMX_TESTS=ON -DMX_FUZZ=ON -DMX_BENCH=OFF >/dev/null &&
     cmake --build "$build" --parallel "$jobs"
 }
-mx_stage "build: clang, ASan+UBSan, tests and fuzzers" configure_test
+if ! mx_stage "build: clang, ASan+UBSan, tests and fuzzers" configure_test; then
+  summary
+  exit 1
+fi
 
 # LeakSanitizer's walk of dynamic TLS blocks reads a bogus block in some builds once Mesa's
 # driver (loaded with dlopen, with TLS of its own) has run, and its tracer dies at exit with
