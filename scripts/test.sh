@@ -104,8 +104,11 @@ export LP_NUM_THREADS=4
 # the sanitizers one hosted game stays, where a fault in the host's or the bot's memory shows.
 long_labels='e2e|soak|play'
 asan_hosted='^BotGameTest\.TwoClientsJoinSeeEachOtherWalkLeaveAndComeBack$'
+# The rooms compared over every build order are a question of order, not of memory, and take
+# minutes under the sanitizers: they run on the release build only.
+asan_skip='^LevelTool\.RoomsAreTheSameInAnyBuildOrder$'
 cd "$build"
-mx_stage "tests: ASan+UBSan" mx_ctest --parallel "$jobs" -LE "$long_labels" || status=1
+mx_stage "tests: ASan+UBSan" mx_ctest --parallel "$jobs" -LE "$long_labels" -E "$asan_skip" || status=1
 mx_stage "tests: ASan+UBSan, one hosted game" mx_ctest -R "$asan_hosted" || status=1
 
 # Every libFuzzer program survives a few seconds on its corpus.
