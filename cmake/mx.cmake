@@ -25,6 +25,15 @@ function(mx_tests folder)
   string(REPLACE "/" "_" exe "test_${folder}")
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE mx_test_support GTest::gtest GTest::gmock ${MX_TESTS_UNPARSED_ARGUMENTS})
+  # GoogleTest's header and the standard headers most tests use cost more to parse than most
+  # test sources: each program parses them once.
+  if(MX_PCH)
+    target_precompile_headers(${exe} PRIVATE ${MX_TEST_PCH_HEADERS})
+    # Without the timestamp in the header file, ccache can reuse the objects built against it.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(${exe} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+  endif()
   # The environment goes through an env launcher: gtest_discover_tests splits a
   # list-valued ENVIRONMENT property into separate arguments and keeps only the first.
   set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR

@@ -6,10 +6,14 @@ starts near the end and runs alone while the other cores idle. A test in several
 its longest time (the sanitizer build is the slower one). Tests under the floor are left out,
 and a test the list names but the tree no longer has is ignored by CTest.
 
-    python3 scripts/ctest_costs.py [--floor SECONDS] REPORT.xml...
+    python3 scripts/ctest_costs.py [--floor SECONDS] [--keep] REPORT.xml...
+
+With --keep, the tests the reports do not hold keep the cost the list gives them now (a run of
+one build's sets leaves the other build's tests as they were).
 """
 import argparse
 import pathlib
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -24,9 +28,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--floor", type=float, default=8.0, help="leave out tests shorter than this")
     parser.add_argument("--out", default=str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "test_costs.cmake"))
+    parser.add_argument("--keep", action="store_true", help="keep the costs of tests the reports do not hold")
     parser.add_argument("reports", nargs="+")
     args = parser.parse_args()
 
+    kept = {}
+    if args.keep and pathlib.Path(args.out).exists():
+        for m in re.finditer(r'^set_tests_properties\("([^"]+)" PROPERTIES COST (\d+)\)', pathlib.Path(args.out).read_text(), re.M):
+            kept[m.group(1)] = float(m.group(2))
     seconds = {}
     for report in args.reports:
         try:
@@ -43,6 +52,8 @@ def main():
                 continue
             seconds[name] = max(seconds.get(name, 0.0), t)
 
+    for name, t in kept.items():
+        seconds.setdefault(name, t)
     long_tests = sorted(((t, n) for n, t in seconds.items() if t >= args.floor), key=lambda x: (-x[0], x[1]))
     lines = [HEADER]
     for t, name in long_tests:

@@ -3,7 +3,8 @@
 # each for SECONDS on a scratch copy of its seed corpus. Fails when a program does not
 # build, crashes, times out on one input or does not end in time.
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]     (default 5 seconds, every target)
-# Set MX_FUZZ_JOBS to limit the build's parallel jobs and MX_FUZZ_WORKERS to run
+# MX_FUZZ_BUILD names a clang build folder configured with -DMX_FUZZ=ON to take the programs
+# from (scripts/test.sh passes its sanitizer build). Set MX_FUZZ_JOBS to limit the build's parallel jobs and MX_FUZZ_WORKERS to run
 # each target with that many libFuzzer workers (for long runs of one target).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,9 +12,11 @@ seconds=${1:-5}
 [ "$seconds" -ge 1 ] || { echo "fuzz.sh: SECONDS must be at least 1" >&2; exit 2; }
 shift || true
 
-build="$here/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMX_SANITIZE=ON -DMX_TESTS=ON -DMX_FUZZ=ON >/dev/null
+build=${MX_FUZZ_BUILD:-$here/build/fuzz}
+if [ -z "${MX_FUZZ_BUILD:-}" ]; then
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMX_SANITIZE=ON -DMX_TESTS=ON -DMX_FUZZ=ON >/dev/null
+fi
 cmake --build "$build" --target mx_fuzzers --parallel ${MX_FUZZ_JOBS:-}
 
 targets=("$@")

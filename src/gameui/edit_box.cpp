@@ -16,7 +16,7 @@ const UChar kCaret[] = {'_', 0};
 
 EditBoxImplementation::EditBoxImplementation(int x, int y, int width, int lines, std::uint32_t maxValue,
                                              std::uint16_t maxLength, int (*onEnter)(), int font)
-    : x_(x), y_(y), textX_(x + 1), textY_(y), width_(width), lines_(lines < 1 ? 1 : lines),
+    : textX_(x + 1), textY_(y), width_(width), lines_(lines < 1 ? 1 : lines),
       text_(static_cast<std::size_t>(maxLength) + 1, 0), maxValue_(maxValue), maxLength_(maxLength),
       onEnter_(onEnter), font_(font), background_(lines < 1)
 {

@@ -38,7 +38,7 @@ class EditBoxImplementation : public UIWidget
     bool Fits() const;
     void Remove(int at);
 
-    int x_, y_, textX_, textY_, width_, lines_;
+    int textX_, textY_, width_, lines_;
     bool numberMode_ = true, acceptRepeats_ = false;
     std::vector<UChar> text_;
     std::uint32_t maxValue_;

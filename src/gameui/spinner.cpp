@@ -10,8 +10,7 @@ namespace
 constexpr std::uint32_t kStepMs = 70;
 } // namespace
 
-SpinnerImplementation::SpinnerImplementation(int x, int y, bool horizontal, void (*onStep)())
-    : x_(x), y_(y), horizontal_(horizontal), onStep_(onStep)
+SpinnerImplementation::SpinnerImplementation(int x, int y, bool horizontal, void (*onStep)()) : onStep_(onStep)
 {
     art_ = VrWinArchiveLoadCel("DATA\\GLOBAL\\ui\\menu\\spinner", 0);
     if (art_)

@@ -25,10 +25,10 @@ class SpinnerImplementation : public UIWidget
     bool OnFirst(int x, int y) const;
     bool OnSecond(int x, int y) const;
 
-    int x_, y_, b1x_, b1y_, b2x_, b2y_;
+    int b1x_, b1y_, b2x_, b2y_;
     bool wheelStep_ = false;
     std::uint32_t height_ = 0, width_ = 0;
-    bool horizontal_, pressed_ = false, held1_ = false, held2_ = false;
+    bool pressed_ = false, held1_ = false, held2_ = false;
     void (*onStep_)();
     std::uint32_t heldFrames_ = 0, pressTime_ = 0, lastStepTime_ = 0;
     bool firstStep_ = false;

@@ -23,6 +23,7 @@
 #include "platform/heap.h"
 #include "platform/win32/kernel_object.h"
 #include "platform/sync.h"
+#include "platform/sanitizers.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ struct ThreadStartBlock
 // Linux keeps 15 characters of a thread's name; the full one stays in the handle.
 constexpr std::size_t kPlatformNameLength = 15;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MX_ADDRESS_SANITIZER)
 // The sanitizer's red zones make every frame larger.
 constexpr std::size_t kStackScale = 8;
 #else

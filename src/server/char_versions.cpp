@@ -166,8 +166,13 @@ bool sReadList(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at,
                int ownerKind, std::vector<CharItem>* out, std::string* why, std::vector<CharDrop>* drops = nullptr)
 {
     if (version == CHAR_OLD_FIRST_VERSION)
-        return sReadOldItemList(image, size, at, ownerKind, out) ||
-               (why && (*why = "an old item record cannot be read", true), false);
+    {
+        if (sReadOldItemList(image, size, at, ownerKind, out))
+            return true;
+        if (why)
+            *why = "an old item record cannot be read";
+        return false;
+    }
     return CharReadItemList(image, size, at, version, ownerKind, out, why, drops, ownerKind ? "corpse" : "items");
 }
 

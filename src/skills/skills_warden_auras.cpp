@@ -36,7 +36,6 @@ constexpr std::int32_t kStatAuraLevel = 351;
 constexpr std::int32_t kPassiveSlots = 5;
 constexpr std::int32_t kDamageAuraClass = 13;
 constexpr std::uint32_t kAuraQuiet = 32;
-constexpr std::uint32_t kCorpsePickBits = 0x2 | 0x4;
 constexpr std::uint32_t kChanceBelow = 20;
 
 const SkillsRecord* sRow(std::int32_t skillId) { return SkillsGetRow(skillId); }

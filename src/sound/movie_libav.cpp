@@ -23,6 +23,7 @@ extern "C"
 
 #include "sound/movie_decoder.h"
 #include "util/log_thread.h"
+#include "platform/sanitizers.h"
 
 namespace
 {
@@ -83,7 +84,7 @@ constexpr const char* kLibavNames[] = {
 constexpr int kLibavCount = sizeof kLibavNames / sizeof kLibavNames[0];
 // LeakSanitizer takes what an unloaded library's globals pointed to for leaks: under it they
 // stay mapped once loaded (whether they are in use is still counted).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MX_ADDRESS_SANITIZER)
 constexpr int kLibavOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
 #else
 constexpr int kLibavOpenFlags = RTLD_NOW | RTLD_LOCAL;

@@ -191,7 +191,7 @@ TEST_F(BeltItems, AWornBeltSetsTheBeltsRows)
 // screen size the middle of each box is over the panel and hits that box.
 TEST_F(BeltItems, TheLowestBoxesOfEveryBeltLieOnTheControlPanelsBeltRow)
 {
-    for (const auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}})
+    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{800, 600}})
     {
         UiSetScreenSize(w, h);
         for (std::int32_t type = 0; type < 7; ++type)

@@ -43,6 +43,7 @@
 #include "support/tool_run.h"
 #include "tables/data_tbls.h"
 #include "tables/seed.h"
+#include "platform/sanitizers.h"
 
 namespace
 {
@@ -350,7 +351,7 @@ struct Hostile
 } sHostile;
 
 // The bytes the program holds on its heap now (a sanitizer's quarantine not counted).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MX_ADDRESS_SANITIZER)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 std::size_t sHeapBytes() { return __sanitizer_get_current_allocated_bytes(); }
 #else
@@ -883,6 +884,7 @@ struct MapCheck
     int rooms = 0, subtiles = 0, apart = 0, serverless = 0;
     std::string firstApart;
     bool done = false;
+    DWORD lookedAt = 0;
 } sMapCheck;
 bool sUnderOpenWaypoint(std::int32_t x, std::int32_t y)
 {
@@ -909,6 +911,14 @@ void sMapPump()
     if (ClientGetCurrentState() != CLIENT_STATE_PLAY || !sLoaded || sMapCheck.done ||
         GetTickCount() - sLoadedAt < 1000)
         return;
+    // An object still on its way to the client (a loaded machine delays its message) leaves its
+    // cells apart for a while: the maps are compared again until they agree or time runs out.
+    if (sMapCheck.lookedAt && GetTickCount() - sMapCheck.lookedAt < 250)
+        return;
+    sMapCheck.lookedAt = GetTickCount();
+    const bool lastLook = GetTickCount() - sLoadedAt > 20000;
+    sMapCheck.rooms = sMapCheck.subtiles = sMapCheck.apart = sMapCheck.serverless = 0;
+    sMapCheck.firstApart.clear();
     // The units' own footprints (players, monsters, items, the walkers' bits) are stamped by
     // the server only.
     constexpr std::uint16_t kUnits = 0x3380;
@@ -941,6 +951,8 @@ void sMapPump()
                                             std::to_string(ours) + " server " + std::to_string(theirs) + "\n";
             }
     }
+    if ((sMapCheck.apart || sMapCheck.serverless) && !lastLook)
+        return;
     // The client's objects, to name what a difference belongs to.
     CUnitForEachMain(
         CUNIT_OBJECT,

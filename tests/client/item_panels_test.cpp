@@ -540,7 +540,7 @@ TEST_F(ItemPanels, LayoutsFollowTheResolution)
 // and never over the inventory's grid (where a click would reach the wrong page).
 TEST_F(ItemPanels, TheStashAndCubeGridsLieInTheirLeftPanels)
 {
-    for (const auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}})
+    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{800, 600}})
         for (const bool expansion : {false, true})
         {
             SetExpansion(expansion);

@@ -17,6 +17,7 @@
 #include "net/net_core.h"
 #include "net/net_server.h"
 #include "proto/server_messages.h"
+#include "platform/sanitizers.h"
 
 struct RelayLine
 {
@@ -47,7 +48,7 @@ inline int RelayListen(int* port)
     return fd;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MX_ADDRESS_SANITIZER)
 // The sanitizer's runtime count of the bytes its allocator has given out and not taken back.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -55,7 +56,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 // The bytes the process holds: the sanitizer's count where it runs, else the resident pages.
 inline std::uint64_t RelayMemoryInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MX_ADDRESS_SANITIZER)
     return __sanitizer_get_current_allocated_bytes();
 #else
     std::ifstream statm("/proc/self/statm");

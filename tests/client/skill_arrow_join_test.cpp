@@ -160,7 +160,7 @@ TEST_F(SkillArrowJoin, TheRangersArrowLeavesAtOnceAndFliesWhereTheServersFlies)
               1);
     for (std::size_t i = 0; i < both; ++i)
     {
-        const auto [x, y] = sShot.client[i];
+        const int x = sShot.client[i].first, y = sShot.client[i].second;
         const bool onPath =
             std::any_of(sShot.server.begin(), sShot.server.end(),
                         [&](const auto& s) { return std::abs(s.first - x) <= 1 && std::abs(s.second - y) <= 1; });

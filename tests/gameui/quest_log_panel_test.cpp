@@ -34,25 +34,23 @@ const QuestRecord* Game() { return sGameFlags; }
 int Type() { return 0; }
 const UChar* NoText(std::uint16_t) { return nullptr; }
 
-const QuestLogHooks kHooks = {
-    [] { return sPresent; },
-    [] { return sExpansion; },
-    [] { return sAct; },
-    [](std::uint32_t panel, bool open)
-    {
+const QuestLogHooks kHooks = {[] { return sPresent; }, [] { return sExpansion; }, [] { return sAct; },
+                              [](std::uint32_t panel, bool open)
+                              {
     sOpened.push_back(open ? static_cast<int>(panel) : -static_cast<int>(panel));
     return !sRefuse;
-    },
-    [](const std::uint8_t* m, int n) { sSent.emplace_back(m, m + n); },
-    [](int sound) { sSounds.push_back(sound); },
-    [](std::uint16_t text) { sMessages.push_back(text); },
-    [](std::uint16_t speech)
-    {
+                              },
+                              [](const std::uint8_t* m, int n) { sSent.emplace_back(m, m + n); },
+                              [](int sound) { sSounds.push_back(sound); },
+                              [](std::uint16_t text) { sMessages.push_back(text); },
+                              [](std::uint16_t speech)
+                              {
     sSpeech.push_back(speech);
     return true;
 },
                     Player,
-                    };
+                    // The ending's and the monsters' hooks are not wanted by the log.
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 

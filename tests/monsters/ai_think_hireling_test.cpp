@@ -102,7 +102,7 @@ TEST_F(AiThinkHirelingTest, AFarHirelingOrPetFollowsItsOwnersTrail)
         {"the newest point beside it passed over", {{40, 20}, {30, 20}, {20, 20}}, 22, {30, 20}},
         {"no trail", {}, 45, {10, 20}},
     };
-    for (const auto [who, follow] :
+    for (const auto& [who, follow] :
          {std::pair<const char*, Follow>{"hireling", AiHirelingFollowOwner}, {"pet", AiPetFollowOwner}})
         for (const Case& c : cases)
         {
@@ -129,7 +129,7 @@ TEST_F(AiThinkHirelingTest, AFarHirelingOrPetFollowsItsOwnersTrail)
 
 TEST_F(AiThinkHirelingTest, WithoutAnOwnerItFightsAlone)
 {
-    for (const auto [cls, state] : {std::pair{0u, 6u}, {271u, 5u}})
+    for (const auto& [cls, state] : {std::pair{0u, 6u}, {271u, 5u}})
     {
         Unit* h = Spawn(cls, 50, 20);
         ASSERT_NE(h, nullptr) << cls;
@@ -155,7 +155,7 @@ TEST_F(AiThinkHirelingTest, ARangedHirelingsPausesGrowRarer)
     const Case c{"", 61, false, {}, {}, 0, 0, 10};
     AiThinkContext context = Context(h, enemy, c);
     AiControlRecord* r = AiGeneralGetRecord(h);
-    for (const auto [before, pauses] : {std::pair{0, true}, {10, true}, {20, false}})
+    for (const auto& [before, pauses] : {std::pair{0, true}, {10, true}, {20, false}})
     {
         r->param[0] = before;
         const std::int32_t skip = std::min(before + 2 * 5 + 40, 95);

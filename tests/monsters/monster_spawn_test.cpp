@@ -129,7 +129,10 @@ TEST_F(MonsterSpawnTest, WallPlacementTestsEachTileOnceEvenInARoomOfOneTile)
     wall.flags = 0x2;
     TileEntry entries[3]{};
     for (int i = 0; i < 3; ++i)
-        entries[i] = TileEntry{0, 0, i + 1, 2, 0, 0, &wall};
+    {
+        entries[i] = TileEntry{};
+        entries[i].tileX = i + 1, entries[i].tileY = 2, entries[i].tile = &wall;
+    }
     RoomTiles tiles{};
     tiles.entries[ROOM_TILES_FLOORS] = entries;
     tiles.used[ROOM_TILES_FLOORS] = 1;

@@ -25,15 +25,6 @@ constexpr Region kFigure{380, 210, 40, 80};
 constexpr Region kWorldLeft{0, 0, 360, 520}, kWorldRight{440, 0, 360, 520};
 constexpr Region kRightHalf{400, 0, 400, 520}, kLeftHalf{0, 0, 400, 520}, kWorld{0, 0, 800, 520};
 
-std::vector<std::string> sLines(const std::string& out)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 class NewPlayer : public testing::Test
 {
   protected:

@@ -127,7 +127,9 @@ TEST_F(SkillBerserkerTest, TheSelfBuffStrikeAddsCalc2PointsAndKeepsOneListAfterR
 
 TEST_F(SkillBerserkerTest, TheStackingStateGrowsWithHitsUpToTheLevelAndAMissLeavesIt)
 {
-    auto [p, m] = Duel();
+    // Plain names: a lambda below takes p.
+    auto [player, m] = Duel();
+    Unit* p = player;
     Skill* used = UnitsGetUsedSkill(p);
     auto count = [&]
     {

@@ -20,7 +20,7 @@ namespace
 {
 constexpr std::int32_t kSkill = 319;
 constexpr std::uint16_t kBow = 27;
-constexpr std::uint16_t kNone = 0xFFFF, kShield = 2, kAxe = 28, kSword = 30, kSpear = 33, kMelee = 46;
+constexpr std::uint16_t kNone = 0xFFFF, kShield = 2, kSword = 30, kSpear = 33, kMelee = 46;
 constexpr std::int32_t kRightHand = 4, kLeftHand = 5, kOtherRightHand = 11;
 
 class SkillCommandEquipmentTest : public SkillTest

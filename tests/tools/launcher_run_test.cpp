@@ -19,6 +19,7 @@
 #include "support/greeting_peer.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
+#include "platform/sanitizers.h"
 
 namespace
 {
@@ -160,7 +161,7 @@ TEST_F(Launcher, TheCreditsRollBackToTheMainMenuAndTheCinematicsOfferTheIntro)
 // title the program maps none of them (linked, they and theirs stayed resident all game long).
 TEST_F(Launcher, AfterTheLogoMoviesTheMovieLibrariesAreLetGo)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MX_ADDRESS_SANITIZER)
     // The sanitizer's build keeps them mapped: closed, their start-up blocks would read as leaks.
     GTEST_SKIP() << "the movie libraries stay mapped in a sanitizer build";
 #endif
@@ -378,8 +379,8 @@ TEST_F(Launcher, AHeroMadeInTheLauncherJoinsAGameHostByItsAddress)
     EXPECT_EQ(run.status, 0) << run.out << run.err << hostOut;
     const std::size_t selection = run.out.find("screen charsel\n");
     ASSERT_NE(selection, std::string::npos) << run.out;
-    for (const std::string line : {std::string("settings GAMETYPE=9\n"), std::string("settings JOINID=1\n"),
-                                   "settings SERVERIP=127.0.0.1:" + std::to_string(port) + "\n"})
+    for (const std::string& line : {std::string("settings GAMETYPE=9\n"), std::string("settings JOINID=1\n"),
+                                    "settings SERVERIP=127.0.0.1:" + std::to_string(port) + "\n"})
         EXPECT_NE(run.out.find(line, selection), std::string::npos) << line << run.out;
     EXPECT_NE(run.out.find("settings NAME=Joiner\n", selection), std::string::npos) << run.out;
     // Launcher and host are of one edition: the host takes the hero into its game.

@@ -85,7 +85,7 @@ TEST(SkillFiguresTool, StartingSkillsWithTheStartingKitFollowTheRules)
         const int min = sNum(w->second, two ? "2handmindam" : "mindam"),
                   max = sNum(w->second, two ? "2handmaxdam" : "maxdam");
         const int rating = 5 * sNum(c, "dex") - 35 + sNum(c, "ToHitFactor");
-        for (const std::string skill : {std::string("Attack"), c.at("StartSkill")})
+        for (const std::string& skill : {std::string("Attack"), c.at("StartSkill")})
         {
             const Row& row = skills.at(skill);
             const Row& desc = descs.at(row.at("skilldesc"));

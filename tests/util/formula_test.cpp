@@ -130,8 +130,8 @@ TEST(Formula, CompileFailures)
                          "*",
                          "",
                          "lvl ? lvl + 1 : 2",
-                         "(((((((((((((((((((((((((((((((("
-                         "((((((((((((((((((((((((((((((((((1"};
+                         ("(((((((((((((((((((((((((((((((("
+                          "((((((((((((((((((((((((((((((((((1")};
     for (const char* text : bad)
         EXPECT_TRUE(sCompile(text).empty()) << text;
     // No room: the wide form of 200 takes three bytes and needs one more free after it.

@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr std::int32_t kTrailState = 22;
 constexpr std::int32_t kTrailSkill = 173;
 constexpr std::int32_t kTrailMissile = 143;
 constexpr std::int32_t kTrailSound = 1830;

@@ -41,7 +41,7 @@ constexpr std::uint32_t kTabLockMs = 500, kInstantGapMs = 500, kRepairAllGapMs =
                         kRetryMs = 100, kFailureWindowMs = 1000, kBackOffMs = 15000, kBackOffStepMs = 500,
                         kBackOffStepMax = 5000;
 constexpr std::uint16_t kStrWait = 3353, kStrConfirm = 3344, kStrCancel = 3345, kStrQuestion = 3346,
-                        kStrBuy = 3348, kStrSell = 3347, kStrRepair = 3351, kStrIdentify = 3350, kStrHire = 3352,
+                        kStrBuy = 3348, kStrSell = 3347, kStrRepair = 3351, kStrIdentify = 3350,
                         kStrRefusalOk = 3403, kStrRepairAll = 10095;
 constexpr std::uint32_t kBuyGambleFlag = 2, kBuyMultiFlag = 1u << 31, kRepairAllWord = 0x80000000u;
 constexpr std::int32_t kDurabilityStat = 72, kMaxDurabilityStat = 73, kQuantityStat = 70;

@@ -52,7 +52,7 @@ constexpr Row kRows[WAYPOINT_PANEL_ROWS] = {
 constexpr unsigned kTabQuest[WAYPOINT_ACT_TABS] = {0, 7, 15, 23, 28};
 constexpr unsigned kTabDrawQuest[WAYPOINT_ACT_TABS] = {0, 7, 15, 23, 26};
 constexpr int kSoundTab = 6, kSoundPress = 4, kSoundTravel = 2231;
-constexpr std::uint16_t kStrClose = 4130, kStrTitle = 3990, kStrTitleNone = 3991;
+constexpr std::uint16_t kStrTitle = 3990, kStrTitleNone = 3991;
 
 struct State
 {

@@ -25,7 +25,7 @@ namespace
 
 using I64 = std::int64_t;
 
-constexpr std::int32_t kItemTypeThrowingPotion = 38, kItemTypeWeapon = 45;
+constexpr std::int32_t kItemTypeThrowingPotion = 38;
 constexpr std::int32_t kStateThrowMastery = 78, kStateClaws = 101, kSkillClawMastery = 117;
 
 std::int32_t St(const Unit* u, std::int32_t stat) { return u ? StatsGetUnitStat(u, stat, 0) : 0; }

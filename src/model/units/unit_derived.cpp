@@ -26,7 +26,6 @@
 
 namespace
 {
-constexpr std::int32_t kShieldType = 51;
 constexpr std::int32_t kShieldItemType = 2;
 constexpr std::uint32_t kShieldSkillState = 101;
 constexpr std::int32_t kShieldComponent = 7;

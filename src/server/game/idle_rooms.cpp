@@ -39,7 +39,7 @@ constexpr std::uint32_t kEventModeEnd = 1;
 constexpr std::uint32_t kObjectTownPortal = 59, kObjectPortal = 60;
 constexpr std::uint32_t kInteractNoStore = 0x2;
 constexpr std::uint8_t kSubClassShrine = 0x1, kSubClassWell = 0x20;
-constexpr std::uint32_t kModeDead = 0, kModeDeath = 12, kModeNeutral = 1;
+constexpr std::uint32_t kModeDeath = 12, kModeNeutral = 1;
 constexpr std::uint32_t kMarkA = 0x4000000, kMarkB = 0x20000, kMarkerWord = 0xDEADDEAD;
 constexpr std::uint32_t kMonsterNoStore = 0x200;
 constexpr std::uint32_t kSide2 = 2;

@@ -42,7 +42,6 @@ namespace
 {
 constexpr std::uint8_t kOpQuestItems = 28;
 constexpr std::uint16_t kExpansionVersion = 100;
-constexpr std::int32_t kMeadowLevel = 1;
 
 CubeLocalDay sClockNow()
 {

@@ -5,13 +5,15 @@
 
 namespace
 {
-// Each walks, then runs, relative to where it starts; the owner waits for the other to leave.
+// Each walks, then runs, relative to where it starts; the guest stays until the owner says it
+// arrived, and the owner waits for the guest to leave.
 constexpr const char* kOwnerScript = "see Berit 750\n"
                                      "wait 25\n"
                                      "walk +7 +3   # moves of 4 or less are stretched to 5\n"
                                      "arrive\n"
                                      "run -2 +6\n"
                                      "arrive\n"
+                                     "say arrived\n"
                                      "gone Berit 1500\n";
 constexpr const char* kGuestScript = "see Alba 750\n"
                                      "wait 25\n"
@@ -19,7 +21,7 @@ constexpr const char* kGuestScript = "see Alba 750\n"
                                      "arrive\n"
                                      "run +2 +6\n"
                                      "arrive\n"
-                                     "wait 150\n"
+                                     "hear Alba arrived # the server told of Alba's stops before this line\n"
                                      "leave\n";
 
 TEST_F(BotGameTest, TwoClientsJoinSeeEachOtherWalkLeaveAndComeBack)

@@ -32,7 +32,8 @@ TEST_F(PartyPlayTest, AnInvitationTheOtherAcceptsPutsBothInOneParty)
     std::vector<BotSpec> specs;
     for (std::size_t i = 0; i < refused.size(); ++i)
         specs.push_back({std::string("Ilsa") + char('a' + i), "war", refused[i].first, ""});
-    specs.push_back({"Hale", "war", "wait 400\n", ""});
+    // Hale stays until both that look for it have checked and gone, however slow their joins.
+    specs.push_back({"Hale", "war", "gone Ilsac 3000\ngone Ilsad 3000\n", ""});
     bots = RunBots(specs);
     for (std::size_t i = 0; i < refused.size(); ++i)
     {

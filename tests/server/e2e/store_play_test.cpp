@@ -126,8 +126,11 @@ TEST_F(StorePlayTest, AWeaponWornDownInAFightIsRepairedAtTheSmith)
     EXPECT_EQ(bots[0].status, 0) << a;
     // The repair puts it back up: it fell somewhere after the first word of it.
     bool fell = false;
-    for (const auto& [id, values] : Durability(a))
+    for (const auto& entry : Durability(a))
+    {
+        const auto& values = entry.second;
         fell = fell || std::any_of(values.begin(), values.end(), [&](long v) { return v < values.front(); });
+    }
     EXPECT_TRUE(fell) << "no item's durability fell\n" << a;
     const std::vector<std::set<unsigned>> seen = Townsfolk(a);
     ASSERT_EQ(seen.size(), 2u) << a;
