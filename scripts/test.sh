@@ -19,6 +19,8 @@ jobs=$(nproc)
 if [ "${MX_NO_CCACHE:-0}" != 1 ] && command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
+# Paths below the checkout are hashed relative to it, so a clone elsewhere reuses the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 # The test programs build against precompiled headers, which ccache takes only when told so.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 # Line tables are all a sanitizer's report needs, and keep the statically linked test programs small.
