@@ -37,11 +37,12 @@ TEST_F(StoreJoin, APurchaseASaleAndARepairThroughTheStorePanelLeaveTheClientAsTh
     NewTester("--gold 5000");
     hostExtra_ = "--test-commands";
     const ToolRun run = PlayBesideOwner(
-        "store.play", "screen play\nwait 50\nkey Return\nwait 2\ntype #worn 50\nwait 2\nkey Return\nwait 20\n"
-                      "touch monster 154 1000\nchoose Trade\nwait 40\ngold\ngood wnd right\nwait 40\ngold\n"
-                      "inventory\nclick 271 453\nwait 5\nclick 648 192\ndialog 50\nchoose Yes\nwait 40\ngold\n"
-                      "inventory\ntooltip 473 191\nclick 323 453\nwait 5\nclick 473 191\ndialog 50\nchoose Yes\n"
-                      "wait 40\ngold\ntooltip 473 191\nleave\nquit\n");
+        "store.play",
+        "screen play\nwait 50\nkey Return\nwait 2\ntype #worn 50\nwait 2\nkey Return\nwait 20\n"
+        "approach monster 154 1500\ntouch monster 154 1000\nchoose Trade\nwait 40\ngold\ngood wnd right\nwait 40\ngold\n"
+        "inventory\nclick 271 453\nwait 5\nclick 648 192\ndialog 50\nchoose Yes\nwait 40\ngold\n"
+        "inventory\ntooltip 473 191\nclick 323 453\nwait 5\nclick 473 191\ndialog 50\nchoose Yes\n"
+        "wait 40\ngold\ntooltip 473 191\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;
     EXPECT_NE(out.find("\ntouch 1 npcmenu\n"), std::string::npos) << out;
@@ -78,11 +79,11 @@ namespace
 TEST_F(StoreJoin, AnIdentifyThroughTheCaptivesMenuLeavesTheClientAsTheHostHasIt)
 {
     NewTester("--gold 5000 --carry rin/quality=magic/unid");
-    const ToolRun run =
-        PlayBesideOwner("identify.play", "screen play\nwait 50\nkey i\nwait 5\ntooltip 691 359\nkey i\n"
-                                         "wait 5\ntouch monster 265 1000\ndialog 50\nchoose Identify\n"
-                                         "wait 60\ngold\ndialog 50\nchoose Cancel\nwait 5\nkey i\nwait 5\n"
-                                         "tooltip 691 359\nleave\nquit\n");
+    const ToolRun run = PlayBesideOwner(
+        "identify.play", "screen play\nwait 50\nkey i\nwait 5\ntooltip 691 359\nkey i\n"
+                         "wait 5\napproach monster 265 1500\ntouch monster 265 1000\ndialog 50\nchoose Identify\n"
+                         "wait 60\ngold\ndialog 50\nchoose Cancel\nwait 5\nkey i\nwait 5\n"
+                         "tooltip 691 359\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;
     EXPECT_NE(out.find(" npcmenu\ndialog entry 0 Captive\n"), std::string::npos) << out;
@@ -117,7 +118,7 @@ TEST_F(StoreJoin, TheHireListShowsTheHostsOffersAndTheOneChosenIsTheCharactersHi
     NewTester("--level 8 --gold 5000");
     const ToolRun run = PlayBesideOwner(
         "hire.play",
-        "screen play\nwait 50\ntouch monster 150 1000\ndialog 50\nhires 1000\nchoose Hire\nhires 100\n"
+        "screen play\nwait 50\napproach monster 150 1500\ntouch monster 150 1000\ndialog 50\nhires 1000\nchoose Hire\nhires 100\n"
         "choose Level\nwait 60\ngold\nunits monster\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;

@@ -113,9 +113,9 @@ TEST_F(TownRelayJoin, HostileTownMessagesWhileThePanelsAreUsedNeitherStopNorSwel
     for (int i = 0; i < 12; ++i)
         pokes += "click " + std::to_string(60 + 53 * i) + " " + std::to_string(120 + 31 * i) + "\nwait 3\n";
     std::ofstream(dir_.file("town.play"))
-        << "screen play\nwait 250\nframestats 25\ntouch monster 154 750\nwait 10\n" + pokes +
-               "key Escape\nwait 5\nkey Escape\nwait 5\nkey P\nwait 5\n" + pokes +
-               "key Escape\nwait 5\ntouch monster 148 750\nwait 10\n" + pokes +
+        << "screen play\nwait 250\nframestats 25\napproach monster 154 1500\ntouch monster 154 750\nwait 10\n" +
+               pokes + "key Escape\nwait 5\nkey Escape\nwait 5\nkey P\nwait 5\n" + pokes +
+               "key Escape\nwait 5\napproach monster 148 1500\ntouch monster 148 750\nwait 10\n" + pokes +
                "key Escape\nwait 5\nkey Escape\nkey P\n" + pokes +
                "key Escape\nwait 50\nframestats 25\nleave\nquit\n";
     const auto began = std::chrono::steady_clock::now();
