@@ -238,6 +238,9 @@ PlayStepResult sTouchPump(PlayStep* step, std::string* reason)
 constexpr std::int32_t kNearX = 220, kNearY = 150, kStride = 160;
 constexpr std::int64_t kApproachFrames = 500, kApproachEvery = 20;
 
+int sStuck = 0;
+std::int64_t sLastAt = -1;
+
 bool sApproachParse(PlayStep* step, std::string* reason)
 {
     if (!sTouchParse(step, reason))
@@ -269,9 +272,14 @@ PlayStepResult sApproachPump(PlayStep* step, std::string* reason)
         }
         if (step->frame % kApproachEvery == 0)
         {
-            // A point of the ground towards it, a stride from the hero, clear of other units.
+            // A point of the ground towards it, a stride from the hero, clear of other units; a
+            // hero that made no ground since the last click turns aside, further each time.
+            const std::int64_t at = (std::int64_t{p->x & 0xFFFF} << 16) | (p->y & 0xFFFF);
+            sStuck = step->frame > 0 && at == sLastAt ? sStuck + 1 : 0;
+            sLastAt = at;
+            const double aside = (sStuck % 2 ? 1.0 : -1.0) * 0.5 * ((sStuck + 1) / 2);
             const double len = std::max(1.0, std::sqrt(double(dx) * dx + double(dy) * dy));
-            for (double turn : {0.0, 0.3, -0.3, 0.6, -0.6})
+            for (double turn : {aside, aside + 0.3, aside - 0.3, aside + 0.6, aside - 0.6})
             {
                 const double c = std::cos(turn), sn = std::sin(turn);
                 const double fx = (dx * c - dy * sn) / len, fy = (dx * sn + dy * c) / len;

@@ -45,7 +45,7 @@ TEST_F(StoreJoin, APurchaseASaleAndARepairThroughTheStorePanelLeaveTheClientAsTh
         "wait 40\ngold\ntooltip 473 191\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;
-    EXPECT_NE(out.find("\ntouch 1 npcmenu\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\ntouch 1 npcmenu at "), std::string::npos) << out;
     const std::vector<long> gold = Values(out, "gold ");
     ASSERT_EQ(gold.size(), 4u) << out;
     EXPECT_EQ(gold[0], 5000) << out;
@@ -55,7 +55,7 @@ TEST_F(StoreJoin, APurchaseASaleAndARepairThroughTheStorePanelLeaveTheClientAsTh
     const std::size_t bought = out.find("\ngood clicked ");
     ASSERT_NE(bought, std::string::npos) << out;
     EXPECT_NE(out.find(" wnd 0 0 ", bought), std::string::npos) << "the wand in the inventory\n" << out;
-    EXPECT_EQ(out.find(" buc ", out.find("\nchoose Yes\n")), std::string::npos) << "the buckler gone\n" << out;
+    EXPECT_EQ(out.find(" buc ", out.find("\nchoose Yes at ")), std::string::npos) << "the buckler gone\n" << out;
     const std::size_t worn = out.find("\nline 0 Durability: 10 of 20\n");
     ASSERT_NE(worn, std::string::npos) << out;
     EXPECT_NE(out.find("\nline 0 Durability: 20 of 20\n", worn), std::string::npos) << "the sword mended\n" << out;
@@ -86,8 +86,8 @@ TEST_F(StoreJoin, AnIdentifyThroughTheCaptivesMenuLeavesTheClientAsTheHostHasIt)
                          "tooltip 691 359\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;
-    EXPECT_NE(out.find(" npcmenu\ndialog entry 0 Captive\n"), std::string::npos) << out;
-    const std::size_t asked = out.find("\nchoose Identify items: 100\n");
+    EXPECT_NE(out.find("\ndialog entry 0 Captive\n"), std::string::npos) << out;
+    const std::size_t asked = out.find("\nchoose Identify items: 100 at ");
     ASSERT_NE(asked, std::string::npos) << "the entry names the price of one item\n" << out;
     const std::size_t before = out.find("\nline ");
     ASSERT_NE(before, std::string::npos) << out;

@@ -33,7 +33,7 @@ TEST_F(WaypointJoin, TheHeroWalksToTheTownsWaypointAndItsPanelOpens)
     bot.join();
     StopHost();
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find(" waypoints\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" waypoints at "), std::string::npos) << run.out;
     // A new character knows its town's waypoint only, and stands at it.
     EXPECT_NE(run.out.find("\nwaypoint 0 1 here "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nwaypoint 1 3 inactive "), std::string::npos) << run.out;
