@@ -297,6 +297,9 @@ PlayStepResult sDialogPump(PlayStep* step, std::string* reason)
         }
         return PLAY_STEP_AGAIN;
     }
+    PlayPrint(("dialog box " + std::to_string(d->x) + " " + std::to_string(d->y) + " " + std::to_string(d->width) +
+               " " + std::to_string(d->height))
+                  .c_str());
     for (int i = 0; i < d->entryCount; ++i)
         PlayPrint(("dialog entry " + std::string(i == d->selected ? "*" : "") + std::to_string(i) + " " +
                    sMessageUtf8(d->entries[i].text))

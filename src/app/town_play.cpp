@@ -1,6 +1,6 @@
-// `mxtool play`'s verbs of the town's panels: touch a unit until the panel its interaction
-// opens is open, choose an entry of the NPC's dialogs or the waypoint panel by its text, and
-// print the store's and the waypoint panel's state.
+// `mxtool play`'s verbs of the town's panels: touch a unit by clicking it where it is drawn until the
+// panel its interaction opens is open, choose an entry of the NPC's dialogs, the hire list or the
+// waypoint panel by clicking it where it is drawn, and print the store's and the waypoint panel's state.
 #include "app/town_play.h"
 
 #include "app/party_play.h"
@@ -10,10 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/core/senders.h"
+#include "client/game/select.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_request.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/dialog_box.h"
@@ -36,14 +35,13 @@
 
 namespace
 {
-constexpr std::int64_t kTouchFrames = 250, kChooseFrames = 100, kFramesMax = 1000000;
+constexpr std::int64_t kTouchFrames = 250, kChooseFrames = 100, kFramesMax = 1000000, kTouchEvery = 25;
+// The control panel's height at the screen's bottom: a click there is on the panel.
+constexpr std::int32_t kPanelTop = 110;
 // A touched player opens the trade screen, waiting for the other's answer.
 constexpr std::uint32_t kTouchPanels[] = {PANEL_NPC_MENU, PANEL_WAYPOINTS, PANEL_STORE,
                                           PANEL_ITEM_USE, PANEL_TRADE,     PANEL_STASH};
 constexpr std::int64_t kTouchByName = -1;
-constexpr std::uint32_t kRetryFrames = 10, kTalkNear = 5;
-constexpr double kSideStep = 6.0;
-constexpr std::uint32_t kRunToPoint = 3, kRunToUnit = 4;
 
 std::string sUtf8(const UChar* text)
 {
@@ -122,49 +120,187 @@ CUnit* sTouchTarget(const PlayStep* step)
     return near.best;
 }
 
+// The mouse goes to a point, the button goes down and up there: a player's click, in phases
+// that leave the game a frame or two between (the hover follows the mouse a frame late).
+struct Clicking
+{
+    int phase = 0; // 0 aiming, 1 to 3 moved and waiting, 4 pressed
+    std::int64_t x = 0, y = 0;
+};
+
+void sMoveMouse(std::int64_t x, std::int64_t y)
+{
+    PlayStep move{};
+    move.verb = PlayFindVerb("move");
+    move.words = {std::to_string(x), std::to_string(y)};
+    std::string ignored;
+    if (move.verb && move.verb->parse(&move, &ignored))
+        move.verb->pump(&move, &ignored);
+}
+
+// Heights above a unit's foot where a player aims: the body first, then lower and higher.
+constexpr std::int32_t kAim[] = {30, 45, 15, 60, 5, 80};
+
+// A point on the screen where the hover takes the unit; false when none (off the screen,
+// hidden behind another).
+bool sAimAt(const CUnit* u, std::int64_t* x, std::int64_t* y)
+{
+    SelectUpdateViewOffset();
+    std::int32_t sx = 0, sy = 0, w = 0, h = 0;
+    SelectUnitScreenPoint(u, &sx, &sy);
+    SelectGetScreenSize(&w, &h);
+    for (std::int32_t up : kAim)
+        if (sx > 0 && sx < w && sy - up > 0 && sy - up < h - kPanelTop && SelectFindUnitAt(sx, sy - up) == u)
+            return *x = sx, *y = sy - up, true;
+    return false;
+}
+
+std::string sWhere(const CUnit* u)
+{
+    std::int32_t sx = 0, sy = 0;
+    SelectUnitScreenPoint(u, &sx, &sy);
+    const CUnit* at = SelectFindUnitAt(sx, sy - 30);
+    return " (drawn at " + std::to_string(sx) + " " + std::to_string(sy) + ", " +
+           (at ? "covered by unit " + std::to_string(at->id) : std::string("nothing there")) + ")";
+}
+
+std::string sHeroAndUnit(const CUnit* u)
+{
+    const CUnit* p = GetPlayerUnit();
+    return p ? ", the hero at " + std::to_string(p->x) + " " + std::to_string(p->y) + " mode " +
+                   std::to_string(p->mode) + ", the unit at " + std::to_string(u->x) + " " + std::to_string(u->y)
+             : std::string();
+}
+
+Clicking sTouching;
+std::int64_t sTouchX = 0, sTouchY = 0;
+
 PlayStepResult sTouchPump(PlayStep* step, std::string* reason)
 {
+    if (step->frame == 0)
+        sTouching = Clicking{}, sTouchX = sTouchY = -1;
     for (std::uint32_t panel : kTouchPanels)
         if (step->frame > 0 && GetPanelStateFast(panel))
         {
+            // The button the click pressed comes up: a held one would act again.
+            if (sTouching.phase == 4)
+                PlayPushButton(sTouching.x, sTouching.y, false, false);
             CUnit* u = sTouchTarget(step);
-            PlayPrint(("touch " + std::to_string(u ? u->id : 0) + " " + PanelName(panel)).c_str());
+            PlayPrint(("touch " + std::to_string(u ? u->id : 0) + " " + PanelName(panel) + " at " +
+                       std::to_string(sTouchX) + " " + std::to_string(sTouchY))
+                          .c_str());
             return PLAY_STEP_DONE;
         }
-    if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
-        return *reason = "no panel opened in " + std::to_string(step->value[1]) + " frames", PLAY_STEP_FAILED;
-    CUnit* p = GetPlayerUnit();
     CUnit* u = sTouchTarget(step);
-    if (!p || !u || step->frame % kRetryFrames != 0)
+    if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
+        return *reason = !u ? std::string("no such unit")
+                         : sTouchX < 0
+                             ? "unit " + std::to_string(u->id) + " is never in sight to click" + sWhere(u)
+                             : "no panel opened in " + std::to_string(step->value[1]) +
+                                   " frames (the last click at " + std::to_string(sTouchX) + " " +
+                                   std::to_string(sTouchY) + sHeroAndUnit(u) + ")",
+               PLAY_STEP_FAILED;
+    if (!u || !GetPlayerUnit())
         return PLAY_STEP_AGAIN;
-    // Walk up, then interact, through the requests a click makes: the hero's own copy moves
-    // with the server's, as a host sends no moves of a player to its own client.
-    const int dx = u->x - p->x, dy = u->y - p->y;
-    if (std::max(std::abs(dx), std::abs(dy)) <= static_cast<int>(kTalkNear))
-        return RequestUnitMode(REQUEST_INTERACT, p, u->type, u->id), PLAY_STEP_AGAIN;
-    // From afar an interaction only stops a townsman on his rounds, so that the hero reaches him.
-    if ((step->frame / kRetryFrames) % 2)
-        return MsgSendFields(ProtoCmdUnit{u->type, u->id}, CCMD_INTERACT), PLAY_STEP_AGAIN;
-    // A run from afar goes straight for the unit and stops at the first thing in its way (the
-    // path search goes around obstacles only near the goal): a run that made no ground steps
-    // aside, as a player would, to the other side once a step aside made none.
-    // value[3]: the position at the last run (low 32 bits), the side, a step aside.
-    constexpr std::int64_t kSide = std::int64_t{1} << 32, kAside = std::int64_t{1} << 33;
-    const std::int64_t at = (static_cast<std::int64_t>(p->x & 0xFFFF) << 16) | (p->y & 0xFFFF);
-    std::int64_t flags = step->value[3] & (kSide | kAside);
-    if (step->frame > 0 && (step->value[3] & 0xFFFFFFFF) == at)
+    Clicking& c = sTouching;
+    switch (c.phase)
     {
-        if (flags & kAside)
-            flags ^= kSide;
-        const double len = std::max(1.0, std::hypot(dx, dy)), side = flags & kSide ? 1.0 : -1.0;
-        const long sx = p->x + std::lround((side * -dy * kSideStep + dx * 2.0) / len);
-        const long sy = p->y + std::lround((side * dx * kSideStep + dy * 2.0) / len);
-        RequestUnitMode(kRunToPoint, p, static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy));
-        step->value[3] = flags | kAside | at;
+    case 0:
+        // A click, then time for the walk up to the unit before the next.
+        if (step->value[3] && step->frame < static_cast<std::uint64_t>(step->value[3]))
+            return PLAY_STEP_AGAIN;
+        if (!sAimAt(u, &c.x, &c.y))
+            return PLAY_STEP_AGAIN;
+        sMoveMouse(c.x, c.y);
+        c.phase = 1;
+        return PLAY_STEP_AGAIN;
+    case 1:
+    case 2:
+        ++c.phase;
+        return PLAY_STEP_AGAIN;
+    case 3:
+        if (SelectGetHoverUnit() != u)
+            return c.phase = 0, PLAY_STEP_AGAIN;
+        PlayPushButton(c.x, c.y, true, false);
+        sTouchX = c.x, sTouchY = c.y;
+        c.phase = 4;
+        return PLAY_STEP_AGAIN;
+    default:
+        PlayPushButton(c.x, c.y, false, false);
+        c.phase = 0;
+        step->value[3] = step->frame + kTouchEvery;
         return PLAY_STEP_AGAIN;
     }
-    step->value[3] = (flags & kSide) | at;
-    RequestUnitMode(kRunToUnit, p, u->type, u->id);
+}
+
+// approach: clicks the ground on the way to the unit, as a player walks towards what he sees at
+// the screen's edge or not yet, until it is drawn near the hero.
+constexpr std::int32_t kNearX = 220, kNearY = 150, kStride = 160;
+constexpr std::int64_t kApproachFrames = 500, kApproachEvery = 20;
+
+int sStuck = 0;
+std::int64_t sLastAt = -1;
+
+bool sApproachParse(PlayStep* step, std::string* reason)
+{
+    if (!sTouchParse(step, reason))
+        return false;
+    if (step->words.size() < 2 || step->value[1] == kTouchFrames)
+        step->value[1] = std::max<std::int64_t>(step->value[1], kApproachFrames);
+    return true;
+}
+
+PlayStepResult sApproachPump(PlayStep* step, std::string* reason)
+{
+    CUnit* u = sTouchTarget(step);
+    CUnit* p = GetPlayerUnit();
+    if (u && p)
+    {
+        SelectUpdateViewOffset();
+        std::int32_t ux = 0, uy = 0, hx = 0, hy = 0;
+        SelectUnitScreenPoint(u, &ux, &uy);
+        SelectUnitScreenPoint(p, &hx, &hy);
+        const std::int32_t dx = ux - hx, dy = uy - hy;
+        if (std::abs(dx) <= kNearX && std::abs(dy) <= kNearY)
+        {
+            if (step->value[3])
+                PlayPushButton(step->value[3] >> 16, step->value[3] & 0xFFFF, false, false);
+            PlayPrint(
+                ("approach " + std::to_string(u->id) + " at " + std::to_string(ux) + " " + std::to_string(uy))
+                    .c_str());
+            return PLAY_STEP_DONE;
+        }
+        if (step->frame % kApproachEvery == 0)
+        {
+            // A point of the ground towards it, a stride from the hero, clear of other units; a
+            // hero that made no ground since the last click turns aside, further each time.
+            const std::int64_t at = (std::int64_t{p->x & 0xFFFF} << 16) | (p->y & 0xFFFF);
+            sStuck = step->frame > 0 && at == sLastAt ? sStuck + 1 : 0;
+            sLastAt = at;
+            const double aside = (sStuck % 2 ? 1.0 : -1.0) * 0.5 * ((sStuck + 1) / 2);
+            const double len = std::max(1.0, std::sqrt(double(dx) * dx + double(dy) * dy));
+            for (double turn : {aside, aside + 0.3, aside - 0.3, aside + 0.6, aside - 0.6})
+            {
+                const double c = std::cos(turn), sn = std::sin(turn);
+                const double fx = (dx * c - dy * sn) / len, fy = (dx * sn + dy * c) / len;
+                const std::int32_t x = hx + static_cast<std::int32_t>(fx * kStride);
+                const std::int32_t y = hy - 20 + static_cast<std::int32_t>(fy * kStride * 0.75);
+                if (x < 10 || x > 790 || y < 40 || y > 480 || SelectFindUnitAt(x, y))
+                    continue;
+                PlayPushButton(x, y, true, false);
+                step->value[3] = (std::int64_t{x} << 16) | y;
+                return PLAY_STEP_AGAIN;
+            }
+        }
+        else if (step->value[3])
+        {
+            PlayPushButton(step->value[3] >> 16, step->value[3] & 0xFFFF, false, false);
+            step->value[3] = 0;
+        }
+    }
+    if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
+        return *reason = u ? "unit " + std::to_string(u->id) + " still far" : std::string("no such unit"),
+               PLAY_STEP_FAILED;
     return PLAY_STEP_AGAIN;
 }
 
@@ -177,46 +313,75 @@ bool sChooseParse(PlayStep* step, std::string* reason)
     return sFrames(step, 1, kChooseFrames, reason);
 }
 
-PlayStepResult sChoosePump(PlayStep* step, std::string* reason)
+// What a choice clicks: an entry of the open dialog as it was drawn, a row of the hire list,
+// an active row of the waypoint panel; the text shown for it.
+bool sChoiceAt(const std::string& want, std::int64_t* x, std::int64_t* y, std::string* shown)
 {
-    Dialog* d = DialogGetTop();
-    for (int i = 0; d && i < d->entryCount; ++i)
-        if (d->entries[i].selectable && d->entries[i].action &&
-            sUtf8(d->entries[i].text).find(step->text) != std::string::npos)
-        {
-            PlayPrint(("choose " + sUtf8(d->entries[i].text)).c_str());
-            d->entries[i].action();
-            return PLAY_STEP_DONE;
-        }
+    int cx = 0, cy = 0;
     if (ListBoxWrapper* list = NpcHireListBox())
         for (int i = 0; i < list->GetRowCount(); ++i)
-            if (sUtf8(list->Implementation()->Line(i, 0)).find(step->text) != std::string::npos)
-            {
-                PlayPrint(("choose " + sUtf8(list->Implementation()->Line(i, 0))).c_str());
-                NpcHireChoose(i);
-                return PLAY_STEP_DONE;
-            }
+            if (sUtf8(list->Implementation()->Line(i, 0)).find(want) != std::string::npos &&
+                list->Implementation()->RowCentre(i, &cx, &cy))
+                return *x = cx, *y = cy, *shown = sUtf8(list->Implementation()->Line(i, 0)), true;
+    if (Dialog* d = DialogGetTop(); d && d->drawCount > 0)
+        for (int i = 0; i < d->entryCount; ++i)
+            if (d->entries[i].selectable && sUtf8(d->entries[i].text).find(want) != std::string::npos &&
+                DialogEntryCentre(d, i, &cx, &cy))
+                return *x = cx, *y = cy, *shown = sUtf8(d->entries[i].text), true;
     if (GetPanelStateFast(PANEL_WAYPOINTS))
     {
         const WaypointPanelEntry* e = nullptr;
         const int n = WaypointGetEntries(&e);
         for (int i = 0; i < n; ++i)
-            if (e[i].active && sUtf8(UiGetLevelName(static_cast<std::int32_t>(e[i].levelId))).find(step->text) !=
-                                   std::string::npos)
+        {
+            const std::string name = sUtf8(UiGetLevelName(static_cast<std::int32_t>(e[i].levelId)));
+            if (e[i].active && name.find(want) != std::string::npos)
             {
-                int x = 0, y = 0;
-                WaypointRowCentre(i, &x, &y);
-                ZMsgParams p{};
-                p.lParam = static_cast<LPARAM>((y << 16) | (x & 0xFFFF));
-                PlayPrint(("choose " + sUtf8(UiGetLevelName(static_cast<std::int32_t>(e[i].levelId)))).c_str());
-                WaypointOnMouseDown(&p);
-                WaypointOnMouseUp(&p);
-                return PLAY_STEP_DONE;
+                WaypointRowCentre(i, &cx, &cy);
+                return *x = cx, *y = cy, *shown = name, true;
             }
+        }
     }
-    if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
-        return *reason = "nothing to choose holds \"" + step->text + "\"", PLAY_STEP_FAILED;
-    return PLAY_STEP_AGAIN;
+    return false;
+}
+
+Clicking sChoosing;
+
+PlayStepResult sChoosePump(PlayStep* step, std::string* reason)
+{
+    if (step->frame == 0)
+        sChoosing = Clicking{};
+    Clicking& c = sChoosing;
+    std::string shown;
+    switch (c.phase)
+    {
+    case 0:
+        if (!sChoiceAt(step->text, &c.x, &c.y, &shown))
+        {
+            if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
+                return *reason = "nothing to choose holds \"" + step->text + "\"", PLAY_STEP_FAILED;
+            return PLAY_STEP_AGAIN;
+        }
+        sMoveMouse(c.x, c.y);
+        c.phase = 1;
+        return PLAY_STEP_AGAIN;
+    case 1:
+    case 2:
+        // A dialog takes no click in its first moments.
+        ++c.phase;
+        return PLAY_STEP_AGAIN;
+    case 3:
+        PlayPushButton(c.x, c.y, true, false);
+        c.phase = 4;
+        return PLAY_STEP_AGAIN;
+    default:
+        sChoiceAt(step->text, &c.x, &c.y, &shown);
+        PlayPushButton(c.x, c.y, false, false);
+        PlayPrint(("choose " + (shown.empty() ? step->text : shown) + " at " + std::to_string(c.x) + " " +
+                   std::to_string(c.y))
+                      .c_str());
+        return PLAY_STEP_NEXT_FRAME;
+    }
 }
 
 bool sNoWords(PlayStep* step, std::string* reason)
@@ -393,6 +558,8 @@ PlayStepResult sGoldPump(PlayStep*, std::string*)
 
 const PlayVerb kTouch{"touch", "touch ID|object CLASS|monster CLASS|player NAME [FRAMES]", sTouchParse,
                       sTouchPump};
+const PlayVerb kApproach{"approach", "approach ID|object CLASS|monster CLASS|player NAME [FRAMES]", sApproachParse,
+                         sApproachPump};
 const PlayVerb kChoose{"choose", "choose TEXT [FRAMES]", sChooseParse, sChoosePump};
 const PlayVerb kStore{"store", "store", sNoWords, sStorePump};
 const PlayVerb kWaypoints{"waypoints", "waypoints", sNoWords, sWaypointsPump};
@@ -406,7 +573,7 @@ const PlayVerb kGood{"good", "good CODE|first [left|right]", sGoodParse, sGoodPu
 
 void AppRegisterTownPlayVerbs()
 {
-    for (const PlayVerb* verb :
-         {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods, &kParty, &kItemUse, &kGood, &kGold, &kHires})
+    for (const PlayVerb* verb : {&kTouch, &kApproach, &kChoose, &kStore, &kWaypoints, &kGoods, &kParty, &kItemUse,
+                                 &kGood, &kGold, &kHires})
         PlayRegisterVerb(verb);
 }

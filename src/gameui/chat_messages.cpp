@@ -11,6 +11,7 @@
 #include "lang/text_format.h"
 #include "platform/byte_order.h"
 #include "proto/chat_fields.h"
+#include "proto/message_fields.h"
 #include "shell/text_input.h"
 #include "tables/ignore_list.h"
 #include "tables/monsters/monsters.h"
@@ -21,7 +22,7 @@ namespace
 {
 constexpr std::size_t kChatFixed = ProtoFixedSize<ProtoChatHead>();
 constexpr std::uint32_t kSquelched = 4;
-constexpr int kSoundPartyInvite = 16;
+constexpr int kSoundPartyNotice = 16;
 
 void (*sEventEffect)() = nullptr;
 void (*sTextScroll)(const UChar* text, int language, int colour) = nullptr;
@@ -326,44 +327,17 @@ void TextShowGameEventMessage(const std::uint8_t* rec, std::size_t length)
         const RosterEntry* e = RosterFindEntry(value);
         if (e)
             sWidenField(p, 16, RosterGetName(e), 15);
-        switch (sub)
-        {
-        case 1:
-            UnicodeFormatTyped(out, N, sString(10106), {p});
-            break;
-        case 2:
-            UnicodeFormatTyped(out, N, sString(10107), {p});
-            break;
-        case 3:
-            sJoin(out, N, p, sString(4026), nullptr);
-            if (GameUiGetParts().playSound)
-                GameUiGetParts().playSound(kSoundPartyInvite);
-            break;
-        case 4:
-            sJoin(out, N, p, sString(4027), nullptr);
-            break;
-        case 5:
-        case 6:
-        case 7:
-            sJoin(out, N, p, sString(static_cast<std::uint16_t>(4028 + sub - 5)), nullptr);
-            break;
-        case 8:
-            sJoin(out, N, sString(4031), p, nullptr);
-            break;
-        case 9:
-            sJoin(out, N, p, sString(4032), nullptr);
-            break;
-        case 10:
-            UnicodeFormatTyped(out, N, sString(10108), {p});
-            break;
-        case 11:
-            UnicodeFormatTyped(out, N, sString(10109), {p});
-            break;
-        default:
-            break;
-        }
+        const PartyNoticeRow* row = PartyNoticeOf(sub);
+        if (row && row->form == PARTY_NOTICE_FORMATTED)
+            UnicodeFormatTyped(out, N, sString(row->stringId), {p});
+        else if (row && row->form == PARTY_NOTICE_NAME_FIRST)
+            sJoin(out, N, p, sString(row->stringId), nullptr);
+        else if (row)
+            sJoin(out, N, sString(row->stringId), p, nullptr);
+        if (row && row->sound && GameUiGetParts().playSound)
+            GameUiGetParts().playSound(kSoundPartyNotice);
         const CUnit* player = GetPlayerUnit();
-        if (sub != 3 && sub != 4 && player && TestPlayerRelation(player->id, value, kSquelched))
+        if (!(row && row->shownToSquelched) && player && TestPlayerRelation(player->id, value, kSquelched))
             return;
         TextAddBottomMessage(out, colour);
         return;

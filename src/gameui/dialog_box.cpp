@@ -497,6 +497,18 @@ int DialogHitTest(const Dialog* d, int x, int y)
     return -1;
 }
 
+bool DialogEntryCentre(const Dialog* d, int entry, int* x, int* y)
+{
+    if (!d || entry < 0 || entry >= d->entryCount)
+        return false;
+    int c = 0;
+    for (int i = 0; i < entry; ++i)
+        c += d->entries[i].height;
+    *x = d->x + d->width / 2;
+    *y = d->y + c + d->entries[entry].height - 4;
+    return true;
+}
+
 void DialogMoveSelection(Dialog* d, int step)
 {
     if (d->selectableCount < 2 || d->entryCount == 0)

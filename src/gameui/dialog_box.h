@@ -62,4 +62,6 @@ void DialogShutdown();
 
 // The entry under a point, -1 for none.
 int DialogHitTest(const Dialog* dialog, int x, int y);
+// Where a click lands on an entry as the dialog is laid out; false for no such entry.
+bool DialogEntryCentre(const Dialog* dialog, int entry, int* x, int* y);
 void DialogMoveSelection(Dialog* dialog, int step);

@@ -300,6 +300,23 @@ int ListBoxImplementation::HitRow(int px, int py)
     return selection_ = -1;
 }
 
+bool ListBoxImplementation::RowCentre(int row, int* x, int* y)
+{
+    Clamp();
+    int above = 0;
+    for (int i = firstRow_; i < rowCount_ && i < firstRow_ + visibleRows_; ++i)
+    {
+        if (i == row)
+        {
+            *x = x_ + (scrollX_ - 15 - x_) / 2;
+            *y = y_ + 12 + above + lineHeight_ * LineCount(i) / 2;
+            return true;
+        }
+        above += RowHeight(i);
+    }
+    return false;
+}
+
 void ListBoxImplementation::ViewRule()
 {
     if (selection_ < firstRow_)

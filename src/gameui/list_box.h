@@ -46,6 +46,8 @@ class ListBoxImplementation : public UIWidget
     // A row's line as drawn: cut from its end to the list's width.
     std::vector<UChar> ShownLine(int row, int line);
     const UChar* Line(int row, int line) const;
+    // Where a click chooses the row as it was last laid out; false for a row not shown.
+    bool RowCentre(int row, int* x, int* y);
 
   private:
     struct Row

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,9 +47,11 @@ struct GlContextState
     bool glLoaded;
     GlPauseHook pause;
     GlReapplyHook reapply;
+    int pictureLeft, pictureTop; // window points
+    int drawableHeight;
 };
-GlContextState sGl{0,   0, false, {}, false, {},      nullptr, nullptr, {0, 0}, {},    16,      -1,
-                   155, 1, -1,    0,  0,     nullptr, 0,       {},      false,  false, nullptr, nullptr};
+GlContextState sGl{0,  0, false, {},      false, {}, nullptr, nullptr, {0, 0},  {},      16, -1, 155, 1,
+                   -1, 0, 0,     nullptr, 0,     {}, false,   false,   nullptr, nullptr, 0,  0,  0};
 
 constexpr std::uint32_t kWindowCloseMessage = 16;
 constexpr int kEventKindLast = 8;
@@ -100,11 +103,15 @@ void sHideCursor()
         SDL_ShowCursor(SDL_DISABLE);
 }
 
-void sSetViewOriginFromWindow()
+void sPlaceViewport(int drawableWidth, int drawableHeight);
+
+// The size SDL gives the drawable now.
+void sPlaceViewportAsSdlSays()
 {
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(sGl.window, &x, &y);
-    sGl.viewOrigin = {sWrap16(y), sWrap16(x)};
+    int dw = 0, dh = 0;
+    if (sGl.window)
+        SDL_GL_GetDrawableSize(sGl.window, &dw, &dh);
+    sPlaceViewport(dw, dh);
 }
 
 // Window events of our own window: moves keep the view origin, a zoom re-applies the display
@@ -116,7 +123,8 @@ int sWindowEventWatch(void*, SDL_Event* event)
     switch (event->window.event)
     {
     case SDL_WINDOWEVENT_MOVED:
-        sSetViewOriginFromWindow();
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        sPlaceViewportAsSdlSays();
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
         if (sGl.reapply)
@@ -331,10 +339,40 @@ std::int16_t OpenGLMacSwapContext(int resolutionMode, int depth)
     return 0;
 }
 
-void GlContextCentredViewport(int modeWidth, int modeHeight, int screenWidth, int screenHeight, int* x, int* y)
+void GlContextCentredViewport(int drawableWidth, int drawableHeight, int screenWidth, int screenHeight, int* x,
+                              int* y)
 {
-    *x = (modeWidth - screenWidth) / 2;
-    *y = (modeHeight - screenHeight) / 2;
+    *x = std::max(0, (drawableWidth - screenWidth) / 2);
+    *y = std::max(0, (drawableHeight - screenHeight) / 2);
+}
+
+namespace
+{
+// The viewport centred in the drawable the window has now; a full-screen window that did not
+// get the picture's size covers the display and the picture sits centred in it.
+void sPlaceViewport(int dw, int dh)
+{
+    if (!sGl.window)
+        return;
+    int vx = 0, vy = 0;
+    GlContextCentredViewport(dw, dh, sGl.viewport[2], sGl.viewport[3], &vx, &vy);
+    sGl.viewport[0] = vx;
+    sGl.viewport[1] = vy;
+    sGl.drawableHeight = dh;
+    sGl.pictureLeft = vx;
+    sGl.pictureTop = std::max(0, dh - vy - sGl.viewport[3]);
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(sGl.window, &wx, &wy);
+    sGl.viewOrigin = {sWrap16(wy + sGl.pictureTop), sWrap16(wx + sGl.pictureLeft)};
+    if (SDL_GL_GetCurrentContext() == sGl.context && sGl.context)
+        glViewport(sGl.viewport[0], sGl.viewport[1], sGl.viewport[2], sGl.viewport[3]);
+}
+} // namespace
+
+void GlContextPictureOffset(int* left, int* top)
+{
+    *left = sGl.window ? sGl.pictureLeft : 0;
+    *top = sGl.window ? sGl.pictureTop : 0;
 }
 
 bool OpenGLMacOpenWindow(int resolutionMode)
@@ -365,6 +403,18 @@ bool OpenGLMacOpenWindow(int resolutionMode)
     }
     if (sGl.fullScreen && sGl.modePending && SDL_SetWindowDisplayMode(sGl.window, &sGl.pendingMode) != 0)
         LogMessage("OpenGLMacOpenWindow: *** aglSetFullscreen-0 failed. (%s)", SDL_GetError());
+    if (sGl.fullScreen)
+    {
+        // A display without the picture's mode leaves the window its own size: it covers the
+        // display instead, and the picture is centred in it.
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(sGl.window, &dw, &dh);
+        SDL_DisplayMode current{};
+        SDL_GetCurrentDisplayMode(static_cast<int>(sGl.display), &current);
+        if ((dw != current.w || dh != current.h) &&
+            SDL_SetWindowFullscreen(sGl.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            LogMessage("OpenGLMacOpenWindow: the window does not cover the display (%s)", SDL_GetError());
+    }
     if (!sGl.watching)
     {
         SDL_AddEventWatch(sWindowEventWatch, nullptr);
@@ -376,25 +426,15 @@ bool OpenGLMacOpenWindow(int resolutionMode)
     MacPauseForDisplay();
     if (SDL_GL_MakeCurrent(sGl.window, sGl.context) != 0)
         return sOpenFail("OpenGLMacOpenWindow: *** aglSetCurrentContext failed.");
-    if (sGl.fullScreen)
-    {
-        SDL_Rect bounds{0, 0, 0, 0};
-        SDL_GetDisplayBounds(static_cast<int>(sGl.display), &bounds);
-        sGl.viewOrigin = {sWrap16(bounds.y), sWrap16(bounds.x)};
-        const DisplayModeDesc& d = sRecord(resolutionMode);
-        int mw = static_cast<int>((d.sizeWord >> 1) & 0x7FFF), mh = static_cast<int>(d.sizeWord >> 16);
-        int vx = 0, vy = 0;
-        GlContextCentredViewport(mw, mh, sw, sh, &vx, &vy);
-        sGl.viewport[0] = vx;
-        sGl.viewport[1] = vy;
-    }
-    else
-    {
-        sSetViewOriginFromWindow();
-        sGl.viewport[0] = sGl.viewport[1] = 0;
-    }
     sGl.viewport[2] = sw;
     sGl.viewport[3] = sh;
+    // The viewport a new context starts with is the drawable as it really is: a window a
+    // display cannot resize (no mode, no window manager) keeps its size whatever SDL reports.
+    GLint initial[4] = {0, 0, sw, sh};
+    glGetIntegerv(GL_VIEWPORT, initial);
+    sPlaceViewport(initial[2], initial[3]);
+    LogMessage("The picture of %dx%d in a drawable of %dx%d at %d,%d", sw, sh, initial[2], initial[3],
+               sGl.pictureLeft, sGl.pictureTop);
     glViewport(sGl.viewport[0], sGl.viewport[1], sw, sh);
     // SDL hands us one context for the display; whichever renderer answers is the one we use.
     const GLubyte* renderer = glGetString(GL_RENDERER);

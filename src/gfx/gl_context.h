@@ -72,5 +72,9 @@ struct GlContextInfo
     int viewport[4];
 };
 GlContextInfo GlContextGetInfo();
-// The full-screen viewport origin for a screen on a display mode: the picture centred.
-void GlContextCentredViewport(int modeWidth, int modeHeight, int screenWidth, int screenHeight, int* x, int* y);
+// The viewport origin of a screen centred in a drawable of the given size (never below 0).
+void GlContextCentredViewport(int drawableWidth, int drawableHeight, int screenWidth, int screenHeight, int* x,
+                              int* y);
+// Where the picture's top-left corner lies in the window, in window points: what a mouse point
+// of the window loses to become a point of the picture (0, 0 without a window).
+void GlContextPictureOffset(int* left, int* top);

@@ -69,6 +69,60 @@ enum ItemAction : std::uint8_t
 inline constexpr std::uint8_t PLAYER_EVENT_NO_SUCH_PLAYER = 4;
 inline constexpr std::uint8_t PLAYER_EVENT_PARTY = 7;
 inline constexpr std::uint8_t PLAYER_EVENT_WHISPER_REFUSED = 13;
+// The party notices (event 7): the code at byte 7 says what happened, the byte at 2 is the
+// colour the server sends with it; the client shows the code's string, the acting player's
+// name before it, after it, or put into it. One table for both ends.
+enum PartyNotice : std::uint8_t
+{
+    PARTY_NOTICE_LOOT_ON_HIS = 1,
+    PARTY_NOTICE_LOOT_ON_HERS = 2, // a player of class 0, 1 or 6
+    PARTY_NOTICE_HOSTILE = 3,
+    PARTY_NOTICE_PEACE = 4,
+    PARTY_NOTICE_INVITED = 5,
+    PARTY_NOTICE_INVITE_CANCELLED = 6,
+    PARTY_NOTICE_MEMBER_JOINED = 7,
+    PARTY_NOTICE_JOINED = 8, // the player joined the named player's party
+    PARTY_NOTICE_LEFT = 9,
+    PARTY_NOTICE_LOOT_OFF_HIS = 10,
+    PARTY_NOTICE_LOOT_OFF_HERS = 11,
+};
+enum PartyNoticeForm : std::uint8_t
+{
+    PARTY_NOTICE_FORMATTED, // the string formats the name
+    PARTY_NOTICE_NAME_FIRST,
+    PARTY_NOTICE_NAME_LAST,
+};
+struct PartyNoticeRow
+{
+    std::uint8_t code;
+    std::uint16_t stringId;
+    PartyNoticeForm form;
+    std::uint8_t colour;
+    bool shownToSquelched; // hostility is told even to a player who ignores the other
+    bool sound;
+};
+inline constexpr PartyNoticeRow PARTY_NOTICES[] = {
+    {PARTY_NOTICE_LOOT_ON_HIS, 10106, PARTY_NOTICE_FORMATTED, 4, false, false},
+    {PARTY_NOTICE_LOOT_ON_HERS, 10107, PARTY_NOTICE_FORMATTED, 4, false, false},
+    {PARTY_NOTICE_HOSTILE, 4026, PARTY_NOTICE_NAME_FIRST, 8, true, true},
+    {PARTY_NOTICE_PEACE, 4027, PARTY_NOTICE_NAME_FIRST, 0, true, false},
+    {PARTY_NOTICE_INVITED, 4028, PARTY_NOTICE_NAME_FIRST, 2, false, false},
+    {PARTY_NOTICE_INVITE_CANCELLED, 4029, PARTY_NOTICE_NAME_FIRST, 9, false, false},
+    {PARTY_NOTICE_MEMBER_JOINED, 4030, PARTY_NOTICE_NAME_FIRST, 2, false, false},
+    {PARTY_NOTICE_JOINED, 4031, PARTY_NOTICE_NAME_LAST, 2, false, false},
+    {PARTY_NOTICE_LEFT, 4032, PARTY_NOTICE_NAME_FIRST, 9, false, false},
+    {PARTY_NOTICE_LOOT_OFF_HIS, 10108, PARTY_NOTICE_FORMATTED, 9, false, false},
+    {PARTY_NOTICE_LOOT_OFF_HERS, 10109, PARTY_NOTICE_FORMATTED, 9, false, false},
+};
+// The row of a code; null for a code no notice has.
+constexpr const PartyNoticeRow* PartyNoticeOf(std::uint8_t code)
+{
+    for (const PartyNoticeRow& r : PARTY_NOTICES)
+        if (r.code == code)
+            return &r;
+    return nullptr;
+}
+
 inline constexpr std::uint8_t PLAYER_EVENT_REFUSED = 14;
 inline constexpr std::uint8_t PLAYER_EVENT_HOSTILE_TOO_SOON = 16;
 // Player events of a refused trade request or move.

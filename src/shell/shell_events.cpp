@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "gfx/gl_context.h"
 #include "platform/dsound.h"
 #include "platform/win32/edit_control.h"
 #include "platform/keyboard.h"
@@ -74,7 +75,18 @@ int sShellKeyCommand(const SDL_KeyboardEvent& key)
     }
 }
 
-bool sInject(const SDL_Event& e) { return EmuInjectPlatformEvent(&e) != FALSE; }
+// A mouse point of the window becomes a point of the picture, wherever the picture sits in it.
+bool sInject(const SDL_Event& event)
+{
+    SDL_Event e = event;
+    int left = 0, top = 0;
+    GlContextPictureOffset(&left, &top);
+    if (e.type == SDL_MOUSEMOTION)
+        e.motion.x -= left, e.motion.y -= top;
+    else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+        e.button.x -= left, e.button.y -= top;
+    return EmuInjectPlatformEvent(&e) != FALSE;
+}
 
 void sVideoDriverActive(bool active)
 {

@@ -148,7 +148,7 @@ const std::vector<std::string> kMoves = {
     // and Shift-clicked back to the belt
     At(633, 417, " left shift"),
     // the stash opened (its grid at 95, 142) and the identify scroll put into its cell 2, 1
-    "touch object 267 750\nwait 5\n" + At(575, 359) + At(167, 185),
+    "approach object 267 1500\ntouch object 267 750\nwait 5\n" + At(575, 359) + At(167, 185),
 };
 
 class ItemMovesJoin : public PlayJoinTest

@@ -37,14 +37,15 @@ TEST_F(StoreJoin, APurchaseASaleAndARepairThroughTheStorePanelLeaveTheClientAsTh
     NewTester("--gold 5000");
     hostExtra_ = "--test-commands";
     const ToolRun run = PlayBesideOwner(
-        "store.play", "screen play\nwait 50\nkey Return\nwait 2\ntype #worn 50\nwait 2\nkey Return\nwait 20\n"
-                      "touch monster 154 1000\nchoose Trade\nwait 40\ngold\ngood wnd right\nwait 40\ngold\n"
-                      "inventory\nclick 271 453\nwait 5\nclick 648 192\ndialog 50\nchoose Yes\nwait 40\ngold\n"
-                      "inventory\ntooltip 473 191\nclick 323 453\nwait 5\nclick 473 191\ndialog 50\nchoose Yes\n"
-                      "wait 40\ngold\ntooltip 473 191\nleave\nquit\n");
+        "store.play",
+        "screen play\nwait 50\nkey Return\nwait 2\ntype #worn 50\nwait 2\nkey Return\nwait 20\n"
+        "approach monster 154 1500\ntouch monster 154 1000\nchoose Trade\nwait 40\ngold\ngood wnd right\nwait 40\ngold\n"
+        "inventory\nclick 271 453\nwait 5\nclick 648 192\ndialog 50\nchoose Yes\nwait 40\ngold\n"
+        "inventory\ntooltip 473 191\nclick 323 453\nwait 5\nclick 473 191\ndialog 50\nchoose Yes\n"
+        "wait 40\ngold\ntooltip 473 191\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;
-    EXPECT_NE(out.find("\ntouch 1 npcmenu\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\ntouch 1 npcmenu at "), std::string::npos) << out;
     const std::vector<long> gold = Values(out, "gold ");
     ASSERT_EQ(gold.size(), 4u) << out;
     EXPECT_EQ(gold[0], 5000) << out;
@@ -54,7 +55,7 @@ TEST_F(StoreJoin, APurchaseASaleAndARepairThroughTheStorePanelLeaveTheClientAsTh
     const std::size_t bought = out.find("\ngood clicked ");
     ASSERT_NE(bought, std::string::npos) << out;
     EXPECT_NE(out.find(" wnd 0 0 ", bought), std::string::npos) << "the wand in the inventory\n" << out;
-    EXPECT_EQ(out.find(" buc ", out.find("\nchoose Yes\n")), std::string::npos) << "the buckler gone\n" << out;
+    EXPECT_EQ(out.find(" buc ", out.find("\nchoose Yes at ")), std::string::npos) << "the buckler gone\n" << out;
     const std::size_t worn = out.find("\nline 0 Durability: 10 of 20\n");
     ASSERT_NE(worn, std::string::npos) << out;
     EXPECT_NE(out.find("\nline 0 Durability: 20 of 20\n", worn), std::string::npos) << "the sword mended\n" << out;
@@ -78,15 +79,15 @@ namespace
 TEST_F(StoreJoin, AnIdentifyThroughTheCaptivesMenuLeavesTheClientAsTheHostHasIt)
 {
     NewTester("--gold 5000 --carry rin/quality=magic/unid");
-    const ToolRun run =
-        PlayBesideOwner("identify.play", "screen play\nwait 50\nkey i\nwait 5\ntooltip 691 359\nkey i\n"
-                                         "wait 5\ntouch monster 265 1000\ndialog 50\nchoose Identify\n"
-                                         "wait 60\ngold\ndialog 50\nchoose Cancel\nwait 5\nkey i\nwait 5\n"
-                                         "tooltip 691 359\nleave\nquit\n");
+    const ToolRun run = PlayBesideOwner(
+        "identify.play", "screen play\nwait 50\nkey i\nwait 5\ntooltip 691 359\nkey i\n"
+                         "wait 5\napproach monster 265 1500\ntouch monster 265 1000\ndialog 50\nchoose Identify\n"
+                         "wait 60\ngold\ndialog 50\nchoose Cancel\nwait 5\nkey i\nwait 5\n"
+                         "tooltip 691 359\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;
-    EXPECT_NE(out.find(" npcmenu\ndialog entry 0 Captive\n"), std::string::npos) << out;
-    const std::size_t asked = out.find("\nchoose Identify items: 100\n");
+    EXPECT_NE(out.find("\ndialog entry 0 Captive\n"), std::string::npos) << out;
+    const std::size_t asked = out.find("\nchoose Identify items: 100 at ");
     ASSERT_NE(asked, std::string::npos) << "the entry names the price of one item\n" << out;
     const std::size_t before = out.find("\nline ");
     ASSERT_NE(before, std::string::npos) << out;
@@ -117,7 +118,7 @@ TEST_F(StoreJoin, TheHireListShowsTheHostsOffersAndTheOneChosenIsTheCharactersHi
     NewTester("--level 8 --gold 5000");
     const ToolRun run = PlayBesideOwner(
         "hire.play",
-        "screen play\nwait 50\ntouch monster 150 1000\ndialog 50\nhires 1000\nchoose Hire\nhires 100\n"
+        "screen play\nwait 50\napproach monster 150 1500\ntouch monster 150 1000\ndialog 50\nhires 1000\nchoose Hire\nhires 100\n"
         "choose Level\nwait 60\ngold\nunits monster\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;

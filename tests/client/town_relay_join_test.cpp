@@ -108,16 +108,16 @@ TEST_F(TownRelayJoin, HostileTownMessagesWhileThePanelsAreUsedNeitherStopNorSwel
     std::thread line;
     ASSERT_TRUE(RelayStart(&sRelay, 76, port_, sTownPacket, &line));
     sRelay.inject = true;
-    // Clicks about the store, the inventory and the party screen: none of them can fail.
+    // Clicks about the inventory, the character panel and the party screen, each opened by its
+    // key: none of them can fail.
     std::string pokes;
     for (int i = 0; i < 12; ++i)
         pokes += "click " + std::to_string(60 + 53 * i) + " " + std::to_string(120 + 31 * i) + "\nwait 3\n";
-    std::ofstream(dir_.file("town.play"))
-        << "screen play\nwait 250\nframestats 25\ntouch monster 154 750\nwait 10\n" + pokes +
-               "key Escape\nwait 5\nkey Escape\nwait 5\nkey P\nwait 5\n" + pokes +
-               "key Escape\nwait 5\ntouch monster 148 750\nwait 10\n" + pokes +
-               "key Escape\nwait 5\nkey Escape\nkey P\n" + pokes +
-               "key Escape\nwait 50\nframestats 25\nleave\nquit\n";
+    std::ofstream(dir_.file("town.play")) << "screen play\nwait 250\nframestats 25\nkey I\nwait 10\n" + pokes +
+                                                 "key Escape\nwait 5\nkey Escape\nwait 5\nkey P\nwait 5\n" +
+                                                 pokes + "key Escape\nwait 5\nkey A\nwait 10\n" + pokes +
+                                                 "key Escape\nwait 5\nkey Escape\nkey P\n" + pokes +
+                                                 "key Escape\nwait 50\nframestats 25\nleave\nquit\n";
     const auto began = std::chrono::steady_clock::now();
     const ToolRun run = RunMxtool(dir_, "play " + dir_.file("town.play") +
                                             " --seconds 150 --null-renderer -- client -gametype 9 -s 127.0.0.1:" +

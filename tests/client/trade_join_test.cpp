@@ -65,7 +65,7 @@ TEST_F(TradeJoin, AScrollPutIntoTheOfferAndAcceptedEndsUpWithTheBotInBothSaves)
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_EQ(bots.size(), 2u);
     const std::string& out = run.out;
-    ASSERT_NE(out.find("\nchoose Accept\n"), std::string::npos) << out;
+    ASSERT_NE(out.find("\nchoose Accept at "), std::string::npos) << out;
     EXPECT_NE(out.find("\ngrid trade-mine 10 4 95 320 29 29\n"), std::string::npos) << out;
     const unsigned long scroll = IdAfter(out, "\nshown trade-mine 0 0 isc ");
     ASSERT_NE(scroll, 0u) << "the scroll shown in the own offer\n" << out;

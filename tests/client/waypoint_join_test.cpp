@@ -27,12 +27,13 @@ TEST_F(WaypointJoin, TheHeroWalksToTheTownsWaypointAndItsPanelOpens)
         bot.join();
         FAIL() << "the bot did not join";
     }
-    const ToolRun run = PlayJoined("waypoint.play",
-                                   "screen play\nwait 50\nwhere\ntouch object 119 1500\nwaypoints\nleave\nquit\n");
+    const ToolRun run = PlayJoined(
+        "waypoint.play",
+        "screen play\nwait 50\nwhere\napproach object 119 1500\ntouch object 119 1500\nwaypoints\nleave\nquit\n");
     bot.join();
     StopHost();
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find(" waypoints\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" waypoints at "), std::string::npos) << run.out;
     // A new character knows its town's waypoint only, and stands at it.
     EXPECT_NE(run.out.find("\nwaypoint 0 1 here "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nwaypoint 1 3 inactive "), std::string::npos) << run.out;
@@ -58,8 +59,9 @@ TEST_F(WaypointJoin, AKnownWaypointChosenInThePanelTakesTheHeroToItsLevel)
     std::vector<BotResult> bots;
     std::thread bot;
     ASSERT_TRUE(StartOwnerBot(bot, bots)) << "the bot did not join";
-    const ToolRun run = PlayJoined("travel.play", "screen play\nwait 50\ntouch object 119 1500\nwaypoints\n"
-                                                  "choose Thornwood 500\nlevel 3 1500\nwhere\nleave\nquit\n");
+    const ToolRun run = PlayJoined(
+        "travel.play", "screen play\nwait 50\napproach object 119 1500\ntouch object 119 1500\nwaypoints\n"
+                       "choose Thornwood 500\nlevel 3 1500\nwhere\nleave\nquit\n");
     bot.join();
     StopHost();
     ASSERT_EQ(run.status, 0) << run.out << run.err;

@@ -12,6 +12,7 @@
 #include "client/units/select_rules.h"
 #include "gameui/chat_messages.h"
 #include "gameui/color_codes.h"
+#include "proto/message_fields.h"
 #include "gameui/gameui_fixture.h"
 #include "gameui/message_lines.h"
 #include "gameui/user_folders.h"
@@ -359,12 +360,19 @@ TEST_F(GameEventNotices, EachEvent)
         {sEvent(6, 2, 11, "Alia"), "Alia was slain by a trap", nullptr},
         {sEvent(6, 1, 0xFFFFFF, "Alia"), "Alia has died.", nullptr},
         {sEvent(6, 9, 0, "Alia"), "Alia has died.", nullptr},
-        {sEvent(7, 3, 2), nullptr, "Bram invites you to a party."},
-        {sEvent(7, 5, 2), nullptr, "Bram joined your party."},
-        {sEvent(7, 8, 2), nullptr, "You are now hostile to Bram"},
-        {sEvent(7, 1, 2), nullptr, "Bram no longer ignores you."},
-        {sEvent(7, 11, 2), nullptr, "Bram no longer lets you take loot."},
-        {sEvent(7, 5, 99), nullptr, " joined your party."},
+        // The codes the server sends, by what happened.
+        {sEvent(7, PARTY_NOTICE_LOOT_ON_HIS, 2), nullptr, "Bram lets you take his loot."},
+        {sEvent(7, PARTY_NOTICE_LOOT_ON_HERS, 2), nullptr, "Bram lets you take her loot."},
+        {sEvent(7, PARTY_NOTICE_HOSTILE, 2), nullptr, "Bram is now hostile to you."},
+        {sEvent(7, PARTY_NOTICE_PEACE, 2), nullptr, "Bram is no longer hostile to you."},
+        {sEvent(7, PARTY_NOTICE_INVITED, 2), nullptr, "Bram invites you to a party."},
+        {sEvent(7, PARTY_NOTICE_INVITE_CANCELLED, 2), nullptr, "Bram took back the invitation."},
+        {sEvent(7, PARTY_NOTICE_MEMBER_JOINED, 2), nullptr, "Bram joined your party."},
+        {sEvent(7, PARTY_NOTICE_JOINED, 2), nullptr, "You joined the party of Bram"},
+        {sEvent(7, PARTY_NOTICE_LEFT, 2), nullptr, "Bram left your party."},
+        {sEvent(7, PARTY_NOTICE_LOOT_OFF_HIS, 2), nullptr, "Bram no longer lets you take his loot."},
+        {sEvent(7, PARTY_NOTICE_LOOT_OFF_HERS, 2), nullptr, "Bram no longer lets you take her loot."},
+        {sEvent(7, PARTY_NOTICE_INVITED, 99), nullptr, " invites you to a party."},
         {sEvent(7, 40, 2), nullptr, ""},
         {sEvent(8, 0, 0, "Alia"), "Alia is busy.", nullptr},
         {sEvent(9), "Please wait before trading again.", nullptr},
@@ -429,7 +437,7 @@ TEST_F(GameEventNotices, LocalPlayersOwnJoinShowsNoLine)
     SetPlayerUnit(nullptr);
 }
 
-TEST_F(GameEventNotices, SquelchedPlayersNoticesExceptInvitesAndTrades)
+TEST_F(GameEventNotices, SquelchedPlayersNoticesExceptHostility)
 {
     RosterAddPlayer(1, 0, "Me", 1, ROSTER_NO_PARTY, 0, 0, 0, "", "");
     RosterAddPlayer(2, 0, "Bram", 1, ROSTER_NO_PARTY, 0, 0, 0, "", "");
@@ -442,7 +450,8 @@ TEST_F(GameEventNotices, SquelchedPlayersNoticesExceptInvitesAndTrades)
         TextFreeAllMessages();
         auto r = sEvent(7, static_cast<std::uint8_t>(sub), 2);
         TextOnGameEventMessage(r.data(), static_cast<int>(r.size()));
-        EXPECT_EQ(TextBottomCount(), sub == 3 || sub == 4 ? 1 : 0) << "sub-type " << sub;
+        const bool hostility = sub == PARTY_NOTICE_HOSTILE || sub == PARTY_NOTICE_PEACE;
+        EXPECT_EQ(TextBottomCount(), hostility ? 1 : 0) << "sub-type " << sub;
     }
     SetPlayerUnit(nullptr);
 }

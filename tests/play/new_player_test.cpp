@@ -274,3 +274,86 @@ TEST_F(NewPlayer, OneEscapeClosesTheNpcMenuOnly)
     EXPECT_GT(menu, closed);
 }
 } // namespace
+
+namespace
+{
+// The share of the region's pixels that are of the boxes' red frame: the town holds no such red.
+double sFrameRed(const Picture& p, Region r)
+{
+    int red = 0;
+    for (int y = std::max(0, r.top); y < std::min(p.height, r.top + r.height); ++y)
+        for (int x = std::max(0, r.left); x < std::min(p.width, r.left + r.width); ++x)
+        {
+            const std::uint8_t* px = &p.rgb[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 3];
+            red += px[0] > 150 && px[1] < 90 && px[2] < 90;
+        }
+    return double(red) / double(std::max(1, r.width * r.height));
+}
+
+std::vector<int> sNumbers(const std::string& line, std::size_t skipWords)
+{
+    std::istringstream in(line);
+    std::string word;
+    for (std::size_t i = 0; i < skipWords; ++i)
+        in >> word;
+    std::vector<int> out;
+    for (int n; in >> n;)
+        out.push_back(n);
+    return out;
+}
+
+// The town's people by clicks: the caravaneer's menu gains Hire once the server offers
+// hirelings; the merchant's menu is drawn over her head (not in a corner), a ware is bought and
+// a scroll sold for gold, and the captive identifies the ring for its price.
+TEST_F(NewPlayer, TheTownsPeopleAnswerClicksThroughTheirDrawnMenus)
+{
+    std::filesystem::create_directories(dir_.file("data") + "/morvex2/Save");
+    const std::string hand = dir_.file("data") + "/morvex2/Save/Hand.vrs";
+    ASSERT_EQ(
+        RunMxtool(dir_, "char new --gold 5000 --carry rin/quality=magic/unid Hand war '" + hand + "'").status, 0);
+    // The caravaneer: Hire once the offers came, and the hire list's rows.
+    const ToolRun hire = Play("town_hire_by_hand.play");
+    ASSERT_EQ(hire.status, 0) << hire.err << hire.out;
+    EXPECT_NE(hire.out.find("\ndialog entry 2 Hire\n"), std::string::npos) << hire.out;
+    const std::vector<std::string> hires = LinesStarting(hire.out, "hires ");
+    ASSERT_EQ(hires.size(), 2u) << hire.out;
+    EXPECT_GT(std::atoi(hires[1].c_str() + 6), 0) << "the hire list shows the offers";
+    EXPECT_FALSE(LinesStarting(hire.out, "choose Hire at ").empty()) << hire.out;
+
+    const ToolRun run = Play("town_by_hand.play");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+    // The merchant's menu: centred over where she was clicked, above her, and drawn there.
+    const std::vector<std::string> touched = LinesStarting(run.out, "touch 6 npcmenu at ");
+    ASSERT_EQ(touched.size(), 1u) << run.out;
+    const std::vector<int> at = sNumbers(touched[0], 4);
+    const std::size_t menuAt = run.out.find("\ndialog entry 0 Smith\n");
+    ASSERT_NE(menuAt, std::string::npos) << run.out;
+    const std::size_t boxAt = run.out.rfind("\ndialog box ", menuAt);
+    ASSERT_NE(boxAt, std::string::npos);
+    const std::vector<int> box = sNumbers(run.out.substr(boxAt + 1, run.out.find('\n', boxAt + 1) - boxAt - 1), 2);
+    ASSERT_EQ(at.size(), 2u);
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_LT(std::abs(box[0] + box[2] / 2 - at[0]), 40) << touched[0];
+    EXPECT_LT(box[1] + box[3], at[1]) << "the menu stands above the merchant";
+    const Picture menu = Shot("npcmenu");
+    ASSERT_EQ(menu.width, 800);
+    // Its red frame is drawn there, and none in the top-right corner.
+    EXPECT_GT(sFrameRed(menu, Region{box[0] - 6, box[1] - 6, box[2] + 12, box[3] + 12}), 0.05)
+        << "the box is drawn there";
+    EXPECT_LT(sFrameRed(menu, Region{800 - box[2] - 12, 0, box[2] + 12, box[3] + 12}), 0.01)
+        << "nothing in the top-right corner";
+
+    // Gold: 5000, less the ware, more for the scroll, less the identify.
+    const std::vector<std::string> gold = LinesStarting(run.out, "gold ");
+    ASSERT_EQ(gold.size(), 3u) << run.out;
+    const int bought = std::atoi(gold[0].c_str() + 5), sold = std::atoi(gold[1].c_str() + 5),
+              identified = std::atoi(gold[2].c_str() + 5);
+    EXPECT_LT(bought, 5000);
+    EXPECT_GT(sold, bought);
+    EXPECT_LT(identified, sold);
+    EXPECT_FALSE(LinesStarting(run.out, "choose Identify items").empty()) << run.out;
+    for (const char* name : {"town", "npcmenu"})
+        EXPECT_GT(PictureColours(Shot(name)), 16) << name;
+}
+} // namespace

@@ -1,6 +1,7 @@
 // Refused clicks send nothing; only the skill refusals speak.
 #include "client/game/player_actions.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "client/core/senders.h"
@@ -9,6 +10,7 @@
 #include "client/game/select.h"
 #include "client/units/client_items.h"
 #include "client/units/client_effects.h"
+#include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/select_rules.h"
 #include "client/units/unit_data.h"
@@ -20,6 +22,7 @@
 #include "platform/clock.h"
 #include "proto/client_commands.h"
 #include "proto/command_fields.h"
+#include "tables/monsters/monsters.h"
 #include "tables/skills.h"
 
 namespace
@@ -65,8 +68,37 @@ bool sSrvDo19(const CSkill* s)
 }
 
 std::int32_t sDistance(const CUnit* a, const CUnit* b) { return sOctagonal(b->x - a->x, b->y - a->y); }
+// The larger of the two axes' distances, as a townsman's reach counts.
+std::int32_t sReach(const CUnit* a, const CUnit* b)
+{
+    return std::max(std::abs(b->x - a->x), std::abs(b->y - a->y));
+}
 bool sInMelee(const CUnit* a, const CUnit* b) { return std::abs(b->x - a->x) <= 1 && std::abs(b->y - a->y) <= 1; }
 bool sInTown(const CUnit* u) { return u->room && DungeonIsTownRoom(u->room); }
+
+std::uint32_t sMonsterFlags(const CUnit* u)
+{
+    const std::int32_t cls = static_cast<std::int32_t>(u->classId);
+    const MonStatsRecord* row = cls < DataTblsGetMonStatsCount() ? DataTblsGetMonStatsRecord(cls) : nullptr;
+    return row ? row->dwFlags : 0;
+}
+bool sInteracts(const CUnit* u) { return sMonsterFlags(u) & MONSTATS_FLAG_INTERACT; }
+
+// A townsman on his rounds stops where he stands, so that the player can walk up to him.
+void sStopTownsman(CUnit* npc)
+{
+    constexpr std::uint32_t kBoth = MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTERACT;
+    if ((sMonsterFlags(npc) & kBoth) != kBoth)
+        return;
+    if (CPlayerPath* path = CUnitGetPath(npc))
+        path->active = false;
+    MsgSendFields(ProtoCmdUnitMove{npc->type, npc->id, static_cast<std::uint32_t>(npc->x),
+                                   static_cast<std::uint32_t>(npc->y)},
+                  CCMD_UNIT_MOVE_REQUEST);
+    if (CMonsterData* data = CMonsterGetData(npc))
+        data->flags |= 1;
+    SetUnitMode(npc, 1);
+}
 
 // Queued behind the walk just requested; it runs once the player has stopped moving.
 void sPend(CUnit* player, std::uint32_t command, std::uint32_t type, std::uint32_t id)
@@ -226,8 +258,12 @@ void PlayerInteractUnit(ActionRecord& r, std::uint32_t type, std::uint32_t id)
         d <= 5 ? direct() : approach();
         break;
     case CUNIT_MONSTER:
-        d <= 5 ? direct() : approach();
+    {
+        const std::int32_t reach = sInteracts(target) ? 2 : 5;
+        sStopTownsman(target);
+        sReach(r.player, target) > reach ? approach() : direct();
         break;
+    }
     case CUNIT_OBJECT:
     case CUNIT_ITEM:
         if (repeat)
@@ -336,8 +372,11 @@ void PlayerAct(ActionRecord& r)
         }
         if (t->type != CUNIT_MONSTER)
             return PlayerInteractUnit(r, t->type, t->id);
-        if (r.flags & ACTION_PRESS)
-            RequestUnitMode(r.unitCommand, player, 1, t->id);
+        if (!(r.flags & ACTION_PRESS))
+            return;
+        if (sInteracts(t))
+            return PlayerInteractUnit(r, t->type, t->id);
+        RequestUnitMode(r.unitCommand, player, 1, t->id);
         return;
     }
     if (still || (right && range != 1))
@@ -484,6 +523,9 @@ bool PlayerNeedsApproach(CUnit* player, CUnit* target, std::uint32_t command)
     }
     if (target->type == CUNIT_OBJECT)
         return sDistance(player, target) > 4;
+    // A townsman is talked to from the reach the click asked for: a walk up to him ends there.
+    if (command == REQUEST_INTERACT && target->type == CUNIT_MONSTER && sInteracts(target))
+        return sReach(player, target) > 2;
     return !sInMelee(player, target);
 }
 

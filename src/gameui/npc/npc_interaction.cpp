@@ -173,6 +173,7 @@ void sKeep(std::uint32_t cls, int n)
 bool sQuestFlag(unsigned quest, unsigned flag) { return s.quests && QuestRecordTestFlag(s.quests, quest, flag); }
 
 int sRunEntry(int index);
+void sBuildDialog(CUnit* npc);
 template <int I>
 int sEntry()
 {
@@ -314,11 +315,11 @@ void NpcDialogPosition(int* x, int* y)
     GameView* view = GameGetView();
     if (!npc || !view)
         return;
-    std::int32_t sx = 0, sy = 0, ox = 0, oy = 0;
+    // The unit's place on the screen, the view's origin already taken off.
+    std::int32_t sx = 0, sy = 0;
     GfxUnitScreenPosition(view, npc, &sx, &sy);
-    ViewGetOrigin(view, &ox, &oy);
-    *x = sx - ox;
-    *y = std::max(20, sy - 150 - oy);
+    *x = sx;
+    *y = std::max(20, sy - 150);
 }
 
 void NpcOnGameQuestFlags(const std::uint8_t* image)
@@ -445,8 +446,19 @@ void NpcOnHireInfo(const std::uint8_t* m, int length)
         if (!e.inUse)
         {
             e = {f.nameId, f.seed, 1};
-            return;
+            break;
         }
+    // A hireling seller whose menu lacks hire (before the level or the quest that brings it)
+    // offers it once the server offers hirelings: the open menu gets the entry.
+    CUnit* npc = NpcGetActiveUnit();
+    if (!npc || !s.menu || !sIn(kHirelingClasses, npc->classId) || npc->classId == 367)
+        return;
+    NpcMenuRecord* r = NpcMenuGetRecord(npc->classId);
+    if (r->npcClass != npc->classId || r->count >= NPC_MENU_ENTRIES ||
+        std::any_of(r->entries, r->entries + r->count, [](const E& e) { return e.action == NpcAction::Hire; }))
+        return;
+    r->entries[r->count++] = kHireE;
+    sBuildDialog(npc);
 }
 
 void NpcClearHireList()
@@ -500,6 +512,13 @@ void NpcMenuBuild()
         return NpcMenuEnd();
     if (sIn(kHirelingClasses, npc->classId) && npc->classId != 367)
         NpcSend(ProtoCmdNpcMenuAction{3, npc->id, GetPlayerUnit() ? GetPlayerUnit()->id : 0xFFFFFFFFu});
+    sBuildDialog(npc);
+}
+
+namespace
+{
+void sBuildDialog(CUnit* npc)
+{
     int x = 0, y = 0;
     NpcDialogPosition(&x, &y);
     Dialog* d = NpcOpenDialog(&s.menu, x, y, sMenuCloseAndEnd, sOutsideEndsTalk);
@@ -571,8 +590,6 @@ void NpcMenuBuild()
     sAddLine(d, UiString(kClose), false, sMenuCloseAndEndEntry);
 }
 
-namespace
-{
 int sRunEntry(int index)
 {
     if (index < 0 || index >= s.builtCount)

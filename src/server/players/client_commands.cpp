@@ -402,6 +402,8 @@ int sRunning(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size, bool sta
 int sStartRunning(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n) { return sRunning(g, u, p, n, true); }
 int sStopRunning(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n) { return sRunning(g, u, p, n, false); }
 
+bool sIsTownsman(Unit* monster);
+
 int sUnitMoveRequest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
     ProtoCmdUnitMove m;
@@ -411,10 +413,12 @@ int sUnitMoveRequest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int s
         return CCMD_OUT_OF_RANGE;
     Unit* unit = SUnitFindUnit(game, m.unitType, m.unitId);
     if (!unit || unit->unitType != UNIT_MONSTER ||
-        sAxis(player, UnitsGetX(unit), UnitsGetY(unit)) > CCMD_TARGET_RANGE)
+        sAxis(player, UnitsGetX(unit), UnitsGetY(unit)) > CCMD_TARGET_RANGE || !sIsTownsman(unit))
         return CCMD_NOT_FOUND;
-    // Sending an NPC somewhere needs the monster AI; until it is on the server the NPC stays.
-    return CCMD_NOT_FOUND;
+    // The player walks up to a townsman: he stops where he stands until the talk starts.
+    if (PlrMsgGetNpcHooks().stopForTalk)
+        PlrMsgGetNpcHooks().stopForTalk(game, unit);
+    return CCMD_DONE;
 }
 
 void sJumpEnd(SGAMEDATA*, Unit* unit, std::uint32_t, std::uint32_t, std::uint32_t)

@@ -11,6 +11,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "proto/command_fields.h"
+#include "proto/message_fields.h"
 #include "server/arena.h"
 #include "server/clients.h"
 #include "server/game_table.h"
@@ -24,10 +25,14 @@
 
 namespace
 {
-// Notice codes of event 7.
-constexpr std::uint8_t kNoticeLootOn = 1, kNoticeLootOnClassic = 2, kNoticeHostile = 3, kNoticePeace = 4,
-                       kNoticeInvited = 5, kNoticeInviteCancelled = 6, kNoticeMemberJoined = 7, kNoticeJoined = 8,
-                       kNoticeLeft = 9, kNoticeLootOff = 10, kNoticeLootOffClassic = 11;
+// Notice codes of event 7, as the client's table reads them.
+constexpr std::uint8_t kNoticeLootOn = PARTY_NOTICE_LOOT_ON_HIS, kNoticeLootOnClassic = PARTY_NOTICE_LOOT_ON_HERS,
+                       kNoticeHostile = PARTY_NOTICE_HOSTILE, kNoticePeace = PARTY_NOTICE_PEACE,
+                       kNoticeInvited = PARTY_NOTICE_INVITED,
+                       kNoticeInviteCancelled = PARTY_NOTICE_INVITE_CANCELLED,
+                       kNoticeMemberJoined = PARTY_NOTICE_MEMBER_JOINED, kNoticeJoined = PARTY_NOTICE_JOINED,
+                       kNoticeLeft = PARTY_NOTICE_LEFT, kNoticeLootOff = PARTY_NOTICE_LOOT_OFF_HIS,
+                       kNoticeLootOffClassic = PARTY_NOTICE_LOOT_OFF_HERS;
 
 std::int32_t sBaseLevel(Unit* u) { return u->stats ? StatsGetUnitBaseStat(u, kStatLevel, 0) : 0; }
 std::int32_t sLevel(Unit* u) { return u->stats ? StatsGetUnitStat(u, kStatLevel, 0) : 0; }
@@ -336,27 +341,8 @@ void PartyScreenRefreshStates(SGAMEDATA* game, Unit* player)
 
 std::uint8_t PartyScreenNoticeSubCode(std::uint8_t code)
 {
-    switch (code)
-    {
-    case 1:
-    case 2:
-        return 4;
-    case 3:
-        return 8;
-    case 4:
-        return 0;
-    case 5:
-    case 7:
-    case 8:
-        return 2;
-    case 6:
-    case 9:
-    case 10:
-    case 11:
-        return 9;
-    default:
-        return 3;
-    }
+    const PartyNoticeRow* row = PartyNoticeOf(code);
+    return row ? row->colour : 3;
 }
 
 void PartyScreenSendNotice(GameClient* client, std::uint32_t playerId, std::uint8_t code)

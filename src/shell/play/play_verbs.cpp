@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "gfx/gl_context.h"
 #include "shell/play/play_internal.h"
 #include "util/names.h"
 
@@ -40,8 +41,17 @@ void sPush(SDL_Event* e)
         s.services.pushEvent(e);
 }
 
+// A point of the picture is where the mouse stands in the window, as a player's hand puts it.
+void sPictureToWindow(std::int64_t* x, std::int64_t* y)
+{
+    int left = 0, top = 0;
+    GlContextPictureOffset(&left, &top);
+    *x += left, *y += top;
+}
+
 void sPushMotion(std::int64_t x, std::int64_t y)
 {
+    sPictureToWindow(&x, &y);
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = static_cast<Sint32>(x);
@@ -51,6 +61,7 @@ void sPushMotion(std::int64_t x, std::int64_t y)
 
 void sPushButton(bool down, Uint8 button, std::int64_t x, std::int64_t y)
 {
+    sPictureToWindow(&x, &y);
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = button;
