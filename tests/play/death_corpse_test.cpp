@@ -110,3 +110,27 @@ TEST_F(DeathCorpse, TheCorpseHoldsTheWornGearAndGivesItBackAndTheHeroWalksAgainA
     EXPECT_NE(Wheres(joined.out)[0], Wheres(joined.out)[1]) << joined.out;
 }
 } // namespace
+
+namespace
+{
+// A character played once in a hosted game (its map seed is the host's 2) starts alone twice
+// without a seed of its own: both starts are on that map, in the same place, and keep the seed.
+TEST_F(DeathCorpse, ACharacterAloneStartsOnTheMapItsSaveKeeps)
+{
+    NewTester();
+    std::ofstream(dir_.file("once.play")) << "screen play 500\npanel control 200\nwait 10\nleave\nquit\n";
+    ASSERT_EQ(Joined(dir_.file("once.play")).status, 0);
+    ASSERT_TRUE(HasLine(TesterSaved().out, "map seed 00000002")) << TesterSaved().out;
+    std::vector<std::string> starts;
+    for (int i = 0; i < 2; ++i)
+    {
+        const ToolRun alone =
+            RunMxtool(dir_, "play '" + Script("corpse_reload.play") + "' --seconds 120 -- -w -ns");
+        ASSERT_EQ(alone.status, 0) << alone.out << alone.err;
+        ASSERT_FALSE(Wheres(alone.out).empty()) << alone.out;
+        starts.push_back(Wheres(alone.out)[0]);
+        EXPECT_TRUE(HasLine(TesterSaved().out, "map seed 00000002")) << TesterSaved().out;
+    }
+    EXPECT_EQ(starts[0], starts[1]);
+}
+} // namespace

@@ -228,9 +228,13 @@ std::uint32_t CharLoadPlayerReport(SGAMEDATA* game, GameClient* client, Unit** o
     // A played character goes on in the act it was in, in the difficulty it was saved in.
     if (!image.newCharacter)
     {
-        const std::uint8_t act =
-            image.progress[std::min<std::uint8_t>(game->difficulty, CHAR_DIFFICULTIES - 1)] & 0x7F;
+        const std::uint8_t progress =
+            image.progress[std::min<std::uint8_t>(game->difficulty, CHAR_DIFFICULTIES - 1)];
+        const std::uint8_t act = progress & 0x7F;
         client->act = act < 5 ? act : 0;
+        // Alone, the character finds the map it left (unless a seed was asked for).
+        if (game->gameType == GAME_TYPE_SINGLE && !game->fixedSeed && (progress & 0x80))
+            game->initSeed = image.mapSeed;
     }
     if (hosted)
         ClientsFreeSaveData(client);
