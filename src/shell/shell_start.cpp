@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "base/archive/archive.h"
+#include "base/atomic_file.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "base/registry.h"
@@ -269,6 +270,9 @@ static int sShellMain(const char* commandLine)
     EndTextInput();
     UtilSetProductCode("Vr");
     ErrorManagerInit(SHELL_PRODUCT_NAME, SHELL_VERSION_TEXT, 1);
+    // The one copy that runs: what a stopped copy was writing when it ended is thrown away.
+    if (const int removed = AtomicFileRemoveLeftoversBelow(folder, 2))
+        LogMessage("Start-up: removed %d unfinished file(s) a stopped copy left in %s", removed, folder);
     ShellInstallFatalHook();
     SetExitProcessHook(sExitProcessReturns);
     EmuSetPumpHook(PumpPlatformEvents);
