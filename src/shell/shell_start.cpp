@@ -59,6 +59,12 @@ void sAlert(const char* text)
     MacMessageBox(text, SHELL_PRODUCT_NAME, MB_OK | MB_ICONHAND);
 }
 
+// The user folder could not be made: a full disk says so, anything else is a locked volume.
+ShellStartupAlert sFolderFailure(int error)
+{
+    return error == ENOSPC || error == EDQUOT ? SHELL_ALERT_DISK_FULL : SHELL_ALERT_LOCKED;
+}
+
 int sStartupFailed(ShellStartupAlert alert, int error)
 {
     const std::string text = ShellStartupAlertText(alert, error);
@@ -261,8 +267,12 @@ static int sShellMain(const char* commandLine)
     }
 
     int error = 0;
+    errno = 0;
     if (EmuGetFolderPosixPath(EMU_FOLDER_APP_SUPPORT, TRUE, folder, sizeof folder) != MAC_NO_ERR)
-        return sStartupFailed(SHELL_ALERT_LOCKED, EACCES);
+    {
+        const int made = errno;
+        return sStartupFailed(sFolderFailure(made), made ? made : EACCES);
+    }
     if (const ShellStartupAlert alert = ShellTakeInstanceLock(folder, &error); alert != SHELL_ALERT_NONE)
         return sStartupFailed(alert, error);
 

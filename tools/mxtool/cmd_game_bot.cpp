@@ -229,8 +229,9 @@ struct Bot
 
     Bytes saveFile;
     std::uint32_t saveTotal = 0;
-    bool saved = false; // a whole character file was stored at saveOut
-    int filesBack = 0;  // whole character files the server sent
+    bool saved = false;    // a whole character file was stored at saveOut
+    std::string saveError; // why the last whole file that came back could not be stored
+    int filesBack = 0;     // whole character files the server sent
 
     Seed noiseSeed{};
     int noiseLeft = 0;
@@ -1060,9 +1061,11 @@ void sStoreSave(Bot& bot)
     if (!AtomicWriteFile(bot.saveOut, bot.saveFile.data(), bot.saveFile.size(), &why))
     {
         sLine("cannot write %s: %s", bot.saveOut, why.c_str());
-        ++bot.failures;
+        bot.saveError = why;
+        bot.saved = false;
         return;
     }
+    bot.saveError.clear();
     bot.saved = true;
     sLine("character saved to %s", bot.saveOut);
 }
@@ -3156,7 +3159,13 @@ int MxGameBot(int argc, char** argv)
     sDrain(bot);
     NetClientShutdown();
     BotNavClose();
-    if (bot.saveOut && !bot.saved)
+    if (bot.saveOut && !bot.saved && !bot.saveError.empty())
+    {
+        sLine("the character file came back but was not saved: %s; %s keeps what it held", bot.saveError.c_str(),
+              bot.saveOut);
+        ++bot.failures;
+    }
+    else if (bot.saveOut && !bot.saved)
     {
         sLine("no whole character file came back");
         ++bot.failures;
