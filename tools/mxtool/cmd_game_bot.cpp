@@ -202,8 +202,9 @@ struct Bot
     std::size_t pc = 0;
     int waitUntil = -1;
     int targetX = 0, targetY = 0;
-    // A walk or run whose straight line is shut goes by legs around what stands in it, as a
-    // player holding the button steers; the server searches around objects only near by.
+    // A run whose straight line is shut goes by legs around what stands in it, as a player
+    // holding the button steers; the server searches around objects only near by. A walk is the
+    // one move the server is given.
     std::vector<BotNavPoint> moveLegs;
     std::size_t moveLeg = 0;
     std::uint8_t moveCommand = 0;
@@ -2725,7 +2726,7 @@ void sStepScript(Bot& bot)
             sLine("%s to %d %d", line.verb.c_str(), bot.targetX, bot.targetY);
             bot.moveCommand = line.verb == "walk" ? CCMD_WALK_TO_XY : CCMD_RUN_TO_XY;
             bot.moveLegs.clear(), bot.moveLeg = 0;
-            if (bot.havePosition)
+            if (bot.havePosition && line.verb == "run")
                 bot.moveLegs = BotNavLegsTo(sLevelHere(bot), {bot.x, bot.y}, {bot.targetX, bot.targetY}, 0,
                                             sStandingMonsters(bot));
             if (bot.moveLegs.size() > 1)
