@@ -170,12 +170,25 @@ PlayStepResult sHpPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
-// ---- mode: the player unit's mode token
-PlayStepResult sModePump(PlayStep*, std::string*)
+// ---- mode [TOKEN [FRAMES]]: the player unit's mode token; with a token, once the mode is that
+bool sModeParse(PlayStep* step, std::string* reason)
+{
+    const std::size_t n = step->words.size();
+    if (n > 2 || (n >= 1 && (step->words[0].size() != 2)))
+        return *reason = "takes [TOKEN [FRAMES]], a token of two letters", false;
+    step->text = n ? step->words[0] : "";
+    step->value[1] = kLeaveFramesDefault;
+    return n < 2 || sFramesWord(step->words[1], &step->value[1], reason);
+}
+PlayStepResult sModePump(PlayStep* step, std::string* reason)
 {
     const CUnit* p = GetPlayerUnit();
-    sPrint(std::string("mode ") + (p ? PlayerModeToken(p->mode) : "none"));
-    return PLAY_STEP_DONE;
+    const std::string token = p ? PlayerModeToken(p->mode) : "none";
+    if (step->text.empty() || token == step->text)
+        return sPrint("mode " + token), PLAY_STEP_DONE;
+    if (step->frame + 1 >= static_cast<std::uint64_t>(step->value[1]))
+        return *reason = "the player's mode is " + token + ", not " + step->text, PLAY_STEP_FAILED;
+    return PLAY_STEP_AGAIN;
 }
 
 // ---- roster: the game's players in the roster's order
@@ -434,7 +447,7 @@ const PlayVerb kUnits{"units", "units [TYPE]", sUnitsParse, sUnitsPump};
 const PlayVerb kLeave{"leave", "leave [FRAMES]", sLeaveParse, sLeavePump};
 const PlayVerb kLevel{"level", "level LEVEL [FRAMES]", sLevelParse, sLevelPump};
 const PlayVerb kHp{"hp", "hp", sNoWords, sHpPump};
-const PlayVerb kMode{"mode", "mode", sNoWords, sModePump};
+const PlayVerb kMode{"mode", "mode [TOKEN [FRAMES]]", sModeParse, sModePump};
 const PlayVerb kRoster{"roster", "roster", sNoWords, sRosterPump};
 
 void sDebugText(int x, int y, const std::uint16_t* text)

@@ -124,7 +124,7 @@ void AppWireClient()
 {
     ClientSetLocalServer({sInit, sShutdown, GamePumpServerMessages, sRunFrame, sHousekeeping, GameEndLocalGame,
                           sCountPlayers, GameSetStartAct, GameSetFixedSeed, sSetLocalSave, sFindUnit,
-                          sSetMinPlayers, GameLocalCollisionAt});
+                          sSetMinPlayers, GameLocalCollisionAt, GameSetReplaySeed, GameGetStartSeed});
     ClientSetMovieHost({sOpenMovies, VrWinArchiveCloseMedia, sReopenMedia, sMovieExists, sPrepareMovie,
                         sPlayMovieFile, VrWinRestoreAfterCutscene});
     ClientServices services = ClientGetServices();

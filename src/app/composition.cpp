@@ -12,6 +12,7 @@
 #include "app/media_hosts.h"
 #include "app/shell_wiring.h"
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/archive/archive.h"
@@ -33,6 +34,7 @@
 #include "lang/string_table.h"
 #include "net/huffman.h"
 #include "platform/win32/message_box.h"
+#include "server/players/char_save.h"
 #include "platform/play_notes.h"
 #include "server/act_rooms.h"
 #include "platform/win32/window_paint.h"
@@ -235,7 +237,15 @@ void AppInstallHooks()
 int AppRunShell(const char* commandLine)
 {
     AppInstallHooks();
-    return ShellMain(commandLine);
+    const int status = ShellMain(commandLine);
+    // A game alone whose last save failed has lost its progress since the last good one.
+    if (const std::string& why = CharSaveLastFailure(); !why.empty())
+    {
+        const std::string text = "Morvex II could not save your game: " + why;
+        MacMessageBox(text.c_str(), "Morvex II", MB_OK | MB_ICONHAND);
+        return status ? status : 1;
+    }
+    return status;
 }
 
 PlayServices AppPlayServices()

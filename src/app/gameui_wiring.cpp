@@ -372,6 +372,12 @@ void AppInstallGameUi()
 {
     GameUiInstall();
     CtrlPanelSetStatSource(sPlayerStats);
+    UiSetDeathCountSource(
+        []
+        {
+        const CUnit* player = GetPlayerUnit();
+        return player ? CStatsGetUnitStat(player, kStatGoldLost) : 0;
+    });
     PanelSetChangeSink(sPanelChanged);
     AppRegisterGameUiVerbs();
 }

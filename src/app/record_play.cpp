@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 
 namespace
 {
-bool sDesynced = false;
+bool sDesynced = false, sReplay = false, sEnded = false;
 
 void sWord(std::vector<std::uint8_t>* out, std::uint32_t v)
 {
@@ -33,6 +34,14 @@ void sPrintDigest(std::uint32_t update)
 } // namespace
 
 void AppPlayDigest(char out[41])
+{
+    std::uint8_t d[ZSHA1_DIGEST_SIZE];
+    AppPlayDigestBytes(d);
+    for (int i = 0; i < static_cast<int>(ZSHA1_DIGEST_SIZE); ++i)
+        std::snprintf(out + 2 * i, 3, "%02x", d[i]);
+}
+
+void AppPlayDigestBytes(std::uint8_t out[20])
 {
     std::vector<std::uint8_t> bytes;
     if (const CUnit* p = GetPlayerUnit())
@@ -61,27 +70,59 @@ void AppPlayDigest(char out[41])
     ZSha1Init(&c);
     if (!bytes.empty())
         ZSha1Update(&c, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    std::uint8_t d[ZSHA1_DIGEST_SIZE];
-    ZSha1Final(&c, d);
-    for (int i = 0; i < static_cast<int>(ZSHA1_DIGEST_SIZE); ++i)
-        std::snprintf(out + 2 * i, 3, "%02x", d[i]);
+    ZSha1Final(&c, out);
 }
 
 bool AppPlaySetRecordFile(const char* path, bool replay)
 {
     RecordSetPath(path);
+    RecordSetDigestSource(AppPlayDigestBytes);
     std::string reason;
+    sReplay = replay;
     if (!replay)
         OptionRecord();
     else if (!LoadPlayback(&reason))
         std::fprintf(stderr, "play: the replay %s is refused: %s\n", path, reason.c_str());
-    RecordSetObserver({sPrintDigest, sPrintDigest,
+    else if (!RecordGetInfo().kept)
+    {
+        // Without the seed record the game would be another one: better no replay than a wrong one.
+        FreeRecording();
+        OptionRecord(); // unloads it
+        std::fprintf(stderr,
+                     "play: the replay %s is refused: it does not keep the seed record its game began "
+                     "with, so its game cannot be made again\n",
+                     path);
+    }
+    RecordSetObserver({sPrintDigest,
+                       [](std::uint32_t update)
+                       {
+        sEnded = true;
+        sPrintDigest(update);
+        std::uint8_t now[20];
+        AppPlayDigestBytes(now);
+        if (std::memcmp(now, RecordGetInfo().digest, sizeof now) != 0)
+        {
+            sDesynced = true;
+            PlayPrint(("replay desync at update " + std::to_string(update) +
+                       ": the game is not where its recording ended")
+                          .c_str());
+        }
+                       },
                        [](std::uint32_t update, const RecordEntry&)
                        {
         sDesynced = true;
         PlayPrint(("replay desync at update " + std::to_string(update)).c_str());
-                       }});
+    }});
     return !replay || IsPlaybackLoaded();
 }
 
-bool AppPlayReplayDesynced() { return sDesynced; }
+bool AppPlayReplayDesynced()
+{
+    // A replay whose game ended before the recording's last update went apart too.
+    if (sReplay && IsPlaybackLoaded() && !sEnded && !sDesynced)
+    {
+        sDesynced = true;
+        PlayPrint("replay desync: the game ended before its recording's last update");
+    }
+    return sDesynced;
+}

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -118,5 +120,29 @@ int AtomicFileRemoveLeftovers(const std::string& folder, const char* suffix)
             ++removed;
     }
     ::closedir(dir);
+    return removed;
+}
+
+int AtomicFileRemoveLeftoversBelow(const std::string& folder, int depth)
+{
+    int removed = AtomicFileRemoveLeftovers(folder, "");
+    if (depth <= 0)
+        return removed;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return removed;
+    const std::string base = folder.empty() ? "" : (folder.back() == '/' ? folder : folder + "/");
+    std::vector<std::string> below;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        struct stat st;
+        // Never through a link: only the folders that are the program's own.
+        if (name != "." && name != ".." && ::lstat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            below.push_back(base + name);
+    }
+    ::closedir(dir);
+    for (const std::string& sub : below)
+        removed += AtomicFileRemoveLeftoversBelow(sub, depth - 1);
     return removed;
 }

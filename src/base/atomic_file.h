@@ -34,3 +34,6 @@ bool AtomicWriteFile(const std::string& path, const void* bytes, std::size_t siz
 // the middle of a write), for the files whose names end in `suffix` (".vrs", say; empty for
 // any). Returns the number removed.
 int AtomicFileRemoveLeftovers(const std::string& folder, const char* suffix);
+// The same for every file in the folder and in the folders below it, down to `depth` levels
+// (a program's own user folder at its start: saves, key and map files, a realm's folders).
+int AtomicFileRemoveLeftoversBelow(const std::string& folder, int depth);

@@ -19,6 +19,7 @@
 #include "gfx/gfx_front.h"
 #include "lang/language.h"
 #include "lang/string_table.h"
+#include "lang/text_format.h"
 #include "platform/clock.h"
 #include "platform/win32/message_queue.h"
 #include "platform/vid_driver.h"
@@ -149,14 +150,16 @@ void sDeathScreen()
     }
     const LaunchSettings* s = GetLaunchSettings();
     std::uint16_t first = 0, second = 0;
-    UiDeathScreenLines(s ? s->StartStatusWord : 0, GetGameDifficulty(),
-                       sFrame.deathCount ? sFrame.deathCount() : 0, &first, &second);
+    const std::int32_t count = sFrame.deathCount ? sFrame.deathCount() : 0;
+    UiDeathScreenLines(s ? s->StartStatusWord : 0, GetGameDifficulty(), count, &first, &second);
     const int previous = VrWinFontSetCurrent(2);
     auto line = [&](std::uint16_t id, int y)
     {
-        const UChar* text = UiString(id);
-        if (!text)
+        const UChar* format = UiString(id);
+        if (!format)
             return;
+        UChar text[128];
+        UnicodeFormatTyped(text, sizeof text / sizeof text[0], format, {static_cast<int>(count)});
         const int x = sFrame.width / 2 - VrWinFontGetTextWidth(text) / 2;
         VrWinFontDrawText(text, x, y, 1, 1);
     };

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "base/archive/archive.h"
+#include "base/atomic_file.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "base/registry.h"
@@ -56,6 +57,12 @@ void sAlert(const char* text)
 {
     // Headless, the message box writes the text to the error output itself.
     MacMessageBox(text, SHELL_PRODUCT_NAME, MB_OK | MB_ICONHAND);
+}
+
+// The user folder could not be made: a full disk says so, anything else is a locked volume.
+ShellStartupAlert sFolderFailure(int error)
+{
+    return error == ENOSPC || error == EDQUOT ? SHELL_ALERT_DISK_FULL : SHELL_ALERT_LOCKED;
 }
 
 int sStartupFailed(ShellStartupAlert alert, int error)
@@ -260,8 +267,12 @@ static int sShellMain(const char* commandLine)
     }
 
     int error = 0;
+    errno = 0;
     if (EmuGetFolderPosixPath(EMU_FOLDER_APP_SUPPORT, TRUE, folder, sizeof folder) != MAC_NO_ERR)
-        return sStartupFailed(SHELL_ALERT_LOCKED, EACCES);
+    {
+        const int made = errno;
+        return sStartupFailed(sFolderFailure(made), made ? made : EACCES);
+    }
     if (const ShellStartupAlert alert = ShellTakeInstanceLock(folder, &error); alert != SHELL_ALERT_NONE)
         return sStartupFailed(alert, error);
 
@@ -269,6 +280,9 @@ static int sShellMain(const char* commandLine)
     EndTextInput();
     UtilSetProductCode("Vr");
     ErrorManagerInit(SHELL_PRODUCT_NAME, SHELL_VERSION_TEXT, 1);
+    // The one copy that runs: what a stopped copy was writing when it ended is thrown away.
+    if (const int removed = AtomicFileRemoveLeftoversBelow(folder, 2))
+        LogMessage("Start-up: removed %d unfinished file(s) a stopped copy left in %s", removed, folder);
     ShellInstallFatalHook();
     SetExitProcessHook(sExitProcessReturns);
     EmuSetPumpHook(PumpPlatformEvents);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -49,6 +50,20 @@ TEST(LevelTool, GenPrintsACanonicalDumpWithItsDigest)
     ASSERT_EQ(one.status, 0) << one.out;
     EXPECT_NE(one.out.find("random "), std::string::npos);
     EXPECT_EQ(one.out.find("level 41 "), std::string::npos);
+}
+
+// A reader that stops early (`| head`) leaves no staging folder behind and the run says its
+// output was lost.
+TEST(LevelTool, AReaderThatGoesAwayLeavesNoStagingFolder)
+{
+    TempDir dir;
+    const std::string stage = dir.file("stage");
+    ASSERT_EQ(RunShell("mkdir " + stage), 0);
+    const int status = RunShell("TMPDIR=" + stage + " " + MxtoolPath() + " level gen " + sArchive() + " 2>" +
+                                dir.file("err.txt") + " | head -c 10 >/dev/null");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(stage)) << "a staging folder is left";
+    EXPECT_NE(SlurpFile(dir.file("err.txt")).find("the output could not be written"), std::string::npos);
 }
 
 // Every act generates for a run of seeds, each seed its own digest (the whole run of 1-1000

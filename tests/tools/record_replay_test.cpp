@@ -107,6 +107,46 @@ TEST_F(RecordReplay, ARelativeNameIsTakenFromTheFolderTheCommandStartedIn)
     EXPECT_EQ(rep.err.find("is refused"), std::string::npos) << rep.err;
 }
 
+// Made the README's way (no seed asked for): the file keeps the game's seed record and its end,
+// so a replay in a fresh process ends on the recording's digest whatever seed its own command
+// line asks for; one held to another end says so and fails, and one without that record is
+// refused with the reason.
+TEST_F(RecordReplay, AReplayOfAGameWithoutAFixedSeedIsHeldToItsRecordingsEnd)
+{
+    const std::string file = dir_.file("game.dr1");
+    std::string walk = "screen play\n";
+    for (const char* click : {"700 300", "100 300", "400 100", "400 500", "750 80", "50 500"})
+        walk += std::string("click ") + click + "\nwait 52\n";
+    const ToolRun rec = Play(walk + "leave\nquit\n", "--record " + file, "");
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    const std::string digest = Line(rec.out, "digest ");
+    ASSERT_FALSE(digest.empty()) << rec.out;
+    const std::string idle = "screen play\nwait 400\nwhere\nleave\nquit\n";
+    for (const std::string options : {"", "-seed 7"})
+    {
+        FreshCharacter();
+        const ToolRun rep = Play(idle, "--null-renderer --replay " + file, options);
+        EXPECT_EQ(rep.status, 0) << options << rep.err;
+        EXPECT_EQ(Line(rep.out, "digest "), digest) << options;
+        EXPECT_EQ(rep.out.find("desync"), std::string::npos) << rep.out;
+    }
+    std::vector<char> bytes(std::filesystem::file_size(file));
+    std::ifstream(file, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.back() = static_cast<char>(bytes.back() ^ 0xFF); // the kept digest
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    FreshCharacter();
+    const ToolRun other = Play(idle, "--null-renderer --replay " + file, "");
+    EXPECT_EQ(other.status, 1);
+    EXPECT_NE(other.out.find("replay desync at update "), std::string::npos) << other.out;
+    // The header and the entries alone, as a reader of the format alone would write them.
+    bytes.resize(bytes.size() - 32);
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    FreshCharacter();
+    const ToolRun bare = Play(idle, "--null-renderer --replay " + file, "");
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_NE(bare.err.find("is refused: it does not keep the seed record"), std::string::npos) << bare.err;
+}
+
 TEST_F(RecordReplay, DamagedFilesAreRefusedAndADesyncEndsWithStatusOne)
 {
     const std::string file = dir_.file("game.dr1");

@@ -203,6 +203,12 @@ struct Bot
     std::size_t pc = 0;
     int waitUntil = -1;
     int targetX = 0, targetY = 0;
+    // A run whose straight line is shut goes by legs around what stands in it, as a player
+    // holding the button steers; the server searches around objects only near by. A walk is the
+    // one move the server is given.
+    std::vector<BotNavPoint> moveLegs;
+    std::size_t moveLeg = 0;
+    std::uint8_t moveCommand = 0;
     int lastMoveFrame = -1000;
     int positionChangedAt = 0;
     bool probing = false;
@@ -225,8 +231,9 @@ struct Bot
 
     Bytes saveFile;
     std::uint32_t saveTotal = 0;
-    bool saved = false; // a whole character file was stored at saveOut
-    int filesBack = 0;  // whole character files the server sent
+    bool saved = false;    // a whole character file was stored at saveOut
+    std::string saveError; // why the last whole file that came back could not be stored
+    int filesBack = 0;     // whole character files the server sent
 
     Seed noiseSeed{};
     int noiseLeft = 0;
@@ -1056,9 +1063,11 @@ void sStoreSave(Bot& bot)
     if (!AtomicWriteFile(bot.saveOut, bot.saveFile.data(), bot.saveFile.size(), &why))
     {
         sLine("cannot write %s: %s", bot.saveOut, why.c_str());
-        ++bot.failures;
+        bot.saveError = why;
+        bot.saved = false;
         return;
     }
+    bot.saveError.clear();
     bot.saved = true;
     sLine("character saved to %s", bot.saveOut);
 }
@@ -2396,6 +2405,20 @@ std::vector<BotNavUnit> sStandingMonsters(const Bot& bot)
     return standing;
 }
 
+// The next leg of a walk or run once the last one's end is reached.
+void sFollowLegs(Bot& bot)
+{
+    if (bot.moveLeg + 1 >= bot.moveLegs.size() || !bot.havePosition)
+        return;
+    const BotNavPoint at = bot.moveLegs[bot.moveLeg];
+    if (BotNavAxisDistance({bot.x, bot.y}, at) > 2)
+        return;
+    const BotNavPoint next = ++bot.moveLeg + 1 == bot.moveLegs.size() ? BotNavPoint{bot.targetX, bot.targetY}
+                                                                      : bot.moveLegs[bot.moveLeg];
+    sSendMove(bot.moveCommand, next.x, next.y);
+    bot.lastMoveFrame = bot.frame;
+}
+
 // The navigation verbs (bot_nav.h): false while the verb waits.
 bool sStepNav(Bot& bot, const ScriptLine& line)
 {
@@ -2722,7 +2745,21 @@ void sStepScript(Bot& bot)
             bot.targetX = relX ? bot.x + x : x;
             bot.targetY = relY ? bot.y + y : y;
             sLine("%s to %d %d", line.verb.c_str(), bot.targetX, bot.targetY);
-            sSendMove(line.verb == "walk" ? CCMD_WALK_TO_XY : CCMD_RUN_TO_XY, bot.targetX, bot.targetY);
+            bot.moveCommand = line.verb == "walk" ? CCMD_WALK_TO_XY : CCMD_RUN_TO_XY;
+            bot.moveLegs.clear(), bot.moveLeg = 0;
+            if (bot.havePosition && line.verb == "run")
+                bot.moveLegs = BotNavLegsTo(sLevelHere(bot), {bot.x, bot.y}, {bot.targetX, bot.targetY}, 0,
+                                            sStandingMonsters(bot));
+            if (bot.moveLegs.size() > 1)
+            {
+                sLine("by %zu legs", bot.moveLegs.size());
+                sSendMove(bot.moveCommand, bot.moveLegs[0].x, bot.moveLegs[0].y);
+            }
+            else
+            {
+                bot.moveLegs.clear();
+                sSendMove(bot.moveCommand, bot.targetX, bot.targetY);
+            }
             bot.lastMoveFrame = bot.frame;
         }
         else if (line.verb == "arrive" || line.verb == "stop" || line.verb == "where")
@@ -3131,6 +3168,7 @@ int MxGameBot(int argc, char** argv)
             sLeave(bot);
         }
         ok = sFrame(bot);
+        sFollowLegs(bot);
         next += static_cast<DWORD>(frameMs);
         const DWORD now = GetTickCount();
         if (static_cast<std::int32_t>(next - now) > 0)
@@ -3143,7 +3181,13 @@ int MxGameBot(int argc, char** argv)
     sDrain(bot);
     NetClientShutdown();
     BotNavClose();
-    if (bot.saveOut && !bot.saved)
+    if (bot.saveOut && !bot.saved && !bot.saveError.empty())
+    {
+        sLine("the character file came back but was not saved: %s; %s keeps what it held", bot.saveError.c_str(),
+              bot.saveOut);
+        ++bot.failures;
+    }
+    else if (bot.saveOut && !bot.saved)
     {
         sLine("no whole character file came back");
         ++bot.failures;

@@ -1,5 +1,6 @@
 // mxtool: our data tool. Every failure is a one-line error on stderr and a
 // non-zero exit status.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -43,9 +44,20 @@ int main(int argc, char** argv)
         return sUsage(stderr);
     if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0)
         return sUsage(stdout);
+    // A reader that goes away (`| head`) makes a write fail instead of ending the process, so
+    // a command still removes what it staged; the lost output is the status.
+    std::signal(SIGPIPE, SIG_IGN);
     for (int i = 0; i < sCommands().count; ++i)
         if (std::strcmp(sCommands().commands[i]->name, argv[1]) == 0)
-            return sCommands().commands[i]->run(argc - 1, argv + 1);
+        {
+            const int status = sCommands().commands[i]->run(argc - 1, argv + 1);
+            if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            {
+                std::fprintf(stderr, "mxtool %s: the output could not be written\n", argv[1]);
+                return status ? status : 1;
+            }
+            return status;
+        }
     std::fprintf(stderr, "mxtool: unknown command '%s'\n", argv[1]);
     return 2;
 }

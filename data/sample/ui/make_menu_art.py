@@ -68,6 +68,9 @@ PICTURES = [
     ("Center", "Centre", "value"),
     ("Everything", "Everything", "value"),
     ("Auto", "Auto", "value"),
+    # The death screen: its title and what brings the hero back.
+    ("youdiedhardcore", "You have died", "death"),
+    ("youdiedinst", "Press Escape to continue", "big"),
 ]
 
 # Face, pixel size, picture height, ink colour for each size.
@@ -75,6 +78,7 @@ STYLES = {
     "big": ("DejaVuSerif-Bold.ttf", 28, 36, (214, 180, 92)),
     "small": ("DejaVuSerif-Bold.ttf", 21, 30, (214, 180, 92)),
     "value": ("DejaVuSerif-Bold.ttf", 21, 30, (224, 224, 224)),
+    "death": ("DejaVuSerif-Bold.ttf", 40, 50, (200, 32, 24)),
 }
 
 
@@ -132,6 +136,17 @@ def render(words, style, font_dir, inks):
     return width, height, rows
 
 
+# Pictures drawn as a strip centred on the screen: the strip takes 256 pixels a frame, so the
+# words sit in the middle of whole frames.
+CENTRED = {"youdiedhardcore", "youdiedinst"}
+
+
+def centre_in_frames(width, rows, clear):
+    whole = (width + 255) // 256 * 256
+    left = (whole - width) // 2
+    return whole, [[clear] * left + row + [clear] * (whole - width - left) for row in rows]
+
+
 def write_ppm(path, rows, x0, x1):
     with open(path, "wb") as f:
         f.write(b"P6\n%d %d\n255\n" % (x1 - x0, len(rows)))
@@ -147,6 +162,8 @@ def main():
     inks = Inks(pal)
     for name, words, style in PICTURES:
         width, height, rows = render(words, style, font_dir, inks)
+        if name in CENTRED:
+            width, rows = centre_in_frames(width, rows, pal[0])
         lines = []
         for f, x0 in enumerate(range(0, width, 256)):
             image = "%s_%d.ppm" % (name, f)

@@ -35,6 +35,10 @@ struct ClientLocalServer
     void (*setMinPlayers)(std::uint32_t count);
     // The server's collision bits at a subtile of the local game; false where it holds no room.
     bool (*collisionAt)(std::int32_t x, std::int32_t y, std::uint16_t* out);
+    // A replay's game begins as its recording did: the seed value and the seed record's words.
+    void (*setReplaySeed)(std::uint32_t value, std::uint32_t low, std::uint32_t high);
+    // What the last game made began with; false before one.
+    bool (*startSeed)(std::uint32_t* value, std::uint32_t* low, std::uint32_t* high);
 };
 void ClientSetLocalServer(const ClientLocalServer& server);
 

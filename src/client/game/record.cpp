@@ -1,6 +1,7 @@
 #include "client/game/record.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,11 @@
 namespace
 {
 constexpr std::uint32_t kHeaderSize = 20, kVersion = 1, kEntryBytes = 16;
+// Our own words after the entries, which a reader of the header and its entries never reaches:
+// the seed record the game began with (the header's seed word is only the map's) and the
+// digest of the game where the recording ended, so that a replay can be held to it.
+constexpr std::uint32_t kTrailerTag = 0x3152584D; // "MXR1"
+constexpr std::uint32_t kTrailerBytes = 12 + RECORD_DIGEST_SIZE;
 
 struct Block
 {
@@ -35,10 +41,14 @@ struct Recording
     bool desynced = false, ended = false, full = false;
     std::uint32_t desyncUpdate = 0;
     RecordEntry desyncEntry{};
+    bool kept = false; // the loaded file keeps the seed record and the digest
+    std::uint32_t seedLow = 0, seedHigh = 0;
+    std::uint8_t digest[RECORD_DIGEST_SIZE] = {};
     std::string path;
 } s;
 RecordHooks sHooks{};
 RecordObserver sObserver{};
+void (*sDigestSource)(std::uint8_t out[RECORD_DIGEST_SIZE]) = nullptr;
 
 void sEnsureFirst()
 {
@@ -61,6 +71,8 @@ void sSetSeed(std::uint32_t seed)
 {
     if (sHooks.setSeed)
         sHooks.setSeed(seed);
+    else if (s.kept && ClientGetLocalServer().setReplaySeed)
+        ClientGetLocalServer().setReplaySeed(seed, s.seedLow, s.seedHigh);
     else if (ClientGetLocalServer().setFixedSeed)
         ClientGetLocalServer().setFixedSeed(seed);
 }
@@ -107,11 +119,12 @@ void sClear()
     sEnsureFirst();
     s.current = 0;
     s.replayed = 0;
-    s.desynced = s.ended = s.full = false;
+    s.desynced = s.ended = s.full = s.kept = false;
 }
 } // namespace
 
 void RecordSetHooks(const RecordHooks& hooks) { sHooks = hooks; }
+void RecordSetDigestSource(void (*source)(std::uint8_t out[RECORD_DIGEST_SIZE])) { sDigestSource = source; }
 void RecordSetObserver(const RecordObserver& observer) { sObserver = observer; }
 
 void RecordInstallWindowRecorder()
@@ -213,6 +226,18 @@ bool WriteRecording(std::string* reason)
             WriteLe32(e + 12, b->entries[i].lParam);
             bytes.insert(bytes.end(), e, e + kEntryBytes);
         }
+    std::uint32_t value = 0, low = 0, high = 0;
+    const ClientLocalServer& server = ClientGetLocalServer();
+    if (server.startSeed && server.startSeed(&value, &low, &high))
+    {
+        std::uint8_t t[kTrailerBytes] = {};
+        WriteLe32(t, kTrailerTag);
+        WriteLe32(t + 4, low);
+        WriteLe32(t + 8, high);
+        if (sDigestSource)
+            sDigestSource(t + 12);
+        bytes.insert(bytes.end(), t, t + kTrailerBytes);
+    }
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (std::fclose(f) != 0 || !ok)
         return *reason = "cannot write " + path, false;
@@ -252,7 +277,9 @@ bool LoadPlayback(std::string* reason)
     else if (blocks != (entries + RECORD_BLOCK_ENTRIES - 1) / RECORD_BLOCK_ENTRIES &&
              !(entries == 0 && blocks == 1))
         why = std::to_string(blocks) + " blocks cannot hold " + std::to_string(entries) + " messages";
-    else if (static_cast<std::uint64_t>(size) != 24 + std::uint64_t{kEntryBytes} * entries)
+    const std::uint64_t bare = 24 + std::uint64_t{kEntryBytes} * entries;
+    const bool kept = static_cast<std::uint64_t>(size) == bare + kTrailerBytes;
+    if (why.empty() && static_cast<std::uint64_t>(size) != bare && !kept)
         why = "its size " + std::to_string(size) + " is not that of " + std::to_string(entries) + " messages";
     if (!why.empty())
     {
@@ -280,7 +307,17 @@ bool LoadPlayback(std::string* reason)
         remaining -= n;
         s.blocks.push_back(std::move(block));
     }
+    std::uint8_t t[kTrailerBytes] = {};
+    const bool trailer = kept && std::fread(t, 1, kTrailerBytes, f) == kTrailerBytes;
     std::fclose(f);
+    if (kept && (!trailer || ReadLe32(t) != kTrailerTag))
+    {
+        sClear();
+        return sRefuse(reason, "the words after its messages are not a recording's");
+    }
+    s.kept = kept;
+    s.seedLow = ReadLe32(t + 4), s.seedHigh = ReadLe32(t + 8);
+    std::memcpy(s.digest, t + 12, RECORD_DIGEST_SIZE);
     s.current = 0;
     s.version = version, s.endUpdate = endUpdate, s.seed = seed;
     s.loaded = true;
@@ -344,15 +381,19 @@ void FreeRecording()
 
 RecordInfo RecordGetInfo()
 {
-    return RecordInfo{static_cast<std::uint32_t>(s.blocks.size()),
-                      sEntryCount(),
-                      s.endUpdate,
-                      s.seed,
-                      s.replayed,
-                      s.desynced,
-                      s.desyncUpdate,
-                      s.desyncEntry,
-                      s.ended};
+    RecordInfo info{static_cast<std::uint32_t>(s.blocks.size()),
+                    sEntryCount(),
+                    s.endUpdate,
+                    s.seed,
+                    s.replayed,
+                    s.desynced,
+                    s.desyncUpdate,
+                    s.desyncEntry,
+                    s.ended,
+                    s.kept,
+                    {}};
+    std::memcpy(info.digest, s.digest, RECORD_DIGEST_SIZE);
+    return info;
 }
 
 bool RecordGetEntry(std::uint32_t index, RecordEntry* out)

@@ -13,6 +13,7 @@
 inline constexpr std::uint32_t RECORD_BLOCK_ENTRIES = 500;
 inline constexpr std::uint32_t RECORD_MAX_ENTRIES = 1000000;
 inline constexpr const char* RECORD_FILE_NAME = "Record.dr1";
+inline constexpr std::uint32_t RECORD_DIGEST_SIZE = 20;
 
 struct RecordEntry
 {
@@ -54,6 +55,8 @@ struct RecordHooks
     void (*setSeed)(std::uint32_t seed);
 };
 void RecordSetHooks(const RecordHooks& hooks);
+// What the game looks like where a recording ends (kept with it, for a replay to be held to).
+void RecordSetDigestSource(void (*source)(std::uint8_t out[RECORD_DIGEST_SIZE]));
 // Who hears that a recording was written, a playback reached its last update, or went apart.
 struct RecordObserver
 {
@@ -67,13 +70,15 @@ void RecordInstallWindowRecorder();
 
 struct RecordInfo
 {
-    std::uint32_t blocks, entries; // of the recording or the loaded playback
-    std::uint32_t endUpdate, seed; // the loaded playback's header
-    std::uint32_t replayed;        // entries fed back so far
-    bool desynced;                 // the playback stopped at an entry off its update
-    std::uint32_t desyncUpdate;    // the update it stopped at
-    RecordEntry desyncEntry;       // the entry it expected
-    bool ended;                    // the playback reached its last update
+    std::uint32_t blocks, entries;           // of the recording or the loaded playback
+    std::uint32_t endUpdate, seed;           // the loaded playback's header
+    std::uint32_t replayed;                  // entries fed back so far
+    bool desynced;                           // the playback stopped at an entry off its update
+    std::uint32_t desyncUpdate;              // the update it stopped at
+    RecordEntry desyncEntry;                 // the entry it expected
+    bool ended;                              // the playback reached its last update
+    bool kept;                               // the loaded file keeps its game's seed record and end digest
+    std::uint8_t digest[RECORD_DIGEST_SIZE]; // the loaded playback's game where it was recorded to end
 };
 RecordInfo RecordGetInfo();
 // The entry at an index of the chain (tests); false past the end.

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "client/core/senders.h"
 #include "client/core/ui_entries.h"
@@ -1336,6 +1337,24 @@ void ItemMsgPlayerCorpse(const std::uint8_t* m, int length)
     InventoryRemoveAllItems(inv);
     sComponentsChanged(unit);
     ++s.stats.handled;
+}
+
+void CItemsDropWornItems(CUnit* unit)
+{
+    Inventory* inv = CItemsInventory(unit, false);
+    if (!inv)
+        return;
+    std::vector<std::uint32_t> gone;
+    for (std::uint8_t loc = 0; loc < INVENTORY_BODY_LOCS; ++loc)
+        if (CUnit* worn = sWornAt(unit, loc); worn && sRemoveFrom(inv, worn))
+            gone.push_back(worn->id);
+    for (std::uint32_t id : gone)
+        sRemoveUnit(id);
+    if (!gone.empty())
+    {
+        sComponentsChanged(unit);
+        sRefreshMouse();
+    }
 }
 
 void CItemsSetChangeSink(void (*changed)()) { s.changed = changed; }

@@ -38,6 +38,8 @@ void ItemMsgConsumed(const std::uint8_t* m, int length);     // 0x7C
 void ItemMsgUnitRefresh(const std::uint8_t* m, int length);  // 0x47 and 0x48
 void ItemMsgOwnerUpdate(const std::uint8_t* m, int length);  // 0x7D
 void ItemMsgPlayerCorpse(const std::uint8_t* m, int length); // 0x92: a dead player's items leave it
+// A death: the worn items went to the corpse, so they leave the player's copy (and the store).
+void CItemsDropWornItems(CUnit* unit);
 
 // The item-use cursor (an item being applied, or an item action) as the clicks answer it:
 // naming a target asks the server to apply the cursor's item to it; a click on nothing ends

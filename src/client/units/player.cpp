@@ -11,6 +11,7 @@
 #include "client/skills/client_skills.h"
 #include "client/skills/skill_unit_hooks.h"
 #include "client/units/client_effects.h"
+#include "client/units/client_items.h"
 #include "client/units/monster.h"
 #include "client/units/player_anim.h"
 #include "client/units/unit_data.h"
@@ -824,6 +825,8 @@ void PlayerHandleLinkUnits(const std::uint8_t* m, int length)
         return;
     if (!IsUnitInactive(player))
         sSetMode(player, 0);
+    // What it wore lies with the corpse now.
+    CItemsDropWornItems(player);
     if (player != GetPlayerUnit())
         return;
     // The linked unit takes the player's place; a place it cannot take is skipped.

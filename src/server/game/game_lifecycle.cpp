@@ -46,7 +46,11 @@ struct LifecycleState
 {
     std::uint32_t fixedSeed = 0;
     bool seedFixed = false; // every game draws its own seed unless one is fixed
-    int difficulty = -1;    // every game at this difficulty when 0-2, else the creator's
+    bool replay = false;    // the seed record too, as a recorded game began
+    std::uint32_t replayLow = 0, replayHigh = 0;
+    bool started = false; // the last game's start, for a recording
+    std::uint32_t startValue = 0, startLow = 0, startHigh = 0;
+    int difficulty = -1; // every game at this difficulty when 0-2, else the creator's
     GameContentHooks hooks{};
 };
 LifecycleState sLifecycle;
@@ -134,6 +138,20 @@ void GameSetSeed(bool fixed, std::uint32_t value)
 {
     sLifecycle.seedFixed = fixed;
     sLifecycle.fixedSeed = value;
+    sLifecycle.replay = false;
+}
+
+void GameSetReplaySeed(std::uint32_t value, std::uint32_t low, std::uint32_t high)
+{
+    GameSetSeed(true, value);
+    sLifecycle.replay = true;
+    sLifecycle.replayLow = low, sLifecycle.replayHigh = high;
+}
+
+bool GameGetStartSeed(std::uint32_t* value, std::uint32_t* low, std::uint32_t* high)
+{
+    *value = sLifecycle.startValue, *low = sLifecycle.startLow, *high = sLifecycle.startHigh;
+    return sLifecycle.started;
 }
 
 void GameSetDifficulty(int difficulty)
@@ -177,6 +195,8 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
         game->initSeed = sLifecycle.fixedSeed;
         game->fixedSeed = 1;
         SeedInitLow(&game->seed, sLifecycle.fixedSeed);
+        if (sLifecycle.replay)
+            SeedSet(&game->seed, sLifecycle.replayLow, sLifecycle.replayHigh);
     }
     else
     {
@@ -187,6 +207,9 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
         SeedStep(&game->seed);
         game->initSeed = SeedFromTime(game->seed.low);
     }
+    sLifecycle.started = true;
+    sLifecycle.startValue = game->initSeed, sLifecycle.startLow = game->seed.low;
+    sLifecycle.startHigh = game->seed.high;
     AuditGameOpened(game);
     ArenaCreate(game, optionWord, startByte);
     EventTableCreate(game);

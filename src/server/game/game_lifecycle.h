@@ -12,6 +12,11 @@ int GameServerShutdown();
 void GameSetFixedSeed(std::uint32_t value); // all ones: a seed drawn per game
 // Every game's seed: fixed to value (any value, all ones too), or drawn per game.
 void GameSetSeed(bool fixed, std::uint32_t value);
+// A replay's game: the seed value and the seed record's two words the recorded game began with
+// (GameSetSeed and GameSetFixedSeed end it).
+void GameSetReplaySeed(std::uint32_t value, std::uint32_t low, std::uint32_t high);
+// The seed value and the seed record's words the last game made began with; false before one.
+bool GameGetStartSeed(std::uint32_t* value, std::uint32_t* low, std::uint32_t* high);
 // Every game's difficulty (0-2) whatever its creator asks; any other value gives theirs.
 void GameSetDifficulty(int difficulty);
 

@@ -13,6 +13,7 @@
 #include "model/units/unit.h"
 #include "platform/path.h"
 #include "server/arena.h"
+#include "server/chat_messages.h"
 #include "server/clients.h"
 #include "server/client_join_leave.h"
 #include "server/game_table.h"
@@ -22,7 +23,9 @@
 
 namespace
 {
+constexpr std::uint8_t kSaveFailedColour = 1; // red
 bool sSaveEnabled = true;
+std::string sLastFailure;
 std::string sSaveFolderOverride;
 
 std::string sSweptFolder;
@@ -228,9 +231,13 @@ std::uint32_t CharLoadPlayerReport(SGAMEDATA* game, GameClient* client, Unit** o
     // A played character goes on in the act it was in, in the difficulty it was saved in.
     if (!image.newCharacter)
     {
-        const std::uint8_t act =
-            image.progress[std::min<std::uint8_t>(game->difficulty, CHAR_DIFFICULTIES - 1)] & 0x7F;
+        const std::uint8_t progress =
+            image.progress[std::min<std::uint8_t>(game->difficulty, CHAR_DIFFICULTIES - 1)];
+        const std::uint8_t act = progress & 0x7F;
         client->act = act < 5 ? act : 0;
+        // Alone, the character finds the map it left (unless a seed was asked for).
+        if (game->gameType == GAME_TYPE_SINGLE && !game->fixedSeed && (progress & 0x80))
+            game->initSeed = image.mapSeed;
     }
     if (hosted)
         ClientsFreeSaveData(client);
@@ -259,11 +266,25 @@ int CharSavePlayer(SGAMEDATA* game, GameClient* client, int final)
     // A local save that fails keeps the last good file and is logged; the game goes on.
     const bool stored =
         hosted ? CharSaveStoreForClient(client, image, now, &why) : CharSaveStore(sSaveFolder(), image, now, &why);
+    // The player hears of a save that failed, in the game while it lasts and at its end.
+    if (!hosted && stored)
+        sLastFailure.clear();
+    else if (!hosted)
+    {
+        sLastFailure = why;
+        const std::size_t cause = why.rfind(": ");
+        const std::string text = "Your game could not be saved (" +
+                                 (cause == std::string::npos ? why : why.substr(cause + 2)) +
+                                 "). The last save is kept.";
+        PlrMsgSendSystemText(game, text.c_str(), kSaveFailedColour);
+    }
     // The last save of a leaving player holds its corpse: the corpse leaves with it.
     if (stored && final)
         PlayerRemoveCorpses(game, player);
     return stored || !hosted ? 1 : 0;
 }
+
+const std::string& CharSaveLastFailure() { return sLastFailure; }
 
 void CharSaveSetFolder(const std::string& folder)
 {

@@ -71,6 +71,8 @@ std::uint32_t CharLoadPlayerReport(SGAMEDATA* game, GameClient* client, Unit** o
 // the client in chunks), else to its save file. 1 when it was stored; a local game always
 // gives 1, as a failed file keeps the last good save and is logged.
 int CharSavePlayer(SGAMEDATA* game, GameClient* client, int final);
+// Why the last save of a game on this machine failed; empty after one that was written.
+const std::string& CharSaveLastFailure();
 // The folder of local saves; empty puts back the user's save folder. The first use of a
 // folder removes the temporaries of saves a crashed writer left unfinished there.
 void CharSaveSetFolder(const std::string& folder);

@@ -406,7 +406,6 @@ namespace
 constexpr std::int32_t kStashGoldMax = 2500000;
 constexpr std::int32_t kGoldPerLevel = 10000;
 constexpr std::uint32_t kCorpseNodeKind = 1;
-constexpr std::uint32_t kCorpseFlagEx = 0x1000;
 constexpr std::uint32_t kPlayerModeDead = 17;
 constexpr std::uint32_t kHirelingDeadFlag = PLAYER_HIRELING_DEAD_FLAG;
 
@@ -490,7 +489,7 @@ void sRestoreCorpse(SGAMEDATA* game, Unit* unit, const CharImage& image, std::ve
     UnitsGetTypeData(corpse)->client = UnitsGetTypeData(unit)->client;
     corpse->flags |= UNITFLAG_SELECTABLE;
     corpse->flags &= ~UNITFLAG_TARGETABLE;
-    corpse->flagsEx |= kCorpseFlagEx;
+    // No "just died" mark: a viewer that heard it would put the living owner into death.
     StatesSetUnitState(corpse, RELATION_CORPSE_STATE, 1);
     InventorySetOwnerId(corpse->inventory, unit->unitId);
     sLoadItems(game, corpse, image.corpseItems, image.version, 1, "corpse", image.name, drops);

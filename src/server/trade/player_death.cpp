@@ -27,6 +27,9 @@
 #include "server/items/drop_items.h"
 #include "server/items/floor_items.h"
 #include "server/items/gold.h"
+#include "server/items/item_effects.h"
+#include "server/items/item_ops_common.h"
+#include "server/item_marks.h"
 #include "server/objects/object_operate.h"
 #include "server/command_hooks.h"
 #include "server/player_modes.h"
@@ -395,6 +398,9 @@ Unit* PlrModesCreateCorpse(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int
     for (Unit* item : items)
     {
         const bool cursor = InventoryGetCursorItem(unit->inventory) == item;
+        // What the player wore stops acting on the player.
+        if (!cursor)
+            ItemModeDetachItem(game, unit, item);
         sRelease(unit, item);
         bool placed = false;
         if (!cursor)
@@ -468,6 +474,12 @@ std::uint32_t PlrModesTakeCorpse(SGAMEDATA* game, Unit* taker, Unit* corpse)
             continue;
         }
         ItemsSetOwnerId(item, taker->unitId);
+        if (!cursor)
+        {
+            // Worn again: it acts on the taker, and every viewer hears it put on.
+            ItemModeAttachItem(game, taker, item);
+            ItemOpsMark(taker, item, ITEMPEND_EQUIPPED);
+        }
         InventoryAddChangedItem(taker->inventory, item);
         moved = true;
     }
@@ -480,6 +492,8 @@ std::uint32_t PlrModesTakeCorpse(SGAMEDATA* game, Unit* taker, Unit* corpse)
         SUnitRemoveUnit(game, corpse);
         moved = true;
     }
+    if (moved)
+        ItemModeRefreshItems(game, taker, 1);
     SCmdSendUnitPlaySound(SUnitGetPlayerClient(game, taker), UNIT_PLAYER, taker->unitId,
                           moved ? kSoundCorpseTaken : kSoundNothing);
     return moved ? 1 : 0;

@@ -199,3 +199,25 @@ TEST_F(DungeonPlayTest, CalledUpMonstersAtAnOffsetStandApartNearIt)
 }
 
 } // namespace
+
+namespace
+{
+// Back from a waypoint trip the player stands beside the town's waypoint, whose object shuts
+// the straight line of a run across it: the run goes around it and arrives.
+TEST_F(DungeonPlayTest, ARunPastTheWaypointGoesAroundIt)
+{
+    hostExtra_ = "--monsters off --seed 1";
+    StartHost();
+    const std::string played = dir_.file("Wanda.vrs");
+    auto bots = RunBots({{"Wanda", "war", "wait 10\n", "--save " + played}});
+    ASSERT_EQ(bots[0].status, 0) << bots[0].out;
+    ASSERT_EQ(RunShell(MxtoolPath() + " char waypoints " + played + " 1,3"), 0);
+    bots = RunBots({{"Wanda", "war",
+                     "wait 25\nlevel 1\nwaypoint 3\nlevel 3\nwaypoint 1\nlevel 1\nwhere\nrun 3742 3727\narrive\n",
+                     "--char " + played}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "stands at 3758 3743")) << "the trip's end moved\n" << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "arrived at 3742 3727")) << bots[0].out;
+    EXPECT_EQ(StopHost().status, 0);
+}
+} // namespace
