@@ -72,3 +72,30 @@ TEST(HeroLooks, AWardenInScaleMailIsDrawnInItsTierWithItsSwordAndShield)
     EXPECT_GT(sNear(town, kFigure, 109, 73, 37), 40);
     EXPECT_LT(sNear(town, Region{kFigure.left - 80, kFigure.top, kFigure.width, kFigure.height}, 109, 73, 37), 5);
 }
+
+// The plain attack swings in either of its two modes: the second is drawn from its own layers
+// too, not as the plain stand-in figure of a mode the sample has no art for.
+TEST(HeroLooks, BothSwingsOfThePlainAttackAreDrawnFromTheirLayers)
+{
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    const std::string shots = PlayShotsFolder("HeroSwings");
+    const std::string folder = dir.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(RunMxtool(dir, "char new --level 5 Hero war '" + folder + "/Hero.vrs'").status, 0);
+    ASSERT_TRUE(CharKnowWaypoint(folder + "/Hero.vrs", 1));
+    const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
+    const ToolRun run = RunMxtool(dir, "play '" + source + "/tests/play/hero_swings.play' --shots '" + shots +
+                                           "' --seconds 120 -- -w -ns -seed 2");
+    std::filesystem::create_directories(shots);
+    std::ofstream(shots + "/hero_swings.play.log") << run.out << run.err;
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::vector<std::string> modes = LinesStarting(run.out, "looks ");
+    EXPECT_FALSE(LinesStarting(run.out, "looks A2 ").empty()) << "no second swing seen:\n" << run.out;
+    // Each figure shown: a mode line, its seven layers drawn, then their count.
+    EXPECT_EQ(LinesStarting(run.out, "looks 7").size() * 2, modes.size()) << run.out;
+    EXPECT_EQ(run.out.find(" missing\n"), std::string::npos) << run.out;
+}
