@@ -198,6 +198,7 @@ std::size_t sHeapBytes()
 
 int sHost(int argc, char** argv)
 {
+    const auto hostBegan = std::chrono::steady_clock::now();
     long port = 0, seconds = -1, seed = -1, difficulty = 0;
     const char* saveDir = nullptr;
     bool noBan = false; // tests: every client comes from 127.0.0.1, hostile ones too
@@ -351,7 +352,11 @@ int sHost(int argc, char** argv)
         const auto t1 = Clock::now();
         const double cpu = sThreadCpuMs() - cpu0;
         frameMs->Add(ms(t0, t1));
-        ++framesRun;
+        if (++framesRun == 1)
+        {
+            std::printf("first frame done %.1f ms after the host began\n", ms(hostBegan, t1));
+            std::fflush(stdout);
+        }
         if (ServerGetCounters().clientsJoined != joinedBefore || ServerGetCounters().clientsLeft != leftBefore)
             lastRosterChange = framesRun;
         else if (framesRun - lastRosterChange > kSettleFrames && ServerGetCounters().clientsJoined > 0)
