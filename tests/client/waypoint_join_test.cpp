@@ -96,12 +96,12 @@ TEST_F(WaypointJoin, TheActTabsWaypointTakesTheHeroIntoTheNextActAndBack)
     std::vector<BotResult> bots;
     std::thread bot;
     ASSERT_TRUE(StartOwnerBot(bot, bots)) << "the bot did not join";
-    const ToolRun run = PlayJoined(
-        "acts.play", "screen play\nwait 50\napproach monster 148 1500\ntouch monster 148 1500\nchoose Trade 500\n"
-                     "wait 40\nkey Escape\nnopanel store 50\napproach object 119 1500\ntouch object 119 1500\n"
-                     "acttab 2\nwaypoints\nchoose Quillhaven 500\nlevel 40 1500\nwhere\n"
-                     "approach object 119 1500\ntouch object 119 1500\nwaypoints\nacttab 1\n"
-                     "choose Harrowmere 500\nlevel 1 1500\nwhere\nleave\nquit\n");
+    const ToolRun run =
+        PlayJoined("acts.play", "screen play\nwait 50\napproach monster 148 1500\ntouch monster 148 1500\n"
+                                "key Escape\nnopanel npcmenu 50\napproach object 119 1500\ntouch object 119 1500\n"
+                                "acttab 2\nwaypoints\nchoose Quillhaven 500\nlevel 40 1500\nwhere\n"
+                                "approach object 119 1500\ntouch object 119 1500\nwaypoints\nacttab 1\n"
+                                "choose Harrowmere 500\nlevel 1 1500\nwhere\nleave\nquit\n");
     bot.join();
     StopHost();
     ASSERT_EQ(run.status, 0) << run.out << run.err;

@@ -300,6 +300,21 @@ TEST_F(NewPlayer, OneEscapeClosesTheNpcMenuOnly)
     // would close it and the script fail).
     EXPECT_GT(menu, closed);
 }
+
+// The merchant's menu closed by Escape, then by its Cancel entry: each time the ground clicks
+// that follow walk the hero away (the script's approach arrives) and the menu opens again only
+// when she is touched once more.
+TEST_F(NewPlayer, AClosedNpcMenuStaysClosedAndTheNextGroundClicksWalk)
+{
+    std::filesystem::create_directories(dir_.file("data") + "/morvex2/Save");
+    ASSERT_EQ(RunMxtool(dir_, "char new Hero war " + save()).status, 0);
+    const ToolRun run = Play("npc_close_walk.play");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(LinesStarting(run.out, "panel npcmenu open").size(), 2u) << run.out;
+    const std::size_t cancel = run.out.find("\nchoose Cancel at ");
+    ASSERT_NE(cancel, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\npanel npcmenu closed\n", cancel), std::string::npos) << run.out;
+}
 } // namespace
 
 namespace

@@ -102,6 +102,10 @@ void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool sh
     default:
         break;
     }
+    // A press aims at what is under it now: the frame's hover may still be where the cursor was
+    // before it moved, on a townsman whose menu was just closed.
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)
+        GameMouseUpdateHover();
     switch (message)
     {
     case WM_LBUTTONDOWN:

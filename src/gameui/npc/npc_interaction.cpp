@@ -12,6 +12,7 @@
 #include "client/draw/view.h"
 #include "client/game/cursor.h"
 #include "client/game/game_act.h"
+#include "client/game/select.h"
 #include "client/units/client_items.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
@@ -683,6 +684,11 @@ void NpcCancelInteraction(std::uint32_t npcId)
         NpcSend(ProtoCmdNpcTalk{1, npcId}, CCMD_NPC_CANCEL);
     if (s.npcId == npcId)
         s.npcId = 0, s.npcClass = 0;
+    // The click that began the talk may have left the hover locked on him: the next ground
+    // click would talk to him again.
+    if (const CUnit* h = SelectIsHoverLocked() ? SelectGetHoverUnit() : nullptr;
+        h && h->type == kUnitMonster && h->id == npcId)
+        SelectClearHoverUnit();
     SetPanelState(PANEL_NPC_MENU, PANEL_CLOSE, 0);
 }
 
