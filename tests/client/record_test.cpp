@@ -34,11 +34,14 @@ class Record : public ::testing::Test
             gDispatched.push_back({gUpdate, m, w, l});
                         },
                         [](std::uint32_t seed) { gSeed = seed; }});
-        FreeRecording();
+        // Whatever an earlier test armed, loaded or hooked in is not this one's.
+        RecordSetDigestSource(nullptr);
+        RecordSetObserver({});
+        RecordReset();
     }
     void TearDown() override
     {
-        FreeRecording();
+        RecordReset();
         RecordSetHooks({});
         RecordSetPath(nullptr);
         std::filesystem::remove_all(dir_);
