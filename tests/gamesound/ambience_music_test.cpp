@@ -259,7 +259,8 @@ TEST(RandomHelpers, SeedsMasksAndCyclicDistance)
     static CUnit player{};
     static Seed seed;
     SeedInit(&seed);
-    static CUnit* sPlayer = &player;
+    static CUnit* sPlayer = nullptr;
+    sPlayer = &player; // a run before this one ended without the player
     GameSoundContext c{};
     c.playerUnit = [] { return sPlayer; };
     c.unitSeed = [](CUnit* u) { return u == &player ? &seed : nullptr; };
