@@ -10,48 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "base/archive/archive.h"
-#include "host_path.h"
+#include "bench_sample_levels.h"
 #include "levels/drlg/drlg.h"
 #include "levels/drlg/drlg_status.h"
 #include "levels/dungeon.h"
-#include "levels/presets/preset_file.h"
-#include "platform/path.h"
 #include "server/act_rooms.h"
 #include "tables/data_tbls.h"
-#include "tables/master_load.h"
-#include "util/library.h"
 
 namespace
 {
-constexpr const char* kSampleArchive = "Morvex II Game Data";
-
-void sOpenSample()
-{
-    static bool open = []
-    {
-        std::error_code ec;
-        const std::filesystem::path path = std::filesystem::absolute(kSampleArchive, ec);
-        HZARCHIVE archive = nullptr;
-        if (!EmuSetProgramFolder(path.parent_path().c_str()))
-            return false;
-        UtilLibraryInit(0, 0);
-        if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &archive))
-            return false;
-        DataTblsSetTextMode(1);
-        PresetInitLock();
-        if (!DataTblsLoadAll(archive, 0, 0))
-            return false;
-        LevelInstallRoomHooks();
-        return true;
-    }();
-    if (!open)
-    {
-        std::fprintf(stderr, "level_rooms: the sample data \"%s\" does not open here\n", kSampleArchive);
-        std::exit(1);
-    }
-}
-
 double sSince(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -60,7 +27,7 @@ double sSince(std::chrono::steady_clock::time_point t0)
 
 static void BM_OneLevelEveryRoom(benchmark::State& state)
 {
-    sOpenSample();
+    BenchOpenSampleLevels("level_rooms");
     const auto levelId = static_cast<std::int32_t>(state.range(0));
     const std::uint8_t actIndex = DrlgGetActFromLevelId(levelId);
     double levelMs = 0, actMs = 0;

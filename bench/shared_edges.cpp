@@ -12,49 +12,16 @@
 #include <ctime>
 #include <filesystem>
 
-#include "base/archive/archive.h"
-#include "host_path.h"
+#include "bench_sample_levels.h"
 #include "levels/drlg/drlg.h"
 #include "levels/drlg/drlg_status.h"
 #include "levels/dungeon.h"
-#include "levels/presets/preset_file.h"
 #include "levels/tiles/room_tiles.h"
-#include "platform/path.h"
 #include "server/act_rooms.h"
 #include "tables/data_tbls.h"
-#include "tables/master_load.h"
-#include "util/library.h"
 
 namespace
 {
-constexpr const char* kSampleArchive = "Morvex II Game Data";
-
-void sOpenSample()
-{
-    static bool open = []
-    {
-        std::error_code ec;
-        const std::filesystem::path path = std::filesystem::absolute(kSampleArchive, ec);
-        HZARCHIVE archive = nullptr;
-        if (!EmuSetProgramFolder(path.parent_path().c_str()))
-            return false;
-        UtilLibraryInit(0, 0);
-        if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &archive))
-            return false;
-        DataTblsSetTextMode(1);
-        PresetInitLock();
-        if (!DataTblsLoadAll(archive, 0, 0))
-            return false;
-        LevelInstallRoomHooks();
-        return true;
-    }();
-    if (!open)
-    {
-        std::fprintf(stderr, "shared_edges: the sample data \"%s\" does not open here\n", kSampleArchive);
-        std::exit(1);
-    }
-}
-
 // The thread's processor time: on a busy machine the wall clock also counts the time the
 // thread waited for a core.
 double sThreadSeconds()
@@ -98,7 +65,7 @@ void sBuildWholeAct(std::uint8_t actIndex, std::uint32_t seed, std::uint32_t* le
 
 void BM_SharedEdgesAgainstFormerMerge(benchmark::State& state)
 {
-    sOpenSample();
+    BenchOpenSampleLevels("shared_edges");
     const auto actIndex = std::uint8_t(state.range(0));
     BuildTimes mended, former;
     std::uint32_t seed = 1, levels = 0;

@@ -103,9 +103,10 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # Mesa's software rasteriser starts a worker per core in every GL test; many tests run at once.
 export LP_NUM_THREADS=4
 # The games hosted over loopback, the soak and the play scripts run on the release build; under
-# the sanitizers one hosted game stays, where a fault in the host's or the bot's memory shows.
+# the sanitizers one hosted game stays, where a fault in the host's or the bot's memory shows, and
+# an act change there and back (the client's act freed under its units is the fault it catches).
 long_labels='e2e|soak|play'
-asan_hosted='^BotGameTest\.TwoClientsJoinSeeEachOtherWalkLeaveAndComeBack$'
+asan_hosted='^BotGameTest\.(TwoClientsJoinSeeEachOtherWalkLeaveAndComeBack|AWaypointTakesAPlayerIntoTheNextActAndBack)$'
 # The rooms compared over every build order are a question of order, not of memory, and take
 # minutes under the sanitizers: they run on the release build only.
 asan_skip='^LevelTool\.RoomsAreTheSameInAnyBuildOrder$'

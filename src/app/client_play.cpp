@@ -272,7 +272,8 @@ PlayStepResult sDrawPump(PlayStep*, std::string*)
     sPrint("draw floors " + std::to_string(d.floors) + " walls " + std::to_string(d.walls) + " units " +
            std::to_string(d.units) + " shadows " + std::to_string(d.shadows) + " origin " +
            std::to_string(d.originX) + " " + std::to_string(d.originY) + " missiles " +
-           std::to_string(d.missileArt) + " plain " + std::to_string(d.missilePlain));
+           std::to_string(d.missileArt) + " plain " + std::to_string(d.missilePlain) + " faded " +
+           std::to_string(d.faded));
     return PLAY_STEP_DONE;
 }
 

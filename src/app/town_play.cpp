@@ -384,6 +384,57 @@ PlayStepResult sChoosePump(PlayStep* step, std::string* reason)
     }
 }
 
+// acttab N [FRAMES]: N the act's tab as drawn, from 1.
+bool sActTabParse(PlayStep* step, std::string* reason)
+{
+    char* end = nullptr;
+    const long n = step->words.empty() ? 0 : std::strtol(step->words[0].c_str(), &end, 10);
+    if (step->words.empty() || *end || n < 1 || n > 5)
+        return *reason = "takes N (1-5), then FRAMES", false;
+    step->value[0] = n - 1;
+    return sFrames(step, 1, kChooseFrames, reason);
+}
+
+Clicking sTabbing;
+
+// Clicks the waypoint panel's act tab where it is drawn, once the panel is open and draws it.
+PlayStepResult sActTabPump(PlayStep* step, std::string* reason)
+{
+    if (step->frame == 0)
+        sTabbing = Clicking{};
+    Clicking& c = sTabbing;
+    const auto tab = static_cast<std::uint32_t>(step->value[0]);
+    int x = 0, y = 0;
+    switch (c.phase)
+    {
+    case 0:
+        if (!GetPanelStateFast(PANEL_WAYPOINTS) || !WaypointTabCentre(tab, &x, &y))
+        {
+            if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
+                return *reason = "the waypoint panel draws no tab " + std::to_string(tab + 1), PLAY_STEP_FAILED;
+            return PLAY_STEP_AGAIN;
+        }
+        c.x = x, c.y = y;
+        sMoveMouse(c.x, c.y);
+        c.phase = 1;
+        return PLAY_STEP_AGAIN;
+    case 1:
+    case 2:
+        ++c.phase;
+        return PLAY_STEP_AGAIN;
+    case 3:
+        PlayPushButton(c.x, c.y, true, false);
+        c.phase = 4;
+        return PLAY_STEP_AGAIN;
+    default:
+        PlayPushButton(c.x, c.y, false, false);
+        PlayPrint(("acttab " + std::to_string(tab + 1) + " at " + std::to_string(c.x) + " " + std::to_string(c.y) +
+                   ": tab " + std::to_string(WaypointGetActTab() + 1))
+                      .c_str());
+        return PLAY_STEP_NEXT_FRAME;
+    }
+}
+
 bool sNoWords(PlayStep* step, std::string* reason)
 {
     if (!step->words.empty())
@@ -561,6 +612,7 @@ const PlayVerb kTouch{"touch", "touch ID|object CLASS|monster CLASS|player NAME 
 const PlayVerb kApproach{"approach", "approach ID|object CLASS|monster CLASS|player NAME [FRAMES]", sApproachParse,
                          sApproachPump};
 const PlayVerb kChoose{"choose", "choose TEXT [FRAMES]", sChooseParse, sChoosePump};
+const PlayVerb kActTab{"acttab", "acttab N [FRAMES]", sActTabParse, sActTabPump};
 const PlayVerb kStore{"store", "store", sNoWords, sStorePump};
 const PlayVerb kWaypoints{"waypoints", "waypoints", sNoWords, sWaypointsPump};
 const PlayVerb kGoods{"goods", "goods", sNoWords, sGoodsPump};
@@ -573,7 +625,7 @@ const PlayVerb kGood{"good", "good CODE|first [left|right]", sGoodParse, sGoodPu
 
 void AppRegisterTownPlayVerbs()
 {
-    for (const PlayVerb* verb : {&kTouch, &kApproach, &kChoose, &kStore, &kWaypoints, &kGoods, &kParty, &kItemUse,
-                                 &kGood, &kGold, &kHires})
+    for (const PlayVerb* verb : {&kTouch, &kApproach, &kChoose, &kActTab, &kStore, &kWaypoints, &kGoods, &kParty,
+                                 &kItemUse, &kGood, &kGold, &kHires})
         PlayRegisterVerb(verb);
 }

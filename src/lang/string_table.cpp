@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "lang/font_map.h"
 #include "lang/language.h"
@@ -139,8 +140,9 @@ std::uint32_t sSlotRoom(const StringTableFile* t, std::uint32_t slot)
 bool sConvert(StringTableFile* t)
 {
     std::uint64_t total = 0;
+    std::vector<std::uint32_t> rooms(t->slots);
     for (std::uint32_t slot = 0; slot < t->slots; ++slot)
-        total += sSlotRoom(t, slot);
+        total += rooms[slot] = sSlotRoom(t, slot);
     if (total > std::uint64_t(t->fileEnd) * STRING_TABLE_CONVERT_FACTOR + t->slots)
         return sRefuse(t, "texts shared beyond reason");
     t->strings = static_cast<UChar**>(MEM_ALLOC(sizeof(UChar*) * (t->slots ? t->slots : 1), 0));
@@ -154,7 +156,7 @@ bool sConvert(StringTableFile* t)
     UChar* next = t->block;
     for (std::uint32_t slot = 0; slot < t->slots; ++slot)
     {
-        const std::uint32_t room = sSlotRoom(t, slot);
+        const std::uint32_t room = rooms[slot];
         t->strings[slot] = next;
         if (sSlotUsed(t, slot))
             UnicodeFromUtf8(
@@ -261,9 +263,12 @@ const char* StringTableLastRefusal() { return sLastRefusal; }
 
 namespace
 {
+// entry[k][x]: the register after byte x and then k zero bytes went in. Eight bytes at a time:
+// the string files are checked at every start (bit by bit it took tens of ms, a byte at a time
+// still a millisecond).
 struct Crc16Table
 {
-    std::uint16_t entry[256];
+    std::uint16_t entry[8][256];
     constexpr Crc16Table() : entry()
     {
         for (int byte = 0; byte < 256; ++byte)
@@ -271,19 +276,34 @@ struct Crc16Table
             auto crc = static_cast<std::uint16_t>(byte << 8);
             for (int bit = 0; bit < 8; ++bit)
                 crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-            entry[byte] = crc;
+            entry[0][byte] = crc;
         }
+        for (int k = 1; k < 8; ++k)
+            for (int byte = 0; byte < 256; ++byte)
+            {
+                const std::uint16_t before = entry[k - 1][byte];
+                entry[k][byte] = static_cast<std::uint16_t>((before << 8) ^ entry[0][before >> 8]);
+            }
     }
 };
-// A byte at a time: the string files are checked at every start, bit by bit it took tens of ms.
 constexpr Crc16Table kCrc16;
 } // namespace
 
 std::uint16_t StringTableCrc16(const std::uint8_t* bytes, std::size_t size)
 {
     std::uint16_t crc = 0xFFFF;
-    for (std::size_t i = 0; i < size; ++i)
-        crc = static_cast<std::uint16_t>((crc << 8) ^ kCrc16.entry[((crc >> 8) ^ bytes[i]) & 0xFF]);
+    std::size_t i = 0;
+    const auto& t = kCrc16.entry;
+    for (; i + 8 <= size; i += 8)
+    {
+        const std::uint8_t* b = bytes + i;
+        // The register meets the first two bytes; the other six go in as they are.
+        const unsigned b0 = b[0] ^ (crc >> 8), b1 = b[1] ^ (crc & 0xFF);
+        crc = static_cast<std::uint16_t>(t[7][b0] ^ t[6][b1] ^ t[5][b[2]] ^ t[4][b[3]] ^ t[3][b[4]] ^ t[2][b[5]] ^
+                                         t[1][b[6]] ^ t[0][b[7]]);
+    }
+    for (; i < size; ++i)
+        crc = static_cast<std::uint16_t>((crc << 8) ^ t[0][((crc >> 8) ^ bytes[i]) & 0xFF]);
     return crc;
 }
 

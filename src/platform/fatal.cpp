@@ -4,8 +4,15 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#ifdef MX_FATAL_ABORTS
+// Defined only in the libFuzzer programs; the weak reference is null everywhere else.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) __attribute__((weak));
+#endif
 
 namespace
 {
@@ -53,8 +60,10 @@ void FatalErrorExit(const char* format, ...)
         hook();
     std::fflush(nullptr);
 #ifdef MX_FATAL_ABORTS
-    // A fuzzer keeps the input of a crash, not of an exit.
-    std::abort();
+    // A fuzzer keeps the input of a crash, not of an exit. The test programs of the same build
+    // hold the exit itself to account, so only a program with a fuzz entry point aborts.
+    if (&LLVMFuzzerTestOneInput != nullptr)
+        std::abort();
 #endif
     std::_Exit(FATAL_ERROR_EXIT_CODE);
 }

@@ -174,6 +174,63 @@ TEST(WallFades, FadesRunOverHalfASecondAndTurnFromWhereTheyAre)
     EXPECT_TRUE(below.popFlags & WALL_FADE_FADED);
 }
 
+// A wall of the player's own room: it fades while the player stands behind its area (a smaller
+// tile x or y than the area's corner) and comes back when he stands before it or in it; a wall
+// without an area never fades.
+TEST(WallFades, AWallFadesWhileThePlayerStandsBehindItsAreaInHisOwnRoom)
+{
+    TileRecord record{};
+    TileEntry walls[2] = {};
+    for (TileEntry& w : walls)
+    {
+        w.tile = &record;
+        w.orientation = 1;
+        w.flags = 1u << TILE_ENTRY_LAYER_SHIFT;
+        w.alpha = 255;
+        w.tileX = 4, w.tileY = 4; // level tile (14, 4)
+        w.screenX = (14 - 4 - 1) * 80;
+        w.screenY = (14 + 4 + 1) * 40 + 40;
+    }
+    walls[0].fadeLink = {14, 4, 16, 6}; // a block of 2 x 2 tiles
+    RoomTiles tiles{};
+    tiles.used[ROOM_TILES_WALLS] = tiles.count[ROOM_TILES_WALLS] = 2;
+    tiles.entries[ROOM_TILES_WALLS] = walls;
+    DungeonRoom room{};
+    DungeonRoom* near[1] = {&room};
+    room.nearRooms = near;
+    room.nearCount = 1;
+    room.tileLists = &tiles;
+    room.tileRect = {10, 0, 8, 8};
+    room.subtileRect = {50, 0, 40, 40};
+    CUnit hero{};
+    hero.room = &room;
+    SetPlayerUnit(&hero);
+    ViewInitBuffers();
+    GameView* view = ViewCreate();
+    ViewSetRect(view, 0, 0, 640, 440);
+    ViewSetOrigin(view, 400, 412);
+    struct Step
+    {
+        std::int32_t tileX, tileY;
+        std::uint8_t alpha;
+        const char* where;
+    };
+    for (const Step& s : {Step{12, 3, 128, "behind: west and north of the corner"}, Step{17, 7, 255, "before it"},
+                          Step{13, 6, 128, "west of the corner only"}, Step{15, 5, 255, "in the area"},
+                          Step{16, 2, 128, "north of the corner only"}})
+    {
+        hero.x = s.tileX * 5 + 2, hero.y = s.tileY * 5 + 2;
+        ViewUpdate(view, false);
+        for (TileEntry& w : walls)
+            WallFadeStep(&w, GetTickCount() + WALL_FADE_MS);
+        EXPECT_EQ(walls[0].alpha, s.alpha) << s.where;
+        EXPECT_EQ(walls[1].alpha, 255) << "no area: " << s.where;
+    }
+    ViewDestroy(view);
+    ViewFreeBuffers();
+    SetPlayerUnit(nullptr);
+}
+
 TEST(WallLight, SamplePointsFollowTheDirectionAndTheFade)
 {
     std::int32_t p[6][2];

@@ -308,11 +308,16 @@ TEST_F(LightMapTest, ShadowsOverRubbleKeepTheirDigest)
     std::vector<CUnit*> owners;
     for (int i = 0; i < 24; ++i)
     {
-        CUnit* u = CUnitCreateMonsterUnit(10 + i, 5, 84 + std::int32_t(next() % 33),
-                                          84 + std::int32_t(next() % 33), 1, false);
+        // Drawn one by one: the order of a call's arguments is each compiler's own.
+        const std::int32_t y = 84 + std::int32_t(next() % 33);
+        const std::int32_t x = 84 + std::int32_t(next() % 33);
+        CUnit* u = CUnitCreateMonsterUnit(10 + i, 5, x, y, 1, false);
         owners.push_back(u);
-        CreateLight(u, i % 3 == 0 ? LIGHT_CACHED : LIGHT_MOVING, std::uint8_t(2 + next() % 30), 200,
-                    std::uint8_t(next()), std::uint8_t(next()), std::uint8_t(next()));
+        const auto b = std::uint8_t(next());
+        const auto g = std::uint8_t(next());
+        const auto r = std::uint8_t(next());
+        const auto radius = std::uint8_t(2 + next() % 30);
+        CreateLight(u, i % 3 == 0 ? LIGHT_CACHED : LIGHT_MOVING, radius, 200, r, g, b);
     }
     std::uint32_t digest = 2166136261u;
     for (int frame = 0; frame < 4; ++frame)

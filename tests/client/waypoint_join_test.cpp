@@ -78,4 +78,68 @@ TEST_F(WaypointJoin, AKnownWaypointChosenInThePanelTakesTheHeroToItsLevel)
     ASSERT_EQ(bots.size(), 1u);
     EXPECT_EQ(bots[0].status, 0) << bots[0].out;
 }
+
+// The next act's tab opens with the quest flag that ends the first act (the client hears the
+// player's quest flags from a townsperson's talk); its town's waypoint, known, takes the hero to
+// the other act and that town's waypoint back: the host changes the client's act twice, under
+// the client's units and rooms.
+TEST_F(WaypointJoin, TheActTabsWaypointTakesTheHeroIntoTheNextActAndBack)
+{
+    const std::string save = Saves() + "/Tester.vrs";
+    std::filesystem::create_directories(Saves());
+    StartHost();
+    const std::vector<BotResult> first = RunBots({{"Tester", "war", "wait 10\n", "--save " + save}});
+    ASSERT_EQ(first[0].status, 0) << first[0].out;
+    ASSERT_EQ(RunMxtool(dir_, "char waypoints " + save + " 9").status, 0);
+    ASSERT_EQ(RunMxtool(dir_, "char quests " + save + " 7.0").status, 0);
+
+    std::vector<BotResult> bots;
+    std::thread bot;
+    ASSERT_TRUE(StartOwnerBot(bot, bots)) << "the bot did not join";
+    const ToolRun run = PlayJoined(
+        "acts.play", "screen play\nwait 50\napproach monster 148 1500\ntouch monster 148 1500\nchoose Trade 500\n"
+                     "wait 40\nkey Escape\nnopanel store 50\napproach object 119 1500\ntouch object 119 1500\n"
+                     "acttab 2\nwaypoints\nchoose Quillhaven 500\nlevel 40 1500\nwhere\n"
+                     "approach object 119 1500\ntouch object 119 1500\nwaypoints\nacttab 1\n"
+                     "choose Harrowmere 500\nlevel 1 1500\nwhere\nleave\nquit\n");
+    bot.join();
+    StopHost();
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nacttab 2 at "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nwaypoint 0 40 active "), std::string::npos) << run.out;
+    const std::size_t there = run.out.find("\nlevel 40 LevelQuillhaven\n");
+    ASSERT_NE(there, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nwaypoint 0 40 here ", there), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nlevel 1 LevelHarrowmere\n", there), std::string::npos) << run.out;
+    ASSERT_EQ(bots.size(), 1u);
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+}
+
+// The act's exit in a hosted game: the elder's travel entry, offered once the quest he waits for
+// is done, takes the hero to the next act's town; its waypoint back by the first act's tab.
+TEST_F(WaypointJoin, TheEldersTravelTakesTheHeroToTheNextActsTown)
+{
+    const std::string save = Saves() + "/Tester.vrs";
+    std::filesystem::create_directories(Saves());
+    StartHost();
+    const std::vector<BotResult> first = RunBots({{"Tester", "war", "wait 10\n", "--save " + save}});
+    ASSERT_EQ(first[0].status, 0) << first[0].out;
+    ASSERT_EQ(RunMxtool(dir_, "char quests " + save + " 6.0").status, 0);
+
+    std::vector<BotResult> bots;
+    std::thread bot;
+    ASSERT_TRUE(StartOwnerBot(bot, bots)) << "the bot did not join";
+    const ToolRun run = PlayJoined(
+        "exit.play", "screen play\nwait 50\napproach monster 155 1500\ntouch monster 155 1500\nchoose barrow 500\n"
+                     "level 40 1500\nwhere\nwait 40\napproach object 119 1500\ntouch object 119 1500\n"
+                     "acttab 1\nchoose Harrowmere 500\nlevel 1 1500\nwhere\nleave\nquit\n");
+    bot.join();
+    StopHost();
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::size_t there = run.out.find("\nlevel 40 LevelQuillhaven\n");
+    ASSERT_NE(there, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nlevel 1 LevelHarrowmere\n", there), std::string::npos) << run.out;
+    ASSERT_EQ(bots.size(), 1u);
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+}
 } // namespace

@@ -382,6 +382,15 @@ TEST(StringTableCrc16, CheckValue)
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
     EXPECT_EQ(StringTableCrc16(bytes.data(), bytes.size()), 0xA232) << "every byte value, by crc_hqx";
+    // Lengths around the eight bytes taken at a time, by crc_hqx.
+    const struct
+    {
+        std::size_t length;
+        std::uint16_t crc;
+    } prefixes[] = {{1, 0xD193},  {7, 0xA9FC},  {8, 0xAE14},  {9, 0xC71C},
+                    {15, 0x1E92}, {16, 0xCCD5}, {17, 0x8334}, {999, 0x218C}};
+    for (const auto& p : prefixes)
+        EXPECT_EQ(StringTableCrc16(bytes.data(), p.length), p.crc) << p.length;
 }
 
 TEST(FontMap, ParseRangesAndCount)

@@ -456,6 +456,59 @@ TEST(PresetPops, ThePopThePlayerStandsInFadesOut)
     EXPECT_EQ(r.timers[0], 0u) << "the left edge is not widened";
 }
 
+// Each wall's fade link is the rectangle of the map's walls it joins side by side, found across
+// the room's edge and in level tiles; hidden cells and roofs join nothing and get none.
+TEST(PresetWallAreas, EachWallLinksTheBlockOfWallsItJoins)
+{
+    Parsed parsed(PresetSourceEncode(sSource("preset 18 10 8\n"
+                                             "rect wall0 0 0 11 1 0x1\nrect orient0 0 0 11 1 1\n"
+                                             "rect wall0 0 0 1 9 0x1\nrect orient0 0 0 1 9 2\n"
+                                             "rect wall0 8 0 1 9 0x1\nrect orient0 8 0 1 9 2\n"
+                                             "rect wall0 4 3 2 2 0x1\nrect orient0 4 3 2 2 5\n"
+                                             "cell wall0 6 3 0x80000001\ncell orient0 6 3 5\n"
+                                             "cell wall0 4 5 0x1\ncell orient0 4 5 15\n")));
+    ASSERT_TRUE(parsed.ok) << parsed.reason;
+    PresetPlacement placement{};
+    placement.map = &parsed.map;
+    placement.x = 100, placement.y = 50;
+    PresetRoomData data{};
+    data.placement = &placement;
+    struct Wall
+    {
+        std::int32_t x, y; // in the room
+        TileFadeLink want;
+    };
+    const Wall cases[] = {
+        {0, 0, {104, 53, 106, 55}}, // the block of 2 x 2
+        {1, 1, {104, 53, 106, 55}},
+        {2, 0, {}},                 // a hidden cell by the block
+        {0, 2, {}},                 // a roof under it
+        {4, 1, {100, 50, 111, 59}}, // the fence on the room's far edge, joined round its corners
+    };
+    TileEntry walls[std::size(cases)]{};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        walls[i].tileX = cases[i].x, walls[i].tileY = cases[i].y;
+        walls[i].fadeLink = {1, 1, 2, 2}; // left over from a former laying
+    }
+    RoomTiles tiles{};
+    tiles.entries[ROOM_TILES_WALLS] = walls;
+    tiles.used[ROOM_TILES_WALLS] = static_cast<std::uint32_t>(std::size(cases));
+    DrlgRoomRecord room{};
+    room.kind = DRLG_ROOM_PRESET;
+    room.kindData = &data;
+    room.tileRect = {104, 53, 4, 4};
+    room.roomTiles = &tiles;
+    PresetLinkWallAreas(&room);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const TileFadeLink& got = walls[i].fadeLink;
+        const TileFadeLink& want = cases[i].want;
+        EXPECT_TRUE(got.x == want.x && got.y == want.y && got.right == want.right && got.bottom == want.bottom)
+            << "wall " << i << ": " << got.x << " " << got.y << " " << got.right << " " << got.bottom;
+    }
+}
+
 // Growth that cannot reach its room count refuses the level with its reason instead of
 // looping: here the only room is fixed, so no pick can grow.
 TEST_F(PresetLevels, GrowthThatCannotReachItsCountIsRefused)

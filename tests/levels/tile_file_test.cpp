@@ -59,6 +59,21 @@ TEST(TileFile, ReadsEveryFieldItWrites)
     EXPECT_EQ(b.blockDataSize, 2 * TILE_BLOCK_SIZE);
     TileFileFree(file);
 
+    // The header and the records alone make the same tiles: the block data is not read.
+    const std::size_t head = TileFileHeadSize(bytes.data(), bytes.size());
+    EXPECT_EQ(head, TILE_FILE_HEADER_SIZE + 2 * TILE_RECORD_SIZE);
+    TileFile* fromHead = TileFileReadHead(bytes.data(), head, bytes.size(), "x.dt1", &reason);
+    ASSERT_NE(fromHead, nullptr) << reason;
+    ASSERT_EQ(fromHead->tileCount, 2u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::memcmp(fromHead->tiles[i].raw, bytes.data() + TILE_FILE_HEADER_SIZE + i * TILE_RECORD_SIZE,
+                              TILE_RECORD_SIZE),
+                  0);
+    EXPECT_EQ(fromHead->tiles[1].blockDataSize, 2 * TILE_BLOCK_SIZE);
+    TileFileFree(fromHead);
+    EXPECT_EQ(TileFileReadHead(bytes.data(), head - 1, bytes.size(), "x.dt1", &reason), nullptr);
+    EXPECT_STREQ(reason, "the tile records were not all read");
+
     const std::string longName(300, 'n');
     file = TileFileRead(bytes.data(), bytes.size(), longName.c_str(), &reason);
     ASSERT_NE(file, nullptr);
@@ -102,6 +117,11 @@ TEST(TileFile, RefusesWhatTheBytesDoNotHold)
             bytes.resize(c.keep);
         const char* reason = nullptr;
         EXPECT_EQ(TileFileRead(bytes.data(), bytes.size(), "bad", &reason), nullptr) << c.name;
+        EXPECT_STREQ(reason, c.reason) << c.name;
+        // The same verdict from the header and records alone, checked against the file's size.
+        reason = nullptr;
+        const std::size_t head = TileFileHeadSize(bytes.data(), bytes.size());
+        EXPECT_EQ(TileFileReadHead(bytes.data(), head, bytes.size(), "bad", &reason), nullptr) << c.name;
         EXPECT_STREQ(reason, c.reason) << c.name;
     }
     const char* reason = nullptr;

@@ -12,6 +12,7 @@
 
 #include "client/play_join_fixture.h"
 #include "play/picture.h"
+#include "support/char_waypoints.h"
 
 namespace
 {
@@ -113,6 +114,24 @@ TEST_F(DeathCorpse, TheCorpseHoldsTheWornGearAndGivesItBackAndTheHeroWalksAgainA
 
 namespace
 {
+// Out of town by the waypoint, a death in the wood, back to town, and back to the wood where
+// the corpse is taken by a click.
+TEST_F(DeathCorpse, AHeroWhoDiesInTheWoodTakesTheCorpseBackThere)
+{
+    NewTester("--level 2");
+    ASSERT_TRUE(CharKnowWaypoint(Saves() + "/Tester.vrs", 1));
+    const ToolRun run = Joined(Script("death_field.play"));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(LinesStarting(run.out, "level 3 LevelThornwood").size(), 2u) << run.out;
+    // Worn in the wood, with the corpse while dead and back in town, worn again once taken there.
+    EXPECT_EQ(Worn(run.out), (std::vector<std::string>{"ssd buc", "", "ssd buc"})) << run.out;
+    EXPECT_TRUE(HasLine(run.out, "hover player 3 3 Tester's Corpse")) << run.out;
+    const std::vector<std::string> where = Wheres(run.out);
+    ASSERT_EQ(where.size(), 4u) << run.out;
+    EXPECT_EQ(where[0].substr(where[0].rfind(' ')), " 3") << "died in the wood";
+    EXPECT_EQ(where[1].substr(where[1].rfind(' ')), " 1") << "came back in town";
+}
+
 // A character played once in a hosted game (its map seed is the host's 2) starts alone twice
 // without a seed of its own: both starts are on that map, in the same place, and keep the seed.
 TEST_F(DeathCorpse, ACharacterAloneStartsOnTheMapItsSaveKeeps)

@@ -72,3 +72,75 @@ TEST(HeroLooks, AWardenInScaleMailIsDrawnInItsTierWithItsSwordAndShield)
     EXPECT_GT(sNear(town, kFigure, 109, 73, 37), 40);
     EXPECT_LT(sNear(town, Region{kFigure.left - 80, kFigure.top, kFigure.width, kFigure.height}, 109, 73, 37), 5);
 }
+
+// The plain attack swings in either of its two modes: the second is drawn from its own layers
+// too, not as the plain stand-in figure of a mode the sample has no art for.
+TEST(HeroLooks, BothSwingsOfThePlainAttackAreDrawnFromTheirLayers)
+{
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    const std::string shots = PlayShotsFolder("HeroSwings");
+    const std::string folder = dir.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(RunMxtool(dir, "char new --level 5 Hero war '" + folder + "/Hero.vrs'").status, 0);
+    ASSERT_TRUE(CharKnowWaypoint(folder + "/Hero.vrs", 1));
+    const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
+    const ToolRun run = RunMxtool(dir, "play '" + source + "/tests/play/hero_swings.play' --shots '" + shots +
+                                           "' --seconds 120 -- -w -ns -seed 2");
+    std::filesystem::create_directories(shots);
+    std::ofstream(shots + "/hero_swings.play.log") << run.out << run.err;
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::vector<std::string> modes = LinesStarting(run.out, "looks ");
+    EXPECT_FALSE(LinesStarting(run.out, "looks A2 ").empty()) << "no second swing seen:\n" << run.out;
+    // Each figure shown: a mode line, its seven layers drawn, then their count.
+    EXPECT_EQ(LinesStarting(run.out, "looks 7").size() * 2, modes.size()) << run.out;
+    EXPECT_EQ(run.out.find(" missing\n"), std::string::npos) << run.out;
+}
+
+// A town portal opened in the field stands drawn at its full height, not as the spark it starts
+// from: its blue fills a tall part of the region over its foot.
+TEST(HeroLooks, ATownPortalOpensToItsFullSize)
+{
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    const std::string shots = PlayShotsFolder("TownPortal");
+    const std::string folder = dir.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(RunMxtool(dir, "char new --level 5 Hero war '" + folder + "/Hero.vrs'").status, 0);
+    ASSERT_TRUE(CharKnowWaypoint(folder + "/Hero.vrs", 1));
+    const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
+    const ToolRun run = RunMxtool(dir, "play '" + source + "/tests/play/town_portal.play' --shots '" + shots +
+                                           "' --seconds 120 -- -w -ns -seed 2");
+    std::filesystem::create_directories(shots);
+    std::ofstream(shots + "/town_portal.play.log") << run.out << run.err;
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::vector<std::string> portals = LinesStarting(run.out, "object 59 ");
+    const std::vector<std::string> drawn = LinesStarting(run.out, "draw floors ");
+    ASSERT_EQ(portals.size(), 1u) << run.out;
+    ASSERT_EQ(drawn.size(), 1u) << run.out;
+    int x = 0, y = 0, ox = 0, oy = 0;
+    ASSERT_EQ(std::sscanf(portals[0].c_str(), "object 59 %*u %d %d", &x, &y), 2) << portals[0];
+    ASSERT_EQ(
+        std::sscanf(drawn[0].c_str(), "draw floors %*u walls %*u units %*u shadows %*u origin %d %d", &ox, &oy), 2)
+        << drawn[0];
+    const int fx = (x - y) * 16 - ox, fy = (x + y) * 8 - oy;
+    Picture shot;
+    std::string why;
+    ASSERT_TRUE(PictureLoad(shots + "/portal.png", &shot, &why)) << why;
+    // Above the foot (the waypoint's blue beside it lies lower), the portal's blue.
+    const Region above{fx - 30, fy - 50, 60, 35};
+    int blue = 0;
+    for (int py = std::max(0, above.top); py < std::min(shot.height, above.top + above.height); ++py)
+        for (int px = std::max(0, above.left); px < std::min(shot.width, above.left + above.width); ++px)
+        {
+            const std::uint8_t* c = &shot.rgb[(std::size_t(py) * std::size_t(shot.width) + std::size_t(px)) * 3];
+            blue += c[2] > 150 && c[2] > c[0] + 60 && c[2] > c[1] + 40;
+        }
+    EXPECT_GT(blue, 300) << "the portal at " << fx << " " << fy;
+}

@@ -259,6 +259,33 @@ TEST_F(NewPlayer, ByHandTheSelectedRowTheWornGearAndTheItemNamesShow)
     // The warden and the berserker each stand in their own figure, not the same stand-in.
     EXPECT_GT(sRegionsDiffer(second, Region{50, 95, 40, 75}, Region{322, 95, 40, 75}), 0.05);
 }
+// A wall that stands before the hero fades: the well is drawn whole from its south side and
+// see-through from behind it, where it would hide him.
+TEST_F(NewPlayer, TheWellFadesWhileTheHeroStandsBehindIt)
+{
+    std::filesystem::create_directories(dir_.file("data") + "/morvex2/Save");
+    ASSERT_EQ(RunMxtool(dir_, "char new Hero war " + save()).status, 0);
+    const ToolRun run = Play("wall_fade.play");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::vector<std::string> where = LinesStarting(run.out, "where ");
+    const std::vector<std::string> drawn = LinesStarting(run.out, "draw floors ");
+    ASSERT_EQ(where.size(), 2u) << run.out;
+    ASSERT_EQ(drawn.size(), 2u) << run.out;
+    EXPECT_NE(where[0], where[1]);
+    unsigned walls[2] = {}, faded[2] = {};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(
+            std::sscanf(drawn[i].c_str(),
+                        "draw floors %*u walls %u units %*u shadows %*u origin %*d %*d missiles %*u plain %*u "
+                        "faded %u",
+                        &walls[i], &faded[i]),
+            2)
+            << drawn[i];
+    EXPECT_GE(walls[0], 4u) << "the well's four pieces before the hero";
+    EXPECT_EQ(faded[0], 0u) << drawn[0];
+    EXPECT_GE(faded[1], 4u) << drawn[1];
+}
+
 TEST_F(NewPlayer, OneEscapeClosesTheNpcMenuOnly)
 {
     std::filesystem::create_directories(dir_.file("data") + "/morvex2/Save");

@@ -60,6 +60,30 @@ TEST(GameTool, HostRefusesBadArguments)
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --save-dir /nonexistent/folder 2>/dev/null"), 2);
 }
 
+// The towns after the first act's are built once the host runs its frames: one that the data
+// cannot make ends the host with the same refusal and status 1, in a run of no frames too.
+TEST(GameTool, HostEndsOnADamagedLaterTown)
+{
+    TempDir dir;
+    const fs::path stage = dir.path() / "stage";
+    fs::copy(fs::path(ToolBinDir()).parent_path() / "sample" / "game_data", stage, fs::copy_options::recursive);
+    fs::resize_file(stage / "data/global/tiles/Act3/Town/Floor.dt1", 100);
+    const std::string archive = dir.file("act3.zoq");
+    const ToolRun packed = RunMxtool(dir, "zoq create " + sQuote(archive) + " " + sQuote(stage.string()) +
+                                              " --method zlib --attributes");
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    for (const char* seconds : {"0", "2"})
+    {
+        SCOPED_TRACE(seconds);
+        const ToolRun run =
+            RunMxtool(dir, std::string("game host 0 --seconds ") + seconds + " --data " + sQuote(archive));
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_EQ(run.err, "mxtool game host: the game data archive \"" + archive +
+                               "\" does not load: level 75: tile file DATA\\GLOBAL\\TILES\\Act3\\Town\\Floor.dt1 "
+                               "refused: shorter than a tile file header\n");
+    }
+}
+
 // Damaged game data is refused before the host listens: one line names the file and what is
 // wrong with it, and the status is 1 (a host that started would refuse every join).
 TEST(GameTool, HostRefusesDamagedGameDataAtStart)

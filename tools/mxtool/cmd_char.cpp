@@ -18,6 +18,8 @@
 #include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "tables/items/items.h"
+#include "tables/quest_record.h"
+#include "util/bit_buffer.h"
 #include "server/items/drop_classes.h"
 #include "server/items/item_create.h"
 #include "model/stats/stat_chains.h"
@@ -67,6 +69,7 @@ constexpr const char* kUsage =
     "       mxtool char dump [--data DATA] FILE.vrs\n"
     "       mxtool char check [--data DATA] FILE.vrs\n"
     "       mxtool char waypoints FILE.vrs N[,N]...\n"
+    "       mxtool char quests FILE.vrs Q.F[,Q.F]...\n"
     "CLASS is one of ran ele gra war ber shp shd (shp and shd exist in the expansion only).\n"
     "DATA is a game data archive or a folder laid out as the program folder; by default the\n"
     "\"Morvex II Game Data\" archive beside mxtool, the expansion edition. A new character is of\n"
@@ -89,7 +92,9 @@ constexpr const char* kUsage =
     "--golem CODE saves it with a golem made of a new plain item of that code (an expansion\n"
     "character that has learnt the golem skill, skill 90): a game it joins makes the golem again.\n"
     "waypoints marks the waypoints N (1-111) touched in every difficulty of a character that has\n"
-    "played (a new one has no waypoint section yet) and writes the file again.\n";
+    "played (a new one has no waypoint section yet) and writes the file again.\n"
+    "quests sets flag F (0-15) of quest Q (0-47) in every difficulty and writes the file again:\n"
+    "what a finished quest leaves, such as the flag that opens the next act's waypoints.\n";
 
 const char* const kClassCodes[CHAR_CLASSES][2] = {{"ran", "rng"}, {"ele", "ele"}, {"gra", "grv"}, {"war", "wrd"},
                                                   {"ber", "brs"}, {"shp", "shp"}, {"shd", "shd"}};
@@ -122,6 +127,37 @@ bool MxKnowWaypoints(std::vector<std::uint8_t>* image, const char* list)
                 return false;
             record[2 + n / 8] |= static_cast<std::uint8_t>(1u << (n & 7));
         }
+        if (!*end)
+            break;
+        at = end + 1;
+    }
+    WriteLe32(marked.data() + kChecksumAt,
+              CharImageChecksum(marked.data(), static_cast<std::uint32_t>(marked.size())));
+    *image = std::move(marked);
+    return true;
+}
+
+bool MxSetQuestFlags(std::vector<std::uint8_t>* image, const char* list)
+{
+    constexpr std::size_t kAt = CHAR_HEADER_BYTES, kRecordsAt = 10, kChecksumAt = 12;
+    if (image->size() < kAt + CHAR_QUEST_BYTES || std::memcmp(image->data() + kAt, "Woo!", 4) != 0)
+        return false;
+    std::vector<std::uint8_t> marked = *image;
+    for (const char* at = list;;)
+    {
+        char* end = nullptr;
+        const long quest = std::strtol(at, &end, 10);
+        if (end == at || !std::isdigit(static_cast<unsigned char>(*at)) || quest < 0 ||
+            quest >= static_cast<long>(QUEST_COUNT) || *end != '.')
+            return false;
+        at = end + 1;
+        const long flag = std::strtol(at, &end, 10);
+        if (end == at || !std::isdigit(static_cast<unsigned char>(*at)) || flag < 0 ||
+            flag >= static_cast<long>(QUEST_FLAGS_PER_QUEST) || (*end && *end != ','))
+            return false;
+        for (int d = 0; d < CHAR_DIFFICULTIES; ++d)
+            BitSet(marked.data() + kAt + kRecordsAt + CHAR_QUEST_RECORD_BYTES * d,
+                   static_cast<std::uint32_t>(quest * QUEST_FLAGS_PER_QUEST + flag));
         if (!*end)
             break;
         at = end + 1;
@@ -770,6 +806,24 @@ int sWaypoints(int argc, char** argv)
     return 0;
 }
 
+int sQuests(int argc, char** argv)
+{
+    if (argc != 4)
+        return sUsage();
+    std::string text;
+    if (!MxReadFile(argv[2], &text))
+        return std::fprintf(stderr, "refused: cannot read %s\n", argv[2]), 1;
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    if (!MxSetQuestFlags(&bytes, argv[3]))
+        return std::fprintf(stderr, "refused: quests takes QUEST.FLAG pairs (0-47, 0-15) by commas and a "
+                                    "saved character\n"),
+               1;
+    std::string why;
+    if (!AtomicWriteFile(argv[2], bytes.data(), bytes.size(), &why))
+        return std::fprintf(stderr, "cannot write %s: %s\n", argv[2], why.c_str()), 1;
+    return 0;
+}
+
 int sRun(int argc, char** argv)
 {
     if (argc < 2)
@@ -782,6 +836,8 @@ int sRun(int argc, char** argv)
         return sRead(argc, argv, false);
     if (!std::strcmp(argv[1], "waypoints"))
         return sWaypoints(argc, argv);
+    if (!std::strcmp(argv[1], "quests"))
+        return sQuests(argc, argv);
     return sUsage();
 }
 } // namespace
@@ -789,7 +845,7 @@ int sRun(int argc, char** argv)
 MX_COMMAND(
     character, "char",
     "char new [--data DATA] [--classic] [--level L] [--experience E] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... [--carry SPEC]... [--golem CODE] NAME CLASS "
-    "OUT.vrs | char dump|check [--data DATA] FILE.vrs | char waypoints FILE.vrs N[,N]...",
+    "OUT.vrs | char dump|check [--data DATA] FILE.vrs | char waypoints FILE.vrs N[,N]... | char quests FILE.vrs Q.F[,Q.F]...",
     sRun);
 
 bool MxWearItem(SGAMEDATA* game, Unit* player, Unit* item)

@@ -133,7 +133,7 @@ Pose sPose(const std::string& mode, int direction, int directions, int frame, in
         p.stride = static_cast<int>(std::lround(4 * std::sin(t)));
     else if (mode == "RN")
         p.stride = static_cast<int>(std::lround(7 * std::sin(t)));
-    else if (mode == "A1" || mode == "SC")
+    else if (mode == "A1" || mode == "A2" || mode == "SC")
         p.swing = static_cast<int>(std::lround(10 * std::sin(t / 2)));
     else if (mode == "GH" || mode == "BL")
         p.lean -= static_cast<int>(std::lround(3 * std::sin(t / 2)));

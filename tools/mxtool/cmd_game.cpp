@@ -56,6 +56,46 @@ namespace
 constexpr long kFrameMs = 40;
 constexpr const char* kSampleArchive = "Morvex II Game Data";
 
+std::string sDataWhere; // the game data archive's name as the refusals give it
+
+// One act made with its town built, room by room, and freed again; false with the reason when
+// the data does not make it.
+bool sBuildTown(std::uint8_t act, std::string* refusal)
+{
+    const std::int32_t town = DungeonGetTownLevelId(act);
+    DungeonAct* made =
+        DungeonAllocAct(act, 0, 0, nullptr, 0, 0, static_cast<std::uint32_t>(town), nullptr, nullptr);
+    if (!made)
+        return *refusal = DungeonGetLastError(), false;
+    DrlgAct* drlg = DungeonGetActDrlg(made);
+    DrlgLevel* level = DrlgGetLevel(drlg, town);
+    if (!level->firstRoom)
+        DrlgInitLevel(level);
+    for (DrlgRoomRecord* room = level->firstRoom; room && !DrlgActFailed(drlg); room = room->nextInLevel)
+        DrlgRoomEnsureBuilt(room);
+    const bool built = !DrlgActFailed(drlg);
+    if (!built)
+        *refusal = DrlgGetActError(drlg);
+    DungeonFreeAct(made);
+    return built;
+}
+
+// The towns of the later acts, one between two frames (a couple of milliseconds each), so that
+// the host listens without waiting for them and a join into their act finds their files read;
+// a join that comes first reads them itself. False, with the refusal said, when the data does
+// not make one: the host ends then, as it would have refused to start.
+bool sBuildNextTown(std::uint8_t* next)
+{
+    if (*next >= DRLG_ACTS)
+        return true;
+    std::string refusal;
+    if (sBuildTown((*next)++, &refusal))
+        return true;
+    std::fprintf(stderr, "mxtool game host: the game data archive \"%s\" does not load: %s\n", sDataWhere.c_str(),
+                 refusal.c_str());
+    return false;
+}
+
 // The game data: the archive given with --data, else the sample data set beside the program
 // when the build made it (without it the host runs on what needs no tables). Data that is
 // there but damaged is refused here, naming the file and the reason: a host that started on
@@ -85,6 +125,7 @@ HZARCHIVE sLoadGameData(const char* dataPath, bool* loaded, bool* failed)
         return *failed = true, nullptr;
     }
     ZFileArchiveHostPath(archive, where, sizeof where);
+    sDataWhere = where;
     const char* refusal = nullptr;
     std::string actRefusal;
     // The string tables first, so the tables' name keys (the hirelings' names the host offers)
@@ -95,28 +136,11 @@ HZARCHIVE sLoadGameData(const char* dataPath, bool* loaded, bool* failed)
     else
     {
         *loaded = true;
-        // Every act with its town, rooms and all, as a join makes it: the tile files and the
-        // presets a player meets first are read now, and they stay loaded for the game.
-        for (std::uint8_t act = 0; act < DRLG_ACTS && !refusal; ++act)
-        {
-            const std::int32_t town = DungeonGetTownLevelId(act);
-            DungeonAct* made =
-                DungeonAllocAct(act, 0, 0, nullptr, 0, 0, static_cast<std::uint32_t>(town), nullptr, nullptr);
-            if (!made)
-            {
-                refusal = (actRefusal = DungeonGetLastError()).c_str();
-                break;
-            }
-            DrlgAct* drlg = DungeonGetActDrlg(made);
-            DrlgLevel* level = DrlgGetLevel(drlg, town);
-            if (!level->firstRoom)
-                DrlgInitLevel(level);
-            for (DrlgRoomRecord* room = level->firstRoom; room && !DrlgActFailed(drlg); room = room->nextInLevel)
-                DrlgRoomEnsureBuilt(room);
-            if (DrlgActFailed(drlg))
-                refusal = (actRefusal = DrlgGetActError(drlg)).c_str();
-            DungeonFreeAct(made);
-        }
+        // The first act's town, rooms and all, as a join makes it: the tile files and the
+        // presets a new character meets first are read now, and they stay loaded for the game.
+        // The other towns are built after the first frame (sBuildNextTown).
+        if (!sBuildTown(0, &actRefusal))
+            refusal = actRefusal.c_str();
     }
     if (refusal)
     {
@@ -198,6 +222,12 @@ std::size_t sHeapBytes()
 
 int sHost(int argc, char** argv)
 {
+    const auto hostBegan = std::chrono::steady_clock::now();
+    // The data's loads allocate and free large buffers one after another: kept in the heap and
+    // held there rather than mapped, faulted in and handed back each time.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_TOP_PAD, 32 << 20);
     long port = 0, seconds = -1, seed = -1, difficulty = 0;
     const char* saveDir = nullptr;
     bool noBan = false; // tests: every client comes from 127.0.0.1, hostile ones too
@@ -328,6 +358,7 @@ int sHost(int argc, char** argv)
     std::printf("listening on 127.0.0.1:%ld\n", port);
     std::fflush(stdout);
 
+    std::uint8_t nextTown = tablesLoaded ? 1 : DRLG_ACTS;
     std::set<std::uint32_t> frozen;
     std::vector<std::uint32_t> frozenNow;
     const DWORD start = GetTickCount();
@@ -351,7 +382,11 @@ int sHost(int argc, char** argv)
         const auto t1 = Clock::now();
         const double cpu = sThreadCpuMs() - cpu0;
         frameMs->Add(ms(t0, t1));
-        ++framesRun;
+        if (++framesRun == 1)
+        {
+            std::printf("first frame done %.1f ms after the host began\n", ms(hostBegan, t1));
+            std::fflush(stdout);
+        }
         if (ServerGetCounters().clientsJoined != joinedBefore || ServerGetCounters().clientsLeft != leftBefore)
             lastRosterChange = framesRun;
         else if (framesRun - lastRosterChange > kSettleFrames && ServerGetCounters().clientsJoined > 0)
@@ -368,6 +403,11 @@ int sHost(int argc, char** argv)
             frozen.insert(frozenNow.begin(), frozenNow.end());
         }
         GameUnlockLocalGame();
+        if (!sBuildNextTown(&nextTown))
+        {
+            dataFailed = true;
+            break;
+        }
         next += static_cast<DWORD>(framePeriod);
         const DWORD now = GetTickCount();
         if (static_cast<std::int32_t>(next - now) > 0)
@@ -375,6 +415,9 @@ int sHost(int argc, char** argv)
         else
             next = now;
     }
+    // A run shorter than the towns still checks them all.
+    while (!dataFailed && nextTown < DRLG_ACTS)
+        dataFailed = !sBuildNextTown(&nextTown);
     GameEndLocalGame();
     GameHousekeeping(1);
     GameServerShutdown();
@@ -416,7 +459,7 @@ int sHost(int argc, char** argv)
         std::printf("trade saves: %u exchanges, both files sent within %llu us (longest), %llu us (mean)\n",
                     w.exchanges, static_cast<unsigned long long>(w.longestMicros),
                     static_cast<unsigned long long>(w.totalMicros / w.exchanges));
-    return 0;
+    return dataFailed ? 1 : 0;
 }
 
 int sGame(int argc, char** argv)

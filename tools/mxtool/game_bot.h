@@ -25,5 +25,10 @@ int MxGameBot(int argc, char** argv);
 // no waypoint section (a new character has none: the server gives it fresh records).
 bool MxKnowWaypoints(std::vector<std::uint8_t>* image, const char* list);
 
+// Sets flag F of quest Q for each "Q.F" of the list ("7.0,15.0") in every difficulty of a saved
+// character's image and makes its sum again; false when the list is bad or the image has no
+// quest section.
+bool MxSetQuestFlags(std::vector<std::uint8_t>* image, const char* list);
+
 // The class of a code (ran ele gra war ber shp shd, or the long forms), -1 for none.
 int MxCharClassOf(const char* code);

@@ -162,6 +162,8 @@ void sDrawWallEntry(GameView* view, const DrawListEntry* e, std::uint32_t now, b
     {
         t->flags |= TILE_ENTRY_SEEN;
         ++DrawFrameStatsForPass().walls;
+        if (t->alpha < 255)
+            ++DrawFrameStatsForPass().faded;
     }
 }
 

@@ -21,6 +21,7 @@ struct DrawFrameStats
     std::uint32_t floors, walls, units, shadows;
     std::int32_t originX, originY;
     std::uint32_t missileArt, missilePlain; // missiles drawn from their art, and as plain figures
+    std::uint32_t faded;                    // walls drawn see-through by their fade
 };
 
 void ViewInitBuffers();

@@ -73,12 +73,10 @@ DrawGridCell* sTileCell(WallDrawList* list, const TileEntry* t)
     return sCell(list, tx, ty - 1);
 }
 
-void sDecideWallFade(TileEntry* t, DungeonRoom* room, const BuildContext& c, std::uint32_t now)
+void sDecideWallFade(TileEntry* t, const BuildContext& c, std::uint32_t now)
 {
-    // A wall's area is the room it stands in; the player's own room never hides its walls.
-    DungeonRoomCoords rc{};
-    DungeonGetRoomCoords(room, &rc);
-    WallDecideFade(t, room != c.playerRoom, rc.tileX, rc.tileY, c.playerTileX, c.playerTileY, now);
+    WallDecideFade(t, WallFadeLinked(t->fadeLink, c.playerTileX, c.playerTileY), t->fadeLink.x, t->fadeLink.y,
+                   c.playerTileX, c.playerTileY, now);
 }
 
 void sAddTiles(WallDrawList* list, DungeonRoom* room, const BuildContext& c, std::uint32_t now)
@@ -118,7 +116,7 @@ void sAddTiles(WallDrawList* list, DungeonRoom* room, const BuildContext& c, std
         {
             WallListInsertByLayer(&cell->walls, e);
             if (!(t->flags & 0x4))
-                sDecideWallFade(t, room, c, now);
+                sDecideWallFade(t, c, now);
         }
     }
     TileEntry* shadows = DungeonGetRoomTileList3(room, &n);
@@ -238,6 +236,14 @@ void WallFadeStep(TileEntry* t, std::uint32_t now)
         else
             t->flags &= ~TILE_ENTRY_FADED_OUT;
     }
+}
+
+bool WallFadeLinked(const TileFadeLink& area, std::int32_t px, std::int32_t py)
+{
+    // Rooms are blocks of 8 x 8 tiles that often hold both the player and the wall before him,
+    // so the wall's own area, not its room, is what the player stands in or not.
+    const bool inside = px >= area.x && px < area.right && py >= area.y && py < area.bottom;
+    return area.right > area.x && !inside;
 }
 
 void WallDecideFade(TileEntry* t, bool linked, std::int32_t linkX, std::int32_t linkY, std::int32_t px,

@@ -13,6 +13,7 @@ struct CUnit;
 struct DungeonRoom;
 struct GameView;
 struct TileEntry;
+struct TileFadeLink;
 
 inline constexpr std::uint32_t DRAW_ENTRY_UNIT = 0;
 inline constexpr std::uint32_t DRAW_ENTRY_TILE = 1;
@@ -90,7 +91,10 @@ void WallFadeOut(TileEntry* tile, std::uint32_t now);
 void WallFadeIn(TileEntry* tile, std::uint32_t now);
 // One step of a fade at now; true when the tile is still to be drawn.
 void WallFadeStep(TileEntry* tile, std::uint32_t now);
+// Whether a wall's fade follows the player: the wall has an area (its fade link) and the
+// player's tile is outside it.
+bool WallFadeLinked(const TileFadeLink& area, std::int32_t playerX, std::int32_t playerY);
 // The fade decision for a wall: the player's tile against the corner of the wall's area.
-// linked is false when the wall has no area, or the area is the player's.
+// linked is false when the wall has no area, or the player stands in it.
 void WallDecideFade(TileEntry* tile, bool linked, std::int32_t linkX, std::int32_t linkY, std::int32_t playerX,
                     std::int32_t playerY, std::uint32_t now);

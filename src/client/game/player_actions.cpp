@@ -7,6 +7,7 @@
 #include "client/core/senders.h"
 #include "client/game/cursor.h"
 #include "client/game/game_act.h"
+#include "client/game/roster.h"
 #include "client/game/select.h"
 #include "client/units/client_items.h"
 #include "client/units/client_effects.h"
@@ -573,8 +574,13 @@ void PlayerRunPendingAction(CUnit* player)
             return SelectClearHoverUnit();
         return approachOrAct();
     case CUNIT_PLAYER:
+        // A corpse is taken on arrival by the player it is related to (its own, a party's).
         if (IsUnitInactive(target))
+        {
+            if (RosterTestRelation1Pair(player->id, target->id))
+                RequestUnitMode(a.command, player, CUNIT_PLAYER, a.targetId);
             return;
+        }
         if (!(target->flags1 & 0x2))
             return SelectClearHoverUnit();
         return approachOrAct();

@@ -263,6 +263,18 @@ void WaypointRowCentre(int row, int* x, int* y)
     *y = kRows[row].hitY + 15 + sDy();
 }
 
+bool WaypointTabCentre(std::uint32_t tab, int* x, int* y)
+{
+    const bool expansion = WaypointExpansionLayout();
+    if (tab >= (expansion ? 5u : 4u) || (tab != s.tab && !sTabOpen(tab, kTabDrawQuest)))
+        return false;
+    // Within the drawn tab and the strip a press is taken on (above panel row 30).
+    const int t = static_cast<int>(tab);
+    *x = sOx() + (expansion ? 36 + 62 * t : 42 + 78 * t);
+    *y = 15 + sDy();
+    return true;
+}
+
 void DrawWaypointPanel()
 {
     if (!s.background)

@@ -45,5 +45,8 @@ std::int32_t WaypointCurrentLevel();
 bool WaypointExpansionLayout();
 // A row's hit centre on the screen, for a click as a player would make it.
 void WaypointRowCentre(int row, int* x, int* y);
+// An act tab's centre on the screen (tab 0 the first act); false when the panel draws no such
+// tab: beyond the layout's tabs, or an act the player's quests have not opened.
+bool WaypointTabCentre(std::uint32_t tab, int* x, int* y);
 
 void WaypointSetSender(void (*send)(const std::uint8_t* m, int length));

@@ -77,6 +77,13 @@ struct DrlgRect
 };
 
 // One wall, floor or shadow piece of a room.
+// The area a wall belongs to for the wall fade: the rectangle, in level tiles (right and
+// bottom exclusive), of the map's walls joined side by side to it; empty (right <= x) for none.
+struct TileFadeLink
+{
+    std::int32_t x, y, right, bottom;
+};
+
 struct TileEntry
 {
     std::int32_t screenX;
@@ -98,6 +105,7 @@ struct TileEntry
     std::uint8_t fadeFrom;
     std::uint8_t fadeTo;
     std::uint32_t fadeStart; // tick the fade started; it takes 500 ms end to end
+    TileFadeLink fadeLink;
 };
 inline constexpr std::uint8_t TILE_POP_FADING = 0x2;
 inline constexpr std::uint8_t TILE_POP_EDGE_HIDDEN = 0x4;

@@ -1,6 +1,8 @@
 #include "levels/presets/preset_room.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "levels/drlg/drlg.h"
 #include "levels/drlg/drlg_anim.h"
@@ -44,7 +46,76 @@ void sCopyView(std::uint32_t pool, DrlgGrid* grid, const std::uint32_t* layer, c
         for (std::int32_t x = 0; x < view.width; ++x)
             *DrlgGridCellPtr(grid, x, y) = layer[std::size_t(view.y + y) * stride + view.x + x] | orBits;
 }
+// A wall cell of the map that the wall fade decides for: a wall piece of a plain wall kind
+// (not a roof, a sunken wall, a special or a hidden cell), on any wall layer.
+bool sFadingWallCell(const PresetMap* map, std::size_t at)
+{
+    for (std::int32_t i = 0; i < map->wallLayerCount; ++i)
+    {
+        const std::uint32_t v = map->wallLayers[i][at], o = map->orientationLayers[i][at];
+        if ((v & 0x1) && !(v & 0x80000008u) && o >= 1 && o <= 12)
+            return true;
+    }
+    return false;
+}
 } // namespace
+
+void PresetLinkWallAreas(DrlgRoomRecord* room)
+{
+    MX_CHECK(room);
+    const PresetRoomData* data = PresetRoomGetData(room);
+    const PresetPlacement* p = data ? data->placement : nullptr;
+    RoomTiles* tiles = room->roomTiles;
+    if (!p || !p->map || !tiles)
+        return;
+    const PresetMap* map = p->map;
+    const std::int32_t w = map->width + 1, h = map->height + 1;
+    // Each area is found once, from the first of the room's walls in it, by a fill over the map;
+    // the cells it reached keep its index for the room's other walls.
+    std::vector<std::uint32_t> label(std::size_t(w) * h, 0);
+    std::vector<TileFadeLink> areas;
+    std::vector<std::int32_t> open;
+    for (std::uint32_t i = 0; i < tiles->used[ROOM_TILES_WALLS]; ++i)
+    {
+        TileEntry& e = tiles->entries[ROOM_TILES_WALLS][i];
+        e.fadeLink = {};
+        const std::int32_t x = room->tileRect.x + e.tileX - p->x, y = room->tileRect.y + e.tileY - p->y;
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            continue;
+        const std::size_t at = std::size_t(y) * w + x;
+        if (!label[at])
+        {
+            if (!sFadingWallCell(map, at))
+                continue;
+            areas.push_back({x, y, x + 1, y + 1});
+            const auto id = static_cast<std::uint32_t>(areas.size());
+            TileFadeLink& a = areas.back();
+            label[at] = id;
+            open.assign(1, static_cast<std::int32_t>(at));
+            while (!open.empty())
+            {
+                const std::int32_t c = open.back();
+                open.pop_back();
+                const std::int32_t cx = c % w, cy = c / w;
+                a.x = std::min(a.x, cx), a.y = std::min(a.y, cy);
+                a.right = std::max(a.right, cx + 1), a.bottom = std::max(a.bottom, cy + 1);
+                const std::int32_t next[4][2] = {{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}};
+                for (const auto& n : next)
+                {
+                    if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h)
+                        continue;
+                    const std::size_t to = std::size_t(n[1]) * w + n[0];
+                    if (label[to] || !sFadingWallCell(map, to))
+                        continue;
+                    label[to] = id;
+                    open.push_back(static_cast<std::int32_t>(to));
+                }
+            }
+        }
+        const TileFadeLink& a = areas[label[at] - 1];
+        e.fadeLink = {a.x + p->x, a.y + p->y, a.right + p->x, a.bottom + p->y};
+    }
+}
 
 void PresetRoomSetUnitHooks(const PresetRoomUnitHooks* hooks) { sHooks = hooks ? *hooks : PresetRoomUnitHooks{}; }
 std::uint64_t PresetRoomUnhookedUnits() { return sUnhooked.load(); }
@@ -277,6 +348,7 @@ bool PresetRoomBuildTiles(DrlgRoomRecord* room)
         RoomTiles* t = room->roomTiles;
         for (int list = 0; list < ROOM_TILE_LISTS; ++list)
             t->count[list] = t->used[list];
+        PresetLinkWallAreas(room);
         if (row->nLogicals && map->wallLayerCount > 0 && map->floorLayerCount > 0)
             DrlgRegionsBuild(room, &data->orientations[0], &data->floors[0], &data->walls[0]);
         else

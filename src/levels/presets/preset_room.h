@@ -51,6 +51,8 @@ int PresetRoomLayPasses(DrlgRoomRecord* room, RoomTilesPass* out, int max);
 bool PresetRoomPopulate(DrlgRoomRecord* room);
 void PresetRoomInitGrids(DrlgRoomRecord* room);
 bool PresetRoomBuildTiles(DrlgRoomRecord* room);
+// Gives every wall of the room's tiles its fade link: the area of the map's walls it joins.
+void PresetLinkWallAreas(DrlgRoomRecord* room);
 inline constexpr std::uint32_t PRESET_POP_FADE_MS = 500;
 // Pops for a player at subtile (x, y) in room (client): the pop the player stands in fades its
 // wall pieces out in every near preset room, the others fade back in; force re-times a pop

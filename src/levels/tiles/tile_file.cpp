@@ -34,8 +34,25 @@ const char* sCheckRecord(const std::uint8_t* at, std::size_t size)
 
 TileFile* TileFileRead(const std::uint8_t* bytes, std::size_t size, const char* name, const char** reason)
 {
+    return TileFileReadHead(bytes, size, size, name, reason);
+}
+
+std::size_t TileFileHeadSize(const std::uint8_t* header, std::size_t size)
+{
+    if (size < TILE_FILE_HEADER_SIZE)
+        return size;
+    const std::uint64_t end =
+        TILE_FILE_HEADER_SIZE + std::uint64_t(ReadLe32(header + TILE_FILE_AT_COUNT)) * TILE_RECORD_SIZE;
+    return end < size ? static_cast<std::size_t>(end) : size;
+}
+
+TileFile* TileFileReadHead(const std::uint8_t* bytes, std::size_t have, std::size_t size, const char* name,
+                           const char** reason)
+{
     if (!bytes || size < TILE_FILE_HEADER_SIZE)
         return sRefuse(reason, "shorter than a tile file header");
+    if (have < TileFileHeadSize(bytes, size))
+        return sRefuse(reason, "the tile records were not all read");
     if (ReadLe32(bytes + TILE_FILE_AT_VERSION) != TILE_FILE_VERSION)
         return sRefuse(reason, "not a tile file of version 7");
     const std::uint32_t flags = ReadLe32(bytes + TILE_FILE_AT_FLAGS);

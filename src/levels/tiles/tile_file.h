@@ -1,6 +1,7 @@
 // Tile files (".dt1"): a header, then the tile records, then each tile's block data.
-// The reader takes the whole file's bytes and refuses any count or offset that points
-// outside them; the tile records it returns are decoded field by field.
+// The reader takes the file's bytes (or its header and records with the file's size) and
+// refuses any count or offset that points outside the file; the tile records it returns are
+// decoded field by field.
 #pragma once
 
 #include <cstddef>
@@ -91,4 +92,11 @@ struct TileFile
 // or block data beyond the bytes given, in-memory fields that are not zero. The name is
 // kept (cut to 259 characters).
 TileFile* TileFileRead(const std::uint8_t* bytes, std::size_t size, const char* name, const char** reason);
+// The same from the first HAVE bytes of a file of SIZE bytes: the header and the records are
+// all it reads (TileFileHeadSize of the header), and every offset is checked against SIZE.
+TileFile* TileFileReadHead(const std::uint8_t* bytes, std::size_t have, std::size_t size, const char* name,
+                           const char** reason);
+// How many of a file's first bytes hold its header and records, from the header (at least
+// TILE_FILE_HEADER_SIZE bytes of it when SIZE is that long): at most SIZE.
+std::size_t TileFileHeadSize(const std::uint8_t* header, std::size_t size);
 void TileFileFree(TileFile* file);

@@ -5,10 +5,12 @@
 // lookup one holds needs no lock.
 #include "levels/tiles/tile_projects.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "base/archive/archive.h"
 #include "levels/tiles/tile_cache.h"
@@ -101,6 +103,36 @@ void sFreeLookup(TileLookup* lookup)
     MEM_FREE(lookup);
 }
 
+bool sReadExactly(HZFILE file, std::uint8_t* into, std::size_t count)
+{
+    DWORD read = 0;
+    return count == 0 || (ZFileReadFile(file, into, static_cast<DWORD>(count), &read, nullptr) && read == count);
+}
+
+// The file's size and its first bytes up to the end of its records.
+bool sReadHead(const char* name, std::vector<std::uint8_t>* head, std::size_t* size)
+{
+    HZFILE file = nullptr;
+    if (!ZFileOpenFile(name, &file))
+        return false;
+    const DWORD fileSize = ZFileGetFileSize(file, nullptr);
+    bool ok = fileSize != 0xFFFFFFFFu;
+    if (ok)
+    {
+        *size = fileSize;
+        head->resize(std::min<std::size_t>(fileSize, TILE_FILE_HEADER_SIZE));
+        ok = sReadExactly(file, head->data(), head->size());
+    }
+    if (ok)
+    {
+        const std::size_t got = head->size();
+        head->resize(TileFileHeadSize(head->data(), *size));
+        ok = sReadExactly(file, head->data() + got, head->size() - got);
+    }
+    ZFileCloseFile(file);
+    return ok;
+}
+
 TileFile* sRefuse(const char* name, const char* reason)
 {
     std::snprintf(tTileProjectsError, sizeof tTileProjectsError, "tile file %s refused: %s", name, reason);
@@ -129,14 +161,15 @@ TileFile* TileProjectsLoadTileFile(TileLookup** lookup, const char* name)
         }
     if (std::strlen(name) >= TILE_FILE_NAME_SIZE)
         return sRefuse(name, "the name is longer than 259 characters");
-    void* bytes = nullptr;
-    DWORD size = 0;
-    if (!ZFileLoadFile(name, &bytes, &size, 0, nullptr))
+    // The header and the records only: the block data behind them is the drawing's, which the
+    // tile cache reads on demand, and most of the file.
+    std::vector<std::uint8_t> head;
+    std::size_t size = 0;
+    if (!sReadHead(name, &head, &size))
         return sRefuse(name, "the file cannot be read");
     ++sTileProjectsState.reads;
     const char* reason = nullptr;
-    TileFile* file = TileFileRead(static_cast<const std::uint8_t*>(bytes), size, name, &reason);
-    ZFileUnloadFile(bytes);
+    TileFile* file = TileFileReadHead(head.data(), head.size(), size, name, &reason);
     if (!file)
         return sRefuse(name, reason);
     auto* index = static_cast<TileLookup*>(MEM_ALLOC(sizeof(TileLookup), 0));

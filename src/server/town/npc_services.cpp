@@ -28,6 +28,7 @@
 #include "server/town/store_stock.h"
 #include "tables/monsters/monsters.h"
 #include "tables/quest_record.h"
+#include "tables/waypoint.h"
 
 namespace
 {
@@ -56,6 +57,22 @@ bool sQuestFlag(SGAMEDATA* game, Unit* player, unsigned quest, unsigned flag)
     const QuestRecord* q =
         data && game->difficulty < PLAYER_DIFFICULTIES ? data->quests[game->difficulty] : nullptr;
     return q && QuestRecordTestFlag(q, quest, flag);
+}
+
+// The act travel of a caravan or ship NPC: the player goes to the level (another act's town, or
+// back to the first), and with a known arrival the level's waypoint becomes known, so that the
+// way back is open. The quests' own talk on leaving an act comes with the quest subsystem.
+int sTravel(SGAMEDATA* game, Unit* player, std::int32_t level, std::uint32_t arrival, bool learnWaypoint)
+{
+    if (learnWaypoint && player->typeData && game->difficulty < PLAYER_DIFFICULTIES)
+        if (WaypointRecord* record = UnitsGetTypeData(player)->waypoints[game->difficulty])
+        {
+            std::uint16_t index = WAYPOINT_NONE;
+            if (WaypointGetIndexOfLevel(static_cast<std::uint32_t>(level), &index))
+                WaypointSetFlag(record, index);
+        }
+    PlrMsgTravelToLevel(game, player, level, arrival);
+    return 0;
 }
 
 // Puts the new item where the old one was taken from: inventory page 0, else the cursor.
@@ -221,8 +238,22 @@ int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint
         return sItemService(game, player, npc, itemId, sQuestFlag(game, player, 35, 1), sMakeSocketed);
     case 512:
         return sItemService(game, player, npc, itemId, sQuestFlag(game, player, 38, 1), sMakeNamed);
+    case 155:
+        return sQuestFlag(game, player, 6, 0) ? sTravel(game, player, 40, 0, true) : 0;
+    case 175:
+        return sTravel(game, player, 1, 5, false);
+    case 210:
+        return choice == 0 && sQuestFlag(game, player, 14, 0) ? sTravel(game, player, 75, 0, true) : 0;
+    case 264:
+        return choice == 0 ? sTravel(game, player, 40, 5, false) : 0;
+    case 367:
+        return choice == 0 && game->expansion && sQuestFlag(game, player, 26, 0)
+                   ? sTravel(game, player, 109, 0, true)
+                   : 0;
+    case 520:
+        return choice == 0 ? sTravel(game, player, 103, 5, false) : 0;
     default:
-        // Resets and travel come with the quest subsystem.
+        // The stat and skill reset comes with the quest subsystem.
         return 0;
     }
 }

@@ -11,8 +11,10 @@ class PartyPlayTest : public BotGameTest
 TEST_F(PartyPlayTest, AnInvitationTheOtherAcceptsPutsBothInOneParty)
 {
     StartHost();
+    // Fenna made the game, and her leave ends it: she stays until Gale has heard her and gone.
     auto bots = RunBots(
-        {{"Fenna", "war", "see Gale 750\ninvite Gale 750\ninparty Gale 750\nsay joined\nhear Gale joined\n", ""},
+        {{"Fenna", "war",
+          "see Gale 750\ninvite Gale 750\ninparty Gale 750\nsay joined\nhear Gale joined\ngone Gale 3000\n", ""},
          {"Gale", "war",
           "see Fenna 750\nacceptparty Fenna 750\ninparty Fenna 750\nsay joined\nhear Fenna joined\n", ""}});
     const std::string &f = bots[0].out, &g = bots[1].out;
