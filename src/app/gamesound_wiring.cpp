@@ -35,26 +35,36 @@ PlayStepResult sMusicPump(PlayStep*, std::string*)
 const PlayVerb kInstancesVerb{"instances", "instances", sNoWords, sInstancesPump};
 const PlayVerb kMusicVerb{"music", "music", sNoWords, sMusicPump};
 // The client keeps no seed on its units: the listener's random numbers start from its unit's
-// start seed each time the player unit changes, so a run draws the same sounds.
+// start seed each time the player unit changes, so a run draws the same sounds. A unit made
+// where the last one stood, with its id, is another player when its start seed differs or the
+// sound library was installed again (a new game).
+struct ListenerSeed
+{
+    Seed seed{};
+    const CUnit* owner = nullptr;
+    std::uint32_t ownerId = 0, ownerStart = 0;
+};
+ListenerSeed sListener;
+
 Seed* sListenerSeed(CUnit* unit)
 {
-    static Seed seed{};
-    static const CUnit* owner = nullptr;
-    static std::uint32_t ownerId = 0;
     if (!unit)
         return nullptr;
-    if (unit != owner || unit->id != ownerId)
+    ListenerSeed& l = sListener;
+    if (unit != l.owner || unit->id != l.ownerId || unit->initSeed != l.ownerStart)
     {
-        owner = unit;
-        ownerId = unit->id;
-        SeedInitLow(&seed, unit->initSeed ? unit->initSeed : 1);
+        l.owner = unit;
+        l.ownerId = unit->id;
+        l.ownerStart = unit->initSeed;
+        SeedInitLow(&l.seed, unit->initSeed ? unit->initSeed : 1);
     }
-    return &seed;
+    return &l.seed;
 }
 } // namespace
 
 void AppInstallGameSound()
 {
+    sListener = ListenerSeed{};
     // The listener is the client's player unit; sounds of units are placed by their screen points.
     GameSoundContext context{};
     context.playerUnit = [] { return GetPlayerUnit(); };

@@ -382,6 +382,16 @@ BOOL ZEvtDispatch(DWORD type, std::uintptr_t subtype, DWORD id, void* data)
     {
         Locked lock;
         sTakeBreak(data, true);
+        // With no dispatch left running, a break still kept names data no chain ran for (a
+        // handler called directly): kept, it would stop a later dispatch whose data happens to
+        // lie at the same address.
+        if (s.depth == 0)
+            while (s.breaks)
+            {
+                ZEvtBreak* dead = s.breaks;
+                s.breaks = dead->next;
+                ZFREE(dead);
+            }
     }
     return called;
 }
@@ -389,6 +399,9 @@ BOOL ZEvtDispatch(DWORD type, std::uintptr_t subtype, DWORD id, void* data)
 BOOL ZEvtBreakHandlerChain(void* data)
 {
     Locked lock;
+    // Outside every dispatch there is no chain to break.
+    if (sEvt().depth == 0)
+        return TRUE;
     auto* record = static_cast<ZEvtBreak*>(ZALLOC(sizeof(ZEvtBreak), 0));
     record->data = data;
     record->next = nullptr;

@@ -470,6 +470,9 @@ void SoundInstancesInit()
     sInst.enabled = true;
     sInst.counter = 0;
     sInst.lastLevelsFrame = -1;
+    // A new start hears everything at full level, whatever the last game's pause or solo left.
+    sInst.pause = 100;
+    sInst.solo = 100;
     AmbienceReset();
 }
 

@@ -20,6 +20,9 @@ struct PlrMsgSkillHooks
     void (*applyPassiveStates)(Unit* player);
     // 0x4C once checked: ends the player's item targeting (item: one it holds, or none).
     void (*finishItemUse)(SGAMEDATA* game, Unit* player, Unit* item);
+    // A skill's do step run once, as a completed cast runs it (the golem of a loaded save); the
+    // do function's result.
+    std::int32_t (*doSkill)(SGAMEDATA* game, Unit* player, std::int32_t skillId, std::int32_t level);
 };
 void PlrMsgSetSkillHooks(const PlrMsgSkillHooks* hooks);
 const PlrMsgSkillHooks& PlrMsgGetSkillHooks();

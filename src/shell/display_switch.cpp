@@ -50,7 +50,14 @@ void sSetRendererFlags(LaunchSettings* settings, bool windowed)
 }
 } // namespace
 
-void ShellSetDisplaySwitchOps(const DisplaySwitchOps* ops) { sDisplay.ops = ops ? ops : &kFrontOps; }
+void ShellSetDisplaySwitchOps(const DisplaySwitchOps* ops)
+{
+    // Another front starts the switch afresh: the default module until the display options say.
+    const DisplaySwitchListener listener = sDisplay.listener;
+    sDisplay = DisplaySwitchState{};
+    sDisplay.ops = ops ? ops : &kFrontOps;
+    sDisplay.listener = listener;
+}
 void ShellSetDisplaySwitchListener(DisplaySwitchListener listener) { sDisplay.listener = listener; }
 
 int ShellCurrentDisplayModule() { return sDisplay.module; }

@@ -17,7 +17,7 @@ struct DisplaySwitchOps
     int (*rendererBusy)();  // renderer option 10: non-zero while it draws
     void (*applyOptions)(); // ApplyDisplayOptions; null does nothing
 };
-// Null puts back the graphics front's own.
+// Null puts back the graphics front's own; either way the switch starts afresh (the default module).
 void ShellSetDisplaySwitchOps(const DisplaySwitchOps* ops);
 
 inline constexpr int DISPLAY_MODULE_FIRST = 2;

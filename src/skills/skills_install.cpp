@@ -167,6 +167,10 @@ void sRunSkillDo(SGAMEDATA* game, Unit* owner, Unit*, std::int32_t number, std::
 {
     SkillsCallDoFunc(game, owner, number, skill, level);
 }
+std::int32_t sDoSkillOnce(SGAMEDATA* game, Unit* player, std::int32_t skill, std::int32_t level)
+{
+    return SkillsSrvDo(game, player, skill, level, 1, 0, 0);
+}
 // The aura stats of the skill at its level (the summon set-up's fuller fill comes with it).
 void sAddSkillStats(SGAMEDATA*, Unit* owner, StatList* list, std::int32_t skill, std::int32_t level)
 {
@@ -347,7 +351,8 @@ void sSetHooks(bool on)
     MissilesSetServiceHooks(&missiles);
 
     const PlrMsgSkillHooks commands{on ? SkillsCmdAddSkillPoint : nullptr, on ? SkillsChangeUnitSkill : nullptr,
-                                    on ? SkillsApplyPassiveStates : nullptr, on ? SkillsFinishItemUse : nullptr};
+                                    on ? SkillsApplyPassiveStates : nullptr, on ? SkillsFinishItemUse : nullptr,
+                                    on ? sDoSkillOnce : nullptr};
     PlrMsgSetSkillHooks(&commands);
     SkillsInstallItemUse(on);
     ItemModeSetStatEventHook(on ? SkillsRunItemStatEvent : nullptr);

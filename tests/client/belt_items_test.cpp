@@ -179,7 +179,7 @@ TEST_F(BeltItems, TheNumberKeysUseTheLowestBoxes)
 // A worn belt sets the belt's rows: a plated belt shows its own four rows, not the default's.
 TEST_F(BeltItems, AWornBeltSetsTheBeltsRows)
 {
-    EXPECT_EQ(GetBeltType(), 2) << "the default belt";
+    SetBeltType(2); // the default belt, whatever an earlier test's wore
     Unit* belt = OnCursor("hbl");
     ASSERT_NE(belt, nullptr);
     ASSERT_EQ(ItemModeEquipItem(game_, owner_, belt->unitId, 8, 1, nullptr), 1);

@@ -12,6 +12,7 @@
 
 #include "client/core/dispatch.h"
 #include "client/game/cursor.h"
+#include "client/game/game_act.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
 #include "model/items/inventory.h"
@@ -49,6 +50,7 @@ class ClientItems : public ItemsTest
         client_->playerUnit = owner_;
         SCmdFreeBlocks(client_);
         DispatchResetForGame();
+        ClientResetGameFlags(); // an earlier test's expansion game is not this one's
         CItemsResetStats();
         player_ = CUnitCreateSimple(owner_->unitId, owner_->classId, 0, 0, "Alma");
         ASSERT_NE(player_, nullptr);

@@ -383,6 +383,7 @@ TEST(ViewBackgrounds, StarsWrapCloudsTurnPastTheEdgeAndTheSkyWaitsWhileQuitting)
 TEST(ViewShake, EnvelopesAndTheFlash)
 {
     ClockSetManual(5000);
+    ViewStopShake();                 // from a still view, whatever shook it before
     ViewStartShake(10, 100, 0, 100); // hold 0: nothing starts
     std::int32_t x = 0, y = 0;
     EXPECT_FALSE(ViewGetShakeOffset(&x, &y));

@@ -433,6 +433,7 @@ TEST_F(EventEffects, GameEventsGoToTheirPartsAndCode23LeavesTheGame)
     EXPECT_EQ(EventEffectsGetView().questLogEvents, 1u);
     EXPECT_EQ(EventEffectsGetView().questLog36, 1u);
     EXPECT_EQ(EventEffectsGetView().questLog36Value, 0x1234);
+    SetGameQuitFlag(false); // an earlier test's game may have been left
     for (int code = 0; code < 256; ++code)
         if (code != 23)
         {

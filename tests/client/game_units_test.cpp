@@ -350,7 +350,8 @@ TEST_F(Store, DeadUnitsStayWhereTheyAre)
 TEST_F(Store, HeldMessagesReplayAtTheUnitsUpdate)
 {
     DispatchResetForGame();
-    GameSessionInit(); // the store's hooks into the dispatch
+    GameSessionInit();       // the store's hooks into the dispatch
+    CUnitForgetModeEvents(); // an earlier test's event is not this one's
     CUnit* other = CUnitCreateSimple(9, 1, 0, 0, "Other");
     std::uint8_t m[13] = {0x0D, 0};
     WriteLe32(m + 2, 9);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/client_env.h"
 #include "client/game/record.h"
 #include "platform/byte_order.h"
 
@@ -34,11 +35,17 @@ class Record : public ::testing::Test
             gDispatched.push_back({gUpdate, m, w, l});
                         },
                         [](std::uint32_t seed) { gSeed = seed; }});
-        FreeRecording();
+        // Whatever an earlier test armed, loaded or hooked in is not this one's.
+        savedServer_ = ClientGetLocalServer();
+        ClientSetLocalServer({});
+        RecordSetDigestSource(nullptr);
+        RecordSetObserver({});
+        RecordReset();
     }
     void TearDown() override
     {
-        FreeRecording();
+        RecordReset();
+        ClientSetLocalServer(savedServer_);
         RecordSetHooks({});
         RecordSetPath(nullptr);
         std::filesystem::remove_all(dir_);
@@ -67,6 +74,7 @@ class Record : public ::testing::Test
     }
     std::filesystem::path dir_;
     std::string path_;
+    ClientLocalServer savedServer_{};
 };
 
 TEST_F(Record, OptionsUndoEachOther)

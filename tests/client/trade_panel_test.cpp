@@ -1,13 +1,20 @@
 // The trade screen's clicks: the accept button, its withdrawal by a click elsewhere, the cancel
 // key, and an item put into the own offer through the inventory's placement, each checked byte
-// for byte as the client sends it.
+// for byte as the client sends it; and the two offers of gold it draws.
 #include "item_panels_fixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "gameui/inventory/trade_panel.h"
 #include "gameui/panel_manager.h"
 #include "gameui/panels/trade_prompts.h"
 #include "gameui/ui_parts.h"
+#include "gfx/gfx_front_state.h"
+#include "gfx/null_renderer.h"
 #include "platform/byte_order.h"
+#include "ui/ui_font.h"
 
 namespace
 {
@@ -142,6 +149,35 @@ TEST_F(InvInput, TheCancelButtonAndACloseFromTheServerEndTheTradeScreen)
     TradePanelSync();
     EXPECT_EQ(InvGetPanelMode(), static_cast<std::uint32_t>(INV_MODE_PLAIN));
     EXPECT_FALSE(GetPanelState(PANEL_TRADE));
+}
+
+// The partner's offer of gold is drawn on the partner's half (the upper, drawn first) and the
+// player's own below it, each from its own message.
+TEST_F(InvInput, TheTradeScreenShowsThePartnersGoldAboveTheOwn)
+{
+    Subtype(1);
+    TradeAcceptRequest();
+    Subtype(6);
+    TradePanelSync();
+    Sent();
+    TradeOnGoldMessage(4321, 0);
+    TradeOnGoldMessage(1234, 1);
+    ASSERT_EQ(VrWinFontInit(), 1);
+    static std::vector<std::string> texts;
+    texts.clear();
+    const RendererFunctionTable* saved = gGfxFront.renderer;
+    gGfxFront.renderer = NullRendererGetFunctionTable();
+    VrWinFontSetTextSink([](const char* utf8) { texts.emplace_back(utf8); });
+    TradePanelDraw();
+    VrWinFontSetTextSink(nullptr);
+    gGfxFront.renderer = saved;
+    VrWinFontUnloadAll();
+    const auto partner = std::find(texts.begin(), texts.end(), "4321");
+    const auto own = std::find(texts.begin(), texts.end(), "1234");
+    ASSERT_TRUE(partner != texts.end()) << "the partner's offer is shown";
+    ASSERT_TRUE(own != texts.end()) << "the own offer is shown";
+    EXPECT_TRUE(partner < own) << "the partner's half first";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "1234"), 1);
 }
 
 // The partner's name is cut from its end until it fits 112 pixels.

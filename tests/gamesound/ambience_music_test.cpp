@@ -229,12 +229,38 @@ TEST_F(MusicEvents, MusicVolumeZeroStartsNoSong)
     EXPECT_EQ(Of(4660), nullptr) << "not restarted after the event";
 }
 
+// At music volume 0 no song is heard, whoever asks for it: an event's song of the song range
+// never starts, and a song playing where no level is known (the area's rule is not asked then)
+// falls silent when the volume goes to 0.
+TEST_F(MusicEvents, MusicVolumeZeroSilencesEverySong)
+{
+    VrSoundSetMusicVolumeOption(0);
+    LoadWorld();
+    Frames(100);
+    ScheduleMusicChange(4661, 0, 20, 0, 0, 0, 0);
+    for (int f = 0; f < 25; ++f)
+    {
+        Frames(1);
+        const SoundInstance* event = Of(4661);
+        EXPECT_FALSE(event && event->state == SOUND_PLAYING) << "frame " << f;
+    }
+    VrSoundSetMusicVolumeOption(100);
+    Frames(10);
+    ASSERT_TRUE(Of(4660) && Of(4660)->state == SOUND_PLAYING);
+    world_.level = 0;
+    VrSoundSetMusicVolumeOption(0);
+    Frames(2);
+    EXPECT_FALSE(Of(4660) && Of(4660)->state == SOUND_PLAYING);
+    VrSoundSetMusicVolumeOption(100);
+}
+
 TEST(RandomHelpers, SeedsMasksAndCyclicDistance)
 {
     static CUnit player{};
     static Seed seed;
     SeedInit(&seed);
-    static CUnit* sPlayer = &player;
+    static CUnit* sPlayer = nullptr;
+    sPlayer = &player; // a run before this one ended without the player
     GameSoundContext c{};
     c.playerUnit = [] { return sPlayer; };
     c.unitSeed = [](CUnit* u) { return u == &player ? &seed : nullptr; };

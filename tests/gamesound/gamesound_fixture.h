@@ -161,9 +161,12 @@ class GameSoundTest : public SoundDeviceTest
         VrSoundSetMasterVolumeOption(100);
         VrSoundSetMusicVolumeOption(100);
         VrSoundSetPositionalBias(50);
+        budget_ = SoundGetCacheBudget();
     }
     void TearDown() override
     {
+        // A test may squeeze the cache; the next one starts with the budget the start set.
+        SoundSetCacheBudget(budget_);
         SoundFreeTables();
         GameSoundSetContext(nullptr);
         gWorld = nullptr;
@@ -197,4 +200,5 @@ class GameSoundTest : public SoundDeviceTest
     }
 
     TestWorld world_;
+    std::uint32_t budget_ = 0;
 };

@@ -135,6 +135,48 @@ TEST_F(AutomapWorld, TheTownIsRevealedWholeAndWalkingNeeds160Units)
     EXPECT_EQ(AutomapWalkRevealCount(), before + 1);
 }
 
+// A walk reveals the tiles of the near rooms the level marks for the map, and no others.
+TEST_F(AutomapWorld, WalkingRevealsOnlyTheMarkedTilesOfTheNearRooms)
+{
+    AutomapFreeLayers();
+    DungeonRoom** near = nullptr;
+    std::uint32_t count = 0;
+    DungeonGetNearRooms(room_, &near, &count);
+    ASSERT_GT(count, 0u);
+    std::vector<TileEntry*> marked, plain;
+    for (std::uint32_t r = 0; r < count; ++r)
+        for (auto list : {DungeonGetRoomTileList1, DungeonGetRoomTileList2})
+        {
+            std::uint32_t n = 0;
+            const bool town =
+                near[r] && AutomapLayerOfLevel(DungeonGetLevelIdOfRoom(near[r])) == AutomapLayerOfLevel(1);
+            TileEntry* tiles = town ? list(near[r], &n) : nullptr;
+            for (std::uint32_t i = 0; tiles && i < n; ++i)
+            {
+                TileEntry* e = &tiles[i];
+                e->flags &= ~0x40000u; // not on the map yet
+                if (e->flags & 0x8)
+                    continue;
+                const bool mark = (marked.size() + plain.size()) % 3 == 0;
+                e->flags = mark ? e->flags | 0x20000u : e->flags & ~0x20000u;
+                (mark ? marked : plain).push_back(e);
+            }
+        }
+    ASSERT_FALSE(marked.empty());
+    ASSERT_FALSE(plain.empty());
+    AutomapUpdate();
+    ASSERT_EQ(AutomapWalkRevealCount(), 1);
+    int onMap = 0;
+    for (const TileEntry* e : marked)
+        onMap += (e->flags & 0x40000) != 0;
+    EXPECT_EQ(onMap, int(marked.size()));
+    int leaked = 0;
+    for (const TileEntry* e : plain)
+        leaked += (e->flags & 0x40000) != 0;
+    EXPECT_EQ(leaked, 0) << "of " << plain.size() << " unmarked tiles";
+    EXPECT_GT(Count(AUTOMAP_TREE_TILES_A) + Count(AUTOMAP_TREE_TILES_B), 0);
+}
+
 TEST_F(AutomapWorld, AWholeRoomOfAnotherLayerLeavesTheCurrentOneSelected)
 {
     PrivateUserFolders folders;

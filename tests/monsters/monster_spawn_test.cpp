@@ -420,6 +420,36 @@ TEST_F(MonsterSpawnTest, SparsePopulationPlacesAboutItsShareOfGroups)
     EXPECT_LT(half, all * 3 / 4);
 }
 
+// A group's size is rolled between its row's minimum and maximum: groups of 1 to 7 bring
+// about four times the monsters that groups of 1 do, from the same attempts.
+TEST_F(MonsterSpawnTest, PopulationGroupsRollTheirSizeBetweenTheRowsBounds)
+{
+    SetRoomLevel(1, 2);
+    MonsterRegion* r = MonsterRegionGet(Game()->monsterRegions, 2);
+    auto placed = [&](std::uint8_t lo, std::uint8_t hi)
+    {
+        for (std::int32_t cls = 0; cls < DataTblsGetMonStatsCount(); ++cls)
+            Row(cls)->nMinGrp = lo, Row(cls)->nMaxGrp = hi;
+        int total = 0;
+        for (std::uint32_t run = 0; run < 12; ++run)
+        {
+            SeedInitLow(&Game()->seed, 300 + run);
+            SeedInitLow(&rooms_[1]->seed, 400 + run);
+            r->roomCount = 4;
+            r->monDen = 10000;
+            r->monUMin = r->monUMax = 0; // groups only
+            MonsterPopulateRoom(Game(), rooms_[1]);
+            total += Monsters();
+            SUnitRemoveAllUnits(Game());
+        }
+        return total;
+    };
+    const int single = placed(1, 1), wide = placed(1, 7);
+    ASSERT_GT(single, 0);
+    EXPECT_GT(wide, single * 2) << single << " alone";
+    EXPECT_LE(wide, single * 7);
+}
+
 TEST_F(MonsterSpawnTest, PresetIndexesOutsideTheirSpaceOrTablesPlaceNothing)
 {
     SetRoomLevel(1, 2);

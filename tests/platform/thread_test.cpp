@@ -7,6 +7,7 @@
 #include <cstring>
 #include <pthread.h>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/win32/kernel_object.h"
@@ -115,7 +116,10 @@ TEST(Threads, StackSizeRule)
 
 TEST(Threads, AFailedCreationSaysWhy)
 {
-    EXPECT_STREQ(EmuThreadCreateFailure(), "");
+    // The reason is the asking thread's own: one that asked for none has none.
+    std::string fresh = "unset";
+    std::thread([&fresh] { fresh = EmuThreadCreateFailure(); }).join();
+    EXPECT_EQ(fresh, "");
     DWORD id = 1234;
     // No stack of this size exists: the size is refused before the library is asked.
     EXPECT_EQ(CreateNamedThread(nullptr, SIZE_MAX, sProbeThread, nullptr, 0, &id, "giant"), 0u);

@@ -127,6 +127,8 @@ TEST(HellUtilities, Crc32MatchesZlibAndTheSmallHelpers)
     for (auto [v, i] : {std::pair{12u, 3}, std::pair{0u, 0}, std::pair{1u, 1}, std::pair{0x80000000u, 32}})
         EXPECT_EQ(VrHellLowBitIndex(v), i) << v;
     EXPECT_EQ(VrHellStringLength("abc"), 3u);
-    EXPECT_EQ(VrHellExchangeValue(5), 0);
+    // The exchange hands back what it held: whatever an earlier test left, then the 5 put in.
+    const auto held = VrHellExchangeValue(5);
     EXPECT_EQ(VrHellExchangeValue(9), 5);
+    EXPECT_EQ(VrHellExchangeValue(held), 9);
 }

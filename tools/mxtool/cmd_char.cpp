@@ -65,7 +65,7 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: mxtool char new [--data DATA] [--classic] [--level L] [--experience E] [--gold G]\n"
     "                       [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... [--carry SPEC]...\n"
-    "                       NAME CLASS OUT.vrs\n"
+    "                       [--golem CODE] NAME CLASS OUT.vrs\n"
     "       mxtool char dump [--data DATA] FILE.vrs\n"
     "       mxtool char check [--data DATA] FILE.vrs\n"
     "       mxtool char waypoints FILE.vrs N[,N]...\n"
@@ -89,6 +89,8 @@ constexpr const char* kUsage =
     "it fits, beside the starting kit; an item that fits nowhere free is refused.\n"
     "--carry SPEC (repeatable) puts a new item of `item popup`'s SPEC into the first free cells\n"
     "of the inventory's grid, as the server places an item there; one that does not fit is refused.\n"
+    "--golem CODE saves it with a golem made of a new plain item of that code (an expansion\n"
+    "character that has learnt the golem skill, skill 90): a game it joins makes the golem again.\n"
     "waypoints marks the waypoints N (1-111) touched in every difficulty of a character that has\n"
     "played (a new one has no waypoint section yet) and writes the file again.\n"
     "quests sets flag F (0-15) of quest Q (0-47) in every difficulty and writes the file again:\n"
@@ -336,6 +338,30 @@ bool sCarryItems(SGAMEDATA* game, Unit* player, const std::vector<std::string>& 
     return true;
 }
 
+// The golem section of a character with the golem skill: a new plain item of the code, as the
+// golem would wear it.
+bool sGolemItem(SGAMEDATA* game, Unit* player, const std::string& code, bool expansion, CharImage* image,
+                std::string* why)
+{
+    constexpr std::int32_t kGolemSkill = 90;
+    if (!expansion)
+        return (*why = "a golem is saved by expansion characters only"), false;
+    if (!SkillsGetSkillById(player, kGolemSkill))
+        return (*why = "a golem needs the golem skill (skill 90) learnt"), false;
+    const std::int32_t itemClass = ItemsClassOfCode(code.c_str());
+    Unit* item = itemClass < 0 ? nullptr
+                               : ItemsCreateItemFromClass(player, itemClass, game, ITEM_MODE_STORED,
+                                                          ITEM_QUALITY_NORMAL, 1, 1, 0, 0, 0, 0);
+    if (!item)
+        return (*why = code + " is not an item of the data"), false;
+    ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, 1);
+    image->hasGolemItem = CharItemFromUnit(item, &image->golemItem);
+    SUnitRemoveUnit(game, item);
+    if (!image->hasGolemItem)
+        return (*why = code + " cannot be saved as an item"), false;
+    return true;
+}
+
 // Raises each asked skill one level at a time as the skill tree's command does, so the points
 // paid and the rules kept are the game's; the first refusal says why.
 bool sLearnSkills(Unit* player, const std::vector<SkillAsk>& skills, std::string* why)
@@ -375,7 +401,8 @@ bool sLearnSkills(Unit* player, const std::vector<SkillAsk>& skills, std::string
 std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const char* name, bool expansion,
                                   std::int32_t level, long experience, std::int32_t gold, long reached,
                                   const std::vector<SkillAsk>& skills, const std::vector<std::string>& wear,
-                                  const std::vector<std::string>& carry, std::string* why)
+                                  const std::vector<std::string>& carry, const std::string& golem,
+                                  std::string* why)
 {
     SGAMEDATA game{};
     game.gameType = GAME_TYPE_HOSTED;
@@ -410,6 +437,13 @@ std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const 
         }
         CharImage image;
         PlayerTakeImage(&game, &client, player, &image);
+        if (!golem.empty() && !sGolemItem(&game, player, golem, expansion, &image, why))
+        {
+            client.playerUnit = nullptr;
+            SUnitRemoveAllUnits(&game);
+            ClientsFreeSaveData(&client);
+            return out;
+        }
         image.status = sWithProgress(image.status & ~CHAR_STATUS_NEW, reached, expansion);
         image.newCharacter = false;
         std::uint32_t code = 0;
@@ -434,6 +468,7 @@ int sNew(int argc, char** argv)
     long level = 1, experience = -1, gold = 0, reached = 0;
     std::vector<SkillAsk> skills;
     std::vector<std::string> wear, carry;
+    std::string golem;
     // The options may stand before, between or after the three names.
     std::vector<const char*> names;
     for (int i = 2; i < argc; ++i)
@@ -481,6 +516,12 @@ int sNew(int argc, char** argv)
         }
         else if (!std::strcmp(argv[i], "--carry") && i + 1 < argc)
             carry.push_back(argv[++i]);
+        else if (!std::strcmp(argv[i], "--golem") && i + 1 < argc)
+        {
+            golem = argv[++i];
+            if (golem.empty() || golem.size() > 4)
+                return std::fprintf(stderr, "refused: --golem takes an item code of 1 to 4 characters\n"), 1;
+        }
         else if (!std::strcmp(argv[i], "--gold") && i + 1 < argc)
         {
             char* end = nullptr;
@@ -530,7 +571,8 @@ int sNew(int argc, char** argv)
     for (SkillAsk& ask : skills)
         if ((ask.id = sSkillRow(ask.name, tables.archive())) < 0)
             return std::fprintf(stderr, "refused: %s is not a skill of the data\n", ask.name.c_str()), 1;
-    if (level > 1 || experience >= 0 || gold > 0 || !skills.empty() || !wear.empty() || !carry.empty())
+    if (level > 1 || experience >= 0 || gold > 0 || !skills.empty() || !wear.empty() || !carry.empty() ||
+        !golem.empty())
     {
         if (level > DataTblsGetMaxLevel(charClass))
             return std::fprintf(stderr, "refused: level %ld is above the class's highest level %u\n", level,
@@ -546,7 +588,7 @@ int sNew(int argc, char** argv)
                                 experience, level, from, below > from ? below - 1 : from),
                    1;
         bytes = sRaised(bytes, name, expansion, static_cast<std::int32_t>(level), experience,
-                        static_cast<std::int32_t>(gold), reached, skills, wear, carry, &why);
+                        static_cast<std::int32_t>(gold), reached, skills, wear, carry, golem, &why);
         if (bytes.empty())
             return std::fprintf(stderr, "refused: %s\n", why.c_str()), 1;
     }
@@ -802,7 +844,7 @@ int sRun(int argc, char** argv)
 
 MX_COMMAND(
     character, "char",
-    "char new [--data DATA] [--classic] [--level L] [--experience E] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... [--carry SPEC]... NAME CLASS "
+    "char new [--data DATA] [--classic] [--level L] [--experience E] [--gold G] [--reached D] [--skill NAME[=LEVEL]]... [--wear CODE]... [--carry SPEC]... [--golem CODE] NAME CLASS "
     "OUT.vrs | char dump|check [--data DATA] FILE.vrs | char waypoints FILE.vrs N[,N]... | char quests FILE.vrs Q.F[,Q.F]...",
     sRun);
 

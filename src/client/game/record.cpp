@@ -154,6 +154,14 @@ void OptionRecord()
         s.armed = true;
 }
 
+void RecordReset()
+{
+    const std::string path = s.path;
+    s = Recording{};
+    s.path = path;
+    sEnsureFirst();
+}
+
 void OptionPlayback()
 {
     if (s.armed)

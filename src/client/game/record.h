@@ -23,6 +23,8 @@ struct RecordEntry
 // Options "r" and "p": each undoes the other when it came first.
 void OptionRecord();
 void OptionPlayback();
+// Back to a program's start: nothing armed, loaded, running or recorded (the path is kept).
+void RecordReset();
 bool IsRecordingArmed();
 bool IsPlaybackLoaded();
 bool IsPlaybackRunning();

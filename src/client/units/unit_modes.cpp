@@ -41,6 +41,11 @@ int DispatchUnitModeEvent(int event, CUnit* unit, const ModeEventParams& p, int 
 }
 
 int CUnitLastModeEvent(std::uint32_t type) { return type < CUNIT_TYPES ? sLastEvent[type] : -1; }
+void CUnitForgetModeEvents()
+{
+    for (int& e : sLastEvent)
+        e = -1;
+}
 
 int ResyncTolerance(const CUnit* unit, int toleranceMode, std::uint32_t roundTripMs)
 {

@@ -14,6 +14,8 @@ struct ModeEventParams
 int DispatchUnitModeEvent(int event, CUnit* unit, const ModeEventParams& params, int fromServer);
 // The last event each unit type got (tests, and the types' issues as they land).
 int CUnitLastModeEvent(std::uint32_t type);
+// Forgets the last events, as if no unit had had one.
+void CUnitForgetModeEvents();
 
 // The tolerance in subtiles a reported position may differ by, for tolerance mode 0 to 2.
 int ResyncTolerance(const CUnit* unit, int toleranceMode, std::uint32_t roundTripMs);

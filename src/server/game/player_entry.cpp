@@ -16,6 +16,7 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
     PlayerRestoreCompanions(game, player);
     NpcRestoreSavedHireling(game, player);
     NpcHireMoveWithOwner(game, player);
+    PlayerRestoreGolem(game, player);
     return 1;
 }
 

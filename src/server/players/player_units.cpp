@@ -31,7 +31,9 @@
 #include "model/units/unit_anim_rate.h"
 #include "model/units/unit_position.h"
 #include "platform/fatal.h"
+#include "server/command_hooks.h"
 #include "server/items/equip.h"
+#include "server/items/floor_items.h"
 #include "server/items/item_effects.h"
 #include "server/items/item_events.h"
 #include "server/arena.h"
@@ -87,6 +89,7 @@ struct KeptCharacter
     std::uint32_t corpseId = UNIT_NO_ID;    // the loaded corpse until the player is placed
     std::uint32_t corpseX = 0, corpseY = 0; // where it lay when saved
     bool hirelingPending = false;
+    bool golemPending = false; // the image's golem item is not a golem again yet
 };
 
 struct PlayerUnitsState
@@ -170,8 +173,9 @@ bool sPlaceItem(Unit* owner, Unit* item, const CharItem& record)
 // reason when the item cannot be made or placed (nothing of it is left behind). A socketed
 // record that does not go into its item costs only itself. A top-level socketed record goes
 // into `previous`, the item placed before it.
-Unit* sLoadItem(SGAMEDATA* game, Unit* owner, const CharItem& record, std::uint32_t version, int ownerKind,
-                Unit* previous, std::string* why, std::vector<CharDrop>* drops, const std::string& name)
+// The item of a record with the socketed items that go into it; null with the reason.
+Unit* sMakeItem(SGAMEDATA* game, const CharItem& record, std::uint32_t version, std::string* why,
+                std::vector<CharDrop>* drops, const std::string& name)
 {
     const std::uint8_t* bytes = record.bytes.data();
     const auto size = static_cast<std::uint32_t>(record.bytes.size());
@@ -196,6 +200,15 @@ Unit* sLoadItem(SGAMEDATA* game, Unit* owner, const CharItem& record, std::uint3
                 drops->push_back({name + " socketed item " + std::to_string(i), "it does not go into its item"});
         }
     }
+    return item;
+}
+
+Unit* sLoadItem(SGAMEDATA* game, Unit* owner, const CharItem& record, std::uint32_t version, int ownerKind,
+                Unit* previous, std::string* why, std::vector<CharDrop>* drops, const std::string& name)
+{
+    Unit* item = sMakeItem(game, record, version, why, drops, name);
+    if (!item)
+        return nullptr;
     bool placed = false;
     if (record.mode == 6)
     {
@@ -408,6 +421,7 @@ constexpr std::int32_t kGoldPerLevel = 10000;
 constexpr std::uint32_t kCorpseNodeKind = 1;
 constexpr std::uint32_t kPlayerModeDead = 17;
 constexpr std::uint32_t kHirelingDeadFlag = PLAYER_HIRELING_DEAD_FLAG;
+constexpr std::int32_t kGolemSkill = 90, kGolemClass = 291, kGolemPetType = 3;
 
 // The 1-based position of the item in the owner's item chain; 0 for none.
 std::uint16_t sItemPosition(Unit* owner, std::uint32_t itemId)
@@ -529,6 +543,25 @@ Unit* sSavedCorpse(SGAMEDATA* game, Unit* unit)
     return best;
 }
 
+// The golem's item from the golem the player has now; a saved golem not made again yet keeps its
+// bytes (they came with the kept image).
+void sTakeGolem(SGAMEDATA* game, Unit* unit, CharImage* out, bool pending)
+{
+    if (pending)
+        return;
+    out->hasGolemItem = false;
+    out->golemItem = {};
+    Unit* golem = PlayerPetsFindPet(game, unit, kGolemPetType, 0);
+    if (!golem || golem->classId != std::uint32_t(kGolemClass) || !SkillsGetSkillById(unit, kGolemSkill) ||
+        !golem->inventory)
+        return;
+    Unit* item = InventoryGetFirstItem(golem->inventory);
+    if (item && CharItemFromUnit(item, &out->golemItem))
+        out->hasGolemItem = true;
+    else
+        out->golemItem = {};
+}
+
 // The hireling's header fields and items from the pet the player has now.
 bool sTakeHireling(SGAMEDATA* game, Unit* unit, CharImage* out)
 {
@@ -574,6 +607,7 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
     keptCharacter = KeptCharacter{image};
     CharImage& kept = keptCharacter.image;
     keptCharacter.hirelingPending = game && game->expansion && CharHirelingPresent(image.hireling);
+    keptCharacter.golemPending = image.hasGolemItem;
     kept.stats.clear();
     kept.skills.clear();
     kept.items.clear();
@@ -691,6 +725,7 @@ void PlayerTakeImage(SGAMEDATA* game, GameClient* client, Unit* unit, CharImage*
     {
         out->expansionSections = true;
         sTakeHireling(game, unit, out);
+        sTakeGolem(game, unit, out, kept != sPlayers.kept.end() && kept->second.golemPending);
     }
 }
 
@@ -727,6 +762,47 @@ void PlayerRestoreCompanions(SGAMEDATA* game, Unit* player)
             PlayerPlaceCorpse(game, room, keptCharacter.corpseId, UnitsGetX(player), UnitsGetY(player));
         keptCharacter.corpseId = UNIT_NO_ID;
     }
+}
+
+int PlayerRestoreGolem(SGAMEDATA* game, Unit* player)
+{
+    const auto found = sPlayers.kept.find(player);
+    if (!game || !game->expansion || !player || found == sPlayers.kept.end() || !found->second.golemPending)
+        return 0;
+    KeptCharacter& keptCharacter = found->second;
+    CharImage& image = keptCharacter.image;
+    const PlrMsgSkillHooks& hooks = PlrMsgGetSkillHooks();
+    Skill* skill = SkillsGetSkillById(player, kGolemSkill);
+    DungeonRoom* room = UnitsGetRoom(player);
+    if (!hooks.doSkill || !skill || !room || !image.hasGolemItem)
+        return 0;
+    std::string why;
+    Unit* item = sMakeItem(game, image.golemItem, image.version, &why, nullptr, "golem item");
+    if (!item)
+    {
+        LogMessage("Character %s: the golem item makes no item: %s", image.name, why.c_str());
+        return 0;
+    }
+    ItemsPlaceItemOnFloor(game, player, item, room, UnitsGetX(player), UnitsGetY(player));
+    Unit* before = SUnitGetActionTarget(game, player);
+    UnitsSetTargetUnit(player, item);
+    hooks.doSkill(game, player, kGolemSkill, SkillsGetSkillLevel(player, skill, 1));
+    UnitsSetTargetUnit(player, before);
+    Unit* golem = PlayerPetsFindPet(game, player, kGolemPetType, 0);
+    const bool made = golem && golem->inventory && UnitsGetRoom(item) == nullptr &&
+                      ItemsInventoryHasItem(golem, item, golem->inventory);
+    if (!made)
+    {
+        // Nothing of it stays in the world: the saved bytes are the item until a golem is made.
+        LogMessage("Character %s: no golem was made of its saved item", image.name);
+        ItemsRemoveFloorItem(game, item);
+        return 0;
+    }
+    // From here the golem itself is what a save writes.
+    keptCharacter.golemPending = false;
+    image.hasGolemItem = false;
+    image.golemItem = {};
+    return 1;
 }
 
 int PlayerSetSkillHotkey(SGAMEDATA*, Unit* unit, std::int32_t slot, std::int32_t skill, std::uint8_t side,

@@ -34,6 +34,11 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
 // Once the player stands in the world: its saved corpse is put beside it (its saved hireling
 // is the town's: NpcRestoreSavedHireling).
 void PlayerRestoreCompanions(SGAMEDATA* game, Unit* player);
+// Once the player stands in the world with its pets beside it: the golem its save kept is made
+// again of the saved item, laid at the player's feet for the golem skill, as a cast would. An
+// item no golem was made of is taken away again and its bytes stay for the next save. 1 when a
+// golem was made.
+int PlayerRestoreGolem(SGAMEDATA* game, Unit* player);
 // The save's flag of a dead hireling.
 inline constexpr std::uint32_t PLAYER_HIRELING_DEAD_FLAG = 0x10000;
 // A placed player's saved hireling while it waits to be made again, once: the kept image
