@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "client/core/client_main.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/game/select.h"

@@ -7,7 +7,7 @@
 #include "client/core/senders.h"
 #include "client/game/select.h"
 #include "client/game/cursor.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/roster.h"
 #include "client/units/client_items.h"

@@ -8,7 +8,7 @@
 #include "base/registry.h"
 #include "client/core/senders.h"
 #include "client/game/cursor.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/units/client_effects.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "client/core/dispatch.h"
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/draw/pal_shift.h"
 #include "client/draw/unit_draw.h"
 #include "client/draw/view.h"

@@ -26,7 +26,7 @@
 #include "client/units/unit_data.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/unit_store.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "levels/dungeon.h"
 #include "levels/drlg/drlg_types.h"
 #include "model/collision_map.h"

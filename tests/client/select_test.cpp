@@ -8,7 +8,7 @@
 
 #include "client/core/dispatch.h"
 #include "client/core/ui_entries.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/game/select.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "client/core/ui_entries.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/units/monster.h"

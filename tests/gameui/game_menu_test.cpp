@@ -13,7 +13,7 @@
 #include "client/game/cursor.h"
 #include "client/units/unit_store.h"
 #include "client/core/client_main.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "gameui/game_menu.h"

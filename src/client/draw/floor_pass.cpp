@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/draw/view.h"
 #include "client/draw/weather.h"
 #include "client/game/game_session.h"

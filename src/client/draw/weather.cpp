@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "client/draw/weather_cels.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/skills/client_skills.h"
 #include "client/units/unit_store.h"

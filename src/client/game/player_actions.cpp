@@ -6,7 +6,7 @@
 
 #include "client/core/senders.h"
 #include "client/game/cursor.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/select.h"
 #include "client/units/client_items.h"
 #include "client/units/client_effects.h"
@@ -14,7 +14,7 @@
 #include "client/units/player.h"
 #include "client/units/select_rules.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_request.h"
+#include "client/game/unit_request.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/items/inventory.h"

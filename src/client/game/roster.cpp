@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "client/core/senders.h"
-#include "client/draw/unit_gfx_info.h"
-#include "client/game/game_act.h"
+#include "client/looks/unit_gfx_info.h"
+#include "client/act/game_act.h"
 #include "client/units/unit_data.h"
 #include "client/units/monster.h"
 #include "client/units/unit_store.h"

@@ -9,7 +9,7 @@
 
 #include "client/core/ui_entries.h"
 #include "client/draw/cof_cache.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/handlers/player_handlers.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/game/game_session.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"

@@ -5,7 +5,7 @@
 #include "client/skills/client_skills.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "model/skills/skill_usable.h"
 #include "tables/skills.h"

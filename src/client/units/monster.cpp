@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/draw/pal_shift.h"
 #include "client/game/event_effects.h"
 #include "client/game/roster.h"

@@ -6,18 +6,18 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "tables/chat_text.h"
-#include "client/draw/particle_motion.h"
-#include "client/draw/unit_overlay.h"
-#include "client/game/game_act.h"
+#include "client/looks/particle_motion.h"
+#include "client/looks/unit_overlay.h"
+#include "client/act/game_act.h"
 #include "client/core/ui_entries.h"
 #include "client/units/client_items.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "client/units/object.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/player.h"
 #include "client/units/player_anim.h"
 #include "client/units/unit_mirror.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/roster.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_items.h"

@@ -1,4 +1,4 @@
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 
 #include <cstdlib>
 
