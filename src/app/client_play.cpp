@@ -20,7 +20,7 @@
 #include "client/act/game_act.h"
 #include "client/game/end_screen.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/client_items.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"

@@ -10,7 +10,7 @@
 #include "client/game/cursor.h"
 #include "client/act/game_act.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_items.h"
 #include "client/units/monster.h"

@@ -16,7 +16,7 @@
 #include "client/looks/unit_gfx_info.h"
 #include "client/looks/unit_overlay.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/handlers/player_handlers.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"

@@ -4,7 +4,7 @@
 #include "client_fixture.h"
 
 #include "client/act/game_act.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/handlers/game_handlers.h"
 #include "client/units/unit_modes.h"
 #include "client/units/player.h"

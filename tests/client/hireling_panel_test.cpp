@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "client/act/game_act.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "gameui/inventory/hireling_panel.h"
 #include "gameui/items/item_popup.h"
 #include "gameui/panel_manager.h"

@@ -20,7 +20,7 @@
 #include "client/game/game_mouse.h"
 #include "platform/win32/win32_user.h"
 #include "client/core/ui_entries.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/client_items.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"

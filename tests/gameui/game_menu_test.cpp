@@ -15,7 +15,7 @@
 #include "client/core/client_main.h"
 #include "client/act/game_act.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "gameui/game_menu.h"
 #include "gameui/game_menu_entries.h"
 #include "gameui/help_screen.h"

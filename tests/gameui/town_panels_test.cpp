@@ -35,7 +35,8 @@
 #include "tables/items/items.h"
 #include "util/excel_index.h"
 #include "platform/clock.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
+#include "client/game/roster_commands.h"
 #include "proto/command_fields.h"
 #include <tuple>
 #include "gameui/ui_frame.h"

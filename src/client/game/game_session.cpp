@@ -27,7 +27,7 @@
 #include "client/act/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/record.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/handlers/game_handlers.h"
 #include "client/skills/client_skills.h"
 #include "client/units/unit_store.h"

@@ -11,7 +11,7 @@
 #include "client/draw/cof_cache.h"
 #include "client/act/game_act.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/handlers/player_handlers.h"
 #include "client/units/client_effects.h"
 #include "client/missiles/client_missile.h"

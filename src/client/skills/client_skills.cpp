@@ -11,7 +11,7 @@
 #include "client/looks/light_map.h"
 #include "client/looks/unit_overlay.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_items.h"
 #include "client/units/missile.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/missiles/missile_kit.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_items.h"
