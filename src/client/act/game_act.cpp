@@ -5,7 +5,7 @@
 #include "client/core/ui_entries.h"
 #include "client/looks/light_map.h"
 #include "client/game/event_effects.h"
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg.h"
 #include "levels/dungeon.h"

@@ -6,7 +6,7 @@
 
 #include "client/draw/weather_cels.h"
 #include "client/act/game_act.h"
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
 #include "client/skills/client_skills.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
 #include "client/skills/client_skills.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"

@@ -10,7 +10,7 @@
 
 #include "client/looks/light_map.h"
 #include "client/looks/unit_overlay.h"
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
 #include "client/act/roster.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_items.h"

@@ -1,7 +1,7 @@
 #include "client/units/client_effects.h"
 
 #include "client/core/ui_entries.h"
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
