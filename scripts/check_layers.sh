@@ -204,6 +204,8 @@ for comp in comps:
     if fits:
         used_circles.update(k[2] for k in fits)
         continue
+    # A known circle that grew is reported here, not also as gone.
+    used_circles.update(k[2] for k in known_circles if k[1] & folders)
     members = set(comp)
     sites = ['%s:%d' % (site, number) for u in comp for t, _ in sorted(edges.get(u, ()))
              if t in members and folder(t) != folder(u) for site, number, _ in where.get((u, t), ())]
