@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "client/draw/weather_cels.h"
 #include "client/act/game_act.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "client/core/dispatch.h"
 #include "client/looks/unit_gfx_info.h"
 #include "tables/chat_text.h"
 #include "client/looks/particle_motion.h"
