@@ -11,7 +11,7 @@
 #include <GL/gl.h>
 
 #include "bench_ui_screen.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_store.h"
 #include "gameui/automap_cells.h"

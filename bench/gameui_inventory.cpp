@@ -12,7 +12,7 @@
 #include "bench_game.h"
 #include "bench_ui_screen.h"
 #include "client/core/dispatch.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"

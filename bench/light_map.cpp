@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/game/select.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"

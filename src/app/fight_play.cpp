@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/game/select.h"
 #include "client/units/monster.h"
 #include "client/units/unit_store.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
 #include "shell/play/play.h"

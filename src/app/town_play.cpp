@@ -26,7 +26,7 @@
 #include "gameui/panels/party_screen.h"
 #include "gameui/panels/waypoint_panel.h"
 #include "gameui/ui_frame.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "lang/unicode_text.h"
 #include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"

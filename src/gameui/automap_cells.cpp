@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
 #include "gameui/automap_files.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "client/core/client_main.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/game/select.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/client_items.h"

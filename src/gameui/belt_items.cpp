@@ -1,6 +1,6 @@
 #include "gameui/belt_items.h"
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/core/senders.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_items.h"

@@ -13,7 +13,7 @@
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "gameui/chat_messages.h"
 #include "gameui/color_codes.h"
 #include "gameui/message_lines.h"

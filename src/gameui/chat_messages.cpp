@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/message_lines.h"

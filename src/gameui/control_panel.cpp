@@ -7,7 +7,7 @@
 
 #include "base/registry.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "gameui/control_panel_input.h"
 #include "gameui/key_commands.h"
 #include "gameui/panel_manager.h"

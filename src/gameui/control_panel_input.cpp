@@ -2,7 +2,7 @@
 
 #include "base/registry.h"
 #include "client/game/cursor.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"

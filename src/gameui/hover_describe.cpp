@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/game/select.h"
 #include "client/units/select_rules.h"
 #include "client/units/unit_data.h"

@@ -1,6 +1,6 @@
 #include "gameui/item_warnings.h"
 
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
 #include "model/items/inventory.h"

@@ -6,7 +6,7 @@
 #include "client/core/client_main.h"
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/select.h"
 #include "client/units/unit_store.h"

@@ -7,7 +7,7 @@
 #include "base/registry.h"
 #include "client/core/client_main.h"
 #include "client/game/cursor.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/units/unit_store.h"
 #include "gameui/control_panel.h"
 #include "gameui/hover_label.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "client/core/dispatch.h"
-#include "client/draw/light_map.h"
-#include "client/game/game_act.h"
+#include "client/looks/light_map.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "skill_state_reset.h"
-#include "client/draw/particle_motion.h"
-#include "client/game/game_act.h"
+#include "client/looks/particle_motion.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/handlers/game_handlers.h"
 #include "client/handlers/player_handlers.h"
@@ -24,7 +24,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_reservations.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"

@@ -10,7 +10,7 @@
 #include "client/core/dispatch.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_modes.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/client_effects.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"

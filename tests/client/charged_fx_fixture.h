@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "skill_state_reset.h"
-#include "client/draw/light_map.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/light_map.h"
+#include "client/looks/unit_overlay.h"
 #include "client/game/game_session.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
@@ -18,7 +18,7 @@
 #include "client/units/missile.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg_types.h"
 #include "model/collision_map.h"

@@ -12,7 +12,7 @@
 
 #include "client/core/dispatch.h"
 #include "client/game/cursor.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
 #include "model/items/inventory.h"

@@ -4,15 +4,15 @@
 // are refused without a change to the copy.
 #include "client_items_fixture.h"
 
-#include "client/draw/unit_gfx_info.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_gfx_info.h"
+#include "client/looks/unit_overlay.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_looks.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "model/items/item_data.h"
 #include "tables/items/item_affixes.h"
 #include "model/items/equipment_rules.h"

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "client/core/dispatch.h"
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/draw/pal_shift.h"
 #include "client/draw/unit_draw.h"
 #include "client/draw/view.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/game/game_session.h"
 #include "client/handlers/game_handlers.h"
 #include "client/missiles/client_missile.h"

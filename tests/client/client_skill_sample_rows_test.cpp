@@ -6,8 +6,8 @@
 
 #include "monster_skill_fx_fixture.h"
 
-#include "client/draw/unit_overlay.h"
-#include "client/game/roster.h"
+#include "client/looks/unit_overlay.h"
+#include "client/act/roster.h"
 #include "client/units/client_states.h"
 #include "tables/general_tables.h"
 #include "tables/states.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_looks.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "server/items/equip.h"

@@ -5,7 +5,7 @@
 
 #include "client/core/client_env.h"
 #include "client/game/end_screen.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/handlers/game_handlers.h"
 
 namespace

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "client/core/client_main.h"
-#include "client/draw/light_map.h"
-#include "client/draw/particle_motion.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/light_map.h"
+#include "client/looks/particle_motion.h"
+#include "client/looks/unit_overlay.h"
 #include "client/game/event_effects.h"
 #include "client/game/game_session.h"
 #include "client/missiles/client_missile.h"

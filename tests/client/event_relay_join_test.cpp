@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 #include "client/game/event_effects.h"
 #include "client/units/unit_data.h"
 #include "net/huffman.h"

@@ -9,7 +9,7 @@
 #include "client/draw/cof_cache.h"
 #include "client/draw/draw_request.h"
 #include "client/draw/unit_draw.h"
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "client/units/client_looks.h"
 #include "base/archive/archive.h"
 #include "host_path.h"

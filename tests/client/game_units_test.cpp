@@ -3,8 +3,8 @@
 // fed messages a host could send.
 #include "client_fixture.h"
 
-#include "client/game/game_act.h"
-#include "client/game/roster.h"
+#include "client/act/game_act.h"
+#include "client/act/roster.h"
 #include "client/handlers/game_handlers.h"
 #include "client/units/unit_modes.h"
 #include "client/units/player.h"

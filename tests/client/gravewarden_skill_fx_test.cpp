@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/game/game_session.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
@@ -20,7 +20,7 @@
 #include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg_types.h"
 #include "model/collision_map.h"

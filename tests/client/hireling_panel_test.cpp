@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "client/game/game_act.h"
-#include "client/game/roster.h"
+#include "client/act/game_act.h"
+#include "client/act/roster.h"
 #include "gameui/inventory/hireling_panel.h"
 #include "gameui/items/item_popup.h"
 #include "gameui/panel_manager.h"

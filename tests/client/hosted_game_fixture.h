@@ -10,7 +10,7 @@
 
 #include "app/client_wiring.h"
 #include "client/core/client_env.h"
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_looks.h"
 #include "client/units/unit_store.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "gameui/items/item_name.h"
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"

@@ -4,7 +4,7 @@
 #include "item_panels_fixture.h"
 
 #include "client/game/cursor.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/player_actions.h"
 #include "client/units/select_rules.h"
 #include "model/items/inventory_fit.h"

@@ -3,7 +3,7 @@
 // hover box takes it.
 #include "item_panels_fixture.h"
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "gameui/color_codes.h"
 #include "gameui/items/item_name.h"
 #include "gameui/items/item_popup.h"

@@ -2,7 +2,7 @@
 // when the quest log agrees, not within 63 frames of its last voice line.
 #include <gtest/gtest.h>
 
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 
 namespace

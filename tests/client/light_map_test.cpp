@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/draw/light_map.h"
-#include "client/game/game_act.h"
+#include "client/looks/light_map.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_store.h"
 #include "gfx/render_options.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/draw/particle_motion.h"
+#include "client/looks/particle_motion.h"
 #include "client/game/event_effects.h"
 #include "client/units/unit_modes.h"
 #include "model/paths/dynamic_path.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <vector>
 
-#include "client/draw/unit_gfx_info.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_gfx_info.h"
+#include "client/looks/unit_overlay.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gfx/sprite_cache.h"

@@ -8,9 +8,9 @@
 
 #include "client/core/dispatch.h"
 #include "client/core/ui_entries.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_effects.h"

@@ -17,7 +17,7 @@
 #include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg_types.h"
 #include "model/collision_map.h"

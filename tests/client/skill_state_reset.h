@@ -7,7 +7,7 @@
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_effects.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 
 inline void ClientSkillStateReset(std::uint32_t (*frame)())

@@ -13,7 +13,7 @@
 #include "client/draw/cof_cache.h"
 #include "client/draw/draw_request.h"
 #include "client/draw/unit_draw.h"
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "client/draw/view.h"
 #include "client/game/select.h"
 #include "client/units/monster.h"

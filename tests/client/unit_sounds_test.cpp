@@ -3,7 +3,7 @@
 // spacing; table indexes outside a table give no sound.
 #include <gtest/gtest.h>
 
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/player.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"

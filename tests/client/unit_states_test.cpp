@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "client/draw/light_map.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/light_map.h"
+#include "client/looks/unit_overlay.h"
 #include "client/game/game_session.h"
 #include "client/handlers/player_handlers.h"
 #include "client/skills/client_skills.h"
@@ -19,7 +19,7 @@
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg_types.h"
 #include "model/skills/skill_calc.h"

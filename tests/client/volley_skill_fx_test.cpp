@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 #include "client/skills/volley_effects.h"
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"

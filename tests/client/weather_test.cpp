@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/draw/particle_motion.h"
+#include "client/looks/particle_motion.h"
 #include "client/draw/weather.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"

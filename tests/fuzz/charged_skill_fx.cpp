@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 #include "client/skills/client_skills.h"
 #include "client/skills/skill_unit_hooks.h"
 #include "client/skills/wall_ring_effects.h"

@@ -7,7 +7,7 @@
 
 #include "client/core/senders.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "gameui/chat_line.h"
 #include "gameui/message_lines.h"
 #include "tables/ignore_list.h"

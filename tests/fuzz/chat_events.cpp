@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/unit_store.h"
 #include "gameui/chat_messages.h"
 #include "gameui/message_lines.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "client/draw/particle_motion.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/particle_motion.h"
+#include "client/looks/unit_overlay.h"
 #include "client/handlers/player_handlers.h"
 #include "client/skills/client_skills.h"
 #include "client/units/unit_data.h"

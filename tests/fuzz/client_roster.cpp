@@ -8,7 +8,7 @@
 
 #include "client/core/dispatch.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/unit_store.h"
 #include "proto/message_lengths.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/core/dispatch.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 #include "client/skills/client_skills.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"

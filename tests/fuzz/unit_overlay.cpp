@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gfx/sprite_cache.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_store.h"
 #include "gameui/automap_cells.h"

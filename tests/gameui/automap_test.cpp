@@ -766,7 +766,7 @@ TEST_F(AutomapKeys, TabOpensTheMapAndItsRowsScroll)
 }
 } // namespace
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "tables/table_folder.h"
 
 namespace

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "client/core/ui_entries.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"

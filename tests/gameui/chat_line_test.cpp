@@ -10,7 +10,7 @@
 #include "client/core/client_env.h"
 #include "client/core/senders.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "gameui/chat_line.h"
 #include "gameui/color_codes.h"
 #include "gameui/gameui_fixture.h"

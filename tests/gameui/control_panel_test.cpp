@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "gameui/color_codes.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"

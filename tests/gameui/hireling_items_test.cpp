@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "gameui/chat_messages.h"
 #include "gameui/gameui_fixture.h"
 #include "gameui/inventory/socket_draw.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/game/select.h"
 #include "client/units/select_rules.h"
 #include "gameui/chat_messages.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/select.h"
 #include "util/folders.h"
 

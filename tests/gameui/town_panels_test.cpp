@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 #include "client/game/cursor.h"
 #include "client/handlers/ui_handlers.h"
 #include "client/units/unit_data.h"
@@ -23,7 +23,7 @@
 #include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
 #include "gameui/scrolling_text.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "tables/text_list.h"
 #include "gameui/list_box.h"
 #include "gameui/panels/party_screen.h"
@@ -35,7 +35,8 @@
 #include "tables/items/items.h"
 #include "util/excel_index.h"
 #include "platform/clock.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
+#include "client/game/roster_commands.h"
 #include "proto/command_fields.h"
 #include <tuple>
 #include "gameui/ui_frame.h"

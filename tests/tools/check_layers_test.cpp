@@ -1,6 +1,7 @@
 // The layering check as CI runs it, on a small tree of its own: an include of a library not in
 // its row fails naming the file and line, a circle of files across two libraries fails, and a
-// tree that keeps to its table passes.
+// tree that keeps to its table passes; inside a library, an include against its layers and a
+// circle across sub-folders fail unless scripts/layers.txt lists them as known.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -107,5 +108,65 @@ TEST_F(CheckLayers, AHeaderRowOpensThatHeaderAlone)
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.out.find("src/model/m.cpp:2: mx_model may not include server/s.h (mx_server)"), std::string::npos)
         << r.out;
+}
+
+// The model in two layers: its top folder below its sub-folder `u/`.
+class CheckLayersInside : public CheckLayers
+{
+  protected:
+    void SetUp() override
+    {
+        CheckLayers::SetUp();
+        sWrite(dir_.path() / "src/model/u/v.h", "#pragma once\n#include \"model/m.h\"\n");
+    }
+    void Knots(const std::string& known)
+    {
+        sWrite(dir_.path() / "scripts/layers.txt",
+               "layers src/model/\nlayer low src/model/\nlayer high src/model/u/\n" + known);
+    }
+};
+
+TEST_F(CheckLayersInside, AnIncludeAgainstTheLayersFailsWithItsFileAndLineUnlessKnown)
+{
+    Knots("");
+    EXPECT_EQ(sCheck(dir_).status, 0) << sCheck(dir_).out;
+    sWrite(dir_.path() / "src/model/n.cpp", "#include \"base/b.h\"\n\n#include \"model/u/v.h\"\n");
+    const ToolRun r = sCheck(dir_);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("src/model/n.cpp:3: layer low may not include model/u/v.h (layer high)"),
+              std::string::npos)
+        << r.out;
+    Knots("wrong src/model/n.cpp model/u/v.h\n");
+    EXPECT_EQ(sCheck(dir_).status, 0) << sCheck(dir_).out;
+    // A known line whose include is gone fails, so the list only shrinks.
+    sWrite(dir_.path() / "src/model/n.cpp", "#include \"base/b.h\"\n");
+    const ToolRun stale = sCheck(dir_);
+    EXPECT_NE(stale.status, 0);
+    EXPECT_NE(stale.out.find("scripts/layers.txt:4: src/model/n.cpp no longer includes model/u/v.h"),
+              std::string::npos)
+        << stale.out;
+}
+
+TEST_F(CheckLayersInside, ACircleAcrossSubFoldersFailsUnlessKnownAndNoLarger)
+{
+    sWrite(dir_.path() / "src/model/m.cpp", "#include \"model/m.h\"\n#include \"model/u/v.h\"\n");
+    const ToolRun r = sCheck(dir_);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("circle of 2 units across src/model/, src/model/u/: src/model/m src/model/u/v; its "
+                         "includes across folders: src/model/m.cpp:2 src/model/u/v.h:2"),
+              std::string::npos)
+        << r.out;
+    sWrite(dir_.path() / "scripts/layers.txt", "circle 2 src/model/ src/model/u/\n");
+    EXPECT_EQ(sCheck(dir_).status, 0) << sCheck(dir_).out;
+    sWrite(dir_.path() / "scripts/layers.txt", "circle 1 src/model/ src/model/u/\n");
+    EXPECT_NE(sCheck(dir_).status, 0);
+    // Untied, the known line is stale.
+    sWrite(dir_.path() / "src/model/u/v.h", "#pragma once\n");
+    sWrite(dir_.path() / "scripts/layers.txt", "circle 2 src/model/ src/model/u/\n");
+    const ToolRun stale = sCheck(dir_);
+    EXPECT_NE(stale.status, 0);
+    EXPECT_NE(stale.out.find("scripts/layers.txt:1: no circle across src/model/ src/model/u/ is left"),
+              std::string::npos)
+        << stale.out;
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "tool_client_game.h"
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_store.h"
 #include "server/clients.h"

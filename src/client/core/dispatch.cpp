@@ -17,7 +17,7 @@
 #include "client/core/ui_entries.h"
 #include "client/game/event_effects.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/handlers/game_handlers.h"
 #include "client/handlers/monster_handlers.h"
 #include "client/handlers/player_handlers.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/draw/view.h"
 #include "client/draw/weather.h"
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
 #include "client/skills/client_skills.h"
 #include "client/draw/world_tiles.h"
 #include "client/game/select.h"

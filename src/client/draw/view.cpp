@@ -5,7 +5,7 @@
 #include "client/core/client_main.h"
 #include "client/draw/draw_utils.h"
 #include "client/draw/floor_pass.h"
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/draw/weather.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_store.h"

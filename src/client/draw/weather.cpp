@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "client/draw/weather_cels.h"
-#include "client/game/game_act.h"
-#include "client/game/game_session.h"
+#include "client/act/game_act.h"
+#include "client/act/game_clock.h"
 #include "client/skills/client_skills.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"

@@ -7,7 +7,7 @@
 #include "client/core/client_main.h"
 #include "client/core/message_loop.h"
 #include "client/core/ui_entries.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_mouse.h"
 #include "gfx/gfx_front.h"
 #include "lang/string_table.h"

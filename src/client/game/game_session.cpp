@@ -17,17 +17,17 @@
 #include "client/core/senders.h"
 #include "client/core/ui_entries.h"
 #include "client/draw/game_draw.h"
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/draw/pal_shift.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 #include "client/draw/weather.h"
 #include "client/game/cursor.h"
 #include "client/game/end_screen.h"
 #include "client/game/event_effects.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/record.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/handlers/game_handlers.h"
 #include "client/skills/client_skills.h"
 #include "client/units/unit_store.h"
@@ -48,7 +48,6 @@ namespace
 {
 struct GameSessionState
 {
-    int gameType = 0;
     int exitReason = EXIT_REASON_NONE;
     bool serverReady = false, inGame = false, quit = false, leaveRequested = false;
     std::uint32_t pingTime = 0, averagePing = 0, pongCount = 0;
@@ -60,14 +59,12 @@ struct GameSessionState
     bool closedByWindow = false;
     bool leaving = false;
     DWORD leavingTick = 0;
-    GameFrameClock clock;
     std::uint32_t paused = 0, exitFrames = 0;
     char exitText[512] = {};
     GameTimer exitTimer;
 } sGame;
 
 constexpr std::uint32_t kLeavingLimitMs = 300001;
-constexpr std::uint32_t kStatsWindowMs = 3001;
 constexpr std::uint32_t kPingAverageCount = 10;
 constexpr std::uint32_t kPanelGameMenu = 9, kPanelHelp = 11;
 constexpr std::uint32_t kStatusExpansion = 32;
@@ -87,12 +84,6 @@ void sDrainLists()
         DispatchServerMessages(packet, length);
 }
 } // namespace
-
-int GetGameType() { return sGame.gameType; }
-void SetGameType(int type) { sGame.gameType = type; }
-bool IsLocalServerGame(int type) { return type == 0 || type == 1 || type == 6 || type == 8; }
-bool IsHostingGame(int type) { return type == 6 || type == 8; }
-bool IsCharacterOnMachine(int type) { return type >= 6 && type <= 9; }
 
 void SetGameExitState(int reason)
 {
@@ -177,102 +168,6 @@ void SetGameLeaving(bool on)
 }
 bool IsGameLeaving() { return sGame.leaving; }
 
-void ExtendNoDataTimeout(std::uint32_t ms)
-{
-    const std::uint32_t until = GetTickCount() + ms;
-    // Tick differences, so the deadline survives the counter's wrap.
-    if (static_cast<std::int32_t>(until - sGame.clock.grace) > 0 || sGame.clock.grace == 0)
-        sGame.clock.grace = until;
-}
-
-bool GameClockTick(GameFrameClock& c, std::uint32_t now, std::uint32_t* elapsedOut)
-{
-    if (c.reference == 0)
-        c.reference = now - GAME_FRAME_MS;
-    if (now - c.statsTick >= kStatsWindowMs)
-    {
-        c.fps = c.drawn / 3;
-        c.sps = c.skipped / 3;
-        c.statsTick = now;
-        c.drawn = c.skipped = 0;
-    }
-    std::uint32_t elapsed = now - c.reference;
-    const bool due = elapsed >= GAME_FRAME_MS;
-    if (due)
-    {
-        c.reference = now;
-        if (c.grace && static_cast<std::int32_t>(c.grace - now) > 0)
-        {
-            c.reference = now - std::min<std::uint32_t>(elapsed - GAME_FRAME_MS, GAME_FRAME_MS - 1);
-            c.skip = 0;
-            c.fps = 25;
-            c.sps = 0;
-            c.drawn = c.skipped = 0;
-            c.statsTick = now;
-            elapsed = GAME_FRAME_MS;
-        }
-    }
-    *elapsedOut = elapsed;
-    return due;
-}
-
-std::uint32_t GameClockAllowedSkips(std::uint32_t fps, std::uint32_t elapsed)
-{
-    if (fps > 28)
-        return 0;
-    const std::uint32_t ratio = elapsed / GAME_FRAME_MS;
-    return (fps < 7 ? 1 : 0) + (ratio >= 2 ? 1 : 0) + (ratio >= 10 ? 1 : 0) + (ratio >= 20 ? 1 : 0) +
-           (ratio >= 30 ? 1 : 0);
-}
-
-void GameClockAfterRemote(GameFrameClock& c, bool due, std::uint32_t elapsed)
-{
-    if (due)
-    {
-        c.reference += GAME_FRAME_MS - elapsed;
-        if (c.skip > GameClockAllowedSkips(c.fps, elapsed))
-            c.skip = 0;
-    }
-    else if (c.fps >= 23)
-        c.skip = 0;
-}
-
-void GameClockAfterSingle(GameFrameClock& c, std::uint32_t elapsed)
-{
-    if (elapsed <= GAME_FRAME_MS)
-        c.skip = 0;
-    else if (elapsed < 2 * GAME_FRAME_MS)
-    {
-        c.skip = 0;
-        c.reference += GAME_FRAME_MS - elapsed;
-    }
-    else
-    {
-        c.skip = c.skip < 2 ? 1 : 0;
-        c.reference += 1 - GAME_FRAME_MS;
-    }
-}
-
-bool GameClockDraws(GameFrameClock& c, bool due)
-{
-    bool drawn = false;
-    if (c.skip)
-    {
-        if (due)
-            ++c.skipped;
-    }
-    else
-    {
-        ++c.drawn;
-        ++c.drawnTotal;
-        drawn = true;
-    }
-    ++c.skip;
-    return drawn;
-}
-
-const GameFrameClock& GameGetFrameClock() { return sGame.clock; }
-std::uint32_t GetGameFrameCount() { return sGame.clock.updates; }
 std::uint32_t GetPausedFrameCount() { return sGame.paused; }
 int GetGameExitState() { return sGame.exitReason; }
 
@@ -309,9 +204,8 @@ void GameNotePong(const std::uint8_t* message, int length)
 
 void GameSessionReset()
 {
-    const int type = sGame.gameType;
     sGame = GameSessionState{};
-    sGame.gameType = type;
+    GameSessionClock() = GameFrameClock{};
 }
 
 void GameSessionInit()
@@ -320,7 +214,7 @@ void GameSessionInit()
     ClientSkillsReset(); // the skill delay and the blood mark belong to one game
     ClientResetGameFlags();
     ClientResetIgnoredMessages();
-    sGame.clock = GameFrameClock{};
+    GameSessionClock() = GameFrameClock{};
     sGame.startTick = sGame.leavingTick = GetTickCount();
     DispatchSetUnitHooks({sFindForDispatch, sGetQueue, sSetQueue});
     GameDrawStart();
@@ -344,7 +238,7 @@ void GameSessionShutdown()
     RosterClear();
     FreeClientAct();
     GameDrawStop();
-    sGame.clock = GameFrameClock{};
+    GameSessionClock() = GameFrameClock{};
 }
 
 void GameUpdate()
@@ -355,7 +249,7 @@ void GameUpdate()
     GfxUpdateAllUnitOverlays();
     GameMouseFrame();
     ClientUiAutomapUpdate();
-    ++sGame.clock.updates;
+    ++GameSessionClock().updates;
 }
 
 void GameDraw()
@@ -375,14 +269,14 @@ std::uint32_t GameFrame(std::uint32_t)
 {
     ReplayDueMessages();
     const ClientLocalServer& server = ClientGetLocalServer();
-    const int type = sGame.gameType;
+    const int type = GetGameType();
     const bool single = type == GAME_SINGLE || type == GAME_SINGLE_DELAYED;
     // Alone, the game stands still while the game menu (9) or the help (11) is open: the world
     // is drawn, nothing moves. A game that is ending is not held.
     if (single && sGame.inGame && !sGame.quit && GetPlayerRoom() &&
         (ClientUiGetPanelState(kPanelGameMenu) || ClientUiGetPanelState(kPanelHelp)))
     {
-        sGame.clock.reference = GetTickCount();
+        GameSessionClock().reference = GetTickCount();
         ++sGame.paused;
         GameDraw();
         SoundFrameUpdate();
@@ -390,7 +284,7 @@ std::uint32_t GameFrame(std::uint32_t)
     }
     MsgSendPing();
     std::uint32_t elapsed = 0;
-    const bool due = GameClockTick(sGame.clock, GetTickCount(), &elapsed);
+    const bool due = GameClockTick(GameSessionClock(), GetTickCount(), &elapsed);
     std::uint32_t ran = 0;
     if (single && server.pump)
     {
@@ -426,17 +320,17 @@ std::uint32_t GameFrame(std::uint32_t)
         {
             GameUpdate();
             updated = true;
-            GameClockAfterRemote(sGame.clock, true, elapsed);
+            GameClockAfterRemote(GameSessionClock(), true, elapsed);
         }
         else if (!single)
-            GameClockAfterRemote(sGame.clock, false, elapsed);
+            GameClockAfterRemote(GameSessionClock(), false, elapsed);
         else if (ran)
         {
             GameUpdate();
             updated = true;
-            GameClockAfterSingle(sGame.clock, elapsed);
+            GameClockAfterSingle(GameSessionClock(), elapsed);
         }
-        if (GameClockDraws(sGame.clock, due))
+        if (GameClockDraws(GameSessionClock(), due))
             GameDraw();
         if (updated)
             SoundFrameUpdate();
@@ -479,7 +373,7 @@ int ClientStatePlay()
     SetQuitToDesktop(1);
     ResetMovieState();
     DispatchResetForGame();
-    const int type = sGame.gameType;
+    const int type = GetGameType();
     const bool failed = DidConnectFail();
     const int exitReason = sGame.exitReason;
     const bool ready = sGame.serverReady; // the connection's, not the game's

@@ -8,7 +8,7 @@
 #include "base/window_message.h"
 #include "client/core/client_env.h"
 #include "client/core/message_loop.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "gfx/gfx_front.h"
 #include "platform/byte_order.h"

@@ -12,7 +12,7 @@
 #include "client/draw/view.h"
 #include "client/game/game_mouse.h"
 #include "client/game/player_actions.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_effects.h"
 #include "client/units/select_rules.h"

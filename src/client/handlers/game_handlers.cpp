@@ -9,9 +9,9 @@
 
 #include "client/core/ui_entries.h"
 #include "client/draw/cof_cache.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/handlers/player_handlers.h"
 #include "client/units/client_effects.h"
 #include "client/missiles/client_missile.h"

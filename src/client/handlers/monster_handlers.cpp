@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"

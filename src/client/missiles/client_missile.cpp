@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/draw/light_map.h"
-#include "client/game/game_session.h"
+#include "client/looks/light_map.h"
+#include "client/act/game_clock.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "client/units/select_rules.h"

@@ -4,7 +4,7 @@
 
 #include "client/missiles/missile_kit.h"
 #include "client/units/monster.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/draw/light_map.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/light_map.h"
+#include "client/looks/unit_overlay.h"
 #include "client/draw/view.h"
 #include "client/missiles/client_missile.h"
 #include "client/missiles/missile_kit.h"

@@ -22,7 +22,7 @@
 #include "tables/seed.h"
 #include "tables/skills.h"
 #include "client/draw/view.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/game/select.h"
 #include "gamesound/sound_instances.h"
 #include "levels/dungeon.h"

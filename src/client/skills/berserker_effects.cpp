@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/draw/particle_motion.h"
+#include "client/looks/particle_motion.h"
 #include "client/draw/unit_draw.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 #include "client/missiles/missile_kit.h"
 #include "client/skills/client_skills.h"
 #include "client/skills/skill_effects.h"
@@ -19,7 +19,7 @@
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_reservations.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"

@@ -1,10 +1,10 @@
 #include "client/skills/charged_kit.h"
 
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 #include "client/skills/client_skills.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"

@@ -8,10 +8,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "client/draw/light_map.h"
-#include "client/draw/unit_overlay.h"
-#include "client/game/game_session.h"
-#include "client/game/roster.h"
+#include "client/looks/light_map.h"
+#include "client/looks/unit_overlay.h"
+#include "client/act/game_clock.h"
+#include "client/act/roster.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_items.h"
 #include "client/units/missile.h"
@@ -20,7 +20,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
 #include "client/units/unit_modes.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/items/inventory.h"

@@ -11,7 +11,7 @@
 #include "client/units/client_items.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "levels/drlg/drlg_types.h"

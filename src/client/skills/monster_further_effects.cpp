@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "client/draw/particle_motion.h"
+#include "client/looks/particle_motion.h"
 #include "client/draw/view.h"
 #include "client/missiles/missile_kit.h"
 #include "client/skills/monster_skill_kit.h"
@@ -14,7 +14,7 @@
 #include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/missiles/missile_data.h"

@@ -14,7 +14,7 @@
 #include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"

@@ -2,13 +2,13 @@
 // missiles up across the aim, chain them from unit to unit, and strike several units in
 // turn by replaying part of the attack. The skill record in use keeps the count and the unit
 // struck last between the start and each do.
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "client/missiles/missile_kit.h"
 #include "client/skills/skill_charges.h"
 #include "client/skills/skill_effects.h"
 #include "client/skills/skill_fx_kit.h"
 #include "client/units/monster.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "tables/composit.h"
 
 using namespace skill_fx;

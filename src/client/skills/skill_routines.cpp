@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/missiles/missile_kit.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_items.h"
@@ -14,7 +14,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
 #include "model/items/equipment_rules.h"

@@ -4,7 +4,7 @@
 // other entries.
 #include <array>
 
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/skills/client_skills.h"
 #include "client/skills/skill_effects.h"
 #include "client/units/monster.h"

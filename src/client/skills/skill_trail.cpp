@@ -8,7 +8,7 @@
 #include "client/skills/skill_unit_hooks.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "levels/drlg/drlg_types.h"

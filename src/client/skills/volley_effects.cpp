@@ -1,12 +1,12 @@
 // Volleys of missiles, a swarm that circles the unit outside towns, missiles that fall from
 // the sky onto the target point, and a state overlay at the start.
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 #include "client/missiles/missile_kit.h"
 #include "client/skills/skill_charges.h"
 #include "client/skills/skill_effects.h"
 #include "client/skills/skill_fx_kit.h"
 #include "client/skills/volley_effects.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"
 #include "levels/dungeon.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 #include "client/draw/weather.h"
 #include "client/missiles/missile_kit.h"
 #include "client/skills/charged_kit.h"

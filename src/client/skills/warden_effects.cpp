@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "client/missiles/missile_kit.h"
 #include "client/skills/gravewarden_effects.h"
 #include "client/skills/skill_charges.h"
@@ -11,7 +11,7 @@
 #include "client/skills/skill_unit_hooks.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/paths/path_types.h"

@@ -1,11 +1,11 @@
 #include "client/units/client_effects.h"
 
 #include "client/core/ui_entries.h"
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "model/skills/skill_usable.h"
 #include "tables/skills.h"

@@ -1,6 +1,6 @@
 #include "client/units/client_equipment.h"
 
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"

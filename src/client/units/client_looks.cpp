@@ -5,7 +5,7 @@
 
 #include "client/draw/pal_shift.h"
 #include "client/draw/unit_draw.h"
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"

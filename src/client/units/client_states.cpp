@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "client/draw/light_map.h"
-#include "client/draw/particle_motion.h"
-#include "client/draw/unit_gfx_info.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/light_map.h"
+#include "client/looks/particle_motion.h"
+#include "client/looks/unit_gfx_info.h"
+#include "client/looks/unit_overlay.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
 #include "client/skills/berserker_effects.h"
@@ -17,7 +17,7 @@
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
 #include "levels/dungeon.h"

@@ -1,6 +1,6 @@
 #include "client/units/missile.h"
 
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/units/unit_store.h"
 #include "model/missiles/missile_data.h"
 #include "model/paths/dynamic_path.h"

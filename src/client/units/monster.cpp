@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/draw/pal_shift.h"
 #include "client/game/event_effects.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/unit_store.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/draw/particle_motion.h"
-#include "client/draw/unit_overlay.h"
-#include "client/game/game_act.h"
+#include "client/looks/particle_motion.h"
+#include "client/looks/unit_overlay.h"
+#include "client/act/game_act.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/missile.h"
 #include "client/units/client_effects.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_reservations.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "model/paths/dynamic_path.h"
 #include "model/units/unit_search.h"

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/draw/light_map.h"
-#include "client/draw/particle_motion.h"
-#include "client/draw/unit_gfx_info.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/light_map.h"
+#include "client/looks/particle_motion.h"
+#include "client/looks/unit_gfx_info.h"
+#include "client/looks/unit_overlay.h"
 #include "client/game/event_effects.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
@@ -20,7 +20,7 @@
 #include "client/units/state_looks.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/draw/light_map.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/light_map.h"
+#include "client/looks/unit_overlay.h"
 #include "client/game/event_effects.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_equipment.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "lang/string_table.h"
 #include "lang/text_format.h"

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "client/draw/unit_gfx_info.h"
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_gfx_info.h"
+#include "client/looks/unit_overlay.h"
 #include "client/units/unit_modes.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
 #include "model/collision_map.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "model/stats/stat_ids.h"
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/game/select.h"
 #include "client/skills/client_skills.h"
 #include "client/skills/skill_unit_hooks.h"
@@ -17,7 +17,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
 #include "client/units/state_looks.h"
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"

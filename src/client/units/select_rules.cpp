@@ -2,8 +2,8 @@
 
 #include "client/core/ui_entries.h"
 #include "client/draw/unit_draw.h"
-#include "client/draw/unit_gfx_info.h"
-#include "client/game/roster.h"
+#include "client/looks/unit_gfx_info.h"
+#include "client/act/roster.h"
 #include "client/game/select.h"
 #include "client/units/client_items.h"
 #include "client/units/player.h"

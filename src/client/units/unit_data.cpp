@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/units/unit_store.h"
 
 namespace

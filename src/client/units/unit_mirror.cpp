@@ -1,7 +1,7 @@
 #include "client/units/unit_mirror.h"
 
 #include "client/core/client_env.h"
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"

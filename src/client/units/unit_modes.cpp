@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "client/core/senders.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/monster.h"
 #include "client/units/object.h"

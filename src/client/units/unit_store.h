@@ -6,9 +6,8 @@
 
 #include <cstdint>
 
-#include "client/core/dispatch.h"
-
 struct DungeonRoom;
+struct UnitMsgQueue; // the messages held for a unit's next update (client/core/dispatch.h)
 struct CUnitEvent;
 struct CStatList;
 struct CPlayerData;

@@ -2,9 +2,9 @@
 
 #include "client/core/senders.h"
 #include "client/draw/draw_request.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_mouse.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"

@@ -6,7 +6,7 @@
 #include "client/core/senders.h"
 #include "client/draw/draw_request.h"
 #include "client/game/cursor.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"

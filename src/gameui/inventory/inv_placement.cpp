@@ -4,7 +4,7 @@
 
 #include "client/core/senders.h"
 #include "client/game/cursor.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_items.h"

@@ -1,7 +1,7 @@
 #include "gameui/inventory/text_scroll.h"
 
 #include "base/window_message.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_mouse.h"
 #include "gameui/chat_messages.h"
 #include "gameui/panel_manager.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "gameui/color_codes.h"
 #include "lang/language.h"
 #include "lang/string_table.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/item_label.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "lang/string_table.h"
 #include "levels/environment.h"
 #include "lang/text_format.h"

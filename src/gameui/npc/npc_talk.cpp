@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "client/game/game_act.h"
-#include "client/game/roster.h"
+#include "client/act/game_act.h"
+#include "client/act/roster.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_items.h"
 #include "client/units/object.h"

@@ -1,7 +1,7 @@
 #include "gameui/npc/store_draw.h"
 
 #include "client/draw/draw_request.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/inventory/stash_cube.h"

@@ -7,7 +7,8 @@
 
 #include "client/game/cursor.h"
 #include "client/game/game_mouse.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
+#include "client/game/roster_commands.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"

@@ -1,7 +1,7 @@
 #include "gameui/panels/town_panels.h"
 
 #include "client/game/cursor.h"
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 #include "client/handlers/ui_handlers.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/core/senders.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/mini_panel.h"

@@ -5,7 +5,7 @@
 
 #include "base/window_message.h"
 #include "client/game/game_mouse.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/handlers/ui_handlers.h"
 #include "client/units/object.h"
 #include "gameui/panel_manager.h"

@@ -5,9 +5,9 @@
 
 #include "client/core/client_main.h"
 #include "client/core/senders.h"
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 #include "client/game/end_screen.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/monster.h"
 #include "client/units/unit_store.h"

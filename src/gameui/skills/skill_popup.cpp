@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "client/core/senders.h"
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_effects.h"

@@ -1,4 +1,4 @@
-#include "client/draw/unit_gfx_info.h"
+#include "client/looks/unit_gfx_info.h"
 
 #include <cstring>
 #include <new>

@@ -1,4 +1,4 @@
-#include "client/draw/particle_motion.h"
+#include "client/looks/particle_motion.h"
 
 #include <memory>
 #include <unordered_map>

@@ -1,11 +1,11 @@
-#include "client/draw/unit_overlay.h"
+#include "client/looks/unit_overlay.h"
 
 #include <unordered_map>
 
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/draw/pal_shift.h"
-#include "client/draw/unit_gfx_info.h"
-#include "client/game/game_act.h"
+#include "client/looks/unit_gfx_info.h"
+#include "client/act/game_act.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"

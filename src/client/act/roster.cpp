@@ -1,15 +1,14 @@
 // Names, tags and texts come from the server as strings it promises to end: every copy here
 // stops at the message's end and at its field, and stays terminated.
-#include "client/game/roster.h"
+#include "client/act/roster.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "client/core/senders.h"
-#include "client/draw/unit_gfx_info.h"
-#include "client/game/game_act.h"
+#include "client/looks/unit_gfx_info.h"
+#include "client/act/game_act.h"
 #include "client/units/unit_data.h"
 #include "client/units/monster.h"
 #include "client/units/unit_store.h"
@@ -30,7 +29,6 @@ struct RosterState
     RosterPet* pets = nullptr;
 } sRoster;
 
-constexpr std::uint16_t kHostileLevel = 9;
 
 std::uint32_t sLocalId()
 {
@@ -89,21 +87,11 @@ bool sHasLink(const RosterEntry* e, std::uint32_t id)
 }
 
 void (*sRebuildHook)() = nullptr;
-void (*sCommandSink)(const std::uint8_t*, int) = nullptr;
 
 void sRebuild()
 {
     if (sRebuildHook)
         sRebuildHook();
-}
-
-template <class M>
-void sSendCommand(const M& m)
-{
-    if (!sCommandSink)
-        return MsgSendFields(m);
-    const auto bytes = ProtoEncodeAs(M::kId, m);
-    sCommandSink(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void sFill(RosterEntry* e, std::uint32_t id, std::uint32_t cls, const char* name, std::uint16_t level,
@@ -536,7 +524,7 @@ void RosterToggleRelation(RosterEntry* entry, std::uint32_t flag)
     ClientPlayerListChangeFlags(l, entry->unitId, flag, TestPlayerRelation(l, entry->unitId, flag) == 0);
 }
 
-static void sLocalLeaveParty()
+void RosterLocalLeaveParty()
 {
     RosterEntry* mine = RosterFindEntry(sLocalId());
     if (!mine)
@@ -546,63 +534,7 @@ static void sLocalLeaveParty()
     RosterSort();
 }
 
-void RosterSendRelation(std::uint8_t command, bool on, std::uint32_t playerId)
-{
-    sSendCommand(ProtoCmdPartyRelation{command, static_cast<std::uint8_t>(on ? 1 : 0), playerId});
-}
-
 void RosterSetRebuildHook(void (*rebuild)()) { sRebuildHook = rebuild; }
-void RosterSetCommandSink(void (*sink)(const std::uint8_t* m, int length)) { sCommandSink = sink; }
-
-void RosterToggleHostile(RosterEntry* entry)
-{
-    const std::uint32_t l = sLocalId();
-    if (!entry || l == ROSTER_NO_ID)
-        return;
-    if (!TestPlayerRelation(l, entry->unitId, 8) && entry->level < kHostileLevel)
-        return;
-    RosterToggleRelation(entry, 8);
-    const bool now = TestPlayerRelation(l, entry->unitId, 8) != 0;
-    RosterSendRelation(4, now, entry->unitId);
-    const RosterEntry* mine = RosterFindEntry(l);
-    if (now && mine && entry->partyId < ROSTER_NO_PARTY && entry->partyId == mine->partyId)
-        sLocalLeaveParty();
-}
-
-void RosterPartyButton(RosterEntry* e)
-{
-    if (!e || e->partyState == 1)
-        return;
-    std::uint8_t action = 0;
-    switch (e->partyState)
-    {
-    case 0:
-        e->partyState = 4, action = 6;
-        break;
-    case 2:
-        e->partyState = 1, action = 8;
-        break;
-    case 3:
-        e->partyState = 1, action = 9;
-        break;
-    case 4:
-        e->partyState = 0, action = 7;
-        break;
-    default:
-        break;
-    }
-    sSendCommand(ProtoCmdPartyAction{action, e->unitId});
-    RosterSort();
-}
-
-void RosterLeaveParty()
-{
-    const std::uint32_t l = sLocalId();
-    if (l == ROSTER_NO_ID || !RosterFindEntry(l))
-        return;
-    sLocalLeaveParty();
-    sSendCommand(ProtoCmdPartyAction{9, l});
-}
 
 // ---- handlers
 void SCmdRosterAddPlayer(const std::uint8_t* m, int length)

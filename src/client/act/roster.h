@@ -94,17 +94,13 @@ std::uint32_t RosterGetLifeById(std::uint32_t id);
 int RosterCount();
 int RosterPendingCount();
 
-// Party screen actions.
+// A relation flag of the local player toward an entry, flipped here only (the party screen's
+// commands, which also tell the server, are in client/game/roster_commands.h).
 void RosterToggleRelation(RosterEntry* entry, std::uint32_t flag);
-void RosterToggleHostile(RosterEntry* entry);
-void RosterPartyButton(RosterEntry* entry);
-void RosterLeaveParty();
-// CCmdPartyRelation: 1 relation flag 1, 2 relation flag 2, 3 squelch, 4 hostility.
-void RosterSendRelation(std::uint8_t command, bool on, std::uint32_t playerId);
-// The party screen's rows follow the roster; its commands go to the sink when one is set
-// (a test, the bot) and through the client's gate otherwise.
+// The local player out of its party, here only.
+void RosterLocalLeaveParty();
+// The party screen's rows follow the roster.
 void RosterSetRebuildHook(void (*rebuild)());
-void RosterSetCommandSink(void (*sink)(const std::uint8_t* m, int length));
 
 // Message handlers.
 void SCmdRosterAddPlayer(const std::uint8_t* m, int length);

@@ -1,4 +1,4 @@
-#include "client/units/unit_request.h"
+#include "client/game/unit_request.h"
 
 #include <vector>
 

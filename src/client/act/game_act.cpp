@@ -1,11 +1,11 @@
 // The client's act: built by the level code as the server's is, from the seed and start
 // level the load message carries, so the rooms the server names exist here too.
-#include "client/game/game_act.h"
+#include "client/act/game_act.h"
 
 #include "client/core/ui_entries.h"
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 #include "client/game/event_effects.h"
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg.h"
 #include "levels/dungeon.h"

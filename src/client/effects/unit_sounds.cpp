@@ -1,8 +1,8 @@
-#include "client/units/unit_sounds.h"
+#include "client/effects/unit_sounds.h"
 
 #include <cstdlib>
 
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
 #include "client/skills/client_skills.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"

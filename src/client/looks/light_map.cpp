@@ -1,4 +1,4 @@
-#include "client/draw/light_map.h"
+#include "client/looks/light_map.h"
 
 #include <algorithm>
 #include <cstring>
