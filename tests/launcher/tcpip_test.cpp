@@ -297,3 +297,25 @@ TEST_F(TcpIpScreens, TheSettingGetsTheDottedFormWithItsPort)
     EXPECT_TRUE(ResolveJoinAddress(a, out, sizeof out)) << "the longest form fits the setting";
     EXPECT_FALSE(ResolveJoinAddress(a, out, 10));
 }
+
+// The join pop-up's prompt, address box and buttons lie inside its picture, which is as large as
+// its art (264 x 176): rows' y is their bottom edge.
+TEST_F(TcpIpScreens, TheJoinPopUpHoldsItsPromptAndButtonsInsideItsBox)
+{
+    ShowTcpIpScreen();
+    Press(263);
+    const UiControl* box = FindControlOfRow(271);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->width, 264);
+    EXPECT_EQ(box->height, 176);
+    for (int row : {268, 269, 270, 272, 273})
+    {
+        const UiControl* c = FindControlOfRow(row);
+        ASSERT_NE(c, nullptr) << row;
+        EXPECT_GE(c->x, box->x) << row;
+        EXPECT_LE(c->x + c->width, box->x + box->width) << row;
+        EXPECT_GE(c->y - c->height, box->y - box->height) << row;
+        EXPECT_LE(c->y, box->y) << row;
+    }
+    Press(272);
+}

@@ -3,6 +3,8 @@
 // wood shows in the picture where the figure stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,4 +145,49 @@ TEST(HeroLooks, ATownPortalOpensToItsFullSize)
             blue += c[2] > 150 && c[2] > c[0] + 60 && c[2] > c[1] + 40;
         }
     EXPECT_GT(blue, 300) << "the portal at " << fx << " " << fy;
+}
+
+// A monster in the field is drawn in its class's own colours: near where it stands, most of the
+// pixels that are not the grass keep a hue.
+TEST(HeroLooks, AMonsterInTheFieldIsDrawnInItsOwnColours)
+{
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    const std::string shots = PlayShotsFolder("MonsterColours");
+    const std::string folder = dir.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(RunMxtool(dir, "char new --level 5 Hero war '" + folder + "/Hero.vrs'").status, 0);
+    ASSERT_TRUE(CharKnowWaypoint(folder + "/Hero.vrs", 1));
+
+    const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
+    const ToolRun run = RunMxtool(dir, "play '" + source + "/tests/play/monster_colours.play' --shots '" + shots +
+                                           "' --seconds 120 -- -w -ns -seed 2");
+    std::filesystem::create_directories(shots);
+    std::ofstream(shots + "/monster_colours.play.log") << run.out << run.err;
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+    const std::vector<std::string> near = LinesStarting(run.out, "approach 19 at ");
+    ASSERT_EQ(near.size(), 1u) << run.out;
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(near[0].c_str(), "approach 19 at %d %d", &x, &y), 2) << near[0];
+    Picture shot;
+    std::string why;
+    ASSERT_TRUE(PictureLoad(shots + "/near.png", &shot, &why)) << why;
+    ASSERT_EQ(shot.width, 800);
+    const Region box{std::max(0, x - 25), std::max(0, y - 75), 50, 80};
+    int grey = 0, hued = 0;
+    for (int py = box.top; py < box.top + box.height && py < shot.height; ++py)
+        for (int px = box.left; px < box.left + box.width && px < shot.width; ++px)
+        {
+            const std::uint8_t* c = &shot.rgb[(std::size_t(py) * std::size_t(shot.width) + std::size_t(px)) * 3];
+            const int high = std::max({c[0], c[1], c[2]}), low = std::min({c[0], c[1], c[2]});
+            grey += high >= 48 && high - low <= 10;
+            // The grass is green, darker and less pure than a figure's ramps.
+            hued += high - low >= 90 && !(c[1] == high && c[1] < 140);
+        }
+    EXPECT_LT(grey, 150) << "grey pixels about the monster at " << x << " " << y;
+    EXPECT_GT(hued, 60) << "coloured pixels about the monster at " << x << " " << y;
 }

@@ -267,3 +267,29 @@ TEST_F(FontTest, ALineDrawnInOneRunLeavesThePixelsOfItsGlyphsDrawnOneByOne)
     EXPECT_EQ(line, alone);
     EXPECT_NE(std::count(line.begin(), line.end(), 0), static_cast<long>(line.size())) << "something was drawn";
 }
+
+// The small font labels the character panel's rows, two lines 8 pixels apart: its capitals
+// must be tall enough to read (at least 6 pixels) and its lines still fit that spacing.
+TEST_F(FontTest, TheSmallFontsCapitalsAreTallEnoughToRead)
+{
+    ASSERT_NE(VrWinFontSetCurrent(FONT_6), -1);
+    int w = 0, h = 0;
+    VrGfxGetScreenSize(&w, &h);
+    ASSERT_TRUE(VrGfxBeginScene(1));
+    VrGfxFillRect(0, 0, w, h, 0, 5);
+    VrWinFontDrawText(U("EH").data(), 40, 120, 0, 0);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+    VrGfxReadPixels(rgb.data());
+    VrGfxEndScene();
+    int top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const std::uint8_t* p = &rgb[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3];
+            if (p[0] > 96 || p[1] > 96 || p[2] > 96)
+                top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(bottom, top) << "something was drawn";
+    EXPECT_GE(bottom - top + 1, 6);
+    EXPECT_LE(VrWinFontGetHeight(), 10);
+}

@@ -103,6 +103,35 @@ std::uint8_t sNearest(const std::vector<std::uint8_t>& palette, Rgb c)
     return static_cast<std::uint8_t>(best);
 }
 
+// The palette holds pure ramps and one grey ramp, so the nearest entry of a muted colour is a
+// grey: a monster's colour takes the ramp of its own hue instead, then the entry of that ramp
+// whose brightest channel is nearest its own. Colours with next to no hue stay on the greys.
+std::uint8_t sNearestHue(const std::vector<std::uint8_t>& palette, Rgb c)
+{
+    const int low = std::min({c.r, c.g, c.b});
+    const double cr = c.r - low, cg = c.g - low, cb = c.b - low;
+    const double chroma = std::sqrt(cr * cr + cg * cg + cb * cb);
+    if (chroma < 16)
+        return sNearest(palette, c);
+    const int light = std::max({c.r, c.g, c.b});
+    int best = kFirstFigureColour;
+    double bestScore = 1e30;
+    for (int i = kFirstFigureColour; i <= kLastFigureColour && 3 * i + 2 < static_cast<int>(palette.size()); ++i)
+    {
+        const int r = palette[3 * i], g = palette[3 * i + 1], b = palette[3 * i + 2];
+        const int pl = std::min({r, g, b});
+        const double pr = r - pl, pg = g - pl, pb = b - pl;
+        const double pc = std::sqrt(pr * pr + pg * pg + pb * pb);
+        if (pc < 8)
+            continue;
+        const double cosine = (cr * pr + cg * pg + cb * pb) / (chroma * pc);
+        const double score = (1 - cosine) * 4000 + std::abs(std::max({r, g, b}) - light);
+        if (score < bestScore)
+            best = i, bestScore = score;
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
 // One layer's frame: a canvas with the foot point at (32, 88).
 struct Canvas
 {
@@ -536,7 +565,7 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                     const int shade = 100 - 18 * static_cast<int>(v);
                     rgb = {rgb.r * shade / 100, rgb.g * shade / 100, rgb.b * shade / 100};
                 }
-                const std::uint8_t colour = sNearest(palette, rgb);
+                const std::uint8_t colour = fc.monster ? sNearestHue(palette, rgb) : sNearest(palette, rgb);
                 SpriteSource s;
                 s.compressed = true;
                 s.directions = static_cast<std::uint32_t>(directions);

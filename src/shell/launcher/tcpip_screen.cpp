@@ -213,9 +213,9 @@ void LauncherRowsTcpIp(UiControlDescriptor* t)
     t[268] = RowText(290, 240, 240, 60, kFontNormal, TEXT_CENTRE, 4, 4);
     t[269] = RowEdit(300, 268, 213, 20, -1, 4, 4, sEditReturn, kFontFormal12, 0);
     t[270] = RowImage(290, 280, 240, 40, CEL_IP_BOX);
-    t[271] = RowImage(240, 390, 320, 200, CEL_POPUP_OKCANCEL2);
-    t[272] = RowButton(281, 377, 96, 32, CEL_CANCEL_BUTTON, 5103, 27, sPopupCancel);
-    t[273] = RowButton(421, 377, 96, 32, CEL_CANCEL_BUTTON, 5102, 13, sPopupOk);
+    t[271] = RowImage(268, 350, 264, 176, CEL_POPUP_OKCANCEL2);
+    t[272] = RowButton(281, 337, 96, 32, CEL_CANCEL_BUTTON, 5103, 27, sPopupCancel);
+    t[273] = RowButton(421, 337, 96, 32, CEL_CANCEL_BUTTON, 5102, 13, sPopupOk);
     SetRowText(259, 5117, 0);
     SetRowText(260, 5121, 0);
     SetRowText(264, 5122, 0);
