@@ -128,6 +128,21 @@ struct Clicking
     std::int64_t x = 0, y = 0;
 };
 
+// The frames of a click once the mouse is on its point: two frames' pause (a dialog takes no
+// click in its first moments), the press, then true on the frame the release is due.
+bool sClickDue(Clicking& c)
+{
+    if (c.phase < 3)
+        return ++c.phase, false;
+    if (c.phase == 3)
+    {
+        PlayPushButton(c.x, c.y, true, false);
+        c.phase = 4;
+        return false;
+    }
+    return true;
+}
+
 void sMoveMouse(std::int64_t x, std::int64_t y)
 {
     PlayStep move{};
@@ -365,16 +380,9 @@ PlayStepResult sChoosePump(PlayStep* step, std::string* reason)
         sMoveMouse(c.x, c.y);
         c.phase = 1;
         return PLAY_STEP_AGAIN;
-    case 1:
-    case 2:
-        // A dialog takes no click in its first moments.
-        ++c.phase;
-        return PLAY_STEP_AGAIN;
-    case 3:
-        PlayPushButton(c.x, c.y, true, false);
-        c.phase = 4;
-        return PLAY_STEP_AGAIN;
     default:
+        if (!sClickDue(c))
+            return PLAY_STEP_AGAIN;
         sChoiceAt(step->text, &c.x, &c.y, &shown);
         PlayPushButton(c.x, c.y, false, false);
         PlayPrint(("choose " + (shown.empty() ? step->text : shown) + " at " + std::to_string(c.x) + " " +
@@ -418,15 +426,9 @@ PlayStepResult sActTabPump(PlayStep* step, std::string* reason)
         sMoveMouse(c.x, c.y);
         c.phase = 1;
         return PLAY_STEP_AGAIN;
-    case 1:
-    case 2:
-        ++c.phase;
-        return PLAY_STEP_AGAIN;
-    case 3:
-        PlayPushButton(c.x, c.y, true, false);
-        c.phase = 4;
-        return PLAY_STEP_AGAIN;
     default:
+        if (!sClickDue(c))
+            return PLAY_STEP_AGAIN;
         PlayPushButton(c.x, c.y, false, false);
         PlayPrint(("acttab " + std::to_string(tab + 1) + " at " + std::to_string(c.x) + " " + std::to_string(c.y) +
                    ": tab " + std::to_string(WaypointGetActTab() + 1))

@@ -788,7 +788,8 @@ int sRead(int argc, char** argv, bool dump)
     return 0;
 }
 
-int sWaypoints(int argc, char** argv)
+// Rewrites a saved character in place through EDIT, or says why it cannot.
+int sEditSave(int argc, char** argv, bool (*edit)(std::vector<std::uint8_t>*, const char*), const char* refusal)
 {
     if (argc != 4)
         return sUsage();
@@ -796,32 +797,24 @@ int sWaypoints(int argc, char** argv)
     if (!MxReadFile(argv[2], &text))
         return std::fprintf(stderr, "refused: cannot read %s\n", argv[2]), 1;
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    if (!MxKnowWaypoints(&bytes, argv[3]))
-        return std::fprintf(stderr, "refused: waypoints takes numbers 1-111 by commas and a character that "
-                                    "has played\n"),
-               1;
+    if (!edit(&bytes, argv[3]))
+        return std::fprintf(stderr, "refused: %s\n", refusal), 1;
     std::string why;
     if (!AtomicWriteFile(argv[2], bytes.data(), bytes.size(), &why))
         return std::fprintf(stderr, "cannot write %s: %s\n", argv[2], why.c_str()), 1;
     return 0;
 }
 
+int sWaypoints(int argc, char** argv)
+{
+    return sEditSave(argc, argv, MxKnowWaypoints,
+                     "waypoints takes numbers 1-111 by commas and a character that has played");
+}
+
 int sQuests(int argc, char** argv)
 {
-    if (argc != 4)
-        return sUsage();
-    std::string text;
-    if (!MxReadFile(argv[2], &text))
-        return std::fprintf(stderr, "refused: cannot read %s\n", argv[2]), 1;
-    std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    if (!MxSetQuestFlags(&bytes, argv[3]))
-        return std::fprintf(stderr, "refused: quests takes QUEST.FLAG pairs (0-47, 0-15) by commas and a "
-                                    "saved character\n"),
-               1;
-    std::string why;
-    if (!AtomicWriteFile(argv[2], bytes.data(), bytes.size(), &why))
-        return std::fprintf(stderr, "cannot write %s: %s\n", argv[2], why.c_str()), 1;
-    return 0;
+    return sEditSave(argc, argv, MxSetQuestFlags,
+                     "quests takes QUEST.FLAG pairs (0-47, 0-15) by commas and a saved character");
 }
 
 int sRun(int argc, char** argv)
