@@ -49,7 +49,7 @@ std::size_t TileFileHeadSize(const std::uint8_t* header, std::size_t size)
 TileFile* TileFileReadHead(const std::uint8_t* bytes, std::size_t have, std::size_t size, const char* name,
                            const char** reason)
 {
-    if (!bytes || size < TILE_FILE_HEADER_SIZE)
+    if (!bytes || size < TILE_FILE_HEADER_SIZE || have < TILE_FILE_HEADER_SIZE)
         return sRefuse(reason, "shorter than a tile file header");
     if (have < TileFileHeadSize(bytes, size))
         return sRefuse(reason, "the tile records were not all read");
