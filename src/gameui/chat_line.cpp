@@ -45,6 +45,7 @@ struct ChatState
     std::uint32_t typed = 0;
     UChar composition[CHAT_LINE_SIZE] = {};
     std::int32_t drawn = 0;
+    bool openingKeyDue = false; // the opening key's character is still to come
     int language = 0;
     UChar history[CHAT_HISTORY_SLOTS][CHAT_LINE_SIZE] = {};
     std::uint16_t historyCount = 0;
@@ -394,8 +395,12 @@ void ChatOnEnter()
 
 void ChatOnChar(ZMsgParams* p)
 {
-    if (sChat.drawn < 1)
-        return; // the key that opened the line is not typed into it
+    // The key that opened the line sends its character first: pass that one on, take the rest.
+    if (sChat.drawn < 1 && sChat.openingKeyDue)
+    {
+        sChat.openingKeyDue = false;
+        return;
+    }
     sHandled(p);
     const UChar c = static_cast<UChar>(p->wParam & 0xFFFF);
     if (c == 8)
@@ -600,6 +605,7 @@ void ChatClearLine()
     std::memset(sChat.composition, 0, sizeof sChat.composition);
     sChat.typed = 0;
     sChat.drawn = 0;
+    sChat.openingKeyDue = true;
 }
 
 void ChatReset()

@@ -76,6 +76,10 @@ void sOnMouseButton(ZMsgParams* p)
 template <typename BoxFn, typename ControlFn>
 void sToFocusThenControls(ZMsgParams* p, BoxFn box, ControlFn pick)
 {
+    // Keys queued behind the message that asked for a box's focus are that box's: the loop
+    // would hand it over only once the queue is empty, and they would go nowhere till then.
+    if (gUi.requestedFocus && gUi.requestedFocus != gUi.focus)
+        VrWinApplyRequestedFocus();
     UiControl* focus = gUi.focus;
     if (focus && VrWinIsOnWalk(focus))
     {

@@ -115,10 +115,12 @@ class ChatLine : public GameUiTest
 TEST_F(ChatLine, TheOpeningKeyIsNotTyped)
 {
     ASSERT_EQ(SetPanelState(PANEL_CHAT, PANEL_OPEN, 0), 1u);
-    EXPECT_FALSE(Send(WM_CHAR, 'x')) << "passed on before the first draw";
+    EXPECT_FALSE(Send(WM_CHAR, 13)) << "the opening key was taken";
+    EXPECT_TRUE(Send(WM_CHAR, 'y')) << "a key typed before the first draw was lost";
     ChatDraw();
-    EXPECT_TRUE(Send(WM_CHAR, 'y'));
-    EXPECT_EQ(sUtf8(ChatGetLine()), "y");
+    EXPECT_TRUE(Send(WM_CHAR, 'z'));
+    EXPECT_EQ(sUtf8(ChatGetLine()), "yz");
+    Send(WM_CHAR, 8);
     Send(WM_CHAR, 8);
     Send(WM_CHAR, 8);
     EXPECT_EQ(ChatTypedCount(), 0u);

@@ -243,6 +243,20 @@ TEST_F(EditBoxTest, TabWalksTheRingSkippingADisabledBoxAndSelectsTheNext)
     EXPECT_EQ(VrWinGetFocus(), &alone->header) << "no link: the focus stays";
 }
 
+// Keys typed right after a box asks for the focus, before the loop's next pass hands it over.
+TEST_F(EditBoxTest, KeysQueuedBehindAFocusRequestGoToTheRequestedBox)
+{
+    UiEditBox* first = Box();
+    UiEditBox* asked = VrWinEditBoxCreate(10, 200, 4000, 20, 2, 2, nullptr, nullptr, nullptr, 0, nullptr);
+    VrWinSetFocus(&asked->header);
+    UiType("10.1");
+    UiKey(0x25);
+    UiType("x");
+    EXPECT_EQ(Text(asked), "10.x1");
+    EXPECT_EQ(Text(first), "");
+    EXPECT_EQ(VrWinGetFocus(), &asked->header);
+}
+
 TEST_F(EditBoxTest, TwoPressesWithin299MillisecondsSelectAll)
 {
     ClockSetManual(100000);
