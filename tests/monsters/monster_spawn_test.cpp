@@ -57,6 +57,23 @@ class MonsterSpawnTest : public MonsterTest
                 ++n;
         return n;
     }
+    // The monsters that room 1 gets in groups only, over twelve seeded populations of its region.
+    int GroupsOverTwelveSeeds(MonsterRegion* r, std::uint32_t gameSeed, std::uint32_t roomSeed)
+    {
+        int total = 0;
+        for (std::uint32_t run = 0; run < 12; ++run)
+        {
+            SeedInitLow(&Game()->seed, gameSeed + run);
+            SeedInitLow(&rooms_[1]->seed, roomSeed + run);
+            r->roomCount = 4;
+            r->monDen = 10000;
+            r->monUMin = r->monUMax = 0; // groups only
+            MonsterPopulateRoom(Game(), rooms_[1]);
+            total += Monsters();
+            SUnitRemoveAllUnits(Game());
+        }
+        return total;
+    }
     static int Chebyshev(Unit* m, int x, int y)
     {
         return std::max(std::abs(UnitsGetX(m) - x), std::abs(UnitsGetY(m) - y));
@@ -400,19 +417,7 @@ TEST_F(MonsterSpawnTest, SparsePopulationPlacesAboutItsShareOfGroups)
     {
         for (int i = 0; i < two->nNumNormMon; ++i)
             Row(two->wMon[i])->nSparsePopulate = sparse;
-        int total = 0;
-        for (std::uint32_t run = 0; run < 12; ++run)
-        {
-            SeedInitLow(&Game()->seed, 100 + run);
-            SeedInitLow(&rooms_[1]->seed, 200 + run);
-            r->roomCount = 4;
-            r->monDen = 10000;
-            r->monUMin = r->monUMax = 0; // groups only
-            MonsterPopulateRoom(Game(), rooms_[1]);
-            total += Monsters();
-            SUnitRemoveAllUnits(Game());
-        }
-        return total;
+        return GroupsOverTwelveSeeds(r, 100, 200);
     };
     const int all = placed(0), half = placed(49);
     ASSERT_GT(all, 0);
@@ -430,19 +435,7 @@ TEST_F(MonsterSpawnTest, PopulationGroupsRollTheirSizeBetweenTheRowsBounds)
     {
         for (std::int32_t cls = 0; cls < DataTblsGetMonStatsCount(); ++cls)
             Row(cls)->nMinGrp = lo, Row(cls)->nMaxGrp = hi;
-        int total = 0;
-        for (std::uint32_t run = 0; run < 12; ++run)
-        {
-            SeedInitLow(&Game()->seed, 300 + run);
-            SeedInitLow(&rooms_[1]->seed, 400 + run);
-            r->roomCount = 4;
-            r->monDen = 10000;
-            r->monUMin = r->monUMax = 0; // groups only
-            MonsterPopulateRoom(Game(), rooms_[1]);
-            total += Monsters();
-            SUnitRemoveAllUnits(Game());
-        }
-        return total;
+        return GroupsOverTwelveSeeds(r, 300, 400);
     };
     const int single = placed(1, 1), wide = placed(1, 7);
     ASSERT_GT(single, 0);

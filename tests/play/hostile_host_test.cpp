@@ -35,6 +35,35 @@ class HostileHost : public BotGameTest
         text << in.rdbuf();
         return text.str();
     }
+    // The game's first player, a bot that stays a while; false, its thread ended, when it never joins.
+    bool StartOwner(std::thread* owner, std::vector<BotResult>* bots)
+    {
+        *owner = std::thread([this, bots] { *bots = RunBots({{"Owner", "ran", "wait 1500\n", ""}}); });
+        if (WaitUntil(BotJoined("Owner"), 60000))
+            return true;
+        owner->join();
+        return false;
+    }
+    // Writes SCRIPT, its host's address turned to the proxy's, as NAME.play and starts the client on
+    // it from a home of its own with its own user folders.
+    ::testing::AssertionResult StartClient(BackgroundRun* client, const std::string& name, std::string script,
+                                           int proxyPort, const std::string& options)
+    {
+        const std::string address = "127.0.0.1:PORT";
+        const std::size_t at = script.find(address);
+        if (at == std::string::npos)
+            return ::testing::AssertionFailure() << "the script names no host address";
+        script.replace(at, address.size(), "127.0.0.1:" + std::to_string(proxyPort));
+        const std::filesystem::path user = dir_.path() / "user" / "home";
+        std::filesystem::create_directories(user);
+        std::ofstream(dir_.file(name + ".play")) << script;
+        if (!client->Start(dir_, name,
+                           "cd " + user.string() + " && XDG_DATA_HOME=" + (user / "data").string() +
+                               " XDG_CONFIG_HOME=" + (user / "config").string() + " MX_HOST_LOOPBACK=1 " +
+                               MxtoolPath() + " play " + dir_.file(name + ".play") + " " + options + " -- -w -ns"))
+            return ::testing::AssertionFailure() << "the client did not start";
+        return ::testing::AssertionSuccess();
+    }
 };
 
 TEST_F(HostileHost, TheClientLeavesWithItsExitMessageAndWritesOnlyItsOwnFolders)
@@ -42,28 +71,15 @@ TEST_F(HostileHost, TheClientLeavesWithItsExitMessageAndWritesOnlyItsOwnFolders)
     const std::string shots = PlayShotsFolder("HostileHost");
     StartHost();
     std::vector<BotResult> bots;
-    std::thread owner([&] { bots = RunBots({{"Owner", "ran", "wait 1500\n", ""}}); });
-    if (!WaitUntil(BotJoined("Owner"), 60000))
-    {
-        owner.join();
-        FAIL() << "the game's first player did not join";
-    }
+    std::thread owner;
+    ASSERT_TRUE(StartOwner(&owner, &bots)) << "the game's first player did not join";
     HostileProxy proxy(port_, 95);
     ASSERT_GT(proxy.port(), 0);
-    std::string script = Script("hostile_host.play");
-    const std::string address = "127.0.0.1:PORT";
-    ASSERT_NE(script.find(address), std::string::npos);
-    script.replace(script.find(address), address.size(), "127.0.0.1:" + std::to_string(proxy.port()));
     // The client's folders, and a folder beside them where a name with path characters would land.
     const std::filesystem::path user = dir_.path() / "user" / "home";
-    std::filesystem::create_directories(user);
-    std::ofstream(dir_.file("hostile.play")) << script;
     BackgroundRun client;
-    ASSERT_TRUE(client.Start(dir_, "client",
-                             "cd " + user.string() + " && XDG_DATA_HOME=" + (user / "data").string() +
-                                 " XDG_CONFIG_HOME=" + (user / "config").string() + " MX_HOST_LOOPBACK=1 " +
-                                 MxtoolPath() + " play " + dir_.file("hostile.play") + " --shots " + shots +
-                                 " --seconds 150 -- -w -ns"));
+    ASSERT_TRUE(StartClient(&client, "client", Script("hostile_host.play"), proxy.port(),
+                            "--shots " + shots + " --seconds 150"));
     // Hostile once the town is drawn.
     bool inTown = false;
     for (int i = 0; i < 1800 && !inTown && client.Status() < 0; ++i)
@@ -141,28 +157,15 @@ TEST_F(HostileHost, ACompletedGameLeavesThroughItsEndScreen)
 {
     StartHost();
     std::vector<BotResult> bots;
-    std::thread owner([&] { bots = RunBots({{"Owner", "ran", "wait 1500\n", ""}}); });
-    if (!WaitUntil(BotJoined("Owner"), 60000))
-    {
-        owner.join();
-        FAIL() << "the game's first player did not join";
-    }
+    std::thread owner;
+    ASSERT_TRUE(StartOwner(&owner, &bots)) << "the game's first player did not join";
     HostileProxy proxy(port_, 95);
     ASSERT_GT(proxy.port(), 0);
     std::string script = Script("hostile_host.play");
     script = script.substr(0, script.find("nopanel control"));
     script += "leave 500\nscreen endgame 200\nkey Return\nscreen tcpip 500\nquit\n";
-    const std::string address = "127.0.0.1:PORT";
-    script.replace(script.find(address), address.size(), "127.0.0.1:" + std::to_string(proxy.port()));
-    const std::filesystem::path user = dir_.path() / "user" / "home";
-    std::filesystem::create_directories(user);
-    std::ofstream(dir_.file("completed.play")) << script;
     BackgroundRun client;
-    ASSERT_TRUE(client.Start(dir_, "completed",
-                             "cd " + user.string() + " && XDG_DATA_HOME=" + (user / "data").string() +
-                                 " XDG_CONFIG_HOME=" + (user / "config").string() + " MX_HOST_LOOPBACK=1 " +
-                                 MxtoolPath() + " play " + dir_.file("completed.play") +
-                                 " --seconds 120 -- -w -ns"));
+    ASSERT_TRUE(StartClient(&client, "completed", script, proxy.port(), "--seconds 120"));
     // In play, the game's last quest is marked done; the town's wait lets it arrive before the leave.
     for (int i = 0; i < 1800 && client.Status() < 0; ++i)
     {
