@@ -34,6 +34,11 @@ function(mx_tests folder)
       target_compile_options(${exe} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
     endif()
   endif()
+  # Under the sanitizers a test's own code is checked as well unoptimised, and builds three
+  # times faster so; the libraries it tests keep their optimisation.
+  if(MX_SANITIZE)
+    target_compile_options(${exe} PRIVATE -O0)
+  endif()
   # The environment goes through an env launcher: gtest_discover_tests splits a
   # list-valued ENVIRONMENT property into separate arguments and keeps only the first.
   set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
@@ -45,5 +50,17 @@ function(mx_tests folder)
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${MX_TESTS_LABEL})
   else()
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# Test sources whose own code does the heavy work (a flood over every level, a model check) stay
+# optimised under the sanitizers; they parse their headers without the program's precompiled
+# header, which is built unoptimised.
+function(mx_test_sources_optimised)
+  if(MX_SANITIZE)
+    foreach(src ${ARGN})
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${src} PROPERTIES COMPILE_OPTIONS -O2
+        SKIP_PRECOMPILE_HEADERS ON)
+    endforeach()
   endif()
 endfunction()
