@@ -28,6 +28,18 @@ int sUsage(FILE* out)
         std::fprintf(out, "  %s\n", sCommands().commands[i]->usage);
     return out == stdout ? 0 : 2;
 }
+// A command's name is one word, or two ("online client"), each taking one argument; the words
+// it took, 0 when it does not match.
+int sMatches(const char* name, int argc, char** argv)
+{
+    const char* blank = std::strchr(name, ' ');
+    if (!blank)
+        return std::strcmp(name, argv[1]) == 0 ? 1 : 0;
+    const std::size_t first = static_cast<std::size_t>(blank - name);
+    if (argc < 3 || std::strlen(argv[1]) != first || std::strncmp(name, argv[1], first) != 0)
+        return 0;
+    return std::strcmp(blank + 1, argv[2]) == 0 ? 2 : 0;
+}
 } // namespace
 
 void MxRegisterCommand(const MxCommand* command)
@@ -48,9 +60,9 @@ int main(int argc, char** argv)
     // a command still removes what it staged; the lost output is the status.
     std::signal(SIGPIPE, SIG_IGN);
     for (int i = 0; i < sCommands().count; ++i)
-        if (std::strcmp(sCommands().commands[i]->name, argv[1]) == 0)
+        if (int words = sMatches(sCommands().commands[i]->name, argc, argv))
         {
-            const int status = sCommands().commands[i]->run(argc - 1, argv + 1);
+            const int status = sCommands().commands[i]->run(argc - words, argv + words);
             if (std::fflush(stdout) != 0 || std::ferror(stdout))
             {
                 std::fprintf(stderr, "mxtool %s: the output could not be written\n", argv[1]);
