@@ -41,6 +41,7 @@ struct ConnState
     std::atomic<int> go{0};
     std::atomic<int> disconnected{0};
     std::atomic<std::uint32_t> stage{0};
+    std::atomic<std::uint32_t> stageEntries[VG_STAGE_READY + 1] = {};
     std::atomic<int> connectThreads{0};
     std::atomic<int> receiveLoops{0};
     // Held while a sender uses the connected socket, and while the socket is taken away.
@@ -83,6 +84,12 @@ void sReadEnvironment()
         if (text && *text)
             sEnv.set = VgParseAddress(text, sEnv.host, sizeof sEnv.host, &sEnv.port);
     });
+}
+
+void sSetStage(std::uint32_t stage)
+{
+    sConn.stage = stage;
+    sConn.stageEntries[stage].fetch_add(1);
 }
 
 // Takes the connected socket away, waits for the receive loop to let go of it, and closes it.
@@ -167,7 +174,7 @@ DWORD sGetServersList(void* parameter)
 
 void sResolveGateway(char* list)
 {
-    sConn.stage = VG_STAGE_RESOLVING;
+    sSetStage(VG_STAGE_RESOLVING);
     Sleep(10);
     list[0] = '\0';
     DWORD id = 0;
@@ -297,6 +304,11 @@ void VgClockAdvance(DWORD milliseconds) { sConn.clockOffset.fetch_add(millisecon
 
 void VgSetSearchPassMs(int milliseconds) { sConn.passMs = milliseconds > 0 ? milliseconds : 1000; }
 
+std::uint32_t VgStageEntries(std::uint32_t stage)
+{
+    return stage <= VG_STAGE_READY ? sConn.stageEntries[stage].load() : 0;
+}
+
 int VgSearchEmptyPasses() { return sConn.emptyPasses.load(); }
 
 int VgSearchAttempts(char (*hosts)[64], int count)
@@ -310,7 +322,7 @@ int VgSearchAttempts(char (*hosts)[64], int count)
 int VgConnectFastest(const char* addressList, std::uint16_t port)
 {
     sConn.go = 0;
-    sConn.stage = VG_STAGE_SEARCHING;
+    sSetStage(VG_STAGE_SEARCHING);
     Sleep(10);
     VgLogPrintf("searching for the fastest server");
     char list[kListSize];
@@ -412,7 +424,7 @@ int VgConnectFastest(const char* addressList, std::uint16_t port)
     char dotted[INET_ADDRSTRLEN];
     sDottedPeer(s, dotted, sizeof dotted);
     VgLogPrintf("Connected to server %s", dotted);
-    sConn.stage = VG_STAGE_CONNECTED;
+    sSetStage(VG_STAGE_CONNECTED);
     Sleep(10);
     VgLogPrintf("accessing accounts");
     SafesockSetNonBlocking(s, 0);
@@ -434,13 +446,22 @@ int VgConnectFastest(const char* addressList, std::uint16_t port)
         VgSetStatus(VG_STATUS_LOST_CLIENT_INFO);
         return 1;
     }
-    sConn.stage = VG_STAGE_READY;
+    sSetStage(VG_STAGE_READY);
     if (!VgStatusPending())
     {
         VgRequestFileTime("vgserver-VRCL.ini", 0x80000004u);
         VgLogPrintf("Connected to Vossgard");
     }
     return 1;
+}
+
+void VgPrepareConnect()
+{
+    sConn.cancel = 0;
+    sSetStage(VG_STAGE_STARTED);
+    Sleep(10);
+    VgResetAnswers();
+    sConn.emailRequested = 0;
 }
 
 std::intptr_t VgConnect()
@@ -450,11 +471,7 @@ std::intptr_t VgConnect()
         return 0;
     if (!VgDisconnect())
         return 0;
-    sConn.cancel = 0;
-    sConn.stage = VG_STAGE_STARTED;
-    Sleep(10);
-    VgResetAnswers();
-    sConn.emailRequested = 0;
+    VgPrepareConnect();
     DWORD id = 0;
     sConn.connectThread = CreateNamedThread(nullptr, 0, sConnectThread, nullptr, 0, &id,
                                             "(LPTHREAD_START_ROUTINE)VossgardConnectFastest");

@@ -80,9 +80,14 @@ bool VgSetAddressOverride(const char* text);
 // The client's clock: the tick count plus what a test added (keep-alive, waits, staggering).
 DWORD VgClockNow();
 void VgClockAdvance(DWORD milliseconds);
+// How often the connection entered the stage since the start (mxtool online client prints each).
+std::uint32_t VgStageEntries(std::uint32_t stage);
 // The wait of one pass of the fan-out (1,000 ms); a test shortens it.
 void VgSetSearchPassMs(int milliseconds);
 int VgSearchEmptyPasses();
 // The attempts the last search started, in order ("" for one still to come).
 int VgSearchAttempts(char (*hosts)[64], int count);
+// What VgConnect does before it starts the connect thread: clears the cancel flag, the stage,
+// the answers and the status.
+void VgPrepareConnect();
 int VgConnectFastest(const char* addressList, std::uint16_t port);

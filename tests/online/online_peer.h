@@ -41,6 +41,13 @@ inline void PutLe32(std::vector<std::uint8_t>& v, std::uint32_t x)
         v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
 }
 
+inline std::uint32_t ReadLe32Of(const std::vector<std::uint8_t>& v, std::size_t at)
+{
+    if (v.size() < at + 4)
+        return 0;
+    return v[at] | (v[at + 1] << 8) | (v[at + 2] << 16) | (static_cast<std::uint32_t>(v[at + 3]) << 24);
+}
+
 // The service's answer to the client information: logon type, server token, and a text.
 inline std::vector<std::uint8_t> ClientInfoAnswer(std::uint32_t logonType = 0, std::uint32_t token = 0x1234)
 {
@@ -85,6 +92,9 @@ class OnlinePeer
     std::uint16_t port() const { return port_; }
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
     std::atomic<bool> answerClientInfo{true};
+    std::atomic<bool> answerKeepAlive{false};
+    // Sent once behind the answer to the client information.
+    std::vector<std::uint8_t> afterInfo;
     std::atomic<int> selector{-1};
     std::atomic<int> accepted{0};
 
@@ -200,7 +210,13 @@ class OnlinePeer
                 PeerFrame f{buffer[1], std::vector<std::uint8_t>(buffer.begin() + 4, buffer.begin() + length)};
                 buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(length));
                 if (f.id == 0x50 && answerClientInfo)
+                {
                     SendFrame(0x50, ClientInfoAnswer());
+                    if (!afterInfo.empty())
+                        Send(afterInfo);
+                }
+                if (f.id == 0x00 && answerKeepAlive)
+                    SendFrame(0x00, {});
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     frames_.push_back(std::move(f));

@@ -28,8 +28,9 @@ constexpr DWORD kDisconnectMs = 10000;
 struct Observer
 {
     VgClientInterface* vg = nullptr;
-    std::uint32_t stage = 0xFFFFFFFFu;
+    std::uint32_t stages[VG_STAGE_READY + 1] = {};
     std::uint32_t counts[VG_MESSAGE_IDS] = {};
+    std::uint32_t taken[VG_MESSAGE_IDS] = {};
     std::uint32_t lastStatus = 0;
 };
 Observer sSeen;
@@ -54,18 +55,15 @@ void sLogLine(const char* line) { sPrint("log %s", line); }
 
 void sObserve()
 {
-    std::uint32_t stage = 0;
-    sSeen.vg->getConnectStage(&stage);
-    if (stage != sSeen.stage)
-    {
-        sSeen.stage = stage;
-        sPrint("stage %u", stage);
-    }
+    // Every stage entered, also one the connection passed between two polls.
+    for (std::uint32_t s = VG_STAGE_STARTED; s <= VG_STAGE_READY; ++s)
+        for (const std::uint32_t n = VgStageEntries(s); sSeen.stages[s] < n; ++sSeen.stages[s])
+            sPrint("stage %u", s);
     for (int id = 0; id < VG_MESSAGE_IDS; ++id)
     {
         const std::uint32_t n = VgAnswerCount(id);
         if (n < sSeen.counts[id])
-            sSeen.counts[id] = 0; // the answers were reset
+            sSeen.counts[id] = sSeen.taken[id] = 0; // the answers were reset
         for (; sSeen.counts[id] < n; ++sSeen.counts[id])
             sPrint("answer 0x%02x", id);
     }
@@ -150,11 +148,18 @@ int sVerb(const std::string& line)
             return -1;
         bool ok = false;
         if (words[1] == "stage" && sNumber(words[2].c_str(), 0, 4, &n))
-            ok = sRunUntil(ms, [&] { return sSeen.stage >= n; });
+            ok = sRunUntil(ms,
+                           [&]
+                           {
+                std::uint32_t stage = 0;
+                return sSeen.vg->getConnectStage(&stage) >= n;
+            });
         else if (words[1] == "answer" && sNumber(words[2].c_str(), 0, VG_MESSAGE_IDS - 1, &n, 0))
         {
-            const std::uint32_t before = sSeen.counts[n];
-            ok = sRunUntil(ms, [&] { return sSeen.counts[n] > before; });
+            // Each wait takes one arrival, one that came before it too.
+            ok = sRunUntil(ms, [&] { return sSeen.counts[n] > sSeen.taken[n]; });
+            if (ok)
+                ++sSeen.taken[n];
         }
         else if (words[1] == "status" && sNumber(words[2].c_str(), 1, 0xFFFFFFFFul, &n))
             ok = sRunUntil(ms, [&] { return sSeen.lastStatus == n; });
