@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +63,8 @@ struct ConnState
     std::atomic<int> emptyPasses{0};
     char attempts[VG_MAX_ATTEMPTS][64] = {};
     std::atomic<VgWaitPump> pump{nullptr};
+    std::mutex arrivalMutex;
+    std::condition_variable arrival;
     std::atomic<DWORD> pumpThread{0};
 };
 ConnState sConn;
@@ -181,7 +185,8 @@ void sResolveGateway(char* list)
     HANDLE thread = CreateNamedThread(nullptr, 0, sGetServersList, list, 0, &id, "sGetServersList");
     if (!thread)
         return;
-    while (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0)
+    // Polls every 10 ms, and goes on as soon as the resolver has ended.
+    while (WaitForSingleObject(thread, 10) != WAIT_OBJECT_0)
     {
         if (sConn.cancel.load())
         {
@@ -190,7 +195,6 @@ void sResolveGateway(char* list)
             list[0] = '\0';
             return;
         }
-        Sleep(10);
     }
     CloseHandle(thread);
 }
@@ -592,7 +596,9 @@ int VgWaitAnswer(int id)
             if (pump && pump())
                 return 0;
         }
-        Sleep(10);
+        // A 10 ms poll that an arrival ends early.
+        std::unique_lock<std::mutex> lock(sConn.arrivalMutex);
+        sConn.arrival.wait_for(lock, std::chrono::milliseconds(10), [&] { return sConn.arrived[id].load() != 0; });
     }
 }
 
@@ -713,8 +719,12 @@ void VgDispatchMessage(int id, const std::uint8_t* payload, int length)
         return;
     if (VgHandler handler = VgHandlerFor(id))
         handler(payload, length);
-    sConn.arrived[id] = 1;
+    {
+        std::lock_guard<std::mutex> lock(sConn.arrivalMutex);
+        sConn.arrived[id] = 1;
+    }
     sConn.count[id].fetch_add(1);
+    sConn.arrival.notify_all();
 }
 
 bool VgParseAddress(const char* text, char* host, std::size_t size, std::uint16_t* port)
