@@ -14,6 +14,7 @@
 #include "host_path.h"
 #include "online/gateway_list.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace
 {
@@ -249,5 +250,23 @@ TEST_F(GatewayListTest, BadServiceListsLeaveTheStoredList)
         EXPECT_EQ(StoredList(), before);
     }
     EXPECT_TRUE(Logged("Refusing gateway list"));
+}
+// The sample's own files: every gateway parses, and each host has its default realm.
+TEST_F(GatewayListTest, SampleDataNamesLoopbackGatewaysWithTheirRealms)
+{
+    const std::string archive = ToolBinDir() + "/Morvex II Game Data";
+    HZARCHIVE sample = nullptr;
+    ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath(archive).c_str(), 100, 0, &sample)) << archive;
+    VossGatewayList* list = VgGetGatewayList();
+    EXPECT_EQ(list->count, 4);
+    EXPECT_GE(list->version, 1000u);
+    for (int k = 1; k <= list->count; ++k)
+    {
+        EXPECT_EQ(std::string(VossGwGetGatewayHost(list, k)).rfind("127.", 0), 0u) << k;
+        EXPECT_STRNE(VossGwGetGatewayName(list, k), "") << k;
+        EXPECT_STRNE(VossGwFindHostEntry(list, k), "") << k;
+    }
+    Forget();
+    ZFileCloseArchive(sample);
 }
 } // namespace

@@ -301,6 +301,14 @@ TEST_F(OnlineServiceTest, BadOptionsAreRefused)
     }
 }
 
+TEST_F(OnlineServiceTest, EndsWhenItsSecondsAreUp)
+{
+    const ToolRun run = RunMxtool(dir_, "online serve 0 --seconds 1");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(LoopbackPortIn(run.out), 0) << run.out;
+    EXPECT_NE(run.out.find("served 0 connections"), std::string::npos) << run.out;
+}
+
 // Each hostile switch, after the handshake, puts on the wire what it says.
 TEST_F(OnlineServiceTest, HostileSwitches)
 {

@@ -227,6 +227,8 @@ int OnlineServiceRun(const OnlineServiceConfig& config, std::FILE* out, std::FIL
             }
             if (session.fd >= 0)
                 sSend(context, session);
+            if (session.fd >= 0 && session.out.size() > kSessionOutMost)
+                sClose(context, session, "not-reading");
         }
         sessions.remove_if([](const ServiceSession& session) { return session.fd < 0; });
     }

@@ -14,6 +14,8 @@ inline constexpr std::size_t kSessionInLimit = 65536;
 // Hostile rounds wait while this much is still unsent, so that a client that stops reading
 // never makes the service's memory grow.
 inline constexpr std::size_t kSessionOutLimit = 262144;
+// Answers pile up only behind a client that sends but never reads; past this it is dropped.
+inline constexpr std::size_t kSessionOutMost = 4 * 1048576;
 
 struct ServiceSession
 {
