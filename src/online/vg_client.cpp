@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "online/gateway_list.h"
 #include "online/vg_connection.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
@@ -55,11 +56,7 @@ void sLogPrintf(const char* format, ...)
     va_end(args);
     VgLogPrintf("%s", line);
 }
-const void* sGetGatewayList()
-{
-    sNotAvailable("gateway list");
-    return nullptr;
-}
+const void* sGetGatewayList() { return VgGetGatewayList(); }
 int sChangePassword(const char*, const char*, const char*) { return sNotAvailable("password change"); }
 int sGetChangePasswordResult(std::uint32_t* result)
 {
@@ -144,6 +141,7 @@ VgClientInterface sTable = {
 VgClientInterface* VgClientGetInterface()
 {
     VgQueueInit();
+    VossGwSetLogSink([](const char* line) { VgLogPrintf("%s", line); });
     return &sTable;
 }
 

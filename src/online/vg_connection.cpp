@@ -782,6 +782,16 @@ void VgGetGatewayHost(char* buffer, std::size_t size, std::uint16_t* port)
     if (!buffer || size == 0)
         return;
     buffer[0] = '\0';
+    // The test setting replaces the gateway and "VOSSIP" whole: the gateway list is not read.
+    sReadEnvironment();
+    const Override& o = sTool.set ? sTool : sEnv;
+    if (o.set)
+    {
+        std::snprintf(buffer, size, "%s", o.host);
+        if (port)
+            *port = o.port;
+        return;
+    }
     std::uint16_t chosen = VG_DEFAULT_PORT;
     VgSelectedGatewayHost(buffer, size);
     char preference[kHostSize] = {};
@@ -792,13 +802,6 @@ void VgGetGatewayHost(char* buffer, std::size_t size, std::uint16_t* port)
     {
         std::snprintf(buffer, size, "%s", host);
         chosen = p;
-    }
-    sReadEnvironment();
-    const Override& o = sTool.set ? sTool : sEnv;
-    if (o.set)
-    {
-        std::snprintf(buffer, size, "%s", o.host);
-        chosen = o.port;
     }
     if (port)
         *port = chosen;

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
-// Until the gateway list is in place no gateway is selected: the address comes from "VOSSIP"
-// or MX_ONLINE_ADDRESS.
+#include "online/gateway_list.h"
+
 void VgSelectedGatewayHost(char* buffer, std::size_t size)
 {
-    if (buffer && size)
-        std::snprintf(buffer, size, "%s", "");
+    if (!buffer || !size)
+        return;
+    VossGatewayList* list = VgGetGatewayList();
+    std::snprintf(buffer, size, "%s", VossGwGetGatewayHost(list, list->selected));
 }

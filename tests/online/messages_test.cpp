@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/archive/archive.h"
 #include "base/registry.h"
+#include "host_path.h"
+#include "online/gateway_list.h"
+#include "support/tool_run.h"
 #include "platform/byte_order.h"
 #include "online/online_peer.h"
 #include "online/vg_client.h"
@@ -363,9 +367,20 @@ TEST(OnlineAddress, HostAndPortForms)
 
 TEST(OnlineAddress, ThePreferenceAndTheToolArgumentReplaceTheGateway)
 {
-    ZRegSaveString("Morvex II", "VOSSIP", 0, "127.0.0.9:6200");
+    const std::string archive = ToolBinDir() + "/Morvex II Game Data";
+    HZARCHIVE sample = nullptr;
+    ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath(archive).c_str(), 100, 0, &sample)) << archive;
+    VgSetAddressOverride("");
+    ZRegDeleteValue("Morvex II", "VOSSIP", 0);
+    // The selected gateway's host, on the fixed port.
+    VossGatewayList* list = VgGetGatewayList();
+    ASSERT_GT(list->selected, 0);
     char host[256];
     std::uint16_t port = 0;
+    VgGetGatewayHost(host, sizeof host, &port);
+    EXPECT_STREQ(host, VossGwGetGatewayHost(list, list->selected));
+    EXPECT_EQ(port, 6112);
+    ZRegSaveString("Morvex II", "VOSSIP", 0, "127.0.0.9:6200");
     VgGetGatewayHost(host, sizeof host, &port);
     EXPECT_STREQ(host, "127.0.0.9");
     EXPECT_EQ(port, 6200);
@@ -374,6 +389,10 @@ TEST(OnlineAddress, ThePreferenceAndTheToolArgumentReplaceTheGateway)
     EXPECT_STREQ(host, "127.0.0.8");
     EXPECT_EQ(port, 6112);
     ZRegDeleteValue("Morvex II", "VOSSIP", 0);
+    VgSetAddressOverride("");
+    list->changed = 0;
+    VossGwSaveGatewayList(list);
+    ZFileCloseArchive(sample);
 }
 
 TEST(OnlineInterface, EverySlotIsFilled)
@@ -387,6 +406,5 @@ TEST(OnlineInterface, EverySlotIsFilled)
     EXPECT_EQ(vg->getValue71(), 71u);
     // A slot of a later unit answers, without a connection, that it cannot.
     EXPECT_EQ(vg->logon("a", "b"), 0);
-    EXPECT_EQ(vg->getGatewayList(), nullptr);
 }
 } // namespace

@@ -1,16 +1,22 @@
 // mxtool online client: runs the online client library without the front end and prints what it
 // sees, one line each: "stage N", "status C TEXT", "queued TYPE LENGTH", "answer ID" (hex),
-// "log TEXT", "gateways N" and "gateway K HOST ZONE NAME". The script's verbs: connect,
+// "log TEXT", "gateways N" and "gateway K HOST ZONE NAME" (" (selected)" behind the selected
+// one), from the sample data beside the program. The script's verbs: connect,
 // wait stage N [MS], wait answer ID [MS], wait status C [MS], advance MS (the client's clock),
 // disconnect, chat TEXT, join CHANNEL, gateways, select K, quit.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/archive/archive.h"
+#include "base/registry.h"
 #include "command.h"
+#include "host_path.h"
+#include "online/gateway_list.h"
 #include "online/vg_client.h"
 #include "online/vg_connection.h"
 #include "online/vg_log.h"
@@ -18,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
+#include "util/library.h"
 
 namespace
 {
@@ -28,6 +35,7 @@ constexpr DWORD kDisconnectMs = 10000;
 struct Observer
 {
     VgClientInterface* vg = nullptr;
+    HZARCHIVE archive = nullptr; // the sample data beside the program, for the gateway list
     std::uint32_t stages[VG_STAGE_READY + 1] = {};
     std::uint32_t counts[VG_MESSAGE_IDS] = {};
     std::uint32_t taken[VG_MESSAGE_IDS] = {};
@@ -188,14 +196,29 @@ int sVerb(const std::string& line)
     }
     if (verb == "gateways")
     {
-        // The gateway list is not in place yet: no gateways to show.
-        sPrint("gateways 0");
+        if (!sSeen.archive)
+        {
+            sPrint("gateways 0");
+            return 1;
+        }
+        VossGatewayList* list = VgGetGatewayList();
+        sPrint("gateways %d", list->count);
+        for (int k = 1; k <= list->count; ++k)
+            sPrint("gateway %d %s %d %s%s", k, VossGwGetGatewayHost(list, k), VossGwGetZone(list, k),
+                   VossGwGetGatewayName(list, k), k == list->selected ? " (selected)" : "");
         return 1;
     }
-    if (verb == "select" && words.size() == 2 && sNumber(words[1].c_str(), 0, 31, &n))
+    if (verb == "select" && words.size() == 2 && sNumber(words[1].c_str(), 1, VOSSGW_MAX_GATEWAYS, &n))
     {
-        sPrint("select %lu: no such gateway", n);
-        return -1;
+        VossGatewayList* list = sSeen.archive ? VgGetGatewayList() : nullptr;
+        if (!list || static_cast<int>(n) > list->count)
+            return -1;
+        VossGwSelectGateway(list, static_cast<int>(n));
+        // Kept across runs: written now, as the front end does when it closes the list.
+        VossGwSaveGatewayList(list);
+        ZRegWriteAll();
+        sPrint("selected %lu", n);
+        return 1;
     }
     if (verb == "quit")
         return 0;
@@ -205,14 +228,15 @@ int sVerb(const std::string& line)
 int sClient(int argc, char** argv)
 {
     const char* usage = "usage: mxtool online client ADDRESS [--script FILE] [--seconds N]";
-    if (argc < 2)
+    // argv[0] and argv[1] are "online" and "client".
+    if (argc < 3)
     {
         std::fprintf(stderr, "%s\n", usage);
         return 2;
     }
     const char* script = nullptr;
     unsigned long seconds = 0;
-    for (int i = 2; i < argc; ++i)
+    for (int i = 3; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc)
             script = argv[++i];
@@ -225,9 +249,9 @@ int sClient(int argc, char** argv)
             return 2;
         }
     }
-    if (!VgSetAddressOverride(argv[1]))
+    if (!VgSetAddressOverride(argv[2]))
     {
-        std::fprintf(stderr, "mxtool online client: '%s' is not HOST[:PORT]\n", argv[1]);
+        std::fprintf(stderr, "mxtool online client: '%s' is not HOST[:PORT]\n", argv[2]);
         return 2;
     }
     std::vector<std::string> lines;
@@ -252,6 +276,16 @@ int sClient(int argc, char** argv)
     else
         lines = {"connect", "wait stage 4"};
     InitializeCriticalSection(&sPrintLock);
+    // The gateway list comes from the game data; without it the verbs see no gateways.
+    std::error_code ec;
+    const std::filesystem::path data =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "Morvex II Game Data";
+    if (!ec && std::filesystem::is_regular_file(data, ec))
+    {
+        UtilLibraryInit(0, 0);
+        if (!ZFileOpenArchive(ZoqWinPath(data.string()).c_str(), 100, 0, &sSeen.archive))
+            sSeen.archive = nullptr;
+    }
     VgLogSetSink(sLogLine);
     sSeen.vg = VgClientGetInterface();
     int status = 0;
@@ -279,6 +313,12 @@ int sClient(int argc, char** argv)
         status = 1;
     }
     VgLogSetSink(nullptr);
+    if (sSeen.archive)
+    {
+        VossGwSaveGatewayList(VgGetGatewayList());
+        ZRegWriteAll();
+        ZFileCloseArchive(sSeen.archive);
+    }
     return status;
 }
 } // namespace
