@@ -54,6 +54,7 @@ struct ConnState
     std::atomic<std::uint32_t> arrived[VG_MESSAGE_IDS] = {};
     std::atomic<std::uint32_t> result[VG_MESSAGE_IDS] = {};
     std::atomic<std::uint32_t> count[VG_MESSAGE_IDS] = {};
+    std::atomic<std::uint32_t> sent[VG_MESSAGE_IDS] = {};
     char uniqueName[kHostSize] = {};
     std::atomic<int> emailRequested{0};
     HANDLE connectThread = 0;
@@ -555,6 +556,8 @@ int VgSendMessage(std::uint8_t id, const void* payload, int length)
     }
     const int n = SafesockSend(s, frame, total);
     LeaveCriticalSection(&sConn.sendLock);
+    if (n > 0 && id < VG_MESSAGE_IDS)
+        sConn.sent[id].fetch_add(1);
     return n;
 }
 
@@ -617,10 +620,13 @@ void VgSetAnswerResult(int id, std::uint32_t value)
 
 std::uint32_t VgAnswerCount(int id) { return id >= 0 && id < VG_MESSAGE_IDS ? sConn.count[id].load() : 0; }
 
+std::uint32_t VgSentCount(int id) { return id >= 0 && id < VG_MESSAGE_IDS ? sConn.sent[id].load() : 0; }
+
 void VgResetAnswers()
 {
     for (int i = 0; i < VG_MESSAGE_IDS; ++i)
     {
+        sConn.sent[i] = 0;
         sConn.arrived[i] = 0;
         sConn.result[i] = 0;
         sConn.count[i] = 0;

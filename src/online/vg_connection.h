@@ -43,6 +43,8 @@ std::uint32_t VgAnswerResult(int id);
 void VgSetAnswerResult(int id, std::uint32_t value);
 // How often the id's message arrived since the last reset (what mxtool online client prints).
 std::uint32_t VgAnswerCount(int id);
+// How many frames of the id went out since the last reset.
+std::uint32_t VgSentCount(int id);
 void VgResetAnswers();
 int VgSetDisconnected();
 int VgIsDisconnected();

@@ -2,7 +2,8 @@
 // sees, one line each: "stage N", "status C TEXT", "queued TYPE LENGTH", "answer ID" (hex),
 // "log TEXT", "gateways N" and "gateway K HOST ZONE NAME" (" (selected)" behind the selected
 // one), from the sample data beside the program. The script's verbs: connect,
-// wait stage N [MS], wait answer ID [MS], wait status C [MS], advance MS (the client's clock),
+// wait stage N [MS], wait answer ID [MS], wait sent ID [MS] (a frame of the id went out),
+// wait status C [MS], advance MS (the client's clock),
 // disconnect, chat TEXT, join CHANNEL, gateways, select K, quit.
 #include <cstdarg>
 #include <cstdio>
@@ -39,6 +40,7 @@ struct Observer
     std::uint32_t stages[VG_STAGE_READY + 1] = {};
     std::uint32_t counts[VG_MESSAGE_IDS] = {};
     std::uint32_t taken[VG_MESSAGE_IDS] = {};
+    std::uint32_t sentTaken[VG_MESSAGE_IDS] = {};
     std::uint32_t lastStatus = 0;
 };
 Observer sSeen;
@@ -168,6 +170,12 @@ int sVerb(const std::string& line)
             ok = sRunUntil(ms, [&] { return sSeen.counts[n] > sSeen.taken[n]; });
             if (ok)
                 ++sSeen.taken[n];
+        }
+        else if (words[1] == "sent" && sNumber(words[2].c_str(), 0, VG_MESSAGE_IDS - 1, &n, 0))
+        {
+            ok = sRunUntil(ms, [&] { return VgSentCount(static_cast<int>(n)) > sSeen.sentTaken[n]; });
+            if (ok)
+                ++sSeen.sentTaken[n];
         }
         else if (words[1] == "status" && sNumber(words[2].c_str(), 1, 0xFFFFFFFFul, &n))
             ok = sRunUntil(ms, [&] { return sSeen.lastStatus == n; });
