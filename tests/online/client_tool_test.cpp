@@ -2,6 +2,7 @@
 // service receives, from the selector to the disconnect; and a run with no service at all.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,7 +20,32 @@ std::string Script(const TempDir& dir, const std::string& text)
     return path;
 }
 
-TEST(OnlineClientTool, ConnectsChatsKeepsAliveAndLeaves)
+// The tool's preferences and log go to folders of the test's own.
+class OnlineClientTool : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(name, v ? v : "");
+            setenv(name, (home_.path() / name).c_str(), 1);
+        }
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved_)
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
+    }
+    TempDir home_;
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(OnlineClientTool, ConnectsChatsKeepsAliveAndLeaves)
 {
     TempDir dir;
     OnlinePeer peer;
@@ -52,7 +78,7 @@ TEST(OnlineClientTool, ConnectsChatsKeepsAliveAndLeaves)
     EXPECT_TRUE(peer.WaitClosed());
 }
 
-TEST(OnlineClientTool, NoServiceIsStatusTwelve)
+TEST_F(OnlineClientTool, NoServiceIsStatusTwelve)
 {
     TempDir dir;
     RefusingLoopbackPort refused;
@@ -66,7 +92,29 @@ TEST(OnlineClientTool, NoServiceIsStatusTwelve)
     EXPECT_TRUE(LinesStarting(run.out, "stage 3").empty());
 }
 
-TEST(OnlineClientTool, RefusesWhatItCannotRun)
+TEST_F(OnlineClientTool, ListsAndSelectsGatewaysAcrossRuns)
+{
+    TempDir dir;
+    RefusingLoopbackPort refused;
+    const std::string address = " 127.0.0.1:" + std::to_string(refused.port());
+    const ToolRun first = RunMxtool(dir, "online client" + address + " --script '" +
+                                             Script(dir, "gateways\nselect 2\nselect 9\n") + "'");
+    EXPECT_EQ(first.status, 1) << first.out; // there is no gateway 9
+    const std::vector<std::string> listed = LinesStarting(first.out, "gateway ");
+    ASSERT_EQ(LinesStarting(first.out, "gateways "), std::vector<std::string>{"gateways 4"}) << first.out;
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed[1].rfind("gateway 2 127.0.0.2 ", 0), 0u) << listed[1];
+    EXPECT_EQ(LinesStarting(first.out, "selected "), std::vector<std::string>{"selected 2"});
+    const ToolRun second =
+        RunMxtool(dir, "online client" + address + " --script '" + Script(dir, "gateways\n") + "'");
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    const std::vector<std::string> again = LinesStarting(second.out, "gateway ");
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_NE(again[1].find("(selected)"), std::string::npos) << second.out;
+    EXPECT_EQ(again[0].find("(selected)"), std::string::npos) << second.out;
+}
+
+TEST_F(OnlineClientTool, RefusesWhatItCannotRun)
 {
     TempDir dir;
     EXPECT_EQ(RunMxtool(dir, "online client").status, 2);
