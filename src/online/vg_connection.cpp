@@ -63,6 +63,7 @@ struct ConnState
     std::atomic<int> passMs{1000};
     std::atomic<int> emptyPasses{0};
     char attempts[VG_MAX_ATTEMPTS][64] = {};
+    std::atomic<int> attemptCount{0}; // entries below it are written
     std::atomic<VgWaitPump> pump{nullptr};
     std::mutex arrivalMutex;
     std::condition_variable arrival;
@@ -319,7 +320,7 @@ int VgSearchEmptyPasses() { return sConn.emptyPasses.load(); }
 int VgSearchAttempts(char (*hosts)[64], int count)
 {
     int n = 0;
-    for (; n < count && n < VG_MAX_ATTEMPTS && sConn.attempts[n][0]; ++n)
+    for (const int written = sConn.attemptCount.load(); n < count && n < written; ++n)
         std::memcpy(hosts[n], sConn.attempts[n], 64);
     return n;
 }
@@ -335,7 +336,7 @@ int VgConnectFastest(const char* addressList, std::uint16_t port)
     char* save = nullptr;
     const char* token = strtok_r(list, " ,;", &save);
     Candidate candidates[VG_MAX_ATTEMPTS] = {};
-    std::memset(sConn.attempts, 0, sizeof sConn.attempts);
+    sConn.attemptCount = 0;
     int started = 0;
     int winner = -1;
     sConn.emptyPasses = 0;
@@ -351,6 +352,7 @@ int VgConnectFastest(const char* addressList, std::uint16_t port)
             if (token && *token && started < VG_MAX_ATTEMPTS)
             {
                 std::snprintf(sConn.attempts[started], sizeof sConn.attempts[started], "%s", token);
+                sConn.attemptCount = started + 1;
                 candidates[started].socket =
                     SafesockConnect(token, port, nullptr, nullptr, "Client->Voss", SAFESOCK_NONBLOCKING);
                 ++started;

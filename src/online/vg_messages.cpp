@@ -1,6 +1,7 @@
 #include "online/vg_messages.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -94,14 +95,15 @@ struct MessageState
     MessageState() { InitializeCriticalSection(&lock); }
     CRITICAL_SECTION lock;
     Stored stored[VG_STORED_KINDS];
-    std::uint32_t serverToken = 0;
-    std::uint32_t logonType = 0;
-    std::uint32_t lastAdId = 0;
-    std::uint32_t changePasswordCode = 0;
-    std::uint32_t createAccountCode = 0;
-    void (*download)(const VgDownloadRequest&) = nullptr;
-    void (*news)(const std::uint8_t*, int) = nullptr;
-    void (*account)(int, const std::uint8_t*, int) = nullptr;
+    // Written on the receive thread, read on the caller's.
+    std::atomic<std::uint32_t> serverToken{0};
+    std::atomic<std::uint32_t> logonType{0};
+    std::atomic<std::uint32_t> lastAdId{0};
+    std::atomic<std::uint32_t> changePasswordCode{0};
+    std::atomic<std::uint32_t> createAccountCode{0};
+    std::atomic<void (*)(const VgDownloadRequest&)> download{nullptr};
+    std::atomic<void (*)(const std::uint8_t*, int)> news{nullptr};
+    std::atomic<void (*)(int, const std::uint8_t*, int)> account{nullptr};
 };
 MessageState sMsg;
 
@@ -172,8 +174,9 @@ void sEnterChat(const std::uint8_t* p, int n)
 {
     char name[kTextBound + 1];
     sTextAt(p, n, 0, name, sizeof name);
-    VgQueueText(VG_QUEUE_UNIQUE_NAME, name);
+    // The name first: a caller that takes the queued message finds it stored.
     VgSetUniqueName(name);
+    VgQueueText(VG_QUEUE_UNIQUE_NAME, name);
 }
 
 void sChatEvent(const std::uint8_t* p, int n)
@@ -201,8 +204,8 @@ void sAdAnswer(const std::uint8_t* p, int n)
     VgDownloadRequest r{0x80000003u, 5,  ReadLe32(p + 8) | (static_cast<std::uint64_t>(ReadLe32(p + 12)) << 32),
                         file,        id, ReadLe32(p + 4),
                         link};
-    if (sMsg.download)
-        sMsg.download(r);
+    if (auto start = sMsg.download.load())
+        start(r);
     else
         VgLogPrintf("advertisement %u (%s) not downloaded: no downloads yet", id, file);
 }
@@ -255,8 +258,8 @@ void sFileTime(const std::uint8_t* p, int n)
                         0,
                         0,
                         ""};
-    if (sMsg.download)
-        sMsg.download(r);
+    if (auto start = sMsg.download.load())
+        start(r);
     else
         VgLogPrintf("file %s (kind 0x%08x) not downloaded: no downloads yet", name, kind);
 }
@@ -314,8 +317,8 @@ void sRealmLogon(const std::uint8_t* p, int n)
 
 void sNews(const std::uint8_t* p, int n)
 {
-    if (sMsg.news)
-        sMsg.news(p, n);
+    if (auto merge = sMsg.news.load())
+        merge(p, n);
 }
 
 void sClientInfo(const std::uint8_t* p, int n)
@@ -329,8 +332,9 @@ void sClientInfo(const std::uint8_t* p, int n)
 template <int Id>
 void sAccountId(const std::uint8_t* p, int n)
 {
-    if (n >= 4 && sMsg.account)
-        sMsg.account(Id, p, n);
+    auto handle = sMsg.account.load();
+    if (n >= 4 && handle)
+        handle(Id, p, n);
 }
 
 void sSetEmail(const std::uint8_t*, int) { VgSetEmailRequested(1); }
@@ -592,7 +596,7 @@ int VgRequestAd()
     Writer w;
     w.U32(VG_PLATFORM_TAG);
     w.U32(VgProductCode());
-    w.U32(sMsg.lastAdId);
+    w.U32(sMsg.lastAdId.load());
     w.U32(static_cast<std::uint32_t>(std::time(nullptr)));
     return w.Send(0x15);
 }
