@@ -51,7 +51,7 @@ TEST_F(OnlineClientTool, ConnectsChatsKeepsAliveAndLeaves)
     OnlinePeer peer;
     ASSERT_TRUE(peer.ok());
     peer.answerKeepAlive = true;
-    peer.afterInfo = Frame(0x25, {5, 6, 7});
+    peer.SetAfterInfo(Frame(0x25, {5, 6, 7}));
     const std::string script = Script(dir, "connect\nwait stage 4\nwait answer 0x25\nadvance 180000\n"
                                            "wait answer 0x00\nchat hello\njoin Town\ndisconnect\nquit\n");
     const ToolRun run = RunMxtool(dir, "online client " + peer.address() + " --script '" + script + "'");

@@ -94,7 +94,11 @@ class OnlinePeer
     std::atomic<bool> answerClientInfo{true};
     std::atomic<bool> answerKeepAlive{false};
     // Sent once behind the answer to the client information.
-    std::vector<std::uint8_t> afterInfo;
+    void SetAfterInfo(const std::vector<std::uint8_t>& bytes)
+    {
+        std::lock_guard<std::mutex> lock(sendMutex_);
+        afterInfo_ = bytes;
+    }
     std::atomic<int> selector{-1};
     std::atomic<int> accepted{0};
 
@@ -212,8 +216,13 @@ class OnlinePeer
                 if (f.id == 0x50 && answerClientInfo)
                 {
                     SendFrame(0x50, ClientInfoAnswer());
-                    if (!afterInfo.empty())
-                        Send(afterInfo);
+                    std::vector<std::uint8_t> after;
+                    {
+                        std::lock_guard<std::mutex> lock(sendMutex_);
+                        after = afterInfo_;
+                    }
+                    if (!after.empty())
+                        Send(after);
                 }
                 if (f.id == 0x00 && answerKeepAlive)
                     SendFrame(0x00, {});
@@ -236,4 +245,5 @@ class OnlinePeer
     std::mutex mutex_, sendMutex_;
     std::condition_variable cv_;
     std::vector<PeerFrame> frames_;
+    std::vector<std::uint8_t> afterInfo_;
 };
