@@ -396,8 +396,8 @@ int sListed = 0, sUnlisted = 0;
 TEST(ServerThread, ListingFollowsThePlayerCount)
 {
     VgClientInterface online{};
-    online.listGame = [](const char*, const char*, const char*, std::uint32_t) { ++sListed; };
-    online.unlistGame = [] { ++sUnlisted; };
+    online.createGame = [](const char*, const char*, const char*, std::uint32_t) { ++sListed; };
+    online.sendNotify02 = [] { return ++sUnlisted; };
     LaunchSettings s{};
     s.COMINT = &online;
     ApplyLaunchSettings(&s);

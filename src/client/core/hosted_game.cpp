@@ -237,10 +237,10 @@ void sNoteListing(std::uint32_t previous, std::uint32_t count)
         return;
     if (previous < HOSTED_GAME_FULL && count >= HOSTED_GAME_FULL)
     {
-        if (online->unlistGame)
-            online->unlistGame();
+        if (online->sendNotify02)
+            online->sendNotify02();
     }
-    else if (previous >= HOSTED_GAME_FULL && count < HOSTED_GAME_FULL && online->listGame)
+    else if (previous >= HOSTED_GAME_FULL && count < HOSTED_GAME_FULL && online->createGame)
     {
         const LaunchSettings* s = sLaunch.settings;
         std::uint32_t flags =
@@ -249,7 +249,7 @@ void sNoteListing(std::uint32_t previous, std::uint32_t count)
             flags |= 4;
         if (s && (s->StartStatusWord & 32))
             flags |= 8;
-        online->listGame(s ? s->GAMENAME : "", s ? s->StartString581 : "", s ? s->GameDescription : "", flags);
+        online->createGame(s ? s->GAMENAME : "", s ? s->StartString581 : "", s ? s->GameDescription : "", flags);
     }
 }
 

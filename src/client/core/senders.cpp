@@ -332,8 +332,8 @@ void MsgSendLeaveGame()
         return;
     }
     VgClientInterface* online = GetOnlineInterface();
-    if ((type == GAME_HOST_OPEN || type == GAME_JOIN_OPEN) && online && online->unlistGame)
-        online->unlistGame();
+    if ((type == GAME_HOST_OPEN || type == GAME_JOIN_OPEN) && online && online->sendNotify02)
+        online->sendNotify02();
 }
 
 void MsgSendPlayerReady() { sSendSystem({CCMD_SYS_PLAYER_READY}); }

@@ -432,7 +432,7 @@ int ClientStatePlay()
     GameSessionShutdown();
     PushPendingState(CLIENT_STATE_CLEANUP);
     VgClientInterface* online = GetOnlineInterface();
-    if ((type == 2 || type == 3 || type == 6 || type == 7) && online && online->gameLeft)
-        online->gameLeft();
+    if ((type == 2 || type == 3 || type == 6 || type == 7) && online && online->notifyLeaveGame)
+        online->notifyLeaveGame();
     return CLIENT_STATE_LEAVE;
 }

@@ -1,0 +1,336 @@
+// mxtool online client: runs the online client library without the front end and prints what it
+// sees, one line each: "stage N", "status C TEXT", "queued TYPE LENGTH", "answer ID" (hex),
+// "log TEXT", "gateways N" and "gateway K HOST ZONE NAME" (" (selected)" behind the selected
+// one), from the sample data beside the program. The script's verbs: connect,
+// wait stage N [MS], wait answer ID [MS], wait sent ID [MS] (a frame of the id went out),
+// wait status C [MS], advance MS (the client's clock),
+// disconnect, chat TEXT, join CHANNEL, gateways, select K, quit.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/archive/archive.h"
+#include "base/registry.h"
+#include "command.h"
+#include "host_path.h"
+#include "online/gateway_list.h"
+#include "online/vg_client.h"
+#include "online/vg_connection.h"
+#include "online/vg_log.h"
+#include "online/vg_queue.h"
+#include "platform/clock.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
+#include "util/library.h"
+
+namespace
+{
+constexpr DWORD kPollMs = 5;
+constexpr DWORD kDefaultWaitMs = 10000;
+constexpr DWORD kDisconnectMs = 10000;
+
+struct Observer
+{
+    VgClientInterface* vg = nullptr;
+    HZARCHIVE archive = nullptr; // the sample data beside the program, for the gateway list
+    std::uint32_t stages[VG_STAGE_READY + 1] = {};
+    std::uint32_t counts[VG_MESSAGE_IDS] = {};
+    std::uint32_t taken[VG_MESSAGE_IDS] = {};
+    std::uint32_t sentTaken[VG_MESSAGE_IDS] = {};
+    std::uint32_t lastStatus = 0;
+};
+Observer sSeen;
+
+// Log lines come from the client's threads; they are printed whole.
+CRITICAL_SECTION sPrintLock;
+
+void sPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void sPrint(const char* format, ...)
+{
+    EnterCriticalSection(&sPrintLock);
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    LeaveCriticalSection(&sPrintLock);
+}
+
+void sLogLine(const char* line) { sPrint("log %s", line); }
+
+void sObserve()
+{
+    // Every stage entered, also one the connection passed between two polls.
+    for (std::uint32_t s = VG_STAGE_STARTED; s <= VG_STAGE_READY; ++s)
+        for (const std::uint32_t n = VgStageEntries(s); sSeen.stages[s] < n; ++sSeen.stages[s])
+            sPrint("stage %u", s);
+    for (int id = 0; id < VG_MESSAGE_IDS; ++id)
+    {
+        const std::uint32_t n = VgAnswerCount(id);
+        if (n < sSeen.counts[id])
+            sSeen.counts[id] = sSeen.taken[id] = 0; // the answers were reset
+        for (; sSeen.counts[id] < n; ++sSeen.counts[id])
+            sPrint("answer 0x%02x", id);
+    }
+    VgStatusRecord status{};
+    if (sSeen.vg->takeStatus(&status))
+    {
+        sSeen.lastStatus = status.code;
+        sPrint("status %u %s", status.code, status.text ? status.text : "");
+    }
+    std::uint32_t type = 0;
+    std::uint8_t data[VG_QUEUE_DATA_SIZE];
+    while (int length = sSeen.vg->getMessage(&type, data))
+        sPrint("queued %u %d", type, length);
+}
+
+// Observes until done() holds or ms pass; whether it held.
+template <typename Done>
+bool sRunUntil(DWORD ms, Done done)
+{
+    const DWORD start = GetTickCount();
+    for (;;)
+    {
+        sObserve();
+        if (done())
+            return true;
+        if (GetTickCount() - start >= ms)
+            return false;
+        Sleep(kPollMs);
+    }
+}
+
+bool sDisconnect()
+{
+    const DWORD start = GetTickCount();
+    while (!sSeen.vg->disconnect())
+        if (GetTickCount() - start >= kDisconnectMs)
+            return false;
+    sObserve();
+    sPrint("disconnected");
+    return true;
+}
+
+bool sNumber(const char* text, unsigned long lo, unsigned long hi, unsigned long* out, int base = 10)
+{
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text, &end, base);
+    if (!*text || *end || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+// One verb; 1 to go on, 0 to stop (quit), -1 on a failure.
+int sVerb(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < line.size())
+    {
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        std::size_t end = at;
+        while (end < line.size() && line[end] != ' ')
+            ++end;
+        if (end > at)
+            words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    if (words.empty() || words[0][0] == '#')
+        return 1;
+    const std::string& verb = words[0];
+    const std::string rest = line.size() > verb.size() ? line.substr(line.find(verb) + verb.size() + 1) : "";
+    unsigned long n = 0, ms = kDefaultWaitMs;
+    if (verb == "connect")
+    {
+        sSeen.vg->connect();
+        return 1;
+    }
+    if (verb == "wait" && words.size() >= 3)
+    {
+        if (words.size() > 3 && !sNumber(words[3].c_str(), 0, 600000, &ms))
+            return -1;
+        bool ok = false;
+        if (words[1] == "stage" && sNumber(words[2].c_str(), 0, 4, &n))
+            ok = sRunUntil(ms,
+                           [&]
+                           {
+                std::uint32_t stage = 0;
+                return sSeen.vg->getConnectStage(&stage) >= n;
+            });
+        else if (words[1] == "answer" && sNumber(words[2].c_str(), 0, VG_MESSAGE_IDS - 1, &n, 0))
+        {
+            // Each wait takes one arrival, one that came before it too.
+            ok = sRunUntil(ms, [&] { return sSeen.counts[n] > sSeen.taken[n]; });
+            if (ok)
+                ++sSeen.taken[n];
+        }
+        else if (words[1] == "sent" && sNumber(words[2].c_str(), 0, VG_MESSAGE_IDS - 1, &n, 0))
+        {
+            ok = sRunUntil(ms, [&] { return VgSentCount(static_cast<int>(n)) > sSeen.sentTaken[n]; });
+            if (ok)
+                ++sSeen.sentTaken[n];
+        }
+        else if (words[1] == "status" && sNumber(words[2].c_str(), 1, 0xFFFFFFFFul, &n))
+            ok = sRunUntil(ms, [&] { return sSeen.lastStatus == n; });
+        else
+            return -1;
+        if (!ok)
+            sPrint("timeout %s", rest.c_str());
+        return ok ? 1 : -1;
+    }
+    if (verb == "advance" && words.size() == 2 && sNumber(words[1].c_str(), 0, 3600000, &n))
+    {
+        VgClockAdvance(static_cast<DWORD>(n));
+        return 1;
+    }
+    if (verb == "disconnect")
+        return sDisconnect() ? 1 : -1;
+    if (verb == "chat" && !rest.empty())
+    {
+        sPrint("chat %s", sSeen.vg->sendChatCommand(rest.c_str()) > 0 ? "sent" : "not sent");
+        return 1;
+    }
+    if (verb == "join" && !rest.empty())
+    {
+        sPrint("join %s", sSeen.vg->joinChannel(rest.c_str(), 0, 0) > 0 ? "sent" : "not sent");
+        return 1;
+    }
+    if (verb == "gateways")
+    {
+        if (!sSeen.archive)
+        {
+            sPrint("gateways 0");
+            return 1;
+        }
+        VossGatewayList* list = VgGetGatewayList();
+        sPrint("gateways %d", list->count);
+        for (int k = 1; k <= list->count; ++k)
+            sPrint("gateway %d %s %d %s%s", k, VossGwGetGatewayHost(list, k), VossGwGetZone(list, k),
+                   VossGwGetGatewayName(list, k), k == list->selected ? " (selected)" : "");
+        return 1;
+    }
+    if (verb == "select" && words.size() == 2 && sNumber(words[1].c_str(), 1, VOSSGW_MAX_GATEWAYS, &n))
+    {
+        VossGatewayList* list = sSeen.archive ? VgGetGatewayList() : nullptr;
+        if (!list || static_cast<int>(n) > list->count)
+            return -1;
+        VossGwSelectGateway(list, static_cast<int>(n));
+        // Kept across runs: written now, as the front end does when it closes the list.
+        VossGwSaveGatewayList(list);
+        ZRegWriteAll();
+        sPrint("selected %lu", n);
+        return 1;
+    }
+    if (verb == "quit")
+        return 0;
+    return -1;
+}
+
+int sClient(int argc, char** argv)
+{
+    const char* usage = "usage: mxtool online client ADDRESS [--script FILE] [--seconds N]";
+    // argv[0] and argv[1] are "online" and "client".
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "%s\n", usage);
+        return 2;
+    }
+    const char* script = nullptr;
+    unsigned long seconds = 0;
+    for (int i = 3; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc)
+            script = argv[++i];
+        else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc &&
+                 sNumber(argv[i + 1], 0, 86400, &seconds))
+            ++i;
+        else
+        {
+            std::fprintf(stderr, "%s\n", usage);
+            return 2;
+        }
+    }
+    if (!VgSetAddressOverride(argv[2]))
+    {
+        std::fprintf(stderr, "mxtool online client: '%s' is not HOST[:PORT]\n", argv[2]);
+        return 2;
+    }
+    std::vector<std::string> lines;
+    if (script)
+    {
+        FILE* f = std::fopen(script, "r");
+        if (!f)
+        {
+            std::fprintf(stderr, "mxtool online client: cannot read %s\n", script);
+            return 1;
+        }
+        char buffer[1024];
+        while (std::fgets(buffer, sizeof buffer, f))
+        {
+            std::string line(buffer);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            lines.push_back(line);
+        }
+        std::fclose(f);
+    }
+    else
+        lines = {"connect", "wait stage 4"};
+    InitializeCriticalSection(&sPrintLock);
+    // The gateway list comes from the game data; without it the verbs see no gateways.
+    std::error_code ec;
+    const std::filesystem::path data =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "Morvex II Game Data";
+    if (!ec && std::filesystem::is_regular_file(data, ec))
+    {
+        UtilLibraryInit(0, 0);
+        if (!ZFileOpenArchive(ZoqWinPath(data.string()).c_str(), 100, 0, &sSeen.archive))
+            sSeen.archive = nullptr;
+    }
+    VgLogSetSink(sLogLine);
+    sSeen.vg = VgClientGetInterface();
+    int status = 0;
+    bool quit = false;
+    for (const std::string& line : lines)
+    {
+        const int r = sVerb(line);
+        if (r < 0)
+        {
+            std::fprintf(stderr, "mxtool online client: '%s' failed\n", line.c_str());
+            status = 1;
+            break;
+        }
+        if (r == 0)
+        {
+            quit = true;
+            break;
+        }
+    }
+    if (status == 0 && !quit && seconds)
+        sRunUntil(static_cast<DWORD>(seconds * 1000), [] { return false; });
+    if (!sDisconnect())
+    {
+        std::fprintf(stderr, "mxtool online client: the disconnect did not finish\n");
+        status = 1;
+    }
+    VgLogSetSink(nullptr);
+    if (sSeen.archive)
+    {
+        VossGwSaveGatewayList(VgGetGatewayList());
+        ZRegWriteAll();
+        ZFileCloseArchive(sSeen.archive);
+    }
+    return status;
+}
+} // namespace
+
+MX_COMMAND(online_client, "online client",
+           "online client ADDRESS [--script FILE] [--seconds N]  run the online client against a service",
+           sClient);

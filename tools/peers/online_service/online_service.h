@@ -1,0 +1,60 @@
+// Our test service of the online protocol, on loopback: the selector, the client information
+// and its answer, pings, keep-alives and file times, a journal line per message received, and
+// hostile streams for the client's defences. Written as any peer of the protocol would be: it
+// shares no code with the client library, so that the client's tests have an oracle.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Hostile streams, sent after the client information has been answered (a set of bits).
+enum OnlineHostile : unsigned
+{
+    ONLINE_HOSTILE_RANDOM = 1u << 0,        // frames of random ids and bytes, with garbage between
+    ONLINE_HOSTILE_OVERSIZE = 1u << 1,      // a frame announced (and sent) longer than 8,192 bytes
+    ONLINE_HOSTILE_SHORT_LENGTH = 1u << 2,  // length fields of 0 to 3
+    ONLINE_HOSTILE_HIGH_ID = 1u << 3,       // well-formed frames of ids 94 to 255
+    ONLINE_HOSTILE_SHORT_PAYLOAD = 1u << 4, // every id with a length rule, one byte short and empty
+    ONLINE_HOSTILE_ALL = 0x1Fu,
+};
+
+struct OnlineRealmEntry
+{
+    std::string name;
+    std::string host;
+    int port;
+};
+
+struct OnlineServiceConfig
+{
+    int port = 0;      // 0: the kernel picks one
+    int seconds = 0;   // 0: until SIGTERM or SIGINT
+    int logonType = 0; // told to the client in the answer of its information: 0 hashed, 1 SRP
+    std::string accountsFile;
+    std::string filesDir; // files whose times (and later contents) the service hands out
+    std::vector<OnlineRealmEntry> realms;
+    std::string journalFile; // empty: the journal goes to the output
+    unsigned hostile = 0;
+    std::uint32_t seed = 1; // of the hostile streams, so a failing run can be repeated
+};
+
+// The names of the hostile switches, for the command line and its usage.
+struct OnlineHostileName
+{
+    const char* name;
+    unsigned bits;
+};
+inline constexpr OnlineHostileName kOnlineHostileNames[] = {
+    {"random", ONLINE_HOSTILE_RANDOM},
+    {"oversize", ONLINE_HOSTILE_OVERSIZE},
+    {"short-length", ONLINE_HOSTILE_SHORT_LENGTH},
+    {"high-id", ONLINE_HOSTILE_HIGH_ID},
+    {"short-payload", ONLINE_HOSTILE_SHORT_PAYLOAD},
+    {"all", ONLINE_HOSTILE_ALL},
+};
+
+// Listens on 127.0.0.1, prints "listening on 127.0.0.1:N" to out, serves until the time is up
+// or a signal asks it to end. Returns the exit status: 0, or 1 after a line on err.
+int OnlineServiceRun(const OnlineServiceConfig& config, std::FILE* out, std::FILE* err);

@@ -1,0 +1,49 @@
+// What the service keeps per connection and per run, shared by its loop, its message handlers
+// and its hostile streams.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "online_service.h"
+#include "service_wire.h"
+
+// A connection sends at most this much before it is dropped: the client's frames are below
+// 8,192 bytes, so anything more is a stream we do not understand.
+inline constexpr std::size_t kSessionInLimit = 65536;
+// Hostile rounds wait while this much is still unsent, so that a client that stops reading
+// never makes the service's memory grow.
+inline constexpr std::size_t kSessionOutLimit = 262144;
+// Answers pile up only behind a client that sends but never reads; past this it is dropped.
+inline constexpr std::size_t kSessionOutMost = 4 * 1048576;
+
+struct ServiceSession
+{
+    int fd = -1;
+    int number = 0;
+    int selector = -1; // -1 until the first byte arrives
+    Bytes in, out;
+    bool closing = false; // close once out is sent
+    bool infoAnswered = false;
+    bool pingPending = false;
+    std::uint32_t pingCookie = 0;
+    std::uint32_t serverToken = 0;
+    std::uint64_t nextHostileMs = 0;
+    std::uint32_t hostileRounds = 0;
+};
+
+struct ServiceContext
+{
+    const OnlineServiceConfig* config = nullptr;
+    std::FILE* journal = nullptr;
+    std::uint32_t seedLow = 1, seedHigh = 666;
+};
+
+void ServiceJournal(ServiceContext& context, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The next number of the run's seed.
+std::uint32_t ServiceRandom(ServiceContext& context);
+
+// Handles one frame the client sent: its journal line and its answer, if any.
+void ServiceHandleFrame(ServiceContext& context, ServiceSession& session, const WireFrame& frame);
+// Appends one round of the configured hostile streams to the session's output.
+void ServiceHostileRound(ServiceContext& context, ServiceSession& session);
