@@ -121,19 +121,20 @@ mx_stage "check: layering" "$here/scripts/check_layers.sh" || status=1
 
 # ThreadSanitizer, in its own build folder, over the tests where threads meet: the shared tile
 # projects and the server's and the client's level builds, the transport's workers, the sound
-# thread, and a hosted game (the host's process runs under it too). A race fails the run.
+# thread, the online client's connect and receive threads, and a hosted game (the host's process
+# runs under it too). A race fails the run.
 tsan="$here/build/tsan"
 build_tsan() {
   mkdir -p "$tsan"
   cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${debug_flags[@]}" -DMX_TSAN=ON \
     -DMX_TESTS=ON >/dev/null &&
-    cmake --build "$tsan" --parallel "$jobs" --target test_levels test_util test_net test_sound test_tools mxtool \
+    cmake --build "$tsan" --parallel "$jobs" --target test_levels test_util test_net test_sound test_tools test_online mxtool \
       mx_sample_data >"$tsan/build.log" 2>&1 || { tail -n 40 "$tsan/build.log"; return 1; }
 }
 if mx_stage "build: gcc, ThreadSanitizer set" build_tsan; then
   cd "$tsan"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 mx_stage "tests: ThreadSanitizer" mx_ctest --parallel "$jobs" \
-    -R '^(TileProjects\.|Acts\.|Outdoor\.TwoThreads|QServer\.|QSSocket\.|Transport\.|NetCore\.|Sample|SoundList\.|MusicTest\.|GameTool\.)' ||
+    -R '^(TileProjects\.|Acts\.|Outdoor\.TwoThreads|QServer\.|QSSocket\.|Transport\.|NetCore\.|Sample|SoundList\.|MusicTest\.|GameTool\.|Online)' ||
     status=1
 else
   status=1
