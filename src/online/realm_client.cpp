@@ -270,7 +270,10 @@ void sOnCharDelete(const std::uint8_t* m, int length)
     sRealm().deleteDone = 1;
 }
 
-void sOnLadder(const std::uint8_t* m, int length) { McpLadderChunk(&sRealm().ladder, m, length, sRealm().ladderCallbacks); }
+void sOnLadder(const std::uint8_t* m, int length)
+{
+    McpLadderChunk(&sRealm().ladder, m, length, sRealm().ladderCallbacks);
+}
 
 void sOnMotd(const std::uint8_t* m, int length)
 {
@@ -303,10 +306,10 @@ void sOnCharacterList(const std::uint8_t* m, int length)
 
 using Handler = void (*)(const std::uint8_t*, int);
 constexpr Handler kHandlers[MCP_LAST_ID + 1] = {
-    sOnNothing,     nullptr,      sOnCharCreate,   sOnCreateGame,  sOnJoinGame,   sOnGameList,       sOnGameInfo,
-    sOnCharLogon,   nullptr,      nullptr,         sOnCharDelete,  sOnStatusOnly, sOnStatusOnly,     sOnStatusOnly,
-    nullptr,        sOnStatusOnly, sOnGameAddress, sOnLadder,      sOnMotd,       nullptr,           sOnCreateWait,
-    nullptr,        nullptr,      sOnCharacterList, sOnCharUpgrade, sOnCharacterList,
+    sOnNothing,   nullptr,       sOnCharCreate,    sOnCreateGame,  sOnJoinGame,      sOnGameList,   sOnGameInfo,
+    sOnCharLogon, nullptr,       nullptr,          sOnCharDelete,  sOnStatusOnly,    sOnStatusOnly, sOnStatusOnly,
+    nullptr,      sOnStatusOnly, sOnGameAddress,   sOnLadder,      sOnMotd,          nullptr,       sOnCreateWait,
+    nullptr,      nullptr,       sOnCharacterList, sOnCharUpgrade, sOnCharacterList,
 };
 } // namespace
 

@@ -91,7 +91,10 @@ std::uint32_t McpParamsAddress(const McpConnectParams& p)
     return v;
 }
 
-std::uint16_t McpParamsPort(const McpConnectParams& p) { return static_cast<std::uint16_t>(ReadLe32(p.bytes + 20)); }
+std::uint16_t McpParamsPort(const McpConnectParams& p)
+{
+    return static_cast<std::uint16_t>(ReadLe32(p.bytes + 20));
+}
 
 std::uint8_t McpReader::U8()
 {

@@ -32,9 +32,7 @@ bool WaitFor(const std::function<bool()>& done, int limitMs = 20000)
 DWORD ThreadResult()
 {
     DWORD code = STILL_ACTIVE;
-    EXPECT_TRUE(WaitFor([&] {
-        return GetExitCodeThread(McpGetThread(), &code) && code != STILL_ACTIVE;
-    }));
+    EXPECT_TRUE(WaitFor([&] { return GetExitCodeThread(McpGetThread(), &code) && code != STILL_ACTIVE; }));
     return code;
 }
 
@@ -67,7 +65,7 @@ void OnSection(std::uint32_t first, std::uint32_t count, std::uint32_t width, st
 
 class RealmTest : public ::testing::Test
 {
-protected:
+  protected:
     std::unique_ptr<RealmServer> realm;
     std::string store;
 
@@ -121,13 +119,19 @@ protected:
     {
         const int before = sSeen.motd;
         ASSERT_GT(McpSendMotdRequest(), 0);
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
             McpPollMessages();
             return sSeen.motd > before;
         }));
     }
 
-    template <typename Done> void PollUntil(Done done) { ASSERT_TRUE(WaitFor([&] { return McpPollMessages() && done(); })); }
+    template <typename Done>
+    void PollUntil(Done done)
+    {
+        ASSERT_TRUE(WaitFor([&] { return McpPollMessages() && done(); }));
+    }
 };
 
 TEST_F(RealmTest, ConnectsAndIdentifiesWithTheEchoedParameters)
@@ -214,7 +218,9 @@ TEST_F(RealmTest, NoStartupAnswerTimesOutOnTheClock)
     ASSERT_TRUE(WaitFor([&] { return JournalHas("startup account=alice"); }));
     // The connection stays open: only the clock ends the wait.
     DWORD code = STILL_ACTIVE;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
         sTestNow += 500;
         return GetExitCodeThread(McpGetThread(), &code) && code != STILL_ACTIVE;
     }));
@@ -232,7 +238,9 @@ TEST_F(RealmTest, OneMessagePerPoll)
     ASSERT_GT(McpSendMotdRequest(), 0);
     ASSERT_TRUE(WaitFor([&] { return realm->Journal().size() >= 4; }));
     int polls = 0;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
         const int before = sSeen.motd;
         EXPECT_EQ(McpPollMessages(), 1);
         ++polls;
@@ -372,7 +380,12 @@ TEST_F(RealmTest, GamesCreateJoinListAndDetails)
 
     McpGameSettings colour{"ab\xFF"
                            "c1cd",
-                           "pw", "a long description of it", 0x1000, 1, 255, 8};
+                           "pw",
+                           "a long description of it",
+                           0x1000,
+                           1,
+                           255,
+                           8};
     ASSERT_GT(McpSendCreateGame(colour, 6), 0);
     PollUntil([] { return McpGetAnsweredRequestId() == 6; });
     EXPECT_EQ(McpGetStatus(), 0u);
@@ -495,7 +508,7 @@ TEST(RealmGameName, Cleaning)
 
 class RealmLadderTest : public RealmTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         RealmTest::SetUp();
@@ -503,7 +516,8 @@ protected:
         std::ofstream f(store, std::ios::trunc);
         // 20 characters of 28-byte entries: more than one chunk of ladder data.
         for (int i = 0; i < 20; ++i)
-            f << "acct" << i / 8 << " Hero" << static_cast<char>('A' + i) << ' ' << i % 7 << " 0 " << 10 + i << '\n';
+            f << "acct" << i / 8 << " Hero" << static_cast<char>('A' + i) << ' ' << i % 7 << " 0 " << 10 + i
+              << '\n';
         f.close();
         RealmServerOptions options;
         options.store = store;
@@ -557,8 +571,10 @@ TEST(RealmLadder, TheEmptyAnswerIsNotJoinedWithEarlierChunks)
     // One section of one 28-byte entry, 40 bytes in two chunks.
     std::uint8_t data[40] = {1, 0, 0, 0, 1, 0, 0, 0, 16, 0, 0, 0};
     std::memcpy(data + 24, "Solo", 4);
-    auto chunk = [&](int offset, int size) {
-        std::vector<std::uint8_t> m = {0x11, 3, 40, 0, static_cast<std::uint8_t>(size), 0, static_cast<std::uint8_t>(offset), 0};
+    auto chunk = [&](int offset, int size)
+    {
+        std::vector<std::uint8_t> m = {
+            0x11, 3, 40, 0, static_cast<std::uint8_t>(size), 0, static_cast<std::uint8_t>(offset), 0};
         m.insert(m.end(), data + offset, data + offset + size);
         McpLadderChunk(&ladder, m.data(), static_cast<int>(m.size()), cb);
     };

@@ -106,14 +106,16 @@ bool sValidName(const std::string& name)
     if (name.size() < 2 || name.size() > 15)
         return false;
     return std::all_of(name.begin(), name.end(),
-                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-'; });
+                       [](char c)
+                       { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-'; });
 }
 
 // The character summary the selection draws: 33 bytes without a zero, then the NUL.
 std::string sPreview(const Character& c)
 {
     std::uint8_t b[33];
-    auto put14 = [&](int at, std::uint32_t v) {
+    auto put14 = [&](int at, std::uint32_t v)
+    {
         b[at] = static_cast<std::uint8_t>((v & 0x7F) | 0x80);
         b[at + 1] = static_cast<std::uint8_t>(((v >> 7) & 0x7F) | 0x80);
     };
@@ -163,12 +165,14 @@ bool sRecvAll(int fd, std::uint8_t* p, std::size_t n)
 }
 } // namespace
 
-std::vector<std::uint8_t> RealmServerMakeParams(const std::string& account, std::uint16_t port, std::uint32_t cookie)
+std::vector<std::uint8_t> RealmServerMakeParams(const std::string& account, std::uint16_t port,
+                                                std::uint32_t cookie)
 {
     std::vector<std::uint8_t> p(328, 0);
     for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 4; ++k)
-            p[static_cast<std::size_t>(i * 4 + k)] = static_cast<std::uint8_t>((cookie + static_cast<std::uint32_t>(i)) >> (8 * k));
+            p[static_cast<std::size_t>(i * 4 + k)] =
+                static_cast<std::uint8_t>((cookie + static_cast<std::uint32_t>(i)) >> (8 * k));
     const std::uint32_t loopback = htonl(INADDR_LOOPBACK);
     std::memcpy(p.data() + 16, &loopback, 4);
     p[20] = static_cast<std::uint8_t>(port);
@@ -247,7 +251,8 @@ struct RealmServer::Impl
             std::ofstream f(temp, std::ios::trunc);
             for (const auto& [account, list] : accounts)
                 for (const Character& c : list)
-                    f << account << ' ' << c.name << ' ' << c.charClass << ' ' << c.flags << ' ' << c.level << '\n';
+                    f << account << ' ' << c.name << ' ' << c.charClass << ' ' << c.flags << ' ' << c.level
+                      << '\n';
         }
         std::rename(temp.c_str(), options.store.c_str());
     }
@@ -270,9 +275,9 @@ struct RealmServer::Impl
             for (const auto& entry : accounts)
                 all.insert(all.end(), entry.second.begin(), entry.second.end());
         }
-        std::sort(all.begin(), all.end(), [](const Character& a, const Character& b) {
-            return a.level != b.level ? a.level > b.level : a.name < b.name;
-        });
+        std::sort(all.begin(), all.end(),
+                  [](const Character& a, const Character& b)
+                  { return a.level != b.level ? a.level > b.level : a.name < b.name; });
         Out o(0);
         o.b.clear();
         // Two sections of at most 32 entries, so that the data spans chunks.
@@ -297,7 +302,8 @@ struct RealmServer::Impl
     void SendLadder(int fd, std::uint8_t type)
     {
         const std::vector<std::uint8_t> data = LadderBytes();
-        auto chunk = [&](std::size_t total, std::size_t offset, std::size_t size, const std::uint8_t* bytes) {
+        auto chunk = [&](std::size_t total, std::size_t offset, std::size_t size, const std::uint8_t* bytes)
+        {
             Out o(0x11);
             o.Num(type, 1).Num(total, 2).Num(size, 2).Num(offset, 2).Raw(bytes, size);
             Send(fd, o);
@@ -417,7 +423,8 @@ struct RealmServer::Impl
     {
         switch (id)
         {
-        case 0x02: {
+        case 0x02:
+        {
             const std::uint32_t cls = in.Num(4);
             const std::uint32_t flags = in.Num(2);
             const std::string name = in.Str();
@@ -441,7 +448,8 @@ struct RealmServer::Impl
             return Send(fd, Out(0x02).Num(status, 4));
         }
         case 0x07:
-        case 0x18: {
+        case 0x18:
+        {
             const std::string name = in.Str();
             std::uint32_t status = 0;
             {
@@ -457,19 +465,20 @@ struct RealmServer::Impl
                     Save();
                 }
             }
-            Note(sHex(id) + (id == 0x07 ? " char-logon" : " char-upgrade") + " account=" + account + " name=" + name +
-                 " status=" + std::to_string(status));
+            Note(sHex(id) + (id == 0x07 ? " char-logon" : " char-upgrade") + " account=" + account +
+                 " name=" + name + " status=" + std::to_string(status));
             return Send(fd, Out(id).Num(status, 4));
         }
-        case 0x0A: {
+        case 0x0A:
+        {
             const std::uint32_t rid = in.Num(2);
             const std::string name = in.Str();
             std::uint32_t status = kNoCharacter;
             {
                 std::lock_guard<std::mutex> g(lock);
                 auto& list = accounts[account];
-                const auto it =
-                    std::find_if(list.begin(), list.end(), [&](const Character& c) { return in.ok && c.name == name; });
+                const auto it = std::find_if(list.begin(), list.end(),
+                                             [&](const Character& c) { return in.ok && c.name == name; });
                 if (it != list.end())
                 {
                     list.erase(it);
@@ -480,7 +489,8 @@ struct RealmServer::Impl
             Note("0x0A char-delete account=" + account + " name=" + name + " status=" + std::to_string(status));
             return Send(fd, Out(0x0A).Num(rid, 2).Num(status, 4));
         }
-        case 0x19: {
+        case 0x19:
+        {
             const std::uint32_t wanted = in.Num(4);
             std::vector<Character> list;
             {
@@ -498,7 +508,8 @@ struct RealmServer::Impl
             Note("0x19 char-list account=" + account + " count=" + std::to_string(shown));
             return Send(fd, o);
         }
-        case 0x03: {
+        case 0x03:
+        {
             const std::uint32_t rid = in.Num(2), flags = in.Num(4);
             in.Num(1);
             const auto diff = static_cast<std::uint8_t>(in.Num(1)), max = static_cast<std::uint8_t>(in.Num(1));
@@ -523,11 +534,13 @@ struct RealmServer::Impl
                     games.push_back(game);
                 }
             }
-            Note("0x03 create-game account=" + account + " name=" + game.name + " status=" + std::to_string(status));
+            Note("0x03 create-game account=" + account + " name=" + game.name +
+                 " status=" + std::to_string(status));
             const std::uint32_t answered = Hostile("wrong-id") ? rid + 1 : rid;
             return Send(fd, Out(0x03).Num(answered, 2).Num(token, 4).Num(status, 4));
         }
-        case 0x04: {
+        case 0x04:
+        {
             const std::uint32_t rid = in.Num(2);
             const std::string name = in.Str(), password = in.Str();
             std::uint32_t status = 0, token = 0, key = 0, address = 0;
@@ -551,7 +564,8 @@ struct RealmServer::Impl
             const std::uint32_t answered = Hostile("wrong-id") ? rid + 1 : rid;
             return Send(fd, Out(0x04).Num(answered, 2).Num(token, 4).Raw(&address, 4).Num(key, 4).Num(status, 4));
         }
-        case 0x05: {
+        case 0x05:
+        {
             const std::uint32_t rid = in.Num(2);
             in.Num(4);
             const std::string filter = in.Str();
@@ -575,7 +589,8 @@ struct RealmServer::Impl
             }
             return Send(fd, Out(0x05).Num(rid, 2).Num(0, 4).Num(0, 1).Num(0xFFFFFFFFu, 4));
         }
-        case 0x06: {
+        case 0x06:
+        {
             const std::uint32_t rid = in.Num(2);
             const std::string name = in.Str();
             Game game;
@@ -591,11 +606,18 @@ struct RealmServer::Impl
             Note("0x06 game-info account=" + account + " name=" + name + " found=" + std::to_string(found));
             Out o(0x06);
             if (!found)
-                return Send(fd, o.Num(rid, 2).Num(0xFFFFFFFFu, 4).Num(0, 4).Num(0, 4).Raw(std::string(32, '\0').data(), 32));
+                return Send(
+                    fd,
+                    o.Num(rid, 2).Num(0xFFFFFFFFu, 4).Num(0, 4).Num(0, 4).Raw(std::string(32, '\0').data(), 32));
             if (Hostile("many-players"))
                 while (game.players.size() < 20)
                     game.players.push_back({"P" + std::to_string(game.players.size()), 1, 0, 2});
-            o.Num(rid, 2).Num(0, 4).Num(60, 4).Num(game.level, 1).Num(game.levelDifference, 1).Num(game.maxPlayers, 1);
+            o.Num(rid, 2)
+                .Num(0, 4)
+                .Num(60, 4)
+                .Num(game.level, 1)
+                .Num(game.levelDifference, 1)
+                .Num(game.maxPlayers, 1);
             o.Num(game.players.size(), 1);
             std::uint8_t classes[16] = {}, levels[16] = {};
             for (std::size_t i = 0; i < game.players.size() && i < 16; ++i)
@@ -608,18 +630,21 @@ struct RealmServer::Impl
                 o.Str(c.name);
             return Send(fd, o);
         }
-        case 0x11: {
+        case 0x11:
+        {
             const auto type = static_cast<std::uint8_t>(in.Num(1));
             const std::uint32_t start = in.Num(2);
-            Note("0x11 ladder account=" + account + " type=" + std::to_string(type) + " start=" + std::to_string(start));
+            Note("0x11 ladder account=" + account + " type=" + std::to_string(type) +
+                 " start=" + std::to_string(start));
             SendLadder(fd, type);
             return true;
         }
-        case 0x16: {
+        case 0x16:
+        {
             const std::uint32_t first = in.Num(4), second = in.Num(4);
             const std::string name = in.Str();
-            Note("0x16 ladder-lookup account=" + account + " name=" + name + " words=" + std::to_string(first) + "," +
-                 std::to_string(second));
+            Note("0x16 ladder-lookup account=" + account + " name=" + name + " words=" + std::to_string(first) +
+                 "," + std::to_string(second));
             SendLadder(fd, static_cast<std::uint8_t>(second ? 19 : 0));
             return true;
         }
@@ -667,7 +692,9 @@ bool RealmServer::Start(std::string* why)
     socklen_t size = sizeof a;
     getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&a), &size);
     s.port = ntohs(a.sin_port);
-    s.acceptThread = std::thread([&s] {
+    s.acceptThread = std::thread(
+        [&s]
+        {
         for (;;)
         {
             const int fd = ::accept(s.listenFd, nullptr, nullptr);
@@ -681,7 +708,9 @@ bool RealmServer::Start(std::string* why)
             }
             const std::size_t slot = s.fds.size();
             s.fds.push_back(fd);
-            s.connections.emplace_back([&s, fd, slot] {
+            s.connections.emplace_back(
+                [&s, fd, slot]
+                {
                 s.Serve(fd);
                 std::lock_guard<std::mutex> held(s.lock);
                 ::close(fd);

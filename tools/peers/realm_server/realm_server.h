@@ -32,7 +32,7 @@ std::vector<std::uint8_t> RealmServerMakeParams(const std::string& account, std:
 
 class RealmServer
 {
-public:
+  public:
     explicit RealmServer(RealmServerOptions options);
     ~RealmServer();
     RealmServer(const RealmServer&) = delete;
@@ -51,6 +51,6 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
