@@ -91,20 +91,14 @@ DWORD sEndWait(DWORD result)
     return result == WAIT_OBJECT_0 && status == MCP_STATUS_OK ? 1 : 0;
 }
 
-DWORD sConnect(void*)
+DWORD sConnect(void* parameter)
 {
     RealmState& r = sRealm();
     r.status.store(MCP_STATUS_OK);
     // Made before the connection so that an answer that comes at once still wakes the wait.
     if (!r.wake.load())
         r.wake.store(CreateEvent(nullptr, FALSE, FALSE, nullptr));
-    char host[INET_ADDRSTRLEN] = {};
-    in_addr a{};
-    a.s_addr = McpParamsAddress(r.params);
-    inet_ntop(AF_INET, &a, host, sizeof host);
-    QSSocket* s = QSSocketCreate(host, McpParamsPort(r.params), "clt->mcp");
-    QSSocketSetUserData(s, sOnReceive, nullptr);
-    r.socket.store(s);
+    QSSocket* s = static_cast<QSSocket*>(parameter);
     QSSocketConnect(s);
     SafesockSocket* connection = QSSocketGetSocket(s);
     std::int32_t state = 0;
@@ -332,7 +326,16 @@ void McpStartConnect(const std::uint8_t params[MCP_CONNECT_PARAMS_SIZE])
         return;
     std::memcpy(r.params.bytes, params, MCP_CONNECT_PARAMS_SIZE);
     r.params.bytes[MCP_CONNECT_PARAMS_SIZE - 1] = 0;
-    r.thread = CreateNamedThread(nullptr, 0, sConnect, nullptr, 0, nullptr, "sMCPConnect");
+    // The socket is current before the thread runs, so a shutdown at any moment detaches it.
+    char host[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = McpParamsAddress(r.params);
+    inet_ntop(AF_INET, &a, host, sizeof host);
+    QSSocket* s = QSSocketCreate(host, McpParamsPort(r.params), "clt->mcp");
+    QSSocketSetUserData(s, sOnReceive, nullptr);
+    r.status.store(MCP_STATUS_OK);
+    r.socket.store(s);
+    r.thread = CreateNamedThread(nullptr, 0, sConnect, s, 0, nullptr, "sMCPConnect");
 }
 
 HANDLE McpGetThread() { return sRealm().thread; }

@@ -14,6 +14,7 @@
 #include "platform/sync.h"
 #include "platform/thread.h"
 #include "realm_server/realm_server.h"
+#include "support/temp_dir.h"
 
 namespace
 {
@@ -67,6 +68,7 @@ class RealmTest : public ::testing::Test
 {
   protected:
     std::unique_ptr<RealmServer> realm;
+    TempDir dir;
     std::string store;
 
     void StartRealm(RealmServerOptions options = {})
@@ -94,8 +96,6 @@ class RealmTest : public ::testing::Test
         McpSetClock(nullptr);
         if (realm)
             realm->Stop();
-        if (!store.empty())
-            std::remove(store.c_str());
     }
 
     DWORD Connect(const std::string& account)
@@ -200,6 +200,16 @@ TEST_F(RealmTest, StartupOutcomes)
     McpShutdown();
     realm->SetHostile("early-startup", false);
 
+    // A shutdown straight after the start ends the attempt, whatever step it is at.
+    realm->SetHostile("silent-startup", true);
+    other = RealmServerMakeParams("fay", realm->Port());
+    McpStartConnect(other.data());
+    McpShutdown();
+    EXPECT_EQ(McpGetThread(), 0u);
+    EXPECT_FALSE(McpIsConnected());
+    EXPECT_EQ(McpPollMessages(), 0);
+    realm->SetHostile("silent-startup", false);
+
     // Nobody listening: status 2.
     std::vector<std::uint8_t> closed = RealmServerMakeParams("erin", realm->Port());
     realm->Stop();
@@ -253,8 +263,7 @@ TEST_F(RealmTest, OneMessagePerPoll)
 
 TEST_F(RealmTest, CharactersOnTheRealm)
 {
-    store = ::testing::TempDir() + "realm_chars.txt";
-    std::remove(store.c_str());
+    store = dir.file("realm_chars.txt");
     RealmServerOptions options;
     options.store = store;
     StartRealm(options);
@@ -512,7 +521,7 @@ class RealmLadderTest : public RealmTest
     void SetUp() override
     {
         RealmTest::SetUp();
-        store = ::testing::TempDir() + "realm_ladder.txt";
+        store = dir.file("realm_ladder.txt");
         std::ofstream f(store, std::ios::trunc);
         // 20 characters of 28-byte entries: more than one chunk of ladder data.
         for (int i = 0; i < 20; ++i)
