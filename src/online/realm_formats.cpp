@@ -297,6 +297,12 @@ bool McpReadGameListEntry(const std::uint8_t* m, int length, McpGameRecord* out)
     g.status = r.U32();
     if (!r.ok)
         return false;
+    // The record's count also bounds its player slots.
+    if (g.playerCount > MCP_GAME_PLAYERS)
+    {
+        NetLogLine("realm: game-list entry names %u players, %d kept", g.playerCount, MCP_GAME_PLAYERS);
+        g.playerCount = MCP_GAME_PLAYERS;
+    }
     if (g.status == 0xFFFFFFFFu || g.status == 0xFFFFFFFEu)
     {
         *out = g;
