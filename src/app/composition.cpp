@@ -33,6 +33,7 @@
 #include "lang/language.h"
 #include "lang/string_table.h"
 #include "net/huffman.h"
+#include "online/realm_client.h"
 #include "platform/win32/message_box.h"
 #include "server/players/char_save.h"
 #include "platform/play_notes.h"
@@ -62,7 +63,11 @@ void sStartLibraries(LaunchSettings* settings)
     HuffmanInit();
 }
 
-void sStopLibraries(LaunchSettings*) { AsyncDataShutdown(); }
+void sStopLibraries(LaunchSettings*)
+{
+    AsyncDataShutdown();
+    McpShutdown();
+}
 
 HZARCHIVE sGameData()
 {
@@ -194,6 +199,7 @@ void AppInstallHooks()
     ClientServices services = ClientGetServices();
     services.loadTables = sClientTables;
     services.freeTables = DataTblsFreeAllTables;
+    services.pollRealm = [] { McpPollMessages(); };
     ClientSetServices(services);
     AppInstallDebugTextDrawer();
     // 4. The shell's modules: the client (states 1 and 5) and the launcher (state 4); the lobby

@@ -4,6 +4,7 @@
 #include "client_fixture.h"
 
 #include "client/act/game_act.h"
+#include "client/core/client_env.h"
 #include "client/act/roster.h"
 #include "client/handlers/game_handlers.h"
 #include "client/units/unit_modes.h"
@@ -464,6 +465,20 @@ class GameTimeouts : public ::testing::Test
     LaunchSettings settings_{};
     RawPeer peer_;
 };
+
+int sRealmPolls = 0;
+TEST_F(GameTimeouts, EveryFramePollsTheRealmConnection)
+{
+    ClientServices services = ClientGetServices();
+    services.pollRealm = [] { ++sRealmPolls; };
+    ClientSetServices(services);
+    SetServerReady(true);
+    GameFrame(0);
+    GameFrame(1);
+    services.pollRealm = nullptr;
+    ClientSetServices(services);
+    EXPECT_EQ(sRealmPolls, 2);
+}
 
 TEST_F(GameTimeouts, AJoinWhoseServerIsNeverReadyEndsOnTheFirstFrame)
 {

@@ -73,6 +73,8 @@ struct ClientServices
                                     std::string* why);
     // The machine's physical memory in bytes (null: the system's own answer).
     std::uint64_t (*physicalMemory)();
+    // Drains one answer of the realm connection, once every game frame.
+    void (*pollRealm)();
 };
 void ClientSetServices(const ClientServices& services);
 const ClientServices& ClientGetServices();

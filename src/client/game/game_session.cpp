@@ -294,6 +294,8 @@ std::uint32_t GameFrame(std::uint32_t)
             server.housekeeping(type == GAME_SINGLE ? 1 : 0, 0);
     }
     sDrainLists();
+    if (ClientGetServices().pollRealm)
+        ClientGetServices().pollRealm();
 
     const DWORD now = GetTickCount();
     if (type >= GAME_REALM_CREATE)
