@@ -149,15 +149,26 @@ Unit* sStandIn(SGAMEDATA* game, Unit* unit)
 }
 } // namespace
 
-int SUnitCanAttack(SGAMEDATA* game, Unit* attacker, Unit* defender)
+SUnitAttackSide SUnitGetAttackSide(SGAMEDATA* game, Unit* attacker)
 {
-    attacker = sStandIn(game, attacker);
+    Unit* standIn = sStandIn(game, attacker);
+    return {standIn, standIn ? StatsGetUnitAlignment(standIn) : 0};
+}
+
+int SUnitCanAttackFromSide(SGAMEDATA* game, const SUnitAttackSide& side, Unit* defender)
+{
+    Unit* attacker = side.standIn;
     defender = sStandIn(game, defender);
     if (!attacker || !defender || attacker == defender)
         return 0;
     if (attacker->unitType == UNIT_PLAYER && defender->unitType == UNIT_PLAYER)
         return sUnitMsgs.canAttack ? sUnitMsgs.canAttack(game, attacker, defender) : 0;
-    return !UnitsIsSameSide(attacker, defender);
+    return !UnitsIsSameSideAlignment(side.alignment, StatsGetUnitAlignment(defender));
+}
+
+int SUnitCanAttack(SGAMEDATA* game, Unit* attacker, Unit* defender)
+{
+    return SUnitCanAttackFromSide(game, SUnitGetAttackSide(game, attacker), defender);
 }
 
 namespace

@@ -53,6 +53,14 @@ void SUnitMsgSendOverlay(Unit* unit, GameClient* client);
 // otherwise units of different sides may.
 void SUnitSetCanAttackHook(int (*canAttack)(SGAMEDATA* game, Unit* attacker, Unit* defender));
 int SUnitCanAttack(SGAMEDATA* game, Unit* attacker, Unit* defender);
+// The attacker's half of that test, taken once for a search over many defenders.
+struct SUnitAttackSide
+{
+    Unit* standIn;
+    std::int32_t alignment;
+};
+SUnitAttackSide SUnitGetAttackSide(SGAMEDATA* game, Unit* attacker);
+int SUnitCanAttackFromSide(SGAMEDATA* game, const SUnitAttackSide& side, Unit* defender);
 // Monsters stand for their AI owners: the same unit, two players of one party, or units of
 // one side are allies.
 int SUnitIsAlly(SGAMEDATA* game, Unit* a, Unit* b);

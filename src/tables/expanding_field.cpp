@@ -62,8 +62,20 @@ bool FieldCheckImage(const std::uint8_t* image, std::size_t size, const char** e
     for (std::size_t i = 0; i < count; ++i)
         if (codes[i] > FIELD_CODE_END)
             return refuse("a direction code above 8");
+    // Every step stays on the grid; a step is then a fixed offset in the codes.
+    std::int64_t offset[FIELD_CODE_END + 1];
+    for (int c = 0; c <= FIELD_CODE_END; ++c)
+        offset[c] = std::int64_t{FIELD_STEP_Y[c]} * FIELD_COLUMNS + FIELD_STEP_X[c];
+    for (std::size_t at = 0; at < count; ++at)
+    {
+        const std::int64_t column = static_cast<std::int64_t>(at % FIELD_COLUMNS) + FIELD_STEP_X[codes[at]];
+        const std::int64_t row = static_cast<std::int64_t>(at / FIELD_COLUMNS) + FIELD_STEP_Y[codes[at]];
+        if (column < 0 || column >= FIELD_COLUMNS || row < 0 || row >= rows)
+            return refuse("a walk leaves the grid");
+    }
     // Every walk must end: follow each unvisited position, marking the path, until it
     // meets an end code or a position already known to end; meeting its own path is a loop.
+    // The path is then walked again to mark it as ending.
     enum : std::uint8_t
     {
         UNKNOWN,
@@ -71,26 +83,20 @@ bool FieldCheckImage(const std::uint8_t* image, std::size_t size, const char** e
         ENDS
     };
     std::vector<std::uint8_t> mark(count, UNKNOWN);
-    std::vector<std::size_t> path;
     for (std::size_t start = 0; start < count; ++start)
     {
-        path.clear();
         std::size_t at = start;
         while (mark[at] == UNKNOWN && codes[at] != FIELD_CODE_END)
         {
             mark[at] = ON_PATH;
-            path.push_back(at);
-            const std::int64_t column = static_cast<std::int64_t>(at % FIELD_COLUMNS) + FIELD_STEP_X[codes[at]];
-            const std::int64_t row = static_cast<std::int64_t>(at / FIELD_COLUMNS) + FIELD_STEP_Y[codes[at]];
-            if (column < 0 || column >= FIELD_COLUMNS || row < 0 || row >= rows)
-                return refuse("a walk leaves the grid");
-            at = static_cast<std::size_t>(row * FIELD_COLUMNS + column);
+            at = static_cast<std::size_t>(static_cast<std::int64_t>(at) + offset[codes[at]]);
         }
         if (mark[at] == ON_PATH)
             return refuse("a walk never ends");
         mark[at] = ENDS;
-        for (std::size_t visited : path)
-            mark[visited] = ENDS;
+        for (std::size_t on = start; mark[on] == ON_PATH;
+             on = static_cast<std::size_t>(static_cast<std::int64_t>(on) + offset[codes[on]]))
+            mark[on] = ENDS;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "model/units/unit_coords.h"
 #include "model/units/unit_search.h"
 #include "tables/seed.h"
 #include "unit_world.h"
@@ -244,6 +245,34 @@ TEST(UnitDistance, FootprintEdgeAndPointDistancesOnATableOfPositions)
     const std::int32_t p[2] = {53, 54};
     EXPECT_EQ(UnitsIsNearPointList(origin2, p, 5), 1);
     EXPECT_EQ(UnitsIsNearPointList(origin2, p, 4), 0);
+}
+
+// The inline read the AI's searches use gives what the accessors give, for every kind of unit
+// and for a unit without its position record.
+TEST(UnitDistance, InlinePositionReadMatchesTheAccessors)
+{
+    UnitWorld world;
+    DungeonRoom* room = world.rooms.add(0, 0, 200, 200);
+    for (std::uint32_t type : {UNIT_PLAYER, UNIT_MONSTER, UNIT_OBJECT, UNIT_MISSILE, UNIT_ITEM, UNIT_TILE})
+        world.make(type, room, 31 + static_cast<std::int32_t>(type), 77 - static_cast<std::int32_t>(type));
+    for (Unit* unit : world.all())
+    {
+        UnitPoint expected;
+        UnitsGetCoords(unit, &expected);
+        const UnitPoint got = UnitsPointOf(unit);
+        EXPECT_EQ(got.x, expected.x) << unit->unitType;
+        EXPECT_EQ(got.y, expected.y) << unit->unitType;
+        EXPECT_EQ(got.x, 31 + static_cast<std::int32_t>(unit->unitType));
+        void* position = unit->position;
+        unit->position = nullptr;
+        const UnitPoint none = UnitsPointOf(unit);
+        unit->position = position;
+        EXPECT_EQ(none.x, 0);
+        EXPECT_EQ(none.y, 0);
+    }
+    Unit other{};
+    other.unitType = UNIT_TYPE_COUNT;
+    EXPECT_EQ(UnitsPointOf(&other).x, 0) << "a freed record";
 }
 
 TEST(UnitDistance, LinesMeleeAndObjectReach)

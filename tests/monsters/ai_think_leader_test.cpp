@@ -226,6 +226,38 @@ TEST_F(AiThinkLeaderTest, Row134WavesAndItsLastForm)
     EXPECT_EQ(StatsGetUnitStat(m, 355, 0), 559);
 }
 
+// The nearest-ally search counts the living monsters of the searcher's side within its reach and
+// keeps the nearest: not a nearer enemy, a player, a corpse, a monster hired by a player, or one
+// beyond the reach.
+TEST_F(AiThinkLeaderTest, NearestAllySearchKeepsTheNearestOfItsOwnSide)
+{
+    Unit* m = Brain(134);
+    const std::int32_t size = UnitsGetSizeX(m);
+    Unit* enemy = Spawn(0, 51, 20);
+    SUnitSetAlignment(enemy, 2, 0);
+    Target(52, 21);
+    Unit* corpse = Spawn(0, 52, 19);
+    corpse->mode = MONMODE_DEAD;
+    Unit* hired = Spawn(0, 53, 20);
+    UnitsSetOwner(hired, Target(30, 30));
+    Unit* nearest = Spawn(0, 56, 22);
+    Spawn(0, 43, 20);
+    Spawn(0, 50 + 66 + size, 20);
+    const auto search = [&](std::int32_t reach)
+    {
+        AiNearestSearch s{nullptr, AI_NO_DISTANCE, 0, reach};
+        EXPECT_EQ(AiSearchUnits(Game(), m, &s, nullptr, 3), 0);
+        return s;
+    };
+    const AiNearestSearch all = search(64);
+    EXPECT_EQ(all.unit, nearest);
+    EXPECT_EQ(all.distance, std::max(6 - size, 0) + std::max(2 - size, 0) / 2);
+    EXPECT_EQ(all.count, 2) << "the two allies within 64; the hired one stands for its player";
+    EXPECT_EQ(search(all.distance - 1).count, 0) << "the reach bounds it";
+    UnitsSetOwner(hired, nullptr);
+    EXPECT_EQ(search(64).count, 3) << "the same monster unhired is an ally";
+}
+
 // A freed captive that reached its exit leaves the game from inside its own AI event.
 TEST_F(AiThinkLeaderTest, Row131CaptiveLeavesTheGameAtItsExit)
 {

@@ -50,6 +50,11 @@ StatEntry* StatsInsertEntry(StatEntryArray* array, std::uint32_t pool, std::uint
     const std::int32_t found = StatsFindEntry(array, key, &at);
     if (found >= 0)
         return &array->entries[found];
+    return StatsInsertEntryAt(array, pool, key, at);
+}
+
+StatEntry* StatsInsertEntryAt(StatEntryArray* array, std::uint32_t pool, std::uint32_t key, std::int32_t at)
+{
     if (array->count >= STATS_ARRAY_MAX)
     {
         LogMessage("stat list full (%d entries); stat %d layer %u refused", array->count, StatsKeyStat(key),

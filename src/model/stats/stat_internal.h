@@ -61,6 +61,8 @@ inline void StatsNoteInsertedKey(StatList* list, std::uint32_t key);
 // The entry of the key, inserted with value 0 at its place when absent; null when the
 // array is full.
 StatEntry* StatsInsertEntry(StatEntryArray* array, std::uint32_t pool, std::uint32_t key);
+// The same for a key just searched and absent, inserted at the place that search gave.
+StatEntry* StatsInsertEntryAt(StatEntryArray* array, std::uint32_t pool, std::uint32_t key, std::int32_t at);
 void StatsRemoveEntryAt(StatEntryArray* array, std::uint32_t pool, std::int32_t index);
 void StatsRemoveKey(StatEntryArray* array, std::uint32_t pool, std::uint32_t key);
 void StatsFreeArray(StatEntryArray* array, std::uint32_t pool);

@@ -218,7 +218,7 @@ void sStore(StatListEx* x, std::uint32_t key, const ItemStatCostRecord* row, std
     {
         if (w == 0)
             return;
-        StatEntry* e = StatsInsertEntry(&x->accumulated, x->pool, key);
+        StatEntry* e = StatsInsertEntryAt(&x->accumulated, x->pool, key, at);
         if (!e)
             return;
         e->value = w;

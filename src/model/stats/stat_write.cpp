@@ -87,7 +87,7 @@ int StatsSetStatInListForUnit(StatList* list, std::int32_t stat, std::int32_t va
         StatsRemoveEntryAt(&list->base, list->pool, i);
     else
     {
-        StatEntry* e = StatsInsertEntry(&list->base, list->pool, key);
+        StatEntry* e = i >= 0 ? &list->base.entries[i] : StatsInsertEntryAt(&list->base, list->pool, key, at);
         if (!e)
             return 0;
         e->value = value;

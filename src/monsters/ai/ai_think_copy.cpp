@@ -293,6 +293,61 @@ bool sScore(Scoring& s, Skill* skill, std::int32_t id, AiSkillCandidate* out)
     }
 }
 
+// The searcher's side, taken once for a whole search of the counts.
+struct TacticalScan
+{
+    AiTacticalCounts* counts;
+    SUnitAttackSide side;
+    std::int32_t alignment;
+};
+
+TacticalScan sTacticalScanOf(SGAMEDATA* game, Unit* monster, AiTacticalCounts* counts)
+{
+    return {counts, SUnitGetAttackSide(game, monster), StatsGetUnitAlignment(monster)};
+}
+
+void sCountTactical(SGAMEDATA* game, Unit* monster, Unit* unit, const TacticalScan& scan)
+{
+    AiTacticalCounts* c = scan.counts;
+    if (unit == monster || SUnitIsDead(unit))
+        return;
+    if (unit->unitType == UNIT_MONSTER && UnitsIsSameSideAlignment(scan.alignment, StatsGetUnitAlignment(unit)))
+    {
+        const std::int32_t base = MonsterBaseClassOf(unit);
+        if ((base >= 410 && base <= 413) || base == 415 || base == 416)
+        {
+            ++c->kinCount;
+            return;
+        }
+    }
+    if (!(unit->flags & UNITFLAG_TARGETABLE) || !SUnitCanAttackFromSide(game, scan.side, unit))
+        return;
+    if (c->leader)
+    {
+        const std::int32_t d = AiGetSquaredDistance(c->leader, unit);
+        if (d < kCloseReach)
+            ++c->leaderCloseCount;
+        if (d < c->leaderNearestDistance)
+            c->leaderNearestDistance = d, c->leaderNearestEnemy = unit;
+    }
+    const std::int32_t d = AiGetSquaredDistance(monster, unit);
+    if (d > kSearchReach)
+        return;
+    ++c->enemyCount;
+    if (d < kCloseReach)
+        ++c->closeCount;
+    if (d < c->nearestDistance)
+        c->nearestDistance = d, c->nearestEnemy = unit;
+    if (AiIsBossLikeTarget(monster, unit))
+        c->bossLikeEnemy = unit;
+}
+
+int sCbTacticalScan(SGAMEDATA* game, Unit* monster, Unit* unit, void* data)
+{
+    sCountTactical(game, monster, unit, *static_cast<const TacticalScan*>(data));
+    return 0;
+}
+
 void s106(const AiThinkView& t)
 {
     if (!t.unit->skills)
@@ -361,7 +416,8 @@ void s106(const AiThinkView& t)
         AiUseSkillOnTarget(t.game, leader, t.unit, kAttackSkill, melee, enemy, 0, 0))
         return;
     AiTacticalCounts counts{leader, nullptr, AI_NO_DISTANCE, 0, nullptr, AI_NO_DISTANCE, 0, 0, 0, nullptr};
-    AiSearchUnits(t.game, t.unit, &counts, AiSearchCbTacticalCounts, 1);
+    TacticalScan scan = sTacticalScanOf(t.game, t.unit, &counts);
+    AiSearchUnits(t.game, t.unit, &scan, sCbTacticalScan, 1);
     if (!melee)
     {
         Unit* other = leaderTarget ? leaderTarget : counts.leaderNearestEnemy;
@@ -568,38 +624,7 @@ bool AiHasOtherStateOfGroup(Unit* unit, std::int32_t state)
 
 int AiSearchCbTacticalCounts(SGAMEDATA* game, Unit* monster, Unit* unit, void* data)
 {
-    auto* c = static_cast<AiTacticalCounts*>(data);
-    if (unit == monster || SUnitIsDead(unit))
-        return 0;
-    if (unit->unitType == UNIT_MONSTER && UnitsIsSameSide(monster, unit))
-    {
-        const std::int32_t base = MonsterBaseClassOf(unit);
-        if ((base >= 410 && base <= 413) || base == 415 || base == 416)
-        {
-            ++c->kinCount;
-            return 0;
-        }
-    }
-    if (!(unit->flags & UNITFLAG_TARGETABLE) || !SUnitCanAttack(game, monster, unit))
-        return 0;
-    if (c->leader)
-    {
-        const std::int32_t d = AiGetSquaredDistance(c->leader, unit);
-        if (d < kCloseReach)
-            ++c->leaderCloseCount;
-        if (d < c->leaderNearestDistance)
-            c->leaderNearestDistance = d, c->leaderNearestEnemy = unit;
-    }
-    const std::int32_t d = AiGetSquaredDistance(monster, unit);
-    if (d > kSearchReach)
-        return 0;
-    ++c->enemyCount;
-    if (d < kCloseReach)
-        ++c->closeCount;
-    if (d < c->nearestDistance)
-        c->nearestDistance = d, c->nearestEnemy = unit;
-    if (AiIsBossLikeTarget(monster, unit))
-        c->bossLikeEnemy = unit;
+    sCountTactical(game, monster, unit, sTacticalScanOf(game, monster, static_cast<AiTacticalCounts*>(data)));
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "model/object_data.h"
 #include "model/paths/path_types.h"
 #include "model/units/unit.h"
+#include "model/units/unit_coords.h"
 #include "model/units/unit_derived.h"
 #include "model/units/unit_position.h"
 #include "model/units/unit_search.h"
@@ -106,6 +107,49 @@ Unit* sLeaderOf(SGAMEDATA* game, Unit* unit)
     return SUnitFindUnit(game, r->leaderType, r->leaderId);
 }
 
+// The searcher's half of the nearest-ally test, taken once for a whole search.
+struct AllyScan
+{
+    SUnitAttackSide side;
+    UnitPoint at;
+    std::int32_t size;
+};
+
+AllyScan sAllyScanOf(SGAMEDATA* game, Unit* searcher)
+{
+    return {SUnitGetAttackSide(game, searcher), UnitsPointOf(searcher), UnitsGetSizeX(searcher)};
+}
+
+// AiGetUnitDistance(searcher, unit) from the searcher's position and size.
+std::int32_t sDistanceFrom(UnitPoint at, std::int32_t size, const Unit* unit)
+{
+    const UnitPoint p = UnitsPointOf(unit);
+    return AiOctagonalDistance(std::max(std::abs(at.x - p.x) - size, 0), std::max(std::abs(at.y - p.y) - size, 0));
+}
+
+void sCountAlly(SGAMEDATA* game, const AllyScan& scan, Unit* unit, AiNearestSearch* s)
+{
+    if (unit->unitType != UNIT_MONSTER || SUnitIsDead(unit))
+        return;
+    // The side test costs the most, so the distance goes first; neither changes anything.
+    const std::int32_t d = sDistanceFrom(scan.at, scan.size, unit);
+    if (d > s->maximum || SUnitCanAttackFromSide(game, scan.side, unit))
+        return;
+    ++s->count;
+    if (!s->unit || d < s->distance)
+        s->unit = unit, s->distance = d;
+}
+
+void sNearestAllies(SGAMEDATA* game, Unit* searcher, AiNearestSearch* s, DungeonRoom** near, std::uint32_t count)
+{
+    const AllyScan scan = sAllyScanOf(game, searcher);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (DungeonRoom* r = near[i])
+            for (Unit* u = r->units; u; u = u->nextInRoom)
+                if (u != searcher)
+                    sCountAlly(game, scan, u, s);
+}
+
 std::int32_t* sAlertWord(Unit* monster)
 {
     MonsterServerData* d = MonsterGetData(monster);
@@ -125,10 +169,7 @@ std::int32_t AiGetUnitDistance(Unit* a, Unit* b)
 {
     if (!a || !b)
         return AI_NO_ID >> 1;
-    const std::int32_t size = UnitsGetSizeX(a);
-    const std::int32_t dx = std::max(std::abs(UnitsGetX(a) - UnitsGetX(b)) - size, 0);
-    const std::int32_t dy = std::max(std::abs(UnitsGetY(a) - UnitsGetY(b)) - size, 0);
-    return AiOctagonalDistance(dx, dy);
+    return sDistanceFrom(UnitsPointOf(a), UnitsGetSizeX(a), b);
 }
 
 std::int32_t AiGetEdgeDistanceToXY(Unit* unit, std::int32_t x, std::int32_t y)
@@ -136,8 +177,9 @@ std::int32_t AiGetEdgeDistanceToXY(Unit* unit, std::int32_t x, std::int32_t y)
     if (!unit)
         return AI_NO_ID >> 1;
     const std::int32_t reduce = UnitsGetSizeX(unit) / 2 + 1;
-    const std::int32_t dx = std::max(std::abs(UnitsGetX(unit) - x) - reduce, 0);
-    const std::int32_t dy = std::max(std::abs(UnitsGetY(unit) - y) - reduce, 0);
+    const UnitPoint p = UnitsPointOf(unit);
+    const std::int32_t dx = std::max(std::abs(p.x - x) - reduce, 0);
+    const std::int32_t dy = std::max(std::abs(p.y - y) - reduce, 0);
     return AiOctagonalDistance(dx, dy);
 }
 
@@ -145,7 +187,8 @@ std::int32_t AiGetDistanceToXY(Unit* unit, std::int32_t x, std::int32_t y)
 {
     if (!unit)
         return AI_NO_ID >> 1;
-    return AiOctagonalDistance(UnitsGetX(unit) - x, UnitsGetY(unit) - y);
+    const UnitPoint p = UnitsPointOf(unit);
+    return AiOctagonalDistance(p.x - x, p.y - y);
 }
 
 std::int32_t AiGetDistanceToPoint(Unit* unit, std::int32_t x, std::int32_t y)
@@ -160,7 +203,8 @@ std::int32_t AiGetSquaredDistance(Unit* a, Unit* b)
 {
     if (!a || !b)
         return 0x7FFFFFFF;
-    const std::int32_t dx = UnitsGetX(a) - UnitsGetX(b), dy = UnitsGetY(a) - UnitsGetY(b);
+    const UnitPoint pa = UnitsPointOf(a), pb = UnitsPointOf(b);
+    const std::int32_t dx = pa.x - pb.x, dy = pa.y - pb.y;
     return dx * dx + dy * dy;
 }
 
@@ -180,7 +224,8 @@ int AiHasClearPathTo(Unit* a, Unit* b)
     if (!a || !b)
         return 0;
     const std::int32_t w = AiClearPathWidth(AiGetUnitDistance(a, b));
-    const std::int32_t ax = UnitsGetX(a), ay = UnitsGetY(a), bx = UnitsGetX(b), by = UnitsGetY(b);
+    const UnitPoint pa = UnitsPointOf(a), pb = UnitsPointOf(b);
+    const std::int32_t ax = pa.x, ay = pa.y, bx = pb.x, by = pb.y;
     const std::int32_t sx = w * sSign(ax - bx), sy = w * sSign(ay - by);
     return !UnitsIsLineToPointBlocked(a, bx, by, kClearPathMask) ||
            !UnitsIsLineToPointBlocked(a, bx - sy, by + sx, kClearPathMask) ||
@@ -215,6 +260,11 @@ int AiSearchUnits(SGAMEDATA* game, Unit* searcher, void* data, AiSearchFn callba
     DungeonRoom** near = nullptr;
     std::uint32_t count = 0;
     DungeonGetNearRooms(room, &near, &count);
+    if (entry == 3)
+    {
+        sNearestAllies(game, searcher, static_cast<AiNearestSearch*>(data), near, count);
+        return 0;
+    }
     for (std::uint32_t i = 0; i < count; ++i)
     {
         DungeonRoom* r = near[i];
@@ -308,15 +358,7 @@ int AiSearchCbReachableEnemy(SGAMEDATA* game, Unit* searcher, Unit* unit, void* 
 
 int AiSearchCbNearestAlly(SGAMEDATA* game, Unit* searcher, Unit* unit, void* data)
 {
-    auto* s = static_cast<AiNearestSearch*>(data);
-    if (unit->unitType != UNIT_MONSTER || SUnitIsDead(unit) || SUnitCanAttack(game, searcher, unit))
-        return 0;
-    const std::int32_t d = AiGetUnitDistance(searcher, unit);
-    if (d > s->maximum)
-        return 0;
-    ++s->count;
-    if (!s->unit || d < s->distance)
-        s->unit = unit, s->distance = d;
+    sCountAlly(game, sAllyScanOf(game, searcher), unit, static_cast<AiNearestSearch*>(data));
     return 0;
 }
 

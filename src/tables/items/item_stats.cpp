@@ -181,6 +181,8 @@ bool sBuildDescOrder()
 
 } // namespace
 
+ItemStatCostView gItemStatCostView{nullptr, 0};
+
 void DataTblsSetItemStatsLinks(const ItemStatsLinks* links) { sState.links = links ? *links : ItemStatsLinks{}; }
 
 const ColumnDef* DataTblsGetItemStatCostColumnDefs() { return sItemStatCostColumns(); }
@@ -303,6 +305,7 @@ int DataTblsLoadItemStatCost(HZARCHIVE archive)
     }
     sState.stats = static_cast<ItemStatCostRecord*>(rows);
     sState.statCount = count;
+    gItemStatCostView = {sState.stats, count};
     sSetParamBits(DataTblsStatParamBitsFromStuff(count > 0 ? sState.stats[0].dwStuff : 0));
     DataTblsLinkItemStats(sState.stats, sState.statCount);
     if (!sBuildDescOrder())
@@ -316,6 +319,7 @@ int DataTblsLoadItemStatCost(HZARCHIVE archive)
 
 void DataTblsFreeItemStatCost()
 {
+    gItemStatCostView = {nullptr, 0};
     DataTblsFreeTable(sState.stats);
     sState.stats = nullptr;
     sState.statCount = 0;
@@ -361,12 +365,6 @@ const ItemStatCostRecord* DataTblsGetItemStatCostRows() { return sState.stats; }
 
 std::int32_t DataTblsGetItemStatCostCount() { return sState.statCount; }
 
-const ItemStatCostRecord* DataTblsGetItemStatCostRecord(std::int32_t stat)
-{
-    if (stat < 0 || stat >= sState.statCount)
-        return nullptr;
-    return &sState.stats[stat];
-}
 
 std::int32_t DataTblsFindItemStat(const char* name)
 {

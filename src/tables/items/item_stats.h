@@ -191,8 +191,19 @@ int DataTblsDescPriorityOrder(const void* first, const void* second);
 
 const ItemStatCostRecord* DataTblsGetItemStatCostRows();
 std::int32_t DataTblsGetItemStatCostCount();
+// The loaded rows as the stat code reads them, once for every stat it touches: inline, so
+// only this table's load and free write it.
+struct ItemStatCostView
+{
+    const ItemStatCostRecord* rows;
+    std::int32_t count;
+};
+extern ItemStatCostView gItemStatCostView;
 // Null for a stat outside the table.
-const ItemStatCostRecord* DataTblsGetItemStatCostRecord(std::int32_t stat);
+inline const ItemStatCostRecord* DataTblsGetItemStatCostRecord(std::int32_t stat)
+{
+    return stat >= 0 && stat < gItemStatCostView.count ? &gItemStatCostView.rows[stat] : nullptr;
+}
 // The stat of a name; -1 when absent or the index was never filled.
 std::int32_t DataTblsFindItemStat(const char* name);
 std::int32_t DataTblsGetStatParamBits();
