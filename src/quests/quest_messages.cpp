@@ -58,7 +58,9 @@ GameClient* QuestsClientOf(Unit* player)
 {
     if (!player || player->unitType != UNIT_PLAYER || !player->typeData)
         return nullptr;
-    return UnitsGetTypeData(player)->client;
+    if (GameClient* c = UnitsGetTypeData(player)->client)
+        return c;
+    return SUnitGetPlayerClient(player->game, player);
 }
 
 int QuestsGetTownNpcs(std::int32_t actIndex, const std::uint32_t** classes)

@@ -209,6 +209,7 @@ void QuestsInstall()
     monsters.attachUnitByLevel = sAttachByLevel;
     monsters.npcTalkStart = sNpcTalkStart;
     monsters.npcTalkEnd = QuestsSendNpcTalkEnd;
+    monsters.sendGameQuestFlags = QuestsSendGameQuestFlags;
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
     npc.npcWantsPlayer = sNpcWantsPlayer;
@@ -242,6 +243,7 @@ void QuestsUninstall()
     monsters.attachUnitByLevel = nullptr;
     monsters.npcTalkStart = nullptr;
     monsters.npcTalkEnd = nullptr;
+    monsters.sendGameQuestFlags = nullptr;
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
     npc.npcWantsPlayer = nullptr;
