@@ -251,3 +251,41 @@ TEST_F(QuestClaimTest, TalkEventsReachTheQuestsOfTheLevelsActAndDoneStatusesTheA
             EXPECT_EQ(QuestsGetQuestRecord(Game(), static_cast<std::int32_t>(id))->act, c.act) << id;
     }
 }
+
+TEST_F(QuestClaimTest, TheEldersTravelMarksTheActOnceAndItsTownNpcsMet)
+{
+    Unit* elder = Spawn(155, 13, 13);
+    ASSERT_NE(elder, nullptr);
+    const auto movies = [&]
+    {
+        int n = 0;
+        for (const auto& m : Queued(client_))
+            n += m[0] == 0x61 && m.size() == 2 && m[1] == 2;
+        return n;
+    };
+    SCmdFreeBlocks(client_);
+    QuestsNpcTalk(Game(), player_, elder);
+    EXPECT_TRUE(QuestsTestPlayerFlag(Game(), player_, 7, QFLAG_DONE));
+    EXPECT_TRUE(QuestsTestPlayerFlag(Game(), player_, 7, QFLAG_TOOK_PART));
+    EXPECT_EQ(movies(), 1);
+    SCmdFreeBlocks(client_);
+    QuestsNpcTalk(Game(), player_, elder);
+    EXPECT_EQ(movies(), 0); // a second time: no movie and no flags sent
+    SCmdFreeBlocks(client_);
+    QuestsSendNpcInfo(Game(), player_, 0);
+    std::vector<std::uint8_t> info;
+    for (const auto& m : Queued(client_))
+        if (m[0] == 0x91)
+            info = m;
+    ASSERT_EQ(info.size(), 26u);
+    EXPECT_EQ(info[1], 0);
+    const std::uint16_t expected[12] = {148,    154,    150,    147,    155,    265,
+                                        0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(ReadLe16(&info[2 + 2 * i]), expected[i]) << "slot " << i;
+    // No NPC of act index 1 was met: no message for that town.
+    SCmdFreeBlocks(client_);
+    QuestsSendNpcInfo(Game(), player_, 1);
+    for (const auto& m : Queued(client_))
+        EXPECT_NE(m[0], 0x91);
+}
