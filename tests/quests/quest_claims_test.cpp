@@ -15,6 +15,9 @@
 #include "server/server_units.h"
 #include "server/unit_anim_events.h"
 #include "server/items/floor_items.h"
+#include "server/items/item_create.h"
+#include "server/items/item_move.h"
+#include "tables/items/items.h"
 #include "model/items/inventory.h"
 #include "model/items/item_queries.h"
 #include "tables/text_list.h"
@@ -288,4 +291,26 @@ TEST_F(QuestClaimTest, TheEldersTravelMarksTheActOnceAndItsTownNpcsMet)
     QuestsSendNpcInfo(Game(), player_, 1);
     for (const auto& m : Queued(client_))
         EXPECT_NE(m[0], 0x91);
+}
+
+TEST_F(QuestClaimTest, AnAttachedItemDroppedAndPickedUpIsHeardByItsQuest)
+{
+    static std::vector<std::uint32_t> events;
+    events.clear();
+    GameQuestRecord* r = QuestsGetQuestRecord(Game(), 3);
+    r->events[QEVENT_ITEM_ACQUIRED] = [](GameQuestRecord*, QuestEventArgs* a) { events.push_back(a->eventId); };
+    r->events[QEVENT_ITEM_DROPPED] = [](GameQuestRecord*, QuestEventArgs* a) { events.push_back(a->eventId); };
+    std::int32_t index = -1;
+    ASSERT_NE(DataTblsGetItemRecordByCode(QuestsItemCode("hdm "), &index), nullptr);
+    Unit* item = ItemsCreateItemFromClass(player_, index, Game(), 4, 2, 0, 1, 1, 0, 0, 0);
+    Unit* loose = ItemsCreateItemFromClass(player_, index, Game(), 4, 2, 0, 1, 1, 0, 0, 0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(loose, nullptr);
+    ASSERT_EQ(QuestsAttachUnit(Game(), item, 3), 1);
+    ItemsPlaceItemOnFloor(Game(), player_, loose, UnitsGetRoom(player_), 13, 12); // no quest: no event
+    ItemsPlaceItemOnFloor(Game(), player_, item, UnitsGetRoom(player_), 12, 13);
+    EXPECT_EQ(events, (std::vector<std::uint32_t>{QEVENT_ITEM_DROPPED}));
+    int reason = 0;
+    ItemModePickupItem(Game(), player_, item->unitId, &reason);
+    EXPECT_EQ(events, (std::vector<std::uint32_t>{QEVENT_ITEM_DROPPED, QEVENT_ITEM_ACQUIRED}));
 }
