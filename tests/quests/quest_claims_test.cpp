@@ -9,6 +9,7 @@
 #include "proto/client_commands.h"
 #include "proto/server_messages.h"
 #include "quests/quests.h"
+#include "quests/quest_handlers.h"
 #include "quests/quests_install.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
@@ -364,4 +365,27 @@ TEST_F(QuestClaimTest, TheFreeSpotRingsTakeTheFirstFreeSquare)
         EXPECT_EQ(out, c.found ? room : nullptr);
     }
     CollisnClearMaskInRect(room, 10, 10, 20, 20, 0x1);
+}
+
+TEST_F(QuestClaimTest, AScrollReachesItsQuestOnlyFromTheInventory)
+{
+    static int read = 0;
+    read = 0;
+    QuestActHandlers handlers{};
+    handlers.a1q4ReadScroll = [](SGAMEDATA*, Unit*, std::uint32_t) { ++read; };
+    QuestsSetActHandlers(&handlers);
+    std::int32_t index = -1;
+    if (!DataTblsGetItemRecordByCode(QuestsItemCode("bkd "), &index))
+        GTEST_SKIP() << "the sample has no item bkd";
+    Unit* floor = ItemsCreateItemFromClass(player_, index, Game(), 4, 2, 0, 1, 1, 0, 0, 0);
+    ASSERT_NE(floor, nullptr);
+    ItemsPlaceItemOnFloor(Game(), nullptr, floor, UnitsGetRoom(player_), 13, 12);
+    QuestsUseItem(Game(), player_, floor->unitId);
+    QuestsUseItem(Game(), player_, 99999);
+    EXPECT_EQ(read, 0);
+    Unit* held = QuestsGivePlayerItem(Game(), player_, QuestsItemCode("bkd "), 0, 2, 0);
+    ASSERT_NE(held, nullptr);
+    QuestsUseItem(Game(), player_, held->unitId);
+    EXPECT_EQ(read, 1);
+    QuestsSetActHandlers(nullptr);
 }
