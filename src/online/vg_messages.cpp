@@ -806,3 +806,116 @@ int VgReadGameList(const VgStoredAnswer& list, VgGameEntry* out, int max)
     }
     return n;
 }
+
+int VgSendLogon(std::uint32_t clientToken, std::uint32_t serverToken, const std::uint8_t proof[20],
+                const char* account)
+{
+    Writer w;
+    w.U32(clientToken);
+    w.U32(serverToken);
+    w.Bytes(proof, 20);
+    w.Text(account);
+    return w.Send(0x3A);
+}
+
+int VgSendCreateAccount(const std::uint8_t hash[20], const char* account)
+{
+    Writer w;
+    w.Bytes(hash, 20);
+    w.Text(account);
+    return w.Send(0x3D);
+}
+
+int VgSendChangePassword(std::uint32_t clientToken, std::uint32_t serverToken, const std::uint8_t oldProof[20],
+                         const std::uint8_t newHash[20], const char* account)
+{
+    Writer w;
+    w.U32(clientToken);
+    w.U32(serverToken);
+    w.Bytes(oldProof, 20);
+    w.Bytes(newHash, 20);
+    w.Text(account);
+    return w.Send(0x31);
+}
+
+int VgSendRealmLogon(std::uint32_t counter, const std::uint8_t proof[20], const char* realm)
+{
+    Writer w;
+    w.U32(counter);
+    w.Bytes(proof, 20);
+    w.Text(realm);
+    return w.Send(0x3E);
+}
+
+int VgSendSrpCreateAccount(const std::uint8_t salt[32], const std::uint8_t verifier[32], const char* account)
+{
+    Writer w;
+    w.Bytes(salt, 32);
+    w.Bytes(verifier, 32);
+    w.Text(account);
+    return w.Send(0x52);
+}
+
+int VgSendSrpLogon(const std::uint8_t clientPublic[32], const char* account)
+{
+    Writer w;
+    w.Bytes(clientPublic, 32);
+    w.Text(account);
+    return w.Send(0x53);
+}
+
+int VgSendSrpLogonProof(const std::uint8_t proof[20])
+{
+    Writer w;
+    w.Bytes(proof, 20);
+    return w.Send(0x54);
+}
+
+int VgSendSrpChangePassword(const std::uint8_t clientPublic[32], const char* account)
+{
+    Writer w;
+    w.Bytes(clientPublic, 32);
+    w.Text(account);
+    return w.Send(0x55);
+}
+
+int VgSendSrpChangePasswordProof(const std::uint8_t proof[20], const std::uint8_t salt[32],
+                                 const std::uint8_t verifier[32])
+{
+    Writer w;
+    w.Bytes(proof, 20);
+    w.Bytes(salt, 32);
+    w.Bytes(verifier, 32);
+    return w.Send(0x56);
+}
+
+int VgSendSrpUpgrade() { return VgSendMessage(0x57, nullptr, 0); }
+
+int VgSendSrpUpgradeProof(std::uint32_t clientToken, const std::uint8_t proof[20], const std::uint8_t salt[32],
+                          const std::uint8_t verifier[32])
+{
+    Writer w;
+    w.U32(clientToken);
+    w.Bytes(proof, 20);
+    w.Bytes(salt, 32);
+    w.Bytes(verifier, 32);
+    return w.Send(0x58);
+}
+
+int VgSendAdDisplayed()
+{
+    Writer w;
+    w.U32(VG_PLATFORM_TAG);
+    w.U32(VgProductCode());
+    w.U32(sMsg.lastAdId.load());
+    w.U8(0);
+    w.U8(0);
+    return w.Send(0x21);
+}
+
+int VgSendNewsInfo(std::uint32_t newestStamp)
+{
+    Writer w;
+    w.U32(newestStamp);
+    return w.Send(0x46);
+}

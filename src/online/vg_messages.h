@@ -83,6 +83,27 @@ int VgSetEmail(const char* address);
 int VgSendAccountEmail(const char* account, const char* address);
 int VgChangeEmail(const char* account, const char* oldAddress, const char* newAddress);
 
+// The logon family's messages, built from the values the account unit computes (proofs, hashes,
+// SRP values); each returns what the send returned.
+int VgSendLogon(std::uint32_t clientToken, std::uint32_t serverToken, const std::uint8_t proof[20],
+                const char* account);
+int VgSendCreateAccount(const std::uint8_t hash[20], const char* account);
+int VgSendChangePassword(std::uint32_t clientToken, std::uint32_t serverToken, const std::uint8_t oldProof[20],
+                         const std::uint8_t newHash[20], const char* account);
+int VgSendRealmLogon(std::uint32_t counter, const std::uint8_t proof[20], const char* realm);
+int VgSendSrpCreateAccount(const std::uint8_t salt[32], const std::uint8_t verifier[32], const char* account);
+int VgSendSrpLogon(const std::uint8_t clientPublic[32], const char* account);
+int VgSendSrpLogonProof(const std::uint8_t proof[20]);
+int VgSendSrpChangePassword(const std::uint8_t clientPublic[32], const char* account);
+int VgSendSrpChangePasswordProof(const std::uint8_t proof[20], const std::uint8_t salt[32],
+                                 const std::uint8_t verifier[32]);
+int VgSendSrpUpgrade();
+int VgSendSrpUpgradeProof(std::uint32_t clientToken, const std::uint8_t proof[20], const std::uint8_t salt[32],
+                          const std::uint8_t verifier[32]);
+// The advertisement shown (0x21) and the news asked for since a time stamp (0x46).
+int VgSendAdDisplayed();
+int VgSendNewsInfo(std::uint32_t newestStamp);
+
 // Where the file-time answer (0x33) and the advertisement answer (0x15) hand their download;
 // the download unit installs it. Without one the request is logged and dropped.
 struct VgDownloadRequest

@@ -140,6 +140,14 @@ TEST_F(OnlineConnection, EveryBuilderSendsItsLayout)
     const char* keys[] = {"k1", "k2"};
     const char* values[] = {"v1", ""};
     std::string longName(300, 'n');
+    Bytes twenty(20), salt(32), verifier(32);
+    for (std::size_t i = 0; i < 32; ++i)
+    {
+        if (i < 20)
+            twenty[i] = static_cast<std::uint8_t>(0xA0 + i);
+        salt[i] = static_cast<std::uint8_t>(i);
+        verifier[i] = static_cast<std::uint8_t>(0xFF - i);
+    }
     struct Case
     {
         const char* what;
@@ -177,6 +185,31 @@ TEST_F(OnlineConnection, EveryBuilderSendsItsLayout)
              Cat({Le({1, 2}), Text("acc"), Text("k1"), Text("k2"), Text("v1"), Text("")})},
             {"file time", 0x33, [&] { return vg->requestFileTime("news.txt", 0x80000001u); },
              Cat({Le({0x80000001u, 0}), Text("news.txt")})},
+            {"logon", 0x3A, [&] { return VgSendLogon(1, 2, twenty.data(), "acc"); },
+             Cat({Le({1, 2}), twenty, Text("acc")})},
+            {"create account", 0x3D, [&] { return VgSendCreateAccount(twenty.data(), "acc"); },
+             Cat({twenty, Text("acc")})},
+            {"change password", 0x31,
+             [&] { return VgSendChangePassword(3, 4, twenty.data(), twenty.data(), "acc"); },
+             Cat({Le({3, 4}), twenty, twenty, Text("acc")})},
+            {"realm logon", 0x3E, [&] { return VgSendRealmLogon(0, twenty.data(), "Test"); },
+             Cat({Le({0}), twenty, Text("Test")})},
+            {"srp create", 0x52, [&] { return VgSendSrpCreateAccount(salt.data(), verifier.data(), "acc"); },
+             Cat({salt, verifier, Text("acc")})},
+            {"srp logon", 0x53, [&] { return VgSendSrpLogon(salt.data(), "acc"); }, Cat({salt, Text("acc")})},
+            {"srp proof", 0x54, [&] { return VgSendSrpLogonProof(twenty.data()); }, twenty},
+            {"srp change", 0x55, [&] { return VgSendSrpChangePassword(verifier.data(), "acc"); },
+             Cat({verifier, Text("acc")})},
+            {"srp change proof", 0x56,
+             [&] { return VgSendSrpChangePasswordProof(twenty.data(), salt.data(), verifier.data()); },
+             Cat({twenty, salt, verifier})},
+            {"srp upgrade", 0x57, [&] { return VgSendSrpUpgrade(); }, {}},
+            {"srp upgrade proof", 0x58,
+             [&] { return VgSendSrpUpgradeProof(5, twenty.data(), salt.data(), verifier.data()); },
+             Cat({Le({5}), twenty, salt, verifier})},
+            {"ad displayed", 0x21, [&] { return VgSendAdDisplayed(); },
+             Cat({Le({0x584D4143u, product, VgLastAdId()}), Bytes{0, 0}})},
+            {"news", 0x46, [&] { return VgSendNewsInfo(0x12345678); }, Le({0x12345678})},
             {"set e-mail", 0x59, [&] { return vg->setEmail("a@b"); }, Text("a@b")},
             {"account e-mail", 0x5A, [&] { return vg->sendAccountEmail("acc", "a@b"); },
              Cat({Text("acc"), Text("a@b")})},
