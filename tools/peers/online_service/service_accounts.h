@@ -36,6 +36,7 @@ struct ServiceAccounts
 struct ServiceLogonState
 {
     std::string account; // upper-cased
+    std::string shown;   // as the client sent it, for the journal
     bool change = false; // the exchange is a password change
     std::unique_ptr<online_service::SrpSession> srp;
     bool upgradeAsked = false; // status 5 was sent

@@ -319,6 +319,7 @@ void ServiceSrpStart(ServiceContext& context, ServiceSession& session, const Wir
         logon.account = ServiceUpper(name);
         logon.upgradesAsked = 0;
     }
+    logon.shown = name;
     logon.upgradeAsked = logon.upgradeChallenged = false;
     const ServiceAccount* account = sFind(context, name);
     const std::string& fault = context.config->logonFault;
@@ -382,7 +383,7 @@ void ServiceSrpProof(ServiceContext& context, ServiceSession& session, const Wir
     Bytes answer;
     WirePut32(answer, ok ? 0 : 2);
     answer.insert(answer.end(), proof, proof + 20);
-    *details = sDetails("srp", logon.account, ok ? (change ? "changed" : "ok") : "bad-password");
+    *details = sDetails("srp", logon.shown, ok ? (change ? "changed" : "ok") : "bad-password");
     WireAppendFrame(session.out, frame.id, answer);
     if (ok && !change)
         sAfterLogon(context, session);
@@ -403,7 +404,7 @@ void ServiceUpgradeStart(ServiceContext& context, ServiceSession& session, const
     Bytes answer;
     WirePut32(answer, 0);
     WirePut32(answer, logon.upgradeChallenge);
-    *details = sDetails("upgrade", logon.account, "challenged");
+    *details = sDetails("upgrade", logon.shown, "challenged");
     WireAppendFrame(session.out, 0x57, answer);
 }
 
@@ -433,7 +434,7 @@ void ServiceUpgradeProof(ServiceContext& context, ServiceSession& session, const
         sGiveSrp(*account, frame.payload + 24, frame.payload + 56);
         sSave(context);
     }
-    *details = sDetails("upgrade", logon.account, ok ? "upgraded" : "bad-password");
+    *details = sDetails("upgrade", logon.shown, ok ? "upgraded" : "bad-password");
     sAnswerStatus(session, 0x58, ok ? 0 : 2);
 }
 
