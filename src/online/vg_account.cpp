@@ -340,6 +340,8 @@ int VgLogon(const char* account, const char* password)
 {
     if (!account || !password)
         return 0;
+    if (!VgIsConnected())
+        return 0; // the logon type is the last connection's
     const std::uint32_t type = VgLogonType();
     if (type > 1)
         return 0;
@@ -394,6 +396,8 @@ int VgCreateAccount(const char* account, const char* password)
 {
     if (!account || !password)
         return 0;
+    if (!VgIsConnected())
+        return 0; // the logon type is the last connection's
     const std::uint32_t type = VgLogonType();
     if (type > 1)
         return 0;
@@ -450,6 +454,8 @@ int VgChangePassword(const char* account, const char* oldPassword, const char* n
 {
     if (!account || !oldPassword || !newPassword)
         return 0;
+    if (!VgIsConnected())
+        return 0; // the logon type is the last connection's
     const std::uint32_t type = VgLogonType();
     if (type > 1)
         return 0;

@@ -79,7 +79,9 @@ class OnlineAccount : public ::testing::Test
         vg->takeStatus(&s);
         if (!VgSetAddressOverride(("127.0.0.1:" + std::to_string(service.port)).c_str()) || !vg->connect())
             return false;
-        return WaitUntil([] {
+        return WaitUntil(
+            []
+            {
             std::uint32_t stage = 0;
             VgGetConnectStage(&stage);
             return stage == VG_STAGE_READY;
