@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "base/registry.h"
@@ -44,6 +45,11 @@ struct AccountState
     std::uint32_t changeCode = 0;
     bool changeEnded = false; // a change that ended without its 0x56 (an upgrade refused it)
     std::uint32_t realmCounter = 0;
+    // The accounts SRP worked for: read from the preferences and written back on the caller's
+    // thread only (the preferences are not shared with the receive thread).
+    std::set<std::string> knownSrp;
+    bool knownLoaded = false;
+    bool knownChanged = false;
 };
 AccountState sAcc;
 
@@ -137,17 +143,44 @@ std::string sSrpList()
     return text;
 }
 
+// On the caller's thread, with the lock held.
+void sLoadKnown()
+{
+    if (sAcc.knownLoaded)
+        return;
+    sAcc.knownLoaded = true;
+    const std::string list = sSrpList();
+    for (std::size_t at = 0; at < list.size();)
+    {
+        std::size_t end = list.find('\n', at);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > at)
+            sAcc.knownSrp.insert(list.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+// On the caller's thread, with the lock held.
+void sSaveKnown()
+{
+    if (!sAcc.knownChanged)
+        return;
+    sAcc.knownChanged = false;
+    std::string list;
+    for (const std::string& name : sAcc.knownSrp)
+        if (list.size() + name.size() + 1 < 4096) // the preference's room
+            list.append(name).push_back('\n');
+    ZRegSaveString(VG_ACCOUNT_PREF_KEY, VG_ACCOUNT_PREF_SRP, 0, list.c_str());
+}
+
+// With the lock held; the set was loaded when the exchange started.
+bool sKnown(const char* account) { return account[0] && sAcc.knownSrp.count(sUpper(account)) != 0; }
+
 void sRememberSrp(const char* account)
 {
-    if (!account[0] || VgAccountKnownSrp(account))
-        return;
-    std::string list = sSrpList();
-    const std::string name = sUpper(account);
-    // A list past the preference's room keeps its newest names.
-    while (list.size() + name.size() + 1 >= 4096 && !list.empty())
-        list.erase(0, list.find('\n') == std::string::npos ? list.size() : list.find('\n') + 1);
-    list += name + "\n";
-    ZRegSaveString(VG_ACCOUNT_PREF_KEY, VG_ACCOUNT_PREF_SRP, 0, list.c_str());
+    if (account[0] && sAcc.knownSrp.insert(sUpper(account)).second)
+        sAcc.knownChanged = true;
 }
 
 // Proves the kept password with the hashed scheme and sends the pending verifier (0x57's answer).
@@ -169,7 +202,7 @@ bool sStartUpgrade()
 {
     if (++sAcc.upgrades > 1)
         return false;
-    if (VgAccountKnownSrp(sAcc.account))
+    if (sKnown(sAcc.account))
     {
         VgSetStatusWithText(VG_STATUS_WITH_TEXT, VG_ACCOUNT_DOWNGRADE_TEXT);
         VgLogPrintf("account request refused: %s", VG_ACCOUNT_DOWNGRADE_TEXT);
@@ -348,9 +381,11 @@ int VgLogon(const char* account, const char* password)
     if (!sFits(account) || !sFits(password))
         return sRefuse(VG_ACCOUNT_TOO_LONG_TEXT);
     std::lock_guard<std::mutex> guard(sAcc.lock);
+    sLoadKnown();
+    sSaveKnown();
     if (type == 0)
     {
-        if (VgAccountKnownSrp(account))
+        if (sKnown(account))
             return sRefuse(VG_ACCOUNT_DOWNGRADE_TEXT);
         VgClearAnswer(0x3A);
         std::uint8_t hash[VG_HASH_SIZE];
@@ -376,6 +411,10 @@ int VgLogon(const char* account, const char* password)
 
 int VgGetLogonResult()
 {
+    {
+        std::lock_guard<std::mutex> guard(sAcc.lock);
+        sSaveKnown();
+    }
     if (VgIsDisconnected())
     {
         VgSetStatusIfNone(VG_STATUS_LOST);
@@ -403,11 +442,14 @@ int VgCreateAccount(const char* account, const char* password)
         return 0;
     if (!sFits(account) || !sFits(password))
         return sRefuse(VG_ACCOUNT_TOO_LONG_TEXT);
+    std::lock_guard<std::mutex> guard(sAcc.lock);
+    sLoadKnown();
+    sSaveKnown();
     if (type == 0)
     {
         if (!VgAccountHashedChangesAllowed())
             return sRefuse(VG_ACCOUNT_UNSAFE_TEXT);
-        if (VgAccountKnownSrp(account))
+        if (sKnown(account))
             return sRefuse(VG_ACCOUNT_DOWNGRADE_TEXT);
         VgClearAnswer(0x3D);
         std::uint8_t hash[VG_HASH_SIZE];
@@ -416,7 +458,6 @@ int VgCreateAccount(const char* account, const char* password)
         sWipe(hash, sizeof hash);
         return 1;
     }
-    std::lock_guard<std::mutex> guard(sAcc.lock);
     std::uint8_t salt[SRP_NUMBER_SIZE];
     std::uint8_t verifier[SRP_NUMBER_SIZE];
     if (!SrpMakeVerifier(sSrp(), account, password, salt, verifier))
@@ -441,6 +482,7 @@ int VgGetCreateAccountResult(std::uint32_t* code)
     case 1:
     {
         std::lock_guard<std::mutex> guard(sAcc.lock);
+        sSaveKnown();
         if (code)
             *code = sAcc.createCode;
         return VgAnswerArrived(0x52);
@@ -461,11 +503,14 @@ int VgChangePassword(const char* account, const char* oldPassword, const char* n
         return 0;
     if (!sFits(account) || !sFits(oldPassword) || !sFits(newPassword))
         return sRefuse(VG_ACCOUNT_TOO_LONG_TEXT);
+    std::lock_guard<std::mutex> guard(sAcc.lock);
+    sLoadKnown();
+    sSaveKnown();
     if (type == 0)
     {
         if (!VgAccountHashedChangesAllowed())
             return sRefuse(VG_ACCOUNT_UNSAFE_TEXT);
-        if (VgAccountKnownSrp(account))
+        if (sKnown(account))
             return sRefuse(VG_ACCOUNT_DOWNGRADE_TEXT);
         VgClearAnswer(0x31);
         std::uint8_t hashOld[VG_HASH_SIZE], proof[VG_HASH_SIZE], hashNew[VG_HASH_SIZE];
@@ -479,7 +524,6 @@ int VgChangePassword(const char* account, const char* oldPassword, const char* n
         sWipe(hashNew, sizeof hashNew);
         return 1;
     }
-    std::lock_guard<std::mutex> guard(sAcc.lock);
     VgClearAnswer(0x56);
     sEndExchange();
     sAcc.upgrades = 0;
@@ -511,6 +555,7 @@ int VgGetChangePasswordResult(std::uint32_t* code)
     case 1:
     {
         std::lock_guard<std::mutex> guard(sAcc.lock);
+        sSaveKnown();
         if (code)
             *code = sAcc.changeCode;
         return VgAnswerArrived(0x56) || sAcc.changeEnded ? 1 : 0;
@@ -546,17 +591,22 @@ const std::uint8_t* VgRealmLogon(const char* realm, const char* password)
 
 bool VgAccountKnownSrp(const char* account)
 {
-    if (!account || !account[0])
+    if (!account)
         return false;
-    std::string list(1, '\n');
-    list.append(sSrpList());
-    std::string name(1, '\n');
-    name.append(sUpper(account));
-    name.push_back('\n');
-    return list.find(name) != std::string::npos;
+    std::lock_guard<std::mutex> guard(sAcc.lock);
+    sLoadKnown();
+    sSaveKnown();
+    return sKnown(account);
 }
 
-void VgAccountForgetSrp() { ZRegDeleteValue(VG_ACCOUNT_PREF_KEY, VG_ACCOUNT_PREF_SRP, 0); }
+void VgAccountForgetSrp()
+{
+    std::lock_guard<std::mutex> guard(sAcc.lock);
+    sAcc.knownSrp.clear();
+    sAcc.knownLoaded = true;
+    sAcc.knownChanged = false;
+    ZRegDeleteValue(VG_ACCOUNT_PREF_KEY, VG_ACCOUNT_PREF_SRP, 0);
+}
 
 bool VgAccountHashedChangesAllowed()
 {

@@ -235,6 +235,23 @@ TEST_F(OnlineAccount, AnAccountSrpWorkedForNeverSendsAHashedProof)
     }
 }
 
+// A service that asks for an e-mail address after the logon: the client sees the request, and
+// the address it sends is kept with the account.
+TEST_F(OnlineAccount, TheServiceAsksForAnEmailAddressAfterTheLogon)
+{
+    Service service;
+    ASSERT_TRUE(service.Start(1, "Lime srp-password=Zest3\n", "--email-request 1"));
+    ASSERT_TRUE(Connect(service));
+    VgSetEmailRequested(0);
+    EXPECT_EQ(Logon("Lime", "Zest3"), 0);
+    EXPECT_TRUE(WaitUntil([] { return VgIsEmailRequested() == 1; }));
+    EXPECT_EQ(vg->setEmail("lime@example.org"), 1);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return SlurpFile(service.accounts).find("email=lime@example.org") != std::string::npos; }));
+    EXPECT_NE(service.Journal().find("set-email account=LIME email=lime@example.org kept"), std::string::npos)
+        << service.Journal();
+}
+
 // Under the hashed scheme creation and password change would send what a logon needs: refused
 // with a message, nothing sent, unless the preference allows them.
 TEST_F(OnlineAccount, HashedCreationAndChangeNeedThePreference)
