@@ -14,6 +14,7 @@
 #include "online/vg_client.h"
 #include "online/vg_connection.h"
 #include "online/vg_log.h"
+#include "online/vg_queue.h"
 #include "support/socket_waits.h"
 
 namespace
@@ -112,5 +113,20 @@ TEST(OnlineFanOut, NothingAnsweringEndsAtTheSixtySecondEmptyWait)
     EXPECT_EQ(Stage(), VG_STAGE_SEARCHING);
     EXPECT_EQ(VgIsConnected(), 0);
     VgSetSearchPassMs(1000);
+}
+TEST(OnlineFanOut, ADisconnectEndsASearchInProgress)
+{
+    VgClientInterface* vg = VgClientGetInterface();
+    OnlinePeer peer; // a free port; the search goes to 127.0.0.2, where nothing answers
+    PendingListener pending("127.0.0.2", peer.port());
+    ASSERT_TRUE(pending.ok());
+    ASSERT_TRUE(VgSetAddressOverride(("127.0.0.2:" + std::to_string(peer.port())).c_str()));
+    ASSERT_NE(vg->connect(), 0);
+    ASSERT_TRUE(WaitUntil([] { return Stage() == VG_STAGE_SEARCHING && Attempts() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return vg->disconnect() == 1; }, 2000));
+    // A search the caller ended is not a search that found nothing.
+    VgStatusRecord s{};
+    EXPECT_EQ(VgPeekStatus(&s), 0u);
+    EXPECT_EQ(vg->isConnected(), 0);
 }
 } // namespace
