@@ -44,6 +44,7 @@ struct AccountState
     std::uint32_t createCode = 0;
     std::uint32_t changeCode = 0;
     bool changeEnded = false; // a change that ended without its 0x56 (an upgrade refused it)
+    bool proven = false;      // the service proved the key of the current exchange
     std::uint32_t realmCounter = 0;
     // The accounts SRP worked for: read from the preferences and written back on the caller's
     // thread only (the preferences are not shared with the receive thread).
@@ -265,6 +266,7 @@ void sServerProof(int id, const std::uint8_t* p, int n)
         sAcc.changeCode = proven ? 1 : 0;
     if (proven)
     {
+        sAcc.proven = true;
         sRememberSrp(sAcc.account);
         sEndExchange();
         return;
@@ -401,6 +403,7 @@ int VgLogon(const char* account, const char* password)
     VgClearAnswer(0x54);
     sEndExchange();
     sAcc.upgrades = 0;
+    sAcc.proven = false;
     std::snprintf(sAcc.account, sizeof sAcc.account, "%s", account);
     if (!SrpStartLogon(sSrp(), &sAcc.exchange, account, password))
         return sRefuse(VG_ACCOUNT_TOO_LONG_TEXT);
@@ -411,10 +414,8 @@ int VgLogon(const char* account, const char* password)
 
 int VgGetLogonResult()
 {
-    {
-        std::lock_guard<std::mutex> guard(sAcc.lock);
-        sSaveKnown();
-    }
+    std::lock_guard<std::mutex> guard(sAcc.lock);
+    sSaveKnown();
     if (VgIsDisconnected())
     {
         VgSetStatusIfNone(VG_STATUS_LOST);
@@ -425,7 +426,15 @@ int VgGetLogonResult()
     case 0:
         return VgAnswerArrived(0x3A);
     case 1:
-        return VgAnswerArrived(0x54);
+        if (!VgAnswerArrived(0x54))
+            return 0;
+        // An answer without the service's proof (too short, or none asked for) is no logon.
+        if (!sAcc.proven)
+        {
+            VgSetStatusIfNone(VG_STATUS_LOST);
+            sEndExchange();
+        }
+        return 1;
     default:
         return 0;
     }
@@ -527,6 +536,7 @@ int VgChangePassword(const char* account, const char* oldPassword, const char* n
     VgClearAnswer(0x56);
     sEndExchange();
     sAcc.upgrades = 0;
+    sAcc.proven = false;
     sAcc.changeEnded = false;
     sAcc.changeCode = 0;
     std::snprintf(sAcc.account, sizeof sAcc.account, "%s", account);
@@ -558,7 +568,16 @@ int VgGetChangePasswordResult(std::uint32_t* code)
         sSaveKnown();
         if (code)
             *code = sAcc.changeCode;
-        return VgAnswerArrived(0x56) || sAcc.changeEnded ? 1 : 0;
+        if (sAcc.changeEnded)
+            return 1;
+        if (!VgAnswerArrived(0x56))
+            return 0;
+        if (!sAcc.proven)
+        {
+            VgSetStatusIfNone(VG_STATUS_LOST);
+            sEndExchange();
+        }
+        return 1;
     }
     default:
         return 0;

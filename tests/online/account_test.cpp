@@ -271,10 +271,10 @@ TEST_F(OnlineAccount, HashedCreationAndChangeNeedThePreference)
 }
 
 // A B the client refuses ends the logon with status 18 at once, and no proof goes out; a wrong
-// server proof ends it with 18 too.
+// server proof, or an answer too short to hold one, ends it with 18 too.
 TEST_F(OnlineAccount, BadServiceValuesEndTheLogonWithStatusEighteen)
 {
-    for (const char* fault : {"zero-b", "wrong-proof"})
+    for (const char* fault : {"zero-b", "wrong-proof", "short-proof"})
     {
         SCOPED_TRACE(fault);
         Service service;

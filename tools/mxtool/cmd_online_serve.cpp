@@ -14,7 +14,7 @@ constexpr const char* kServeUsage =
     "usage: mxtool online serve PORT [--seconds N] [--logon-type 0|1|2] [--accounts FILE] [--files DIR]\n"
     "       [--realm NAME=HOST:PORT]... [--journal FILE] [--hostile random,oversize,short-length,high-id,"
     "short-payload|all] [--seed N]\n"
-    "       [--logon-fault zero-b|wrong-proof|upgrade-twice] [--email-request 0|1]";
+    "       [--logon-fault zero-b|wrong-proof|short-proof|upgrade-twice] [--email-request 0|1]";
 
 int sServeFail(const char* what)
 {
@@ -100,8 +100,8 @@ int sServe(int argc, char** argv)
         {
             config.logonFault = value;
             if (config.logonFault != "zero-b" && config.logonFault != "wrong-proof" &&
-                config.logonFault != "upgrade-twice")
-                return sServeFail("--logon-fault takes zero-b, wrong-proof or upgrade-twice");
+                config.logonFault != "short-proof" && config.logonFault != "upgrade-twice")
+                return sServeFail("--logon-fault takes zero-b, wrong-proof, short-proof or upgrade-twice");
         }
         else if (option == "--email-request")
         {

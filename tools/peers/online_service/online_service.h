@@ -33,7 +33,8 @@ struct OnlineServiceConfig
     int seconds = 0;   // 0: until SIGTERM or SIGINT
     int logonType = 0; // told to the client in the answer of its information: 0 hashed, 1 SRP
     // A wrong answer of the SRP logon, for the client's defences: "zero-b" (B = 0), "wrong-proof"
-    // (a server proof that does not match) or "upgrade-twice" (status 5 again after an upgrade).
+    // (a server proof that does not match), "short-proof" (the proof answer without its proof) or
+    // "upgrade-twice" (status 5 again after an upgrade).
     std::string logonFault;
     bool emailRequest = false; // ask for an e-mail address (0x59) after a logon
     std::string accountsFile;

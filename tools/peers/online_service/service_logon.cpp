@@ -382,7 +382,8 @@ void ServiceSrpProof(ServiceContext& context, ServiceSession& session, const Wir
         proof[0] ^= 1;
     Bytes answer;
     WirePut32(answer, ok ? 0 : 2);
-    answer.insert(answer.end(), proof, proof + 20);
+    if (context.config->logonFault != "short-proof")
+        answer.insert(answer.end(), proof, proof + 20);
     *details = sDetails("srp", logon.shown, ok ? (change ? "changed" : "ok") : "bad-password");
     WireAppendFrame(session.out, frame.id, answer);
     if (ok && !change)
