@@ -1,10 +1,20 @@
 // The online client: frames parsed and dispatched per second (64-byte chat events, each queued
-// for the lobby, which drains the queue), and the connect to stage 4 against a loopback service.
+// for the lobby, which drains the queue), the connect to stage 4 against a loopback service, and
+// a whole SRP logon (connect to the logon answer) against our test service on loopback.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "online_service.h"
+
 #include "online/online_peer.h"
+#include "online/vg_account.h"
 #include "online/vg_client.h"
 #include "online/vg_connection.h"
 #include "online/vg_queue.h"
@@ -57,4 +67,63 @@ void BM_ConnectToStageFour(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ConnectToStageFour)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// What the player waits for after the login button, less the screens: the connection, the SRP
+// exchange (A, the challenge, both proofs) and the logon answer.
+void BM_WholeLogonOnLoopback(benchmark::State& state)
+{
+    char folder[] = "/tmp/bench_online_XXXXXX";
+    if (!mkdtemp(folder))
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string accounts = std::string(folder) + "/accounts.txt";
+    const std::string listening = std::string(folder) + "/out.txt";
+    std::ofstream(accounts) << "Bench srp-password=Bench1\n";
+    static OnlineServiceConfig config;
+    config.seconds = 60;
+    config.logonType = 1;
+    config.accountsFile = accounts;
+    config.journalFile = std::string(folder) + "/journal.txt";
+    std::FILE* out = std::fopen(listening.c_str(), "w+");
+    std::thread([out] { OnlineServiceRun(config, out, stderr); }).detach();
+    int port = 0;
+    for (int tries = 0; tries < 2000 && port <= 0; ++tries)
+    {
+        Sleep(1);
+        std::ifstream in(listening);
+        std::string word;
+        while (in >> word)
+            if (word.rfind("127.0.0.1:", 0) == 0)
+                port = std::atoi(word.c_str() + 10);
+    }
+    if (port <= 0)
+    {
+        state.SkipWithError("the test service did not start");
+        return;
+    }
+    VgClientInterface* vg = VgClientGetInterface();
+    VgSetAddressOverride(("127.0.0.1:" + std::to_string(port)).c_str());
+    for (auto _ : state)
+    {
+        vg->connect();
+        std::uint32_t stage = 0;
+        while (vg->getConnectStage(&stage) != VG_STAGE_READY)
+            Sleep(1);
+        vg->logon("Bench", "Bench1");
+        while (!vg->getLogonResult() && !VgStatusPending())
+            Sleep(0);
+        state.PauseTiming();
+        VgStatusRecord status{};
+        if (vg->takeStatus(&status))
+            state.SkipWithError("the logon failed");
+        while (!vg->disconnect())
+        {
+        }
+        state.ResumeTiming();
+    }
+    VgAccountForgetSrp();
+}
+BENCHMARK(BM_WholeLogonOnLoopback)->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace

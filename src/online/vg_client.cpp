@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "online/gateway_list.h"
+#include "online/vg_account.h"
 #include "online/vg_connection.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
@@ -24,13 +25,6 @@ int sInit(void* settings)
     sSettings = settings;
     return 1;
 }
-int sLogon(const char*, const char*) { return sNotAvailable("logon"); }
-int sGetLogonResult() { return 0; }
-const std::uint8_t* sRealmLogon(const char*, const char*)
-{
-    sNotAvailable("realm logon");
-    return nullptr;
-}
 int sInstallUpdate(int* restart)
 {
     if (restart)
@@ -39,13 +33,6 @@ int sInstallUpdate(int* restart)
 }
 std::uint32_t sGetDownloadProgress() { return 0; }
 int sStartUpdateDownload(const char*, std::uint32_t) { return sNotAvailable("update download"); }
-int sCreateAccount(const char*, const char*) { return sNotAvailable("account creation"); }
-int sGetCreateAccountResult(std::uint32_t* result)
-{
-    if (result)
-        *result = 0;
-    return 0;
-}
 int sCancelDownloads() { return 1; }
 void sLogPrintf(const char* format, ...)
 {
@@ -57,13 +44,6 @@ void sLogPrintf(const char* format, ...)
     VgLogPrintf("%s", line);
 }
 const void* sGetGatewayList() { return VgGetGatewayList(); }
-int sChangePassword(const char*, const char*, const char*) { return sNotAvailable("password change"); }
-int sGetChangePasswordResult(std::uint32_t* result)
-{
-    if (result)
-        *result = 0;
-    return 0;
-}
 int sRequestNews(void (*)(const void*), void (*done)())
 {
     if (done)
@@ -85,8 +65,8 @@ int sCacheWrite(const char*, const void*, std::uint32_t, std::uint64_t, std::uin
 VgClientInterface sTable = {
     sInit,
     VgConnect,
-    sLogon,
-    sGetLogonResult,
+    VgLogon,
+    VgGetLogonResult,
     VgDisconnect,
     VgSendChatCommand,
     VgGetUniqueName,
@@ -100,15 +80,15 @@ VgClientInterface sTable = {
     VgRequestGameList,
     VgNotifyJoinGame,
     VgQueryRealms,
-    sRealmLogon,
+    VgRealmLogon,
     sInstallUpdate,
     sGetDownloadProgress,
     sStartUpdateDownload,
     VgEnterChat,
     VgLeaveChat,
     VgGetClientVersion,
-    sCreateAccount,
-    sGetCreateAccountResult,
+    VgCreateAccount,
+    VgGetCreateAccountResult,
     VgIsConnected,
     VgSendAdClick,
     sCancelDownloads,
@@ -121,8 +101,8 @@ VgClientInterface sTable = {
     VgGetCreateGameResult,
     VgSendNotify02,
     sGetGatewayList,
-    sChangePassword,
-    sGetChangePasswordResult,
+    VgChangePassword,
+    VgGetChangePasswordResult,
     VgQueryAdLink,
     sRequestNews,
     sStopNews,
@@ -141,6 +121,7 @@ VgClientInterface sTable = {
 VgClientInterface* VgClientGetInterface()
 {
     VgQueueInit();
+    VgAccountInstall();
     VossGwSetLogSink([](const char* line) { VgLogPrintf("%s", line); });
     return &sTable;
 }

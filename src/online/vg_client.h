@@ -1,6 +1,5 @@
-// The online client as one table of operations. Slots whose work comes with later units (the
-// logon, realm logon, downloads, news, advertisements' files, the cache archive, account changes)
-// stay callable and answer "not available" (0 or null) until then.
+// The online client as one table of operations. Slots whose work comes with later units
+// (downloads, news, advertisements' files, the cache archive) stay callable and answer "not available" (0 or null) until then.
 #pragma once
 
 #include "online/online_interface.h"

@@ -393,6 +393,18 @@ void LaunchSettingsDescribe(const LaunchSettings& settings, void (*line)(const c
     for (const FieldRow& row : kFieldRows)
     {
         const std::uint8_t* p = base + row.offset;
+        // Secrets say only that they are set.
+        if (std::strcmp(row.name, "AccountPassword") == 0 || std::strcmp(row.name, "AccountPasswordHash") == 0)
+        {
+            bool set = false;
+            for (std::size_t i = 0; i < row.size; ++i)
+                set |= p[i] != 0;
+            if (!set)
+                continue;
+            std::snprintf(text, sizeof text, "settings %s=***", row.name);
+            line(text, context);
+            continue;
+        }
         switch (row.kind)
         {
         case FIELD_UNSIGNED:

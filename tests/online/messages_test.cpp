@@ -404,7 +404,7 @@ TEST(OnlineInterface, EverySlotIsFilled)
         EXPECT_NE(slots[i], nullptr) << i;
     EXPECT_EQ(vg->clientVersion(), 14u);
     EXPECT_EQ(vg->getValue71(), 71u);
-    // A slot of a later unit answers, without a connection, that it cannot.
+    // Without a connection the logon answers that it cannot.
     EXPECT_EQ(vg->logon("a", "b"), 0);
 }
 } // namespace

@@ -292,8 +292,8 @@ TEST_F(OnlineServiceTest, OtherSelectorsAreClosed)
 
 TEST_F(OnlineServiceTest, BadOptionsAreRefused)
 {
-    for (const char* options :
-         {"", "70000", "0 --logon-type 2", "0 --realm nameonly", "0 --hostile loud", "0 --seconds", "0 --what 1"})
+    for (const char* options : {"", "70000", "0 --logon-type 3", "0 --logon-fault none", "0 --realm nameonly",
+                                "0 --hostile loud", "0 --seconds", "0 --what 1"})
     {
         const ToolRun run = RunMxtool(dir_, std::string("online serve ") + options);
         EXPECT_EQ(run.status, 2) << options;

@@ -1,6 +1,7 @@
 // The option table and its parser, the start-state matcher and the stored command line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -185,4 +186,22 @@ TEST_F(StoredCommandLine, ArgumentsAreKeptForOneLaterStart)
     ASSERT_TRUE(ZRegLoadValue(LAUNCH_PREF_KEY, "UseCmdLine", 0, &use));
     EXPECT_EQ(use, 0u);
     EXPECT_EQ(choose(""), "");
+}
+
+// The password and its short hash are printed only as set, never their values.
+TEST(LaunchSettingsDescription, SecretsAreMasked)
+{
+    LaunchSettings settings{};
+    EXPECT_TRUE(sDescribe(settings).empty());
+    std::snprintf(settings.AccountName, sizeof settings.AccountName, "%s", "Rowan");
+    std::snprintf(settings.AccountPassword, sizeof settings.AccountPassword, "%s", "Ember7");
+    settings.AccountPasswordHash = 0x5EC2E7u;
+    std::string all;
+    for (const std::string& line : sDescribe(settings))
+        all += line + "\n";
+    EXPECT_NE(all.find("settings AccountName=Rowan\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("settings AccountPassword=***\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("settings AccountPasswordHash=***\n"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Ember7"), std::string::npos) << all;
+    EXPECT_EQ(all.find(std::to_string(0x5EC2E7u)), std::string::npos) << all;
 }

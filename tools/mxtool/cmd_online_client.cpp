@@ -4,7 +4,10 @@
 // one), from the sample data beside the program. The script's verbs: connect,
 // wait stage N [MS], wait answer ID [MS], wait sent ID [MS] (a frame of the id went out),
 // wait status C [MS], advance MS (the client's clock),
-// disconnect, chat TEXT, join CHANNEL, gateways, select K, quit.
+// disconnect, chat TEXT, join CHANNEL, gateways, select K, quit; the account's verbs logon ACCOUNT
+// PASSWORD, create ACCOUNT PASSWORD, passwd ACCOUNT OLD NEW (each prints "logon ok", "create ok",
+// "passwd ok", "create code N" or the status line) and allowhashed 0|1 (the preference that lets
+// creation and password change use the hashed scheme).
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +21,11 @@
 #include "command.h"
 #include "host_path.h"
 #include "online/gateway_list.h"
+#include "online/vg_account.h"
 #include "online/vg_client.h"
 #include "online/vg_connection.h"
 #include "online/vg_log.h"
+#include "online/vg_messages.h"
 #include "online/vg_queue.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
@@ -42,6 +47,7 @@ struct Observer
     std::uint32_t taken[VG_MESSAGE_IDS] = {};
     std::uint32_t sentTaken[VG_MESSAGE_IDS] = {};
     std::uint32_t lastStatus = 0;
+    std::uint32_t statuses = 0; // how many were taken
 };
 Observer sSeen;
 
@@ -81,6 +87,7 @@ void sObserve()
     if (sSeen.vg->takeStatus(&status))
     {
         sSeen.lastStatus = status.code;
+        ++sSeen.statuses;
         sPrint("status %u %s", status.code, status.text ? status.text : "");
     }
     std::uint32_t type = 0;
@@ -124,6 +131,32 @@ bool sNumber(const char* text, unsigned long lo, unsigned long hi, unsigned long
         return false;
     *out = v;
     return true;
+}
+
+// Runs an account request to its end: "WHAT ok" when its answer came without a status, else the
+// status line sObserve prints ("WHAT unavailable" when the service's logon type has no scheme).
+int sAccountRequest(const char* what, int started, int (*finished)())
+{
+    const std::uint32_t before = sSeen.statuses;
+    sObserve();
+    if (!started && sSeen.statuses == before && !finished())
+    {
+        // A change under SRP reports its start as 0; anything else that returned 0 sent nothing.
+        if (!(std::strcmp(what, "passwd") == 0 && VgLogonType() == 1))
+        {
+            sPrint("%s unavailable", what);
+            return 1;
+        }
+    }
+    if (!sRunUntil(kDefaultWaitMs * 5, [&] { return sSeen.statuses != before || finished(); }))
+    {
+        sPrint("%s timed out", what);
+        return -1;
+    }
+    sObserve();
+    if (sSeen.statuses == before)
+        sPrint("%s ok", what);
+    return 1;
 }
 
 // One verb; 1 to go on, 0 to stop (quit), -1 on a failure.
@@ -226,6 +259,32 @@ int sVerb(const std::string& line)
         VossGwSaveGatewayList(list);
         ZRegWriteAll();
         sPrint("selected %lu", n);
+        return 1;
+    }
+    if (verb == "logon" && words.size() == 3)
+        return sAccountRequest("logon", sSeen.vg->logon(words[1].c_str(), words[2].c_str()),
+                               [] { return sSeen.vg->getLogonResult(); });
+    if (verb == "create" && words.size() == 3)
+        return sAccountRequest("create", sSeen.vg->createAccount(words[1].c_str(), words[2].c_str()),
+                               []
+                               {
+            std::uint32_t code = 0;
+            const int arrived = sSeen.vg->getCreateAccountResult(&code);
+            if (arrived && code != 0)
+                sPrint("create code %u", code);
+            return arrived;
+        });
+    if (verb == "passwd" && words.size() == 4)
+        return sAccountRequest("passwd",
+                               sSeen.vg->changePassword(words[1].c_str(), words[2].c_str(), words[3].c_str()),
+                               []
+                               {
+            std::uint32_t code = 0;
+            return sSeen.vg->getChangePasswordResult(&code);
+        });
+    if (verb == "allowhashed" && words.size() == 2 && sNumber(words[1].c_str(), 0, 1, &n))
+    {
+        VgAccountAllowHashedChanges(n == 1);
         return 1;
     }
     if (verb == "quit")

@@ -11,9 +11,10 @@
 namespace
 {
 constexpr const char* kServeUsage =
-    "usage: mxtool online serve PORT [--seconds N] [--logon-type 0|1] [--accounts FILE] [--files DIR]\n"
+    "usage: mxtool online serve PORT [--seconds N] [--logon-type 0|1|2] [--accounts FILE] [--files DIR]\n"
     "       [--realm NAME=HOST:PORT]... [--journal FILE] [--hostile random,oversize,short-length,high-id,"
-    "short-payload|all] [--seed N]";
+    "short-payload|all] [--seed N]\n"
+    "       [--logon-fault zero-b|wrong-proof|short-proof|upgrade-twice] [--email-request 0|1]";
 
 int sServeFail(const char* what)
 {
@@ -83,8 +84,8 @@ int sServe(int argc, char** argv)
         }
         else if (option == "--logon-type")
         {
-            if (!MxNumberArg(value, 0, 1, &number))
-                return sServeFail("--logon-type takes 0 (hashed) or 1 (SRP)");
+            if (!MxNumberArg(value, 0, 2, &number))
+                return sServeFail("--logon-type takes 0 (hashed), 1 (SRP) or 2 (neither)");
             config.logonType = int(number);
         }
         else if (option == "--seed")
@@ -95,6 +96,19 @@ int sServe(int argc, char** argv)
         }
         else if (option == "--accounts")
             config.accountsFile = value;
+        else if (option == "--logon-fault")
+        {
+            config.logonFault = value;
+            if (config.logonFault != "zero-b" && config.logonFault != "wrong-proof" &&
+                config.logonFault != "short-proof" && config.logonFault != "upgrade-twice")
+                return sServeFail("--logon-fault takes zero-b, wrong-proof, short-proof or upgrade-twice");
+        }
+        else if (option == "--email-request")
+        {
+            if (!MxNumberArg(value, 0, 1, &number))
+                return sServeFail("--email-request takes 0 or 1");
+            config.emailRequest = number == 1;
+        }
         else if (option == "--files")
             config.filesDir = value;
         else if (option == "--journal")

@@ -163,6 +163,13 @@ int OnlineServiceRun(const OnlineServiceConfig& config, std::FILE* out, std::FIL
     context.config = &config;
     context.seedLow = config.seed;
     context.journal = out;
+    std::string accountsError;
+    if (!config.accountsFile.empty() &&
+        !ServiceLoadAccounts(config.accountsFile, &context.accounts, &accountsError))
+    {
+        std::fprintf(err, "mxtool online serve: %s\n", accountsError.c_str());
+        return 1;
+    }
     if (!config.journalFile.empty())
     {
         context.journal = std::fopen(config.journalFile.c_str(), "w");

@@ -32,6 +32,11 @@ struct OnlineServiceConfig
     int port = 0;      // 0: the kernel picks one
     int seconds = 0;   // 0: until SIGTERM or SIGINT
     int logonType = 0; // told to the client in the answer of its information: 0 hashed, 1 SRP
+    // A wrong answer of the SRP logon, for the client's defences: "zero-b" (B = 0), "wrong-proof"
+    // (a server proof that does not match), "short-proof" (the proof answer without its proof) or
+    // "upgrade-twice" (status 5 again after an upgrade).
+    std::string logonFault;
+    bool emailRequest = false; // ask for an e-mail address (0x59) after a logon
     std::string accountsFile;
     std::string filesDir; // files whose times (and later contents) the service hands out
     std::vector<OnlineRealmEntry> realms;

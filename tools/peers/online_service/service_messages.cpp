@@ -1,6 +1,6 @@
 // The messages a client sends, by id: each gets a journal line (its name, what it says and its
-// bytes); those the service answers so far are the client information, the ping, the keep-alive
-// and the file time. The logon, realms, downloads and chat fill their rows of the table later.
+// bytes); those the service answers so far are the client information, the ping, the keep-alive,
+// the file time and the logon family (service_logon.cpp). Realms, downloads and chat come later.
 #include <array>
 #include <cstring>
 #include <string>
@@ -21,7 +21,7 @@ constexpr std::uint64_t kFileTimeEpoch = 116444736000000000ull;
 constexpr const char* kCheckArchive = "checkrev-1.zoq";
 constexpr const char* kCheckFormula = "none";
 
-using Handler = void (*)(ServiceContext&, ServiceSession&, const WireFrame&, std::string* details);
+using Handler = ServiceHandler;
 
 std::string sCode(std::uint32_t value)
 {
@@ -172,25 +172,25 @@ constexpr MessageRow kMessageRows[] = {
     {0x25, "ping", sPing},
     {0x26, "read-user-data", nullptr},
     {0x27, "write-user-data", nullptr},
-    {0x31, "change-password", nullptr},
+    {0x31, "change-password", ServiceHashedChange},
     {0x33, "file-time", sFileTimeRequest},
-    {0x3A, "logon", nullptr},
-    {0x3D, "create-account", nullptr},
+    {0x3A, "logon", ServiceHashedLogon},
+    {0x3D, "create-account", ServiceHashedCreate},
     {0x3E, "realm-logon", nullptr},
     {0x40, "query-realms", nullptr},
     {0x41, "ad-link", nullptr},
     {0x46, "news-info", nullptr},
     {0x50, "client-info", sClientInfo},
-    {0x52, "srp-create-account", nullptr},
-    {0x53, "srp-logon", nullptr},
-    {0x54, "srp-logon-proof", nullptr},
-    {0x55, "srp-change-password", nullptr},
-    {0x56, "srp-change-password-proof", nullptr},
-    {0x57, "srp-upgrade", nullptr},
-    {0x58, "srp-upgrade-proof", nullptr},
-    {0x59, "set-email", nullptr},
-    {0x5A, "account-email", nullptr},
-    {0x5B, "change-email", nullptr},
+    {0x52, "srp-create-account", ServiceSrpCreate},
+    {0x53, "srp-logon", ServiceSrpStart},
+    {0x54, "srp-logon-proof", ServiceSrpProof},
+    {0x55, "srp-change-password", ServiceSrpStart},
+    {0x56, "srp-change-password-proof", ServiceSrpProof},
+    {0x57, "srp-upgrade", ServiceUpgradeStart},
+    {0x58, "srp-upgrade-proof", ServiceUpgradeProof},
+    {0x59, "set-email", ServiceEmail},
+    {0x5A, "account-email", ServiceEmail},
+    {0x5B, "change-email", ServiceEmail},
 };
 
 constexpr std::array<const MessageRow*, 256> sBuildTable()

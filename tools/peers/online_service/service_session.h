@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "online_service.h"
+#include "service_accounts.h"
 #include "service_wire.h"
 
 // A connection sends at most this much before it is dropped: the client's frames are below
@@ -30,6 +32,7 @@ struct ServiceSession
     std::uint32_t serverToken = 0;
     std::uint64_t nextHostileMs = 0;
     std::uint32_t hostileRounds = 0;
+    ServiceLogonState logon;
 };
 
 struct ServiceContext
@@ -37,6 +40,7 @@ struct ServiceContext
     const OnlineServiceConfig* config = nullptr;
     std::FILE* journal = nullptr;
     std::uint32_t seedLow = 1, seedHigh = 666;
+    ServiceAccounts accounts;
 };
 
 void ServiceJournal(ServiceContext& context, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -45,5 +49,17 @@ std::uint32_t ServiceRandom(ServiceContext& context);
 
 // Handles one frame the client sent: its journal line and its answer, if any.
 void ServiceHandleFrame(ServiceContext& context, ServiceSession& session, const WireFrame& frame);
+// The logon family's messages (service_logon.cpp): each writes its journal details and answers.
+using ServiceHandler = void (*)(ServiceContext&, ServiceSession&, const WireFrame&, std::string* details);
+void ServiceHashedLogon(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceHashedCreate(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceHashedChange(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceSrpCreate(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceSrpStart(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceSrpProof(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceUpgradeStart(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceUpgradeProof(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceEmail(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+
 // Appends one round of the configured hostile streams to the session's output.
 void ServiceHostileRound(ServiceContext& context, ServiceSession& session);
