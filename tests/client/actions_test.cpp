@@ -546,6 +546,8 @@ TEST_F(Actions, TheWindowsCloseAsksThroughTheMenuThenLeaves)
 {
     static int page = -1;
     static bool menuOpen = false;
+    page = -1, menuOpen = false; // the statics of a run before
+    GameSessionReset();
     ClientUiEntries ui{};
     ui.openGameMenu = [](int p) { page = p, menuOpen = true; };
     ui.getPanelState = [](std::uint32_t id) -> std::uint32_t { return id == 9 && menuOpen ? 1 : 0; };
