@@ -538,6 +538,7 @@ TEST_F(Actions, TheMiddleExtraButtonsAndWheelReachTheKeyCommands)
                                                "wheel 1",  "wheel 3", "wheel -1"};
     EXPECT_EQ(calls, expected);
     ClientSetUiEntries(ClientUiEntries{});
+    GameMouseInstall(false); // the cursor it started would animate in later tests
 }
 
 // The window's close during a game: first the game menu asks (page 5), once it is open the game
