@@ -41,7 +41,7 @@ constexpr std::int32_t kPanelTop = 110;
 // A touched player opens the trade screen, waiting for the other's answer.
 constexpr std::uint32_t kTouchPanels[] = {PANEL_NPC_MENU, PANEL_WAYPOINTS, PANEL_STORE,
                                           PANEL_ITEM_USE, PANEL_TRADE,     PANEL_STASH};
-constexpr std::int64_t kTouchByName = -1;
+constexpr std::int64_t kTouchByName = 0xFF; // no unit type
 
 std::string sUtf8(const UChar* text)
 {
@@ -63,9 +63,15 @@ bool sFrames(PlayStep* step, std::size_t at, std::int64_t fallback, std::string*
     return true;
 }
 
-// touch ID | object CLASS | monster CLASS | player NAME [FRAMES]: value[0] the id or class,
+// touch's last word `tap` clicks once, the press and the release in one frame, as a quick click
+// or a touchpad's tap does; it rides above the type in value[2].
+constexpr std::int64_t kTouchTap = std::int64_t{1} << 40;
+
+std::int64_t sTouchType(const PlayStep* step) { return step->value[2] & ~kTouchTap; }
+
+// touch ID | object CLASS | monster CLASS | player NAME [FRAMES] [tap]: value[0] the id or class,
 // value[2] the type (0 an id of any type, kTouchByName a player by name in the text).
-bool sTouchParse(PlayStep* step, std::string* reason)
+bool sTouchWordsParse(PlayStep* step, std::string* reason)
 {
     const std::vector<std::string>& w = step->words;
     if (!w.empty() && w[0] == "player")
@@ -86,6 +92,18 @@ bool sTouchParse(PlayStep* step, std::string* reason)
     return sFrames(step, at + 1, kTouchFrames, reason);
 }
 
+bool sTouchParse(PlayStep* step, std::string* reason)
+{
+    const bool tap = step->words.size() > 1 && step->words.back() == "tap";
+    if (tap)
+        step->words.pop_back();
+    if (!sTouchWordsParse(step, reason))
+        return false;
+    if (tap)
+        step->value[2] |= kTouchTap;
+    return true;
+}
+
 struct Nearest
 {
     std::uint32_t cls = 0;
@@ -96,9 +114,9 @@ struct Nearest
 CUnit* sTouchTarget(const PlayStep* step)
 {
     const std::uint32_t n = static_cast<std::uint32_t>(step->value[0]);
-    if (step->value[2] == kTouchByName)
+    if (sTouchType(step) == kTouchByName)
         return AppPlayFindPlayer(step->text);
-    if (step->value[2] == 0)
+    if (sTouchType(step) == 0)
     {
         for (std::uint32_t type : {CUNIT_MONSTER, CUNIT_OBJECT, CUNIT_PLAYER})
             if (CUnit* u = FindUnit(n, type))
@@ -107,7 +125,7 @@ CUnit* sTouchTarget(const PlayStep* step)
     }
     Nearest near{n, GetPlayerUnit(), nullptr};
     CUnitForEachMain(
-        static_cast<std::uint32_t>(step->value[2]),
+        static_cast<std::uint32_t>(sTouchType(step)),
         [](CUnit* u, void* c)
         {
         Nearest* k = static_cast<Nearest*>(c);
@@ -201,8 +219,13 @@ PlayStepResult sTouchPump(PlayStep* step, std::string* reason)
             if (sTouching.phase == 4)
                 PlayPushButton(sTouching.x, sTouching.y, false, false);
             CUnit* u = sTouchTarget(step);
+            // Where the unit's feet are drawn now: the walk up to it may have moved the view.
+            std::int32_t fx = 0, fy = 0;
+            if (u)
+                SelectUpdateViewOffset(), SelectUnitScreenPoint(u, &fx, &fy);
             PlayPrint(("touch " + std::to_string(u ? u->id : 0) + " " + PanelName(panel) + " at " +
-                       std::to_string(sTouchX) + " " + std::to_string(sTouchY))
+                       std::to_string(sTouchX) + " " + std::to_string(sTouchY) + " drawn " + std::to_string(fx) +
+                       " " + std::to_string(fy))
                           .c_str());
             return PLAY_STEP_DONE;
         }
@@ -239,11 +262,14 @@ PlayStepResult sTouchPump(PlayStep* step, std::string* reason)
         PlayPushButton(c.x, c.y, true, false);
         sTouchX = c.x, sTouchY = c.y;
         c.phase = 4;
-        return PLAY_STEP_AGAIN;
+        if (!(step->value[2] & kTouchTap))
+            return PLAY_STEP_AGAIN;
+        [[fallthrough]];
     default:
         PlayPushButton(c.x, c.y, false, false);
         c.phase = 0;
-        step->value[3] = step->frame + kTouchEvery;
+        // A tap is one quick click; the walk up to the unit it starts must end in the panel.
+        step->value[3] = step->value[2] & kTouchTap ? step->value[1] : step->frame + kTouchEvery;
         return PLAY_STEP_AGAIN;
     }
 }
@@ -258,7 +284,7 @@ std::int64_t sLastAt = -1;
 
 bool sApproachParse(PlayStep* step, std::string* reason)
 {
-    if (!sTouchParse(step, reason))
+    if (!sTouchWordsParse(step, reason))
         return false;
     if (step->words.size() < 2 || step->value[1] == kTouchFrames)
         step->value[1] = std::max<std::int64_t>(step->value[1], kApproachFrames);
@@ -609,7 +635,7 @@ PlayStepResult sGoldPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
-const PlayVerb kTouch{"touch", "touch ID|object CLASS|monster CLASS|player NAME [FRAMES]", sTouchParse,
+const PlayVerb kTouch{"touch", "touch ID|object CLASS|monster CLASS|player NAME [FRAMES] [tap]", sTouchParse,
                       sTouchPump};
 const PlayVerb kApproach{"approach", "approach ID|object CLASS|monster CLASS|player NAME [FRAMES]", sApproachParse,
                          sApproachPump};

@@ -538,6 +538,7 @@ TEST_F(Actions, TheMiddleExtraButtonsAndWheelReachTheKeyCommands)
                                                "wheel 1",  "wheel 3", "wheel -1"};
     EXPECT_EQ(calls, expected);
     ClientSetUiEntries(ClientUiEntries{});
+    GameMouseInstall(false); // the cursor it started would animate in later tests
 }
 
 // The window's close during a game: first the game menu asks (page 5), once it is open the game
@@ -546,6 +547,8 @@ TEST_F(Actions, TheWindowsCloseAsksThroughTheMenuThenLeaves)
 {
     static int page = -1;
     static bool menuOpen = false;
+    page = -1, menuOpen = false; // the statics of a run before
+    GameSessionReset();
     ClientUiEntries ui{};
     ui.openGameMenu = [](int p) { page = p, menuOpen = true; };
     ui.getPanelState = [](std::uint32_t id) -> std::uint32_t { return id == 9 && menuOpen ? 1 : 0; };

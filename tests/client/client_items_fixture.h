@@ -12,6 +12,7 @@
 
 #include "client/core/dispatch.h"
 #include "client/game/cursor.h"
+#include "client/game/game_session.h"
 #include "client/act/game_act.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
@@ -51,6 +52,7 @@ class ClientItems : public ItemsTest
         SCmdFreeBlocks(client_);
         DispatchResetForGame();
         ClientResetGameFlags(); // an earlier test's expansion game is not this one's
+        GameSessionReset();     // nor its left game, whose quit flag refuses the belt's keys
         CItemsResetStats();
         player_ = CUnitCreateSimple(owner_->unitId, owner_->classId, 0, 0, "Alma");
         ASSERT_NE(player_, nullptr);

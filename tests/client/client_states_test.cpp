@@ -395,6 +395,7 @@ int sListed = 0, sUnlisted = 0;
 
 TEST(ServerThread, ListingFollowsThePlayerCount)
 {
+    sListed = sUnlisted = 0;
     VgClientInterface online{};
     online.createGame = [](const char*, const char*, const char*, std::uint32_t) { ++sListed; };
     online.sendNotify02 = [] { return ++sUnlisted; };

@@ -60,6 +60,9 @@ class CofCacheTest : public testing::Test
     {
         sFiles.clear();
         sReads = 0;
+        // The banks are the process's: a test that drew units may have left its files there.
+        GfxFreePlayerCofBank();
+        GfxFreeCommonCofBank();
         GfxSetCofFileReader(sReader);
     }
     void TearDown() override

@@ -98,6 +98,7 @@ std::string sLastText;
 TEST(DebugOverlay, FrameRateChangesOncePerSecond)
 {
     ClockSetManual(5000);
+    sLastText.clear();
     ClientSetDebugTextDrawer(
         [](int x, int y, const char* text)
         {

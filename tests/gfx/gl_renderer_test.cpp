@@ -94,6 +94,14 @@ class RendererTest : public GlScreenTest
         GlScreenTest::SetUp();
         OpenGLSetFrameSource(sTestSource);
     }
+    // The frame source and the colour depth outlive the renderer: the next tests take the sprite
+    // cache's frames and open at the default 16 bits.
+    void TearDown() override
+    {
+        GlScreenTest::TearDown();
+        OpenGLSetFrameSource(nullptr);
+        OpenGLSetOption(5, 0);
+    }
     void SetPalette() { VrGfxSetPalette(kPalette.data()); }
     // Frames outlive the renderer's textures, as the cel code's frames do.
     TestFrame& Frame(int w, int h, int offsetX, int offsetY)

@@ -315,6 +315,22 @@ TEST_F(NewPlayer, AClosedNpcMenuStaysClosedAndTheNextGroundClicksWalk)
     ASSERT_NE(cancel, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\npanel npcmenu closed\n", cancel), std::string::npos) << run.out;
 }
+
+// Quick clicks, each pressed and released in one frame: the merchant tapped once from afar is
+// walked up to and answers; the tapped waypoint leaves no hold on the hover, so the click on the
+// ground after its panel closed walks instead of opening it again.
+TEST_F(NewPlayer, QuickClicksOpenTheMerchantsMenuAndLeaveTheHoverFree)
+{
+    std::filesystem::create_directories(dir_.file("data") + "/morvex2/Save");
+    ASSERT_EQ(RunMxtool(dir_, "char new Hero war " + save()).status, 0);
+    const ToolRun run = Play("npc_tap.play");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(LinesStarting(run.out, "touch 6 npcmenu at ").size(), 1u) << run.out;
+    EXPECT_EQ(LinesStarting(run.out, "panel waypoints open").size(), 1u) << run.out;
+    const std::vector<std::string> where = LinesStarting(run.out, "where ");
+    ASSERT_EQ(where.size(), 2u) << run.out;
+    EXPECT_NE(where[0], where[1]) << "the ground click moved nothing";
+}
 } // namespace
 
 namespace
@@ -365,10 +381,12 @@ TEST_F(NewPlayer, TheTownsPeopleAnswerClicksThroughTheirDrawnMenus)
     const ToolRun run = Play("town_by_hand.play");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
 
-    // The merchant's menu: centred over where she was clicked, above her, and drawn there.
+    // The merchant's menu: centred over where she is drawn when it opens, above her, and drawn there.
     const std::vector<std::string> touched = LinesStarting(run.out, "touch 6 npcmenu at ");
     ASSERT_EQ(touched.size(), 1u) << run.out;
-    const std::vector<int> at = sNumbers(touched[0], 4);
+    const std::vector<int> feet = sNumbers(touched[0].substr(touched[0].find(" drawn ")), 1);
+    ASSERT_EQ(feet.size(), 2u) << touched[0];
+    const std::vector<int> at{feet[0], feet[1] - 30};
     const std::size_t menuAt = run.out.find("\ndialog entry 0 Smith\n");
     ASSERT_NE(menuAt, std::string::npos) << run.out;
     const std::size_t boxAt = run.out.rfind("\ndialog box ", menuAt);

@@ -196,11 +196,13 @@ TEST(CrashReportDeathTest, FatalErrorReportsAndReentry)
         all += r;
     EXPECT_NE(all.find("[Registry Error] (the registry is gone) failed at (0)"), std::string::npos)
         << all.substr(0, 800);
-    EXPECT_NE(
-        all.find(
-            "[Warning] (<no reason given>) failed at tests/util/error_manager_test.cpp(12)\n<:Inspector.Summary>\n"
-            "<Inspector.LineNumber>12\n"),
-        std::string::npos)
+    // The root cut is the error manager's own file's: this file may reach the compiler by another
+    // path form (a compiler cache makes paths relative, but not for a precompiled header's users).
+    const std::string file = ErrorManagerShortenPath(__FILE__);
+    EXPECT_NE(file.find("tests/util/error_manager_test.cpp"), std::string::npos) << file;
+    EXPECT_NE(all.find("[Warning] (<no reason given>) failed at " + file +
+                       "(12)\n<:Inspector.Summary>\n<Inspector.LineNumber>12\n"),
+              std::string::npos)
         << all.substr(0, 2000);
     EXPECT_NE(all.find("[Deadlock] (stuck) failed at src/util/error_manager.cpp(34)"), std::string::npos);
     EXPECT_NE(all.find("[Assertion Failure] (first)"), std::string::npos);

@@ -402,7 +402,15 @@ int PlayerHandleWorldClick(int kind, std::int32_t sx, std::int32_t sy, std::uint
     if (kind < 0 || kind > 5)
         return 1;
     if (sAct.latch && (sx || sy))
+    {
+        // A release in its press's frame acts no more, but lets go of what the press held.
+        if (kind == 2 || kind == 5)
+        {
+            SelectClearHoverUnit();
+            sAct.heldPress = 0;
+        }
         return 0;
+    }
     sAct.latch = true;
     CUnit* player = GetPlayerUnit();
     if (!player || !player->player)

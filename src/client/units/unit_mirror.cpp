@@ -71,6 +71,11 @@ void CUnitMirrorServerUnit(CUnit* unit)
     // A unit in the sequence mode follows the server's.
     if (mode < 0 && unit->mode == 19)
         mode = s.mode;
-    if (mode >= 0)
-        CUnitSetMode(unit, mode);
+    if (mode < 0)
+        return;
+    CUnitSetMode(unit, mode);
+    // A player the server stands has ended its walk: a path left running on the client would hold
+    // back the action queued for the walk's end for ever.
+    if (unit->player && (mode == 1 || mode == 5))
+        unit->player->path.active = false;
 }
