@@ -732,7 +732,17 @@ BotTownResult sOperate(const BotTownContext& c)
                                      BotNavAxisDistance(s.rooms[std::size_t(next)], {c.x, c.y})))
                     next = static_cast<int>(i);
             if (next < 0 || c.frame >= s.deadline)
-                return sEnd(c, false, "operate: no object of class " + std::to_string(s.wantClass) + " in sight");
+            {
+                std::set<std::uint32_t> classes;
+                for (const BotTownUnit& o : c.objects)
+                    classes.insert(o.cls);
+                std::string seen;
+                for (std::uint32_t cls : classes)
+                    seen += " " + std::to_string(cls);
+                return sEnd(c, false,
+                            "operate: no object of class " + std::to_string(s.wantClass) + " in sight (objects" +
+                                (seen.empty() ? std::string(" none") : seen) + ")");
+            }
             if (sWalkTo(c, s.rooms[std::size_t(next)], kRoomSeen) != BotTownResult::Waiting)
                 s.spotsDone.insert(std::size_t(next));
             return BotTownResult::Waiting;

@@ -217,6 +217,7 @@ struct Bot
     int probeSentAt = 0;
     int stepDeadline = 0;
     bool stepSent = false;
+    int hostAnswers = 0, hostAnswersAtStep = 0; // the answers of the host's level commands
     int statNewsAtStep = 0;
     int interactAt = 0;
     std::uint32_t waypointId = 0;
@@ -629,7 +630,7 @@ void sChatLine(Bot& bot, const std::uint8_t* m, int length)
     HeardLine line{h.chatType, sText(m, length, kNameAt), {}};
     line.text = sText(m, length, kNameAt + 1 + static_cast<int>(line.name.size()));
     if (line.type == CHAT_TYPE_NORMAL && line.name == kLevelTestAnswer)
-        sLine("host: %s", line.text.c_str());
+        sLine("host: %s", line.text.c_str()), ++bot.hostAnswers;
     else if (line.type == CHAT_TYPE_NORMAL && line.name.rfind(kTestAnswerMark, 0) == 0)
         ; // a test command's answer, for the verb that asked
     else if (line.type == CHAT_TYPE_NORMAL)
@@ -2506,6 +2507,24 @@ bool sStepTown(Bot& bot, const ScriptLine& line)
     return r != BotTownResult::Waiting;
 }
 
+// hosttest goto|populate|killall: the command, then its answer waited for (a refused one gets
+// none); false while it waits.
+bool sStepHostLevel(Bot& bot, const ScriptLine& line)
+{
+    if (!bot.stepSent)
+    {
+        bot.stepSent = true;
+        bot.hostAnswersAtStep = bot.hostAnswers;
+        sStepTown(bot, line);
+        return false;
+    }
+    if (bot.hostAnswers > bot.hostAnswersAtStep)
+        return bot.stepDeadline = 0, bot.stepSent = false, true;
+    if (sWaiting(bot, line, kNoLimit))
+        return false;
+    return sStepEnd(bot, false, "the host did not answer " + line.args[0]), true;
+}
+
 // The party verbs (bot_party.h): false while the verb waits.
 bool sStepParty(Bot& bot, const ScriptLine& line)
 {
@@ -2902,6 +2921,12 @@ void sStepScript(Bot& bot)
         else if (BotNavIsVerb(line.verb))
         {
             if (!sStepNav(bot, line))
+                return;
+        }
+        else if (line.verb == "hosttest" &&
+                 (line.args[0] == "goto" || line.args[0] == "populate" || line.args[0] == "killall"))
+        {
+            if (!sStepHostLevel(bot, line))
                 return;
         }
         else if (BotTownIsVerb(line.verb))
