@@ -26,6 +26,7 @@
 #include "monsters/monster_region.h"
 #include "monsters/monsters_install.h"
 #include "skills/skills_install.h"
+#include "quests/quests_install.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_palette.h"
 #include "ui/ui_window.h"
@@ -57,6 +58,7 @@ void sInit(int gameType)
     MonstersInstall();
     sInstallMonsterWorld();
     SkillsInstall();
+    QuestsInstall();
 }
 
 void sShutdown() { GameServerShutdown(); }

@@ -11,6 +11,7 @@ struct SGAMEDATA;
 struct Unit;
 struct Skill;
 struct DungeonRoom;
+struct GameClient;
 
 struct MonsterSkillHooks
 {
@@ -62,6 +63,8 @@ struct MonsterQuestHooks
     void (*npcTalkEnd)(SGAMEDATA* game, Unit* player, Unit* npc);
     // The caged NPC's quest keeps it from talking; without: it talks.
     int (*holdsCagedNpc)(SGAMEDATA* game);
+    // The game's quest flags that a talk's start sends; without: an empty image.
+    void (*sendGameQuestFlags)(SGAMEDATA* game, GameClient* client);
 };
 
 // Copied; null clears them.

@@ -160,7 +160,10 @@ void sSendTalkQuestFlags(SGAMEDATA* game, Unit* player, Unit* npc)
         return;
     // After the NPC's dialogue (`sSendTalkTexts`), the game's quest flags and the player's: the
     // client starts the talk on the last.
-    SCmdQueueFields(client, ProtoGameQuestFlags{});
+    if (MonstersGetQuestHooks().sendGameQuestFlags)
+        MonstersGetQuestHooks().sendGameQuestFlags(game, client);
+    else
+        SCmdQueueFields(client, ProtoGameQuestFlags{});
     ProtoQuestFlags m{kTalkMenu, npc->unitId, 0, {}};
     const PlayerData* data = player->typeData ? UnitsGetTypeData(player) : nullptr;
     const std::uint8_t d = game->difficulty < PLAYER_DIFFICULTIES ? game->difficulty : 0;

@@ -127,11 +127,24 @@ void LevelRemoveRoomFromClient(SGAMEDATA*, DungeonRoom* room, GameClient* client
     SCmdSendRemoveRoom(client, WorldRoomKeyOf(room));
 }
 
+namespace
+{
+ClientsLevelChangeHook sLevelChangeHook = nullptr;
+}
+
+void ClientsSetLevelChangeHook(ClientsLevelChangeHook hook) { sLevelChangeHook = hook; }
+
 void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room, DungeonRoom* announced)
 {
     auto* old = static_cast<DungeonRoom*>(client->currentRoom);
     if (old == room)
         return;
+    if (sLevelChangeHook && room)
+    {
+        const std::int32_t from = old ? DungeonGetLevelIdOfRoom(old) : 0, to = DungeonGetLevelIdOfRoom(room);
+        if (from != to)
+            sLevelChangeHook(game, client, from, to);
+    }
     struct Viewer
     {
         SGAMEDATA* game;

@@ -44,6 +44,10 @@ void LevelRemoveRoomFromClient(SGAMEDATA* game, DungeonRoom* room, GameClient* c
 // Moves what the client knows to the near rooms of a new current room (null: none).
 // `announced` is a near room whose add-room message the client already has (its start room).
 void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room, DungeonRoom* announced = nullptr);
+// Told when a client's player moves into a room of another level (old 0: it had no room).
+using ClientsLevelChangeHook = void (*)(SGAMEDATA* game, GameClient* client, std::int32_t oldLevel,
+                                        std::int32_t newLevel);
+void ClientsSetLevelChangeHook(ClientsLevelChangeHook hook);
 // Sends the frame's news of the client's rooms, then follows its player to a new room.
 void ClientsUpdateRooms(SGAMEDATA* game, GameClient* client);
 void LevelSendRoomUpdates(SGAMEDATA* game, DungeonRoom* room, GameClient* client);

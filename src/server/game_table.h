@@ -79,6 +79,7 @@ struct SGAMEDATA
     struct PlrIntroNode* npcIntros;            // server/town/npc_intro.h
     struct TradeBook* tradeBook;               // open trades' records, server/trade/player_trade.h
     struct MonsterRegionTable* monsterRegions; // monsters/monster_region.h
+    struct QuestControlBlock* quests;          // quests/quests.h
 };
 
 // The table object the client module owns; its lock is taken only by its own operations

@@ -31,6 +31,8 @@
 #include "net/net_core.h"
 #include "net/net_server.h"
 #include "server/act_rooms.h"
+#include "quests/quests.h"
+#include "quests/quests_install.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "monsters/ai/ai_invariant.h"
@@ -233,6 +235,8 @@ int sHost(int argc, char** argv)
     bool noBan = false; // tests: every client comes from 127.0.0.1, hostile ones too
     const char* auditPath = nullptr;
     const char* dataPath = nullptr;
+    const char* questTrace = nullptr;
+    bool questsOn = true;
     long framePeriod = kFrameMs; // a soak runs the game's frames on a faster clock
     if (argc < 3 || !sParseNumber(argv[2], 0, 65535, &port))
     {
@@ -263,6 +267,15 @@ int sHost(int argc, char** argv)
             auditPath = argv[++i];
         else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
             dataPath = argv[++i];
+        else if (std::strcmp(argv[i], "--quest-trace") == 0 && i + 1 < argc)
+            questTrace = argv[++i];
+        else if (std::strcmp(argv[i], "--quests") == 0 && i + 1 < argc)
+        {
+            const std::string v = argv[++i];
+            if (v != "on" && v != "off")
+                return std::fprintf(stderr, "mxtool game host: bad --quests (on or off)\n"), 2;
+            questsOn = v == "on"; // off: a game without quests, the frame's reference
+        }
         else if (std::strcmp(argv[i], "--monsters") == 0 && i + 1 < argc)
         {
             const std::string v = argv[++i];
@@ -341,6 +354,10 @@ int sHost(int argc, char** argv)
     GameSetGameTable(&table, &table);
     GameServerInit();
     MxWireGameServerLibraries();
+    if (!questsOn)
+        QuestsUninstall();
+    if (questTrace)
+        QuestsSetTraceFile(questTrace);
     std::signal(SIGINT, [](int) { sInterrupted = 1; });
     std::signal(SIGTERM, [](int) { sInterrupted = 1; });
     // Bounded: a long-running host keeps no sample a frame.
@@ -455,6 +472,8 @@ int sHost(int argc, char** argv)
                 static_cast<unsigned long long>(slow.waited), static_cast<unsigned long long>(slow.byPhase[0]),
                 static_cast<unsigned long long>(slow.byPhase[1]), static_cast<unsigned long long>(slow.byPhase[2]),
                 static_cast<unsigned long long>(slow.joins), static_cast<unsigned long long>(slow.spawns));
+    std::printf("quest claims refused: %u\nquest faults: %u\n", QuestsGetRefusedClaims(), QuestsGetFaultCount());
+    QuestsSetTraceFile(nullptr);
     if (const TradeSaveWindows w = PlrTradeGetSaveWindows(); w.exchanges)
         std::printf("trade saves: %u exchanges, both files sent within %llu us (longest), %llu us (mean)\n",
                     w.exchanges, static_cast<unsigned long long>(w.longestMicros),
@@ -474,6 +493,7 @@ int sGame(int argc, char** argv)
     std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]\n"
                          "                        [--audit FILE] [--frame-ms N] [--data DATA] [--test-commands]\n"
                          "                        [--monsters on|off] [--difficulty 0-2] [--inline-sends]\n"
+                         "                        [--quest-trace FILE] [--quests on|off]\n"
                          "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
                          "                       [--char FILE.vrs] [--save FILE.vrs]\n");
     return 2;
@@ -483,7 +503,7 @@ int sGame(int argc, char** argv)
 MX_COMMAND(
     game, "game",
     "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N] "
-    "[--data DATA] [--test-commands] [--monsters on|off] [--difficulty 0-2]: a hosted game's server on 127.0.0.1 (PORT 0: one the kernel picks, "
+    "[--data DATA] [--test-commands] [--monsters on|off] [--difficulty 0-2] [--quest-trace FILE] [--quests on|off]: a hosted game's server on 127.0.0.1 (PORT 0: one the kernel picks, "
     "printed as \"listening on 127.0.0.1:N\"); "
     "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
     sGame);

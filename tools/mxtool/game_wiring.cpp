@@ -17,6 +17,7 @@
 #include "server/game/idle_rooms.h"
 #include "server/game/server_frame.h"
 #include "skills/skills_install.h"
+#include "quests/quests_install.h"
 
 namespace
 {
@@ -55,6 +56,9 @@ void MxWireGameServerLibraries()
     // 4. The skill framework: the skill steps of player and monster modes, the skill commands'
     //    checks, the skill-side combat hooks, the missile services and the skill events.
     SkillsInstall();
+    // 5. The quests: wraps the content hooks of step 3, fills the frame's, the monsters', the
+    //    NPC AI's, the warps', the NPC travel's and the object events' quest hooks and commands.
+    QuestsInstall();
 }
 
 void MxWireGameBot()

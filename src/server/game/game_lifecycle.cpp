@@ -162,6 +162,7 @@ void GameSetDifficulty(int difficulty)
 }
 
 void GameSetContentHooks(const GameContentHooks* hooks) { sLifecycle.hooks = hooks ? *hooks : GameContentHooks{}; }
+GameContentHooks GameGetContentHooks() { return sLifecycle.hooks; }
 
 void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameType, std::uint8_t charClass,
                     const char* charName, std::uint32_t optionWord, std::uint8_t startByte,

@@ -35,3 +35,4 @@ struct GameContentHooks
     void (*freeAct)(SGAMEDATA* game, int act);
 };
 void GameSetContentHooks(const GameContentHooks* hooks);
+GameContentHooks GameGetContentHooks(); // so that a later part can wrap the ones set

@@ -34,9 +34,12 @@ void sOpened(SGAMEDATA*, Unit* object)
         UnitsClearCollision(object);
 }
 
-void sQuest(SGAMEDATA*, Unit*)
+void (*sQuestHook)(SGAMEDATA*, Unit*) = nullptr;
+
+void sQuest(SGAMEDATA* game, Unit* object)
 {
-    // Placeholder: the quests' object handler takes these once the quests exist.
+    if (sQuestHook)
+        sQuestHook(game, object);
 }
 
 void sTimeOfDay(SGAMEDATA* game, Unit* object)
@@ -117,6 +120,8 @@ constexpr EventFn kEventTable[OBJEVENT_TYPES] = {ObjEventAreaDamage,  sOpened,
                                                  sTimeOfDay,          sBurn,
                                                  ObjEventDelayedDrop, ObjEventOpenPortalPartner};
 } // namespace
+
+void ObjectsSetQuestEventHook(void (*hook)(SGAMEDATA* game, Unit* object)) { sQuestHook = hook; }
 
 void ObjModeRunEvent(SGAMEDATA* game, Unit* object, std::uint32_t type, std::uint32_t, std::uint32_t)
 {

@@ -17,6 +17,8 @@ inline constexpr std::uint32_t OBJEVENT_TRAP_TRIGGER = 4;
 inline constexpr std::uint32_t OBJEVENT_SHRINE_RESET = 5;
 inline constexpr std::uint32_t OBJEVENT_TEXT_EXPIRE = 6;
 inline constexpr std::uint32_t OBJEVENT_QUEST = 7;
+// The quests' handler of an object's quest event (type 7); without it the event does nothing.
+void ObjectsSetQuestEventHook(void (*hook)(SGAMEDATA* game, Unit* object));
 inline constexpr std::uint32_t OBJEVENT_TIME_OF_DAY = 8;
 inline constexpr std::uint32_t OBJEVENT_BURN = 9;
 inline constexpr std::uint32_t OBJEVENT_DELAYED_DROP = 10;

@@ -656,6 +656,12 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
     return unit;
 }
 
+bool PlayerIsNewCharacter(Unit* player)
+{
+    const auto kept = sPlayers.kept.find(player);
+    return kept != sPlayers.kept.end() && kept->second.image.newCharacter;
+}
+
 void PlayerTakeImage(SGAMEDATA* game, GameClient* client, Unit* unit, CharImage* out)
 {
     MX_CHECK(unit && unit->unitType == UNIT_PLAYER);

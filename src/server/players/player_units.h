@@ -53,6 +53,8 @@ void PlayerLoadSavedItems(SGAMEDATA* game, Unit* owner, const std::vector<CharIt
 // behind for another to loot while the owner's save still has its items.
 void PlayerRemoveCorpses(SGAMEDATA* game, Unit* player);
 // The image of a player unit as its save keeps it.
+// 1 while the player is the character made new for this game (not loaded from a file).
+bool PlayerIsNewCharacter(Unit* player);
 void PlayerTakeImage(SGAMEDATA* game, GameClient* client, Unit* unit, CharImage* out);
 
 // Stores a hotkey slot in the player's client record: 0 when the player has no client or

@@ -62,7 +62,10 @@ bool sQuestFlag(SGAMEDATA* game, Unit* player, unsigned quest, unsigned flag)
 // The act travel of a caravan or ship NPC: the player goes to the level (another act's town, or
 // back to the first), and with a known arrival the level's waypoint becomes known, so that the
 // way back is open. The quests' own talk on leaving an act comes with the quest subsystem.
-int sTravel(SGAMEDATA* game, Unit* player, std::int32_t level, std::uint32_t arrival, bool learnWaypoint)
+NpcQuestTalkHook sQuestTalk = nullptr;
+
+int sTravel(SGAMEDATA* game, Unit* player, std::int32_t level, std::uint32_t arrival, bool learnWaypoint,
+            Unit* talkingNpc = nullptr)
 {
     if (learnWaypoint && player->typeData && game->difficulty < PLAYER_DIFFICULTIES)
         if (WaypointRecord* record = UnitsGetTypeData(player)->waypoints[game->difficulty])
@@ -72,6 +75,8 @@ int sTravel(SGAMEDATA* game, Unit* player, std::int32_t level, std::uint32_t arr
                 WaypointSetFlag(record, index);
         }
     PlrMsgTravelToLevel(game, player, level, arrival);
+    if (talkingNpc && sQuestTalk)
+        sQuestTalk(game, player, talkingNpc);
     return 0;
 }
 
@@ -197,6 +202,8 @@ void NpcHealVisitor(SGAMEDATA* game, Unit* player, Unit* npc)
         NpcHealPlayer(game, player, npc);
 }
 
+void NpcSetQuestTalkHook(NpcQuestTalkHook hook) { sQuestTalk = hook; }
+
 int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint32_t npcId, std::uint32_t itemId)
 {
     Unit* npc = SUnitFindUnit(game, UNIT_MONSTER, npcId);
@@ -239,16 +246,16 @@ int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint
     case 512:
         return sItemService(game, player, npc, itemId, sQuestFlag(game, player, 38, 1), sMakeNamed);
     case 155:
-        return sQuestFlag(game, player, 6, 0) ? sTravel(game, player, 40, 0, true) : 0;
+        return sQuestFlag(game, player, 6, 0) ? sTravel(game, player, 40, 0, true, npc) : 0;
     case 175:
         return sTravel(game, player, 1, 5, false);
     case 210:
-        return choice == 0 && sQuestFlag(game, player, 14, 0) ? sTravel(game, player, 75, 0, true) : 0;
+        return choice == 0 && sQuestFlag(game, player, 14, 0) ? sTravel(game, player, 75, 0, true, npc) : 0;
     case 264:
         return choice == 0 ? sTravel(game, player, 40, 5, false) : 0;
     case 367:
         return choice == 0 && game->expansion && sQuestFlag(game, player, 26, 0)
-                   ? sTravel(game, player, 109, 0, true)
+                   ? sTravel(game, player, 109, 0, true, npc)
                    : 0;
     case 520:
         return choice == 0 ? sTravel(game, player, 103, 5, false) : 0;

@@ -14,6 +14,9 @@ struct Unit;
 inline constexpr std::uint8_t NPC_SERVICE_DONE = 6;
 inline constexpr std::uint8_t NPC_SERVICE_REFUSED = 7;
 
+// The quests' part of an act's travel (the NPC's own talk on leaving); without it, nothing.
+using NpcQuestTalkHook = void (*)(SGAMEDATA* game, Unit* player, Unit* npc);
+void NpcSetQuestTalkHook(NpcQuestTalkHook hook);
 int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint32_t npcId, std::uint32_t itemId);
 // Life, mana and stamina to their maximums when the NPC heals and is the player's target;
 // 1 when anything changed.

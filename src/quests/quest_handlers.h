@@ -1,0 +1,23 @@
+// The handlers of single quests that the framework's hooks hand over to. Each act's quests
+// fill theirs; an empty one means that quest is not built and the hook does nothing more.
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct Unit;
+struct DungeonRoom;
+
+struct QuestActHandlers
+{
+    void (*a1q4Start)(SGAMEDATA* game, Unit* player);                            // after the elder's travel
+    void (*a1q4ReadScroll)(SGAMEDATA* game, Unit* player, std::uint32_t itemId); // "bkd " used
+    void (*a2TrueTomb)(SGAMEDATA* game, Unit* player, std::uint32_t itemId);     // "trs " used
+    void (*a4Forge)(SGAMEDATA* game, Unit* object);                              // object 131 in level 108
+    void (*act3Exit)(SGAMEDATA* game);                                           // the act 3 exit elsewhere
+    void (*operateObject)(SGAMEDATA* game, Unit* object); // the other quest objects' events by class
+    int (*levelWarp)(SGAMEDATA* game, Unit* player, std::int32_t from, std::int32_t to); // 1 holds it shut
+    int (*portalPartner73)(SGAMEDATA* game, std::int32_t* point, DungeonRoom** outRoom);
+};
+void QuestsSetActHandlers(const QuestActHandlers* handlers);
+const QuestActHandlers& QuestsGetActHandlers();

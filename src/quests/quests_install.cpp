@@ -1,0 +1,255 @@
+// The quests' place in the server: the game's content and frame hooks, the monsters', the NPC
+// AI's and the object events' quest hooks, the warp and NPC travel hooks, the level change, the
+// client commands that reach the quests and the test commands of a hosted game.
+#include "quests/quests_install.h"
+#include "quests/quest_internal.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "monsters/ai/ai_npc_quests.h"
+#include "monsters/monster_hooks.h"
+#include "platform/byte_order.h"
+#include "proto/client_commands.h"
+#include "proto/message_lengths.h"
+#include "server/act_rooms.h"
+#include "server/clients.h"
+#include "server/combat/combat_hooks.h"
+#include "server/command_results.h"
+#include "server/game/game_lifecycle.h"
+#include "server/game/server_frame.h"
+#include "server/game_table.h"
+#include "server/objects/object_events.h"
+#include "server/players/client_commands.h"
+#include "server/players/player_units.h"
+#include "server/players/player_warps.h"
+#include "server/server_units.h"
+#include "server/test_commands.h"
+#include "server/town/npc_services.h"
+
+namespace
+{
+GameContentHooks sBelowContent{};
+void (*sBelowPlayerEntered)(SGAMEDATA*, GameClient*) = nullptr;
+PlrMsgHandler sBelowItemToQuest = nullptr;
+bool sInstalled = false;
+
+void sCreate(SGAMEDATA* game)
+{
+    if (sBelowContent.create)
+        sBelowContent.create(game);
+    QuestsCreateGameQuests(game);
+}
+
+void sFree(SGAMEDATA* game)
+{
+    QuestsFreeGameQuests(game);
+    if (sBelowContent.free)
+        sBelowContent.free(game);
+}
+
+void sFreeAct(SGAMEDATA* game, int act)
+{
+    if (sBelowContent.freeAct)
+        sBelowContent.freeAct(game, act);
+}
+
+void sPlayerEntered(SGAMEDATA* game, GameClient* client)
+{
+    if (sBelowPlayerEntered)
+        sBelowPlayerEntered(game, client);
+    if (client && client->playerUnit)
+        QuestsPlayerEntersGame(game, client->playerUnit, PlayerIsNewCharacter(client->playerUnit) ? 1 : 0);
+}
+
+// The towns whose entry shows the introductions met, by act index.
+std::int32_t sTownAct(std::int32_t level)
+{
+    switch (level)
+    {
+    case 1:
+        return 0;
+    case 40:
+        return 1;
+    case 75:
+        return 2;
+    case 109:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+void sLevelChanged(SGAMEDATA* game, GameClient* client, std::int32_t from, std::int32_t to)
+{
+    Unit* player = client ? client->playerUnit : nullptr;
+    if (!player || !QuestsGetControl(game))
+        return;
+    if (from)
+        QuestsSendLevelChanged(game, from, to, player);
+    if (const std::int32_t act = sTownAct(to); act >= 0)
+        QuestsSendNpcInfo(game, player, act);
+}
+
+bool sSized(const std::uint8_t* p, int size) { return size >= 1 && ProtoClientFixedLength(p[0]) == size; }
+
+int sQuestMessage(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t npcId = ReadLe32(&p[1]);
+    const std::uint16_t message = static_cast<std::uint16_t>(ReadLe32(&p[5]) & 0xFFFF);
+    if (!QuestsCheckMessageClaim(game, player, npcId, message))
+        return CCMD_REFUSED;
+    QuestsSendMonsterCommand(game, player, npcId, message);
+    return CCMD_DONE;
+}
+
+int sRequestQuestInfo(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    if (!UnitsGetRoom(player))
+        return CCMD_DONE; // not yet in the world: nothing to tell
+    QuestsSendQuestInfo(game, player);
+    return CCMD_DONE;
+}
+
+int sItemToQuest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    const int result = sBelowItemToQuest ? sBelowItemToQuest(game, player, p, size) : CCMD_REFUSED;
+    if (result == CCMD_DONE)
+        QuestsUseItem(game, player, ReadLe32(&p[1]));
+    return result;
+}
+
+int sWarp(SGAMEDATA* game, Unit* player, Unit*, std::int32_t dest)
+{
+    return QuestsOnLevelWarp(game, player, QuestsGetUnitLevel(player), dest);
+}
+
+void sAttachByLevel(SGAMEDATA* game, Unit* unit, std::int32_t levelId)
+{
+    if (!unit)
+        return;
+    if (DungeonRoom* room = UnitsGetRoom(unit))
+        QuestsAttachUnitByLevel(game, unit, room, 0);
+    else if (levelId > 0)
+        (void)levelId; // a unit outside the rooms is attached once it stands in one
+}
+
+int sNpcTalkStart(SGAMEDATA* game, Unit* player, Unit* npc, std::uint8_t kinds[8], std::uint16_t ids[8])
+{
+    return QuestsCollectNpcTalk(game, player, npc, kinds, ids);
+}
+
+int sNpcWantsPlayer(SGAMEDATA* game, Unit* npc, Unit* player)
+{
+    return player && npc && QuestsGetControl(game) && QuestsGetControl(game)->setUp
+               ? QuestsNpcHasMessage(game, player, npc)
+               : 0;
+}
+
+void sMonsterKilled(SGAMEDATA* game, Unit* killer, Unit* victim) { QuestsSendMonsterKilled(game, victim, killer); }
+
+// "#questflag INDEX FLAG 0|1": the speaker's flag, then its flags sent as the quests send them.
+int sQuestFlagCommand(SGAMEDATA* game, Unit* player, const char* args)
+{
+    char* end = nullptr;
+    const long index = std::strtol(args, &end, 10);
+    const long flag = std::strtol(end, &end, 10);
+    const long on = std::strtol(end, &end, 10);
+    if (index < 0 || index >= static_cast<long>(QUEST_COUNT) || flag < 0 || flag > 15 || (on != 0 && on != 1))
+        return 0;
+    if (on)
+        QuestsSetPlayerFlag(game, player, static_cast<std::int32_t>(index), static_cast<unsigned>(flag));
+    else
+        QuestsClearPlayerFlag(game, player, static_cast<std::int32_t>(index), static_cast<unsigned>(flag));
+    QuestsSendQuestFlags(game, player);
+    return 1;
+}
+
+// "#queststate QUEST STATE": the record's state, told to the speaker as its status.
+int sQuestStateCommand(SGAMEDATA* game, Unit* player, const char* args)
+{
+    char* end = nullptr;
+    const long quest = std::strtol(args, &end, 10);
+    const long state = std::strtol(end, &end, 10);
+    GameQuestRecord* r = quest >= 0 && quest <= QUEST_LAST_ID
+                             ? QuestsGetQuestRecord(game, static_cast<std::int32_t>(quest))
+                             : nullptr;
+    if (!r || state < 0 || state > 255)
+        return 0;
+    QuestsSetState(r, static_cast<std::uint8_t>(state));
+    QuestsSendStatus(game, player, static_cast<std::int32_t>(quest));
+    return 1;
+}
+} // namespace
+
+void QuestsInstall()
+{
+    if (sInstalled)
+        return;
+    sInstalled = true;
+    sBelowContent = GameGetContentHooks();
+    const GameContentHooks content{sCreate, sFree, sFreeAct};
+    GameSetContentHooks(&content);
+    ServerFrameHooks frame = GameGetFrameHooks();
+    frame.questTimers = QuestsRunTimers;
+    sBelowPlayerEntered = frame.playerEntered;
+    frame.playerEntered = sPlayerEntered;
+    GameSetFrameHooks(&frame);
+    ClientsSetLevelChangeHook(sLevelChanged);
+    NpcSetQuestTalkHook(QuestsNpcTalk);
+    ObjectsSetQuestEventHook(QuestsOperateObject);
+    SUnitSetWarpQuestHook(sWarp);
+    MonsterQuestHooks monsters = MonstersGetQuestHooks();
+    monsters.attachUnitByLevel = sAttachByLevel;
+    monsters.npcTalkStart = sNpcTalkStart;
+    monsters.npcTalkEnd = QuestsSendNpcTalkEnd;
+    monsters.sendGameQuestFlags = QuestsSendGameQuestFlags;
+    MonstersSetQuestHooks(&monsters);
+    AiNpcQuestHooks npc = AiGetNpcQuestHooks();
+    npc.npcWantsPlayer = sNpcWantsPlayer;
+    AiSetNpcQuestHooks(&npc);
+    CombatHooks combat = CombatGetHooks();
+    combat.questsMonsterKilled = sMonsterKilled;
+    CombatSetHooks(&combat);
+    sBelowItemToQuest = PlrMsgCommandTable[CCMD_UNIT_ACTION_3E].handler;
+    PlrMsgSetCommandRow(CCMD_QUEST_MESSAGE, sQuestMessage);
+    PlrMsgSetCommandRow(CCMD_REQUEST_QUEST_INFO, sRequestQuestInfo);
+    PlrMsgSetCommandRow(CCMD_UNIT_ACTION_3E, sItemToQuest);
+    TestCommandsAdd("questflag", sQuestFlagCommand);
+    TestCommandsAdd("queststate", sQuestStateCommand);
+}
+
+void QuestsUninstall()
+{
+    if (!sInstalled)
+        return;
+    sInstalled = false;
+    GameSetContentHooks(&sBelowContent);
+    ServerFrameHooks frame = GameGetFrameHooks();
+    frame.questTimers = nullptr;
+    frame.playerEntered = sBelowPlayerEntered;
+    GameSetFrameHooks(&frame);
+    ClientsSetLevelChangeHook(nullptr);
+    NpcSetQuestTalkHook(nullptr);
+    ObjectsSetQuestEventHook(nullptr);
+    SUnitSetWarpQuestHook(nullptr);
+    MonsterQuestHooks monsters = MonstersGetQuestHooks();
+    monsters.attachUnitByLevel = nullptr;
+    monsters.npcTalkStart = nullptr;
+    monsters.npcTalkEnd = nullptr;
+    monsters.sendGameQuestFlags = nullptr;
+    MonstersSetQuestHooks(&monsters);
+    AiNpcQuestHooks npc = AiGetNpcQuestHooks();
+    npc.npcWantsPlayer = nullptr;
+    AiSetNpcQuestHooks(&npc);
+    CombatHooks combat = CombatGetHooks();
+    combat.questsMonsterKilled = nullptr;
+    CombatSetHooks(&combat);
+    PlrMsgSetCommandRow(CCMD_UNIT_ACTION_3E, sBelowItemToQuest);
+}

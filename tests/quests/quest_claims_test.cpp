@@ -1,0 +1,192 @@
+// A client's report that it heard an NPC's message (0x31) is acted on only for the NPC it talks
+// to, within reach, and a string the server offered it in that talk; every other report is
+// dropped and counted. The talk's offers are what the quests said through the talk's 0x27.
+#include <gtest/gtest.h>
+
+#include "monsters/monster_fixture.h"
+#include "monsters/monster_npc.h"
+#include "platform/byte_order.h"
+#include "proto/client_commands.h"
+#include "proto/server_messages.h"
+#include "quests/quests.h"
+#include "quests/quests_install.h"
+#include "server/clients.h"
+#include "server/message_blocks.h"
+#include "server/server_units.h"
+#include "server/unit_anim_events.h"
+#include "server/items/floor_items.h"
+#include "model/items/inventory.h"
+#include "model/items/item_queries.h"
+#include "tables/text_list.h"
+
+namespace
+{
+constexpr std::uint32_t kCaravaneer = 150;
+constexpr std::uint16_t kOffered = 0x1234, kOther = 0x4321;
+
+int sHeard = 0;
+std::uint32_t sHeardMessage = 0;
+
+NpcMessageSet sSets[1] = {{{{kCaravaneer, kOffered, 1}}, 1}};
+
+void sOffer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    QuestsAddNpcMessages(r, reinterpret_cast<TextList*>(a->extra1), static_cast<std::int32_t>(a->unit->classId),
+                         0);
+}
+void sHear(GameQuestRecord*, QuestEventArgs* a)
+{
+    ++sHeard;
+    sHeardMessage = a->extra2;
+}
+
+class QuestClaimTest : public MonsterTest
+{
+  protected:
+    void SetUp() override
+    {
+        MonsterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QuestsInstall();
+        QuestsCreateGameQuests(Game());
+        Game()->quests->setUp = 1;
+        // A quest of act 1 offers one string at the caravaneer and hears what comes back.
+        GameQuestRecord* r = QuestsGetQuestRecord(Game(), 2);
+        r->npcMessages = sSets;
+        r->events[QEVENT_NPC_TALK] = sOffer;
+        r->events[QEVENT_NPC_MESSAGE] = sHear;
+        sHeard = 0;
+        client_ = Client(1);
+        ASSERT_NE(client_, nullptr);
+        player_ = MakePlayer(12, 12, client_);
+        npc_ = Spawn(kCaravaneer, 15, 12);
+        other_ = Spawn(kCaravaneer, 14, 14);
+        brute_ = Spawn(0, 16, 14);
+        ASSERT_NE(npc_, nullptr);
+        ASSERT_NE(other_, nullptr);
+        ASSERT_NE(brute_, nullptr);
+    }
+    void TearDown() override
+    {
+        QuestsFreeGameQuests(Game());
+        QuestsUninstall();
+        MonsterTest::TearDown();
+    }
+    int Heard(std::uint32_t npcId, std::uint16_t message)
+    {
+        std::vector<std::uint8_t> m(9, 0);
+        m[0] = CCMD_QUEST_MESSAGE;
+        WriteLe32(&m[1], npcId);
+        WriteLe32(&m[5], 0xABCD0000u | message); // only the low 16 bits name the message
+        return Run(player_, m);
+    }
+    GameClient* client_ = nullptr;
+    Unit *player_ = nullptr, *npc_ = nullptr, *other_ = nullptr, *brute_ = nullptr;
+};
+} // namespace
+
+TEST_F(QuestClaimTest, OnlyTheOfferedStringOfTheNpcInTalkIsHeard)
+{
+    ASSERT_EQ(Run(player_, Target(CCMD_INTERACT, UNIT_MONSTER, npc_->unitId)), CCMD_DONE);
+    bool offered = false;
+    for (const auto& m : Queued(client_))
+        if (m[0] == SCMD_OVERHEAD_TEXT && ReadLe32(&m[2]) == npc_->unitId)
+            offered = m[6] == 1 && m[8] == 0 && ReadLe16(&m[10]) == kOffered; // kind 1 is listed as 0
+    EXPECT_TRUE(offered);
+    const std::uint32_t refusedBefore = QuestsGetRefusedClaims();
+    struct Case
+    {
+        const char* what;
+        std::uint32_t npcId;
+        std::uint16_t message;
+    };
+    const Case refused[] = {
+        {"a string not offered", npc_->unitId, kOther},
+        {"an NPC of the same class the player does not talk to", other_->unitId, kOffered},
+        {"a monster that takes no talk", brute_->unitId, kOffered},
+        {"no unit", 99999, kOffered},
+    };
+    for (const Case& c : refused)
+    {
+        EXPECT_EQ(Heard(c.npcId, c.message), CCMD_REFUSED) << c.what;
+        EXPECT_EQ(sHeard, 0) << c.what;
+    }
+    EXPECT_EQ(QuestsGetRefusedClaims(), refusedBefore + std::size(refused));
+    EXPECT_EQ(Heard(npc_->unitId, kOffered), CCMD_DONE);
+    EXPECT_EQ(sHeard, 1);
+    EXPECT_EQ(sHeardMessage, kOffered);
+    // The talk's end forgets its offers.
+    ASSERT_EQ(Run(player_, Target(CCMD_NPC_CANCEL, 0, npc_->unitId)), CCMD_DONE);
+    EXPECT_EQ(Heard(npc_->unitId, kOffered), CCMD_REFUSED);
+    EXPECT_EQ(sHeard, 1);
+}
+
+TEST_F(QuestClaimTest, AClaimFromAfarOrWithoutATalkIsRefused)
+{
+    EXPECT_EQ(Heard(npc_->unitId, kOffered), CCMD_REFUSED); // never talked
+    ASSERT_EQ(Run(player_, Target(CCMD_INTERACT, UNIT_MONSTER, npc_->unitId)), CCMD_DONE);
+    // The player walks off while the talk stays open: out of talk distance.
+    ASSERT_EQ(SUnitTeleport(Game(), player_, nullptr, 15 + CCMD_TARGET_RANGE + 10, 12, 1, 0), 1);
+    EXPECT_EQ(Heard(npc_->unitId, kOffered), CCMD_REFUSED);
+    EXPECT_EQ(sHeard, 0);
+}
+
+TEST_F(QuestClaimTest, QuestLogRequestAnswersWithFlagsAndLog)
+{
+    QuestsGetQuestRecord(Game(), 2)->status = 3; // below its final state: its own status
+    SCmdFreeBlocks(client_);
+    ASSERT_EQ(Run(player_, {CCMD_REQUEST_QUEST_INFO}), CCMD_DONE);
+    std::vector<std::uint8_t> log;
+    int flags = 0, events = 0;
+    for (const auto& m : Queued(client_))
+    {
+        flags += m[0] == 0x28;
+        events += m[0] == 0x50;
+        if (m[0] == 0x52)
+            log = m;
+    }
+    ASSERT_EQ(log.size(), 42u);
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(events, 0); // neither quest 1, quest 32 nor index 12 gives a value
+    for (int i = 1; i < 42; ++i)
+        EXPECT_EQ(log[i], i == 1 + 2 ? 3 : 0) << "entry " << i - 1;
+}
+
+TEST_F(QuestClaimTest, OnlyAnNpcThatTakesTalkIsSignalled)
+{
+    for (GameQuestRecord* r = Game()->quests->firstRecord; r; r = r->next)
+        r->npcSignalFn = [](GameQuestRecord* rec, std::int32_t, Unit*, QuestRecord*, Unit*) -> std::uint8_t
+        { return rec->questId == 2 ? 1 : 0; };
+    SCmdFreeBlocks(client_);
+    EXPECT_EQ(QuestsNpcHasMessage(Game(), player_, brute_), 0);
+    EXPECT_EQ(QuestsNpcHasMessage(Game(), player_, npc_), 1);
+    int signals = 0;
+    for (const auto& m : Queued(client_))
+        if (m[0] == SCMD_NPC_SIGNAL)
+            signals += m.size() == 6 && m[1] == 1 && ReadLe32(&m[2]) == npc_->unitId;
+    EXPECT_EQ(signals, 1);
+    // The walk stays in the player's act: a quest of another act that would answer is not asked.
+    QuestsGetQuestRecord(Game(), 2)->act = 1;
+    EXPECT_EQ(QuestsNpcHasMessage(Game(), player_, npc_), 0);
+}
+
+TEST_F(QuestClaimTest, AQuestItemForAFullInventoryWithoutDropIsTakenBack)
+{
+    const std::uint32_t code = QuestsItemCode("hdm ");
+    int given = 0;
+    Unit* last = nullptr;
+    for (; given < 200; ++given)
+        if (!(last = QuestsGivePlayerItem(Game(), player_, code, 0, 2, 0)))
+            break;
+    ASSERT_LT(given, 200) << "the inventory never filled";
+    int held = 0;
+    for (Unit* i = InventoryGetFirstItem(player_->inventory); i; i = InventoryGetNextItem(i))
+        held += ItemsGetCode(i) == code;
+    EXPECT_EQ(held, given);
+    EXPECT_EQ(InventoryGetCursorItem(player_->inventory), nullptr);
+    // With the drop the item is made and lies on the floor beside the player.
+    Unit* dropped = QuestsGivePlayerItem(Game(), player_, code, 0, 2, 1);
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_FALSE(ItemsInventoryHasItem(player_, dropped, nullptr));
+}
