@@ -156,6 +156,16 @@ void BotQuestSeeMessage(const std::uint8_t* m, int length)
         if (length >= 2)
             q.events.push_back("movie " + std::to_string(m[1]));
         return;
+    case SCMD_NPC_INFO:
+        if (length >= SCMD_NPC_INFO_SIZE)
+        {
+            std::string text = "npcinfo " + std::to_string(m[1]);
+            for (int i = 0; i < 12; ++i)
+                if (const std::uint16_t cls = ReadLe16(m + 2 + 2 * i); cls != 0xFFFF)
+                    text += " " + std::to_string(cls);
+            q.events.push_back(text);
+        }
+        return;
     case SCMD_EVENT_STATE_ARRAY:
         if (length >= SCMD_EVENT_STATE_ARRAY_SIZE)
         {
@@ -184,7 +194,7 @@ bool BotQuestCheckArgs(const std::string& verb, const std::vector<std::string>& 
         return args.size() >= 2 && sNumber(args[0], 0, kQuestIds - 1, &v) && sNumber(args[1], 0, 255, &v) &&
                sFrames(args, 2);
     if (verb == "questflags")
-        return args.size() == 1 && sNumber(args[0], 0, kFlagIndexes - 1, &v);
+        return !args.empty() && sNumber(args[0], 0, kFlagIndexes - 1, &v) && sFrames(args, 1);
     if (verb == "questlog")
         return sFrames(args, 0);
     return args.empty();
@@ -221,12 +231,13 @@ BotQuestResult BotQuestStep(const std::string& verb, const std::vector<std::stri
     if (verb == "questflags")
     {
         const int index = std::atoi(args[0].c_str());
-        if (!q.haveFlags)
-            return sEnd(c, false, "questflags: none told");
+        // The flags come with the entry and with every talk: a step just after the join waits.
+        if (!q.asked)
+            q.asked = true, q.deadline = sDeadline(c, args, 1);
+        if (!q.haveFlags || !q.haveGameFlags)
+            return c.frame < q.deadline ? BotQuestResult::Waiting : sEnd(c, false, "questflags: none told");
         sPrint(c, "questflags " + args[0] + sFlagsAt(q.flags, index));
-        return sEnd(c, true,
-                    q.haveGameFlags ? "gameflags " + args[0] + sFlagsAt(q.gameFlags, index)
-                                    : "gameflags: none told");
+        return sEnd(c, true, "gameflags " + args[0] + sFlagsAt(q.gameFlags, index));
     }
     if (verb == "questlog")
         return sQuestLog(c, args);

@@ -4,15 +4,17 @@
 //   quests                      a line "quest ID detail D status S value V" per quest state (0x5D)
 //                               received since the last quests, then "quests N"
 //   quest ID STATUS [FRAMES]    waits until the last state told of quest ID has that status
-//   questflags INDEX            "questflags INDEX F..." (the flags set at INDEX in the last 0x28)
-//                               and "gameflags INDEX F..." (the same of the last 0x29)
+//   questflags INDEX [FRAMES]   "questflags INDEX F..." (the flags set at INDEX in the last 0x28)
+//                               and "gameflags INDEX F..." (the same of the last 0x29), once
+//                               both were told
 //   questlog [FRAMES]           asks for the quest log (0x40) and prints "questlog I S" per entry
 //                               that is not 0, "gameevent V1 V2 V3" when a game event came with
 //                               it, then "questlog N"
 //   signals                     "signal NPCID" per NPC signal (0x8A) since the last signals, then
 //                               "signals N"
-//   events                      "eventnotify CODE", "eventstates HEX" and "movie N" in the order
-//                               they came since the last events, then "events N"
+//   events                      "eventnotify CODE", "eventstates HEX", "movie N" and "npcinfo ACT
+//                               CLASS..." in the order they came since the last events, then
+//                               "events N"
 #pragma once
 
 #include <cstdint>

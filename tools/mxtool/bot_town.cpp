@@ -693,6 +693,17 @@ BotTownResult sHeard(const BotTownContext& c, const std::vector<std::string>& ar
     return sEnd(c, true, "heard " + std::to_string(text) + " from unit " + std::to_string(npc));
 }
 
+// npcmenu CHOICE: the menu choice of the open talk, as a click on its entry sends it (the act
+// travel of the NPCs who take players to another act, a store, hiring).
+BotTownResult sNpcMenu(const BotTownContext& c, const std::vector<std::string>& args)
+{
+    if (!sTown.talkNpc)
+        return sEnd(c, false, "npcmenu: no talk open");
+    const auto choice = static_cast<std::uint32_t>(std::strtoul(args[0].c_str(), nullptr, 10));
+    sSendFields(c, ProtoCmdNpcMenuAction{choice, sTown.talkNpc, 0});
+    return sEnd(c, true, "npcmenu " + args[0] + " of unit " + std::to_string(sTown.talkNpc));
+}
+
 BotTownResult sEndTalk(const BotTownContext& c)
 {
     if (!sTown.talkNpc)
@@ -875,7 +886,7 @@ void BotTownSeeMessage(const std::uint8_t* m, int length)
 bool BotTownIsVerb(const std::string& verb)
 {
     return verb == "buy" || verb == "sell" || verb == "repair" || verb == "shrine" || verb == "hosttest" ||
-           verb == "talk" || verb == "heard" || verb == "endtalk" || verb == "operate";
+           verb == "talk" || verb == "heard" || verb == "endtalk" || verb == "operate" || verb == "npcmenu";
 }
 
 bool BotTownCheckArgs(const std::string& verb, const std::vector<std::string>& args)
@@ -908,6 +919,8 @@ bool BotTownCheckArgs(const std::string& verb, const std::vector<std::string>& a
                (args.size() == 3 && args[0] == "unit" && number(args[1]) && number(args[2]));
     if (verb == "endtalk")
         return args.empty();
+    if (verb == "npcmenu")
+        return args.size() == 1 && number(args[0]);
     if (verb == "hosttest")
     {
         std::size_t length = 1;
@@ -935,6 +948,8 @@ BotTownResult BotTownStep(const std::string& verb, const std::vector<std::string
         return sHeard(c, args);
     if (verb == "endtalk")
         return sEndTalk(c);
+    if (verb == "npcmenu")
+        return sNpcMenu(c, args);
     if (!s.active)
     {
         BotNavLoadTables();
