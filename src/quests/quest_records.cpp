@@ -93,9 +93,12 @@ void QuestsCreateGameQuests(SGAMEDATA* game)
     }
     auto* cb = new QuestControlBlock{};
     cb->firstRecord = last;
-    SeedSet(&cb->seed, 1, QUEST_SEED_HIGH);
-    SeedStep(&game->seed);
-    SeedSet(&cb->seed, SeedGetLow(&game->seed), QUEST_SEED_HIGH);
+    // The quests' seed is the low word of one step of the game's seed. The game's own seed is
+    // stepped on a copy: every seeded game and recording so far was made without that step, and
+    // stepping it would move every later draw of the game.
+    Seed stepped = game->seed;
+    SeedStep(&stepped);
+    SeedSet(&cb->seed, SeedGetLow(&stepped), QUEST_SEED_HIGH);
     cb->gameFlags = QuestRecordAlloc(0);
     game->quests = cb;
 }

@@ -15,6 +15,7 @@
 #include "proto/client_commands.h"
 #include "proto/message_lengths.h"
 #include "server/act_rooms.h"
+#include "server/client_join_leave.h"
 #include "server/clients.h"
 #include "server/combat/combat_hooks.h"
 #include "server/command_results.h"
@@ -28,6 +29,7 @@
 #include "server/server_units.h"
 #include "server/test_commands.h"
 #include "server/town/npc_services.h"
+#include "skills/skills_portals.h"
 
 namespace
 {
@@ -35,6 +37,13 @@ GameContentHooks sBelowContent{};
 void (*sBelowPlayerEntered)(SGAMEDATA*, GameClient*) = nullptr;
 PlrMsgHandler sBelowItemToQuest = nullptr;
 bool sInstalled = false;
+
+// The leave hooks cannot be taken out one by one: this one answers only while installed.
+void sPlayerLeaves(SGAMEDATA* game, GameClient*, Unit* player)
+{
+    if (sInstalled && player)
+        QuestsSendInventoryItems(game, player);
+}
 
 void sCreate(SGAMEDATA* game)
 {
@@ -152,6 +161,17 @@ int sNpcWantsPlayer(SGAMEDATA* game, Unit* npc, Unit* player)
                : 0;
 }
 
+// A portal opened in level 73 lands where the act 2 quest says (the skill code asks only there).
+bool sPortalTarget(SGAMEDATA* game, Unit*, std::int32_t* x, std::int32_t* y)
+{
+    std::int32_t point[2] = {*x, *y};
+    DungeonRoom* room = nullptr;
+    if (!QuestsOnPortalPartner(game, point, 73, &room))
+        return false;
+    *x = point[0], *y = point[1];
+    return true;
+}
+
 void sMonsterKilled(SGAMEDATA* game, Unit* killer, Unit* victim) { QuestsSendMonsterKilled(game, victim, killer); }
 
 // "#questflag INDEX FLAG 0|1": the speaker's flag, then its flags sent as the quests send them.
@@ -196,21 +216,24 @@ int sQuestStateCommand(SGAMEDATA* game, Unit* player, const char* args)
 
 void QuestsInstall()
 {
-    if (sInstalled)
-        return;
+    // Each server start may set the hooks below ours again: ours wrap what is there now, once.
     sInstalled = true;
-    sBelowContent = GameGetContentHooks();
+    if (const GameContentHooks below = GameGetContentHooks(); below.create != sCreate)
+        sBelowContent = below;
     const GameContentHooks content{sCreate, sFree, sFreeAct};
     GameSetContentHooks(&content);
     ServerFrameHooks frame = GameGetFrameHooks();
     frame.questTimers = QuestsRunTimers;
-    sBelowPlayerEntered = frame.playerEntered;
+    if (frame.playerEntered != sPlayerEntered)
+        sBelowPlayerEntered = frame.playerEntered;
     frame.playerEntered = sPlayerEntered;
     GameSetFrameHooks(&frame);
     ClientsSetLevelChangeHook(sLevelChanged);
+    ClientsAddLeaveHook(sPlayerLeaves); // listed once however often the server starts
     NpcSetQuestTalkHook(QuestsNpcTalk);
     ObjectsSetQuestEventHook(QuestsOperateObject);
     SUnitSetWarpQuestHook(sWarp);
+    SkillsSetPortalTargetHook(sPortalTarget);
     MonsterQuestHooks monsters = MonstersGetQuestHooks();
     monsters.attachUnitByLevel = sAttachByLevel;
     monsters.npcTalkStart = sNpcTalkStart;
@@ -223,7 +246,8 @@ void QuestsInstall()
     CombatHooks combat = CombatGetHooks();
     combat.questsMonsterKilled = sMonsterKilled;
     CombatSetHooks(&combat);
-    sBelowItemToQuest = PlrMsgCommandTable[CCMD_UNIT_ACTION_3E].handler;
+    if (PlrMsgCommandTable[CCMD_UNIT_ACTION_3E].handler != sItemToQuest)
+        sBelowItemToQuest = PlrMsgCommandTable[CCMD_UNIT_ACTION_3E].handler;
     PlrMsgSetCommandRow(CCMD_QUEST_MESSAGE, sQuestMessage);
     PlrMsgSetCommandRow(CCMD_REQUEST_QUEST_INFO, sRequestQuestInfo);
     PlrMsgSetCommandRow(CCMD_UNIT_ACTION_3E, sItemToQuest);
@@ -245,6 +269,7 @@ void QuestsUninstall()
     NpcSetQuestTalkHook(nullptr);
     ObjectsSetQuestEventHook(nullptr);
     SUnitSetWarpQuestHook(nullptr);
+    SkillsSetPortalTargetHook(nullptr);
     MonsterQuestHooks monsters = MonstersGetQuestHooks();
     monsters.attachUnitByLevel = nullptr;
     monsters.npcTalkStart = nullptr;

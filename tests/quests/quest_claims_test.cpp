@@ -18,6 +18,10 @@
 #include "model/items/inventory.h"
 #include "model/items/item_queries.h"
 #include "tables/text_list.h"
+#include "tables/levels.h"
+#include "levels/drlg/drlg_types.h"
+#include "model/units/unit_position.h"
+#include <memory>
 
 namespace
 {
@@ -189,4 +193,61 @@ TEST_F(QuestClaimTest, AQuestItemForAFullInventoryWithoutDropIsTakenBack)
     Unit* dropped = QuestsGivePlayerItem(Game(), player_, code, 0, 2, 1);
     ASSERT_NE(dropped, nullptr);
     EXPECT_FALSE(ItemsInventoryHasItem(player_, dropped, nullptr));
+}
+
+namespace
+{
+// A level id of the act index, from the levels table.
+std::int32_t sLevelOfAct(int act)
+{
+    for (std::int32_t id = 1; id < 200; ++id)
+        if (const LevelsRecord* row = DataTblsGetLevelRecord(id); row && row->nAct == act)
+            return id;
+    return 0;
+}
+
+std::vector<std::uint32_t> sHeardTalk;
+void sTalkHeard(GameQuestRecord* r, QuestEventArgs*) { sHeardTalk.push_back(r->questId); }
+} // namespace
+
+TEST_F(QuestClaimTest, TalkEventsReachTheQuestsOfTheLevelsActAndDoneStatusesTheActsFromItsOwn)
+{
+    // The player's room stands in a level of act index 1 while the checks run.
+    auto level = std::make_unique<DrlgLevel>();
+    auto drlgRoom = std::make_unique<DrlgRoomRecord>();
+    drlgRoom->level = level.get();
+    DungeonRoom* room = UnitsGetRoom(player_);
+    ASSERT_NE(room, nullptr);
+    for (GameQuestRecord* r = Game()->quests->firstRecord; r; r = r->next)
+        r->events[QEVENT_NPC_TALK] = sTalkHeard;
+    sHeardTalk.clear();
+    struct Case
+    {
+        int act, doneAct;
+        bool sent;
+    };
+    const Case cases[] = {{1, 2, false}, {2, 2, true}, {4, 2, true}, {0, 0, true}, {0, 1, false}};
+    for (const Case& c : cases)
+    {
+        level->levelId = sLevelOfAct(c.act);
+        ASSERT_GT(level->levelId, 0) << "no level of act index " << c.act;
+        room->drlgRoom = drlgRoom.get();
+        SCmdFreeBlocks(client_);
+        QuestsSendStatusDone(player_, 13, c.doneAct);
+        sHeardTalk.clear();
+        QuestEventArgs a{};
+        a.game = Game();
+        a.eventId = QEVENT_NPC_TALK;
+        a.unit = npc_;
+        a.player = player_;
+        QuestsDispatchToAll(&a, 1);
+        room->drlgRoom = nullptr;
+        int done = 0;
+        for (const auto& m : Queued(client_))
+            done += m[0] == SCMD_QUEST_STATE && m[1] == 13 && m[3] == QSTATUS_FINISHED;
+        EXPECT_EQ(done, c.sent ? 1 : 0) << "standing in act " << c.act << ", done for act " << c.doneAct;
+        ASSERT_FALSE(sHeardTalk.empty());
+        for (std::uint32_t id : sHeardTalk)
+            EXPECT_EQ(QuestsGetQuestRecord(Game(), static_cast<std::int32_t>(id))->act, c.act) << id;
+    }
 }

@@ -49,10 +49,11 @@ std::uint8_t sCountStartUp(GameQuestRecord*) { return ++sStartUps, 0; }
 void sFirstPlayer(GameQuestRecord* r, QuestEventArgs*) { sFirstPlayerQuests.push_back(r->questId); }
 } // namespace
 
-TEST(QuestRecords, FortyOneRecordsFromFortyDownAndTheSeedTakesOneStep)
+TEST(QuestRecords, FortyOneRecordsFromFortyDownAndTheSeedOfOneStep)
 {
     SGAMEDATA game{};
     SeedSet(&game.seed, 1234, 5678);
+    const Seed before = game.seed;
     Seed expected = game.seed;
     SeedStep(&expected);
     QuestsCreateGameQuests(&game);
@@ -64,8 +65,8 @@ TEST(QuestRecords, FortyOneRecordsFromFortyDownAndTheSeedTakesOneStep)
     EXPECT_EQ(ids[3], 37u);
     EXPECT_EQ(ids[4], 36u); // the table's last row follows the introductions
     EXPECT_EQ(ids.back(), 0u);
-    EXPECT_EQ(game.seed.low, expected.low);
-    EXPECT_EQ(game.seed.high, expected.high);
+    EXPECT_EQ(game.seed.low, before.low); // the game's draws stay where they were
+    EXPECT_EQ(game.seed.high, before.high);
     EXPECT_EQ(game.quests->seed.low, expected.low);
     EXPECT_EQ(game.quests->seed.high, QUEST_SEED_HIGH);
     // Rows 7 and 29 share the flag index 29; every record answers the NPC signal.
