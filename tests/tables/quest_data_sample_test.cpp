@@ -45,10 +45,14 @@ TEST_F(SampleQuestData, EveryNpcTheQuestsNameTakesATalk)
                                     520, 521, 511, 512, 513, 514, 515, 367, 146, 331};
     for (std::int32_t cls : classes)
         EXPECT_TRUE(sTalks(cls)) << cls;
-    // The stores keep one entry per talking class, 64 at most.
+    // The stores keep one entry per talking class, 64 at most; and no row takes another's name
+    // (a repeated name numbers the later row as the first, whose lookups then find the wrong one).
     int talking = 0;
     for (std::int32_t c = 0; c < DataTblsGetMonStatsCount(); ++c)
+    {
         talking += (DataTblsGetMonStatsRecord(c)->dwFlags & MONSTATS_FLAG_INTERACT) != 0;
+        EXPECT_EQ(DataTblsGetMonStatsRecord(c)->wId, c) << "a repeated Id at class " << c;
+    }
     EXPECT_LE(talking, 64);
 }
 
