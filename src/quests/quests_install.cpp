@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "levels/dungeon.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "monsters/ai/ai_npc_quests.h"
@@ -59,10 +60,13 @@ void sFree(SGAMEDATA* game)
         sBelowContent.free(game);
 }
 
+// Without a hook below, the game itself frees the act: a wrapper must do the same.
 void sFreeAct(SGAMEDATA* game, int act)
 {
     if (sBelowContent.freeAct)
         sBelowContent.freeAct(game, act);
+    else
+        DungeonFreeAct(game->acts[act]);
 }
 
 void sPlayerEntered(SGAMEDATA* game, GameClient* client)
