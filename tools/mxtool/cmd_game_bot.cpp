@@ -3068,10 +3068,12 @@ constexpr const char* kUsage =
     "(waits for that status of the quest), questflags INDEX (the player's and the game's flags at\n"
     "INDEX), questlog [FRAMES] (asks for the quest log and prints its codes), talk CLASS [FRAMES]\n"
     "(talks to the nearest NPC of the class and prints its speech list), heard CLASS|unit ID STRING\n"
-    "(tells the server a speech was heard), endtalk, operate CLASS [FRAMES] (operates the nearest\n"
-    "object of the class), signals (NPC signals told), events (event codes, event states, movies)\n"
+    "(tells the server a speech was heard), npcmenu CHOICE (a menu choice of the open talk), endtalk,\n"
+    "operate CLASS [FRAMES] (operates the nearest object of the class), signals (NPC signals told),\n"
+    "events (event codes, event states, movies, town NPCs met)\n"
     "host test verbs (a host with --test-commands): hosttest goto LEVEL, hosttest populate,\n"
-    "hosttest killall\n"
+    "hosttest killall (each waits for the host's answer), hosttest questflag INDEX FLAG 0|1,\n"
+    "hosttest queststate QUEST STATE [STATUS]\n"
     "A script holds one verb and its words a line.\n";
 
 // Every step ends by its own limit, so a script's length follows what the host takes to do
