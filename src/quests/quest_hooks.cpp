@@ -20,7 +20,9 @@
 #include "server/message_blocks.h"
 #include "server/players/client_commands.h"
 #include "server/server_units.h"
+#include "server/timed_events.h"
 #include "server/town/npc_intro.h"
+#include "tables/objects.h"
 #include "tables/monsters/monsters.h"
 #include "tables/text_list.h"
 
@@ -78,7 +80,6 @@ int QuestsCollectNpcTalk(SGAMEDATA* game, Unit* player, Unit* npc, std::uint8_t 
 
 void QuestsSendNpcMessages(SGAMEDATA* game, Unit* player, Unit* npc)
 {
-    std::uint8_t kinds[8] = {};
     std::uint16_t ids[8] = {};
     TextList* list = TextAllocList(0);
     if (!list)
@@ -95,7 +96,7 @@ void QuestsSendNpcMessages(SGAMEDATA* game, Unit* player, Unit* npc)
     TextPackList(list, &m[6]);
     int n = 0;
     for (TextListNode* node = list->first; node && n < 8; node = node->next, ++n)
-        kinds[n] = static_cast<std::uint8_t>(node->kind), ids[n] = node->value;
+        ids[n] = node->value;
     TextFreeList(list);
     if (GameClient* c = QuestsClientOf(player))
         SCmdQueueMessage(c, m, sizeof m);
@@ -297,6 +298,23 @@ void QuestsOperateObject(SGAMEDATA* game, Unit* object)
     }
     if (sHandlers.operateObject)
         sHandlers.operateObject(game, object);
+}
+
+int QuestsOpenObject(SGAMEDATA* game, Unit* object)
+{
+    if (!game || !object || object->mode != 0)
+        return 0;
+    const ObjectsRecord* row = DataTblsGetObjectRecord(static_cast<std::int32_t>(object->classId));
+    if (row && row->nMode[1])
+    {
+        UnitsSetAnimMode(object, 1);
+        EventAddUnitEvent(game, object, 1,
+                          game->frameCount + (static_cast<std::uint32_t>(row->dwFrameCnt[1]) >> 8), 0, 0);
+    }
+    else
+        UnitsSetAnimMode(object, 2);
+    object->flags &= ~static_cast<std::uint32_t>(UNITFLAG_SELECTABLE);
+    return 1;
 }
 
 int QuestsOnLevelWarp(SGAMEDATA* game, Unit* player, std::int32_t fromLevel, std::int32_t toLevel)

@@ -12,7 +12,9 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
+#include "monsters/monster_populate.h"
 #include "monsters/monster_spawn.h"
+#include "tables/monsters/monsters.h"
 #include "server/game_table.h"
 #include "server/item_messages.h"
 #include "server/items/equip.h"
@@ -204,6 +206,18 @@ int QuestsFindFreeSpot(DungeonRoom* room, std::int32_t* x, std::int32_t* y, std:
                 return 1;
             }
     return 0;
+}
+
+Unit* QuestsSpawnRoomMonster(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int32_t y, std::int32_t kind,
+                             std::int32_t index)
+{
+    DungeonRoom* room = unit ? sRoomHolding(UnitsGetRoom(unit), x, y) : nullptr;
+    if (!game || !room)
+        return nullptr;
+    Unit* m = MonsterSpawnRoomMonster(game, room, DataTblsGetMonsterIndexByKind(kind, index), x, y, 1);
+    if (m)
+        QuestsTrace("spawn %u %u level %d", m->unitType, m->classId, QuestsGetUnitLevel(m));
+    return m;
 }
 
 Unit* QuestsSpawnMonsterNear(SGAMEDATA* game, std::int32_t x, std::int32_t y, DungeonRoom* room, int mark,

@@ -268,6 +268,8 @@ void QuestsIntroduceNpcs(SGAMEDATA* game, Unit* player, const std::uint32_t* cla
 void QuestsOnActExitObject(SGAMEDATA* game, Unit* player, std::int32_t level, Unit* object);
 void QuestsUseItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId);
 void QuestsOperateObject(SGAMEDATA* game, Unit* object);
+// The opening that quest objects' operate functions share: 1 when it opened (mode 0 only).
+int QuestsOpenObject(SGAMEDATA* game, Unit* object);
 int QuestsOnLevelWarp(SGAMEDATA* game, Unit* player, std::int32_t fromLevel, std::int32_t toLevel);
 int QuestsOnPortalPartner(SGAMEDATA* game, std::int32_t* point, std::int32_t levelId, DungeonRoom** outRoom);
 // The 0x31 claim: 1 when the player talks to that NPC, within talk distance, and the string is
@@ -293,6 +295,10 @@ int QuestsFindFreeSpot(DungeonRoom* room, std::int32_t* x, std::int32_t* y, std:
                        DungeonRoom** outRoom, std::int32_t radius);
 Unit* QuestsSpawnMonsterNear(SGAMEDATA* game, std::int32_t x, std::int32_t y, DungeonRoom* room, int mark,
                              std::int32_t monsterClass);
+// One monster of an index of the combined index space by kind, at a point of the unit's room or
+// of a near room that holds it; null without such a room.
+Unit* QuestsSpawnRoomMonster(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int32_t y, std::int32_t kind,
+                             std::int32_t index);
 int QuestsRoomHoldsPoint(const DungeonRoom* room, std::int32_t x, std::int32_t y);
 // Four characters, the last usually a blank: "hdm " as the 32-bit code items carry.
 constexpr std::uint32_t QuestsItemCode(const char (&c)[5])

@@ -23,6 +23,7 @@
 #include "server/game/game_lifecycle.h"
 #include "server/game/server_frame.h"
 #include "server/game_table.h"
+#include "server/items/floor_items.h"
 #include "server/objects/object_events.h"
 #include "server/players/client_commands.h"
 #include "server/players/player_units.h"
@@ -250,6 +251,8 @@ void QuestsInstall()
     CombatHooks combat = CombatGetHooks();
     combat.questsMonsterKilled = sMonsterKilled;
     CombatSetHooks(&combat);
+    const ItemQuestHooks items{QuestsSendItemAcquired, QuestsSendItemDropped};
+    ItemsSetQuestHooks(&items);
     if (PlrMsgCommandTable[CCMD_UNIT_ACTION_3E].handler != sItemToQuest)
         sBelowItemToQuest = PlrMsgCommandTable[CCMD_UNIT_ACTION_3E].handler;
     PlrMsgSetCommandRow(CCMD_QUEST_MESSAGE, sQuestMessage);
@@ -286,5 +289,6 @@ void QuestsUninstall()
     CombatHooks combat = CombatGetHooks();
     combat.questsMonsterKilled = nullptr;
     CombatSetHooks(&combat);
+    ItemsSetQuestHooks(nullptr);
     PlrMsgSetCommandRow(CCMD_UNIT_ACTION_3E, sBelowItemToQuest);
 }

@@ -15,6 +15,9 @@
 #include "server/server_units.h"
 #include "server/unit_anim_events.h"
 #include "server/items/floor_items.h"
+#include "server/items/item_create.h"
+#include "server/items/item_move.h"
+#include "tables/items/items.h"
 #include "model/items/inventory.h"
 #include "model/items/item_queries.h"
 #include "tables/text_list.h"
@@ -250,4 +253,64 @@ TEST_F(QuestClaimTest, TalkEventsReachTheQuestsOfTheLevelsActAndDoneStatusesTheA
         for (std::uint32_t id : sHeardTalk)
             EXPECT_EQ(QuestsGetQuestRecord(Game(), static_cast<std::int32_t>(id))->act, c.act) << id;
     }
+}
+
+TEST_F(QuestClaimTest, TheEldersTravelMarksTheActOnceAndItsTownNpcsMet)
+{
+    Unit* elder = Spawn(155, 13, 13);
+    ASSERT_NE(elder, nullptr);
+    const auto movies = [&]
+    {
+        int n = 0;
+        for (const auto& m : Queued(client_))
+            n += m[0] == 0x61 && m.size() == 2 && m[1] == 2;
+        return n;
+    };
+    SCmdFreeBlocks(client_);
+    QuestsNpcTalk(Game(), player_, elder);
+    EXPECT_TRUE(QuestsTestPlayerFlag(Game(), player_, 7, QFLAG_DONE));
+    EXPECT_TRUE(QuestsTestPlayerFlag(Game(), player_, 7, QFLAG_TOOK_PART));
+    EXPECT_EQ(movies(), 1);
+    SCmdFreeBlocks(client_);
+    QuestsNpcTalk(Game(), player_, elder);
+    EXPECT_EQ(movies(), 0); // a second time: no movie and no flags sent
+    SCmdFreeBlocks(client_);
+    QuestsSendNpcInfo(Game(), player_, 0);
+    std::vector<std::uint8_t> info;
+    for (const auto& m : Queued(client_))
+        if (m[0] == 0x91)
+            info = m;
+    ASSERT_EQ(info.size(), 26u);
+    EXPECT_EQ(info[1], 0);
+    const std::uint16_t expected[12] = {148,    154,    150,    147,    155,    265,
+                                        0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(ReadLe16(&info[2 + 2 * i]), expected[i]) << "slot " << i;
+    // No NPC of act index 1 was met: no message for that town.
+    SCmdFreeBlocks(client_);
+    QuestsSendNpcInfo(Game(), player_, 1);
+    for (const auto& m : Queued(client_))
+        EXPECT_NE(m[0], 0x91);
+}
+
+TEST_F(QuestClaimTest, AnAttachedItemDroppedAndPickedUpIsHeardByItsQuest)
+{
+    static std::vector<std::uint32_t> events;
+    events.clear();
+    GameQuestRecord* r = QuestsGetQuestRecord(Game(), 3);
+    r->events[QEVENT_ITEM_ACQUIRED] = [](GameQuestRecord*, QuestEventArgs* a) { events.push_back(a->eventId); };
+    r->events[QEVENT_ITEM_DROPPED] = [](GameQuestRecord*, QuestEventArgs* a) { events.push_back(a->eventId); };
+    std::int32_t index = -1;
+    ASSERT_NE(DataTblsGetItemRecordByCode(QuestsItemCode("hdm "), &index), nullptr);
+    Unit* item = ItemsCreateItemFromClass(player_, index, Game(), 4, 2, 0, 1, 1, 0, 0, 0);
+    Unit* loose = ItemsCreateItemFromClass(player_, index, Game(), 4, 2, 0, 1, 1, 0, 0, 0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(loose, nullptr);
+    ASSERT_EQ(QuestsAttachUnit(Game(), item, 3), 1);
+    ItemsPlaceItemOnFloor(Game(), player_, loose, UnitsGetRoom(player_), 13, 12); // no quest: no event
+    ItemsPlaceItemOnFloor(Game(), player_, item, UnitsGetRoom(player_), 12, 13);
+    EXPECT_EQ(events, (std::vector<std::uint32_t>{QEVENT_ITEM_DROPPED}));
+    int reason = 0;
+    ItemModePickupItem(Game(), player_, item->unitId, &reason);
+    EXPECT_EQ(events, (std::vector<std::uint32_t>{QEVENT_ITEM_DROPPED, QEVENT_ITEM_ACQUIRED}));
 }

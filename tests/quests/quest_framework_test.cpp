@@ -164,14 +164,11 @@ TEST(QuestEvents, AttachingTwiceKeepsOneNodeAndDisabledQuestsHearOnlyForcedKills
     GameQuestRecord* r = QuestsGetQuestRecord(&g.game, 2);
     r->events[QEVENT_MONSTER_KILLED] = [](GameQuestRecord*, QuestEventArgs*) { ++heard; };
     r->attachedEventsEnabled = 0;
-    QuestEventArgs a{};
-    a.game = &g.game;
-    a.eventId = QEVENT_MONSTER_KILLED;
-    a.unit = &monster;
-    QuestsDispatchToAttached(&a, 0);
-    EXPECT_EQ(heard, 0);
-    QuestsDispatchToAttached(&a, 1);
-    EXPECT_EQ(heard, 1);
+    QuestsSendMonsterKilled(&g.game, &monster, nullptr);
+    EXPECT_EQ(heard, 0); // the first player had finished the quest
+    monster.classId = 242;
+    QuestsSendMonsterKilled(&g.game, &monster, nullptr);
+    EXPECT_EQ(heard, 1); // a forced class reaches it all the same
     // No attachment, no event, even for a forced class.
     Unit plain{};
     plain.unitType = UNIT_MONSTER;
@@ -296,4 +293,41 @@ TEST(QuestShared, FreeSpotWithRadiusBelowTwoLeavesThePoint)
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(x, 10);
     EXPECT_EQ(y, 20);
+}
+
+TEST(QuestRecords, AFaultOfOneGameLeavesItAndAnotherGameRunning)
+{
+    BareGame a, b;
+    static int runsB = 0;
+    runsB = 0;
+    GameQuestRecord* ra = QuestsGetQuestRecord(&a.game, 1);
+    static GameQuestRecord* faulty = nullptr;
+    faulty = ra;
+    // Game a's timer breaks the rule of adding a timer while timers run, and a lookup gets a
+    // negative id; both are dropped and counted on game a alone.
+    QuestsAddTimer(
+        ra,
+        [](SGAMEDATA* g, GameQuestRecord*) -> std::uint8_t
+        {
+        QuestsAddTimer(faulty, nullptr, 0);
+        QuestsGetQuestRecord(g, -5);
+        return 1;
+        },
+        0);
+    QuestsAddTimer(
+        QuestsGetQuestRecord(&b.game, 1), [](SGAMEDATA*, GameQuestRecord*) -> std::uint8_t { return ++runsB, 0; },
+        0);
+    for (int i = 0; i < 3; ++i)
+    {
+        QuestsRunTimers(&a.game);
+        QuestsRunTimers(&b.game);
+    }
+    EXPECT_EQ(a.cb()->faults, 2u);
+    EXPECT_EQ(b.cb()->faults, 0u);
+    EXPECT_EQ(runsB, 3);
+    // Game a goes on too: a new timer after the run is taken.
+    EXPECT_NE(QuestsAddTimer(
+                  ra, [](SGAMEDATA*, GameQuestRecord*) -> std::uint8_t { return 1; }, 0),
+              nullptr);
+    EXPECT_EQ(a.cb()->timersRunning, 0u);
 }

@@ -102,6 +102,14 @@ std::uint32_t ItemsGetFloorExpiryFrame(SGAMEDATA* game, Unit* item)
     return now + ITEM_FLOOR_FRAMES_NORMAL;
 }
 
+namespace
+{
+ItemQuestHooks sQuestHooks{};
+}
+
+void ItemsSetQuestHooks(const ItemQuestHooks* hooks) { sQuestHooks = hooks ? *hooks : ItemQuestHooks{}; }
+const ItemQuestHooks& ItemsGetQuestHooks() { return sQuestHooks; }
+
 std::uint32_t ItemsPlaceItemOnFloor(SGAMEDATA* game, Unit* dropper, Unit* item, DungeonRoom* room, std::int32_t x,
                                     std::int32_t y)
 {
@@ -114,8 +122,8 @@ std::uint32_t ItemsPlaceItemOnFloor(SGAMEDATA* game, Unit* dropper, Unit* item, 
     item->flags |= kDroppedFlags | UNITFLAG_MODE_CHANGED;
     ItemsSetInvPage(item, ITEM_NO_PAGE);
     data->expireFrame = ItemsGetFloorExpiryFrame(game, item);
-    // The quests learn of items a unit dropped once the quest framework is on the server.
-    (void)dropper;
+    if (dropper && dropper->unitType == UNIT_PLAYER && ItemsGetQuestHooks().dropped)
+        ItemsGetQuestHooks().dropped(game, dropper, item);
     return data->expireFrame;
 }
 

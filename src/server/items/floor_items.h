@@ -26,6 +26,16 @@ inline constexpr std::uint32_t ITEM_FLOOR_SPOT_MASK = 0x3E01;
 DungeonRoom* ItemsFindFloorPosition(DungeonRoom* room, const CollisnPoint* point, CollisnPoint* out,
                                     std::int32_t size, std::int32_t withField);
 
+// The quests' events of an item that came into a player's hands (a pickup taken) or that a
+// player put on the floor; without them, nothing.
+struct ItemQuestHooks
+{
+    void (*acquired)(SGAMEDATA* game, Unit* player, Unit* item);
+    void (*dropped)(SGAMEDATA* game, Unit* player, Unit* item);
+};
+void ItemsSetQuestHooks(const ItemQuestHooks* hooks); // copied; null clears them
+const ItemQuestHooks& ItemsGetQuestHooks();
+
 // Lays the item in the room at (x, y) with its expiry frame, which it returns; 0 and
 // nothing done without a room.
 std::uint32_t ItemsPlaceItemOnFloor(SGAMEDATA* game, Unit* dropper, Unit* item, DungeonRoom* room, std::int32_t x,

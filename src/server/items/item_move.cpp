@@ -376,6 +376,8 @@ int ItemModePickupItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int*
         return 0;
     }
     ItemOpsQueueSound(game, player, kSoundPickup);
+    if (ItemsGetQuestHooks().acquired)
+        ItemsGetQuestHooks().acquired(game, player, item);
     if (ItemsCheckItemType(item, ITEM_TYPE_GOLD))
     {
         ItemModePickupGold(game, player, item);
