@@ -9,12 +9,14 @@
 #include "proto/client_commands.h"
 #include "proto/server_messages.h"
 #include "quests/quests.h"
+#include "quests/quest_handlers.h"
 #include "quests/quests_install.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "server/unit_anim_events.h"
 #include "server/items/floor_items.h"
+#include "model/collision_map.h"
 #include "server/items/item_create.h"
 #include "server/items/item_move.h"
 #include "tables/items/items.h"
@@ -158,6 +160,25 @@ TEST_F(QuestClaimTest, QuestLogRequestAnswersWithFlagsAndLog)
     EXPECT_EQ(events, 0); // neither quest 1, quest 32 nor index 12 gives a value
     for (int i = 1; i < 42; ++i)
         EXPECT_EQ(log[i], i == 1 + 2 ? 3 : 0) << "entry " << i - 1;
+    // Quest 1 in the log brings the game event with its progress value.
+    GameQuestRecord* q1 = QuestsGetQuestRecord(Game(), 1);
+    q1->status = 2;
+    q1->progressValue = 7;
+    SCmdFreeBlocks(client_);
+    ASSERT_EQ(Run(player_, {CCMD_REQUEST_QUEST_INFO}), CCMD_DONE);
+    std::vector<std::uint8_t> event;
+    for (const auto& m : Queued(client_))
+        if (m[0] == 0x50)
+            event = m;
+        else if (m[0] == 0x52)
+            log = m;
+    ASSERT_EQ(event.size(), 15u);
+    EXPECT_EQ(event[1], 1);
+    EXPECT_EQ(event[2], 0);
+    EXPECT_EQ(ReadLe16(&event[3]), 7);
+    EXPECT_EQ(ReadLe16(&event[5]), 0);
+    EXPECT_EQ(ReadLe16(&event[7]), 0);
+    EXPECT_EQ(log[1 + 1], 2);
 }
 
 TEST_F(QuestClaimTest, OnlyAnNpcThatTakesTalkIsSignalled)
@@ -313,4 +334,58 @@ TEST_F(QuestClaimTest, AnAttachedItemDroppedAndPickedUpIsHeardByItsQuest)
     int reason = 0;
     ItemModePickupItem(Game(), player_, item->unitId, &reason);
     EXPECT_EQ(events, (std::vector<std::uint32_t>{QEVENT_ITEM_DROPPED, QEVENT_ITEM_ACQUIRED}));
+}
+
+TEST_F(QuestClaimTest, TheFreeSpotRingsTakeTheFirstFreeSquare)
+{
+    DungeonRoom* room = RoomAt(20);
+    struct Case
+    {
+        std::int32_t radius, size;
+        bool blockFirst;
+        std::int32_t dx, dy; // the spot found, from (20, 20); 0 0 with none
+        bool found;
+    };
+    const Case cases[] = {
+        {2, 1, false, -1, 1, true}, // radius 2 tries (x - 1, y + 1) alone
+        {2, 1, true, 0, 0, false},  // ... and nothing else when it is taken
+        {3, 1, true, -2, 2, true},  // then ring 2's first square: (x - 2, y + 2)
+        {1, 1, false, 0, 0, false}, // below 2: no search
+    };
+    for (const Case& c : cases)
+    {
+        CollisnClearMaskInRect(room, 10, 10, 20, 20, 0x1);
+        if (c.blockFirst) // a cell inside the first candidate's square, outside ring 2's first
+            CollisnSetMaskInRect(room, 20, 20, 1, 1, 0x1);
+        std::int32_t x = 20, y = 20;
+        DungeonRoom* out = nullptr;
+        EXPECT_EQ(QuestsFindFreeSpot(room, &x, &y, c.size, 0x1, &out, c.radius), c.found ? 1 : 0) << c.radius;
+        EXPECT_EQ(x, 20 + c.dx) << c.radius << " " << c.blockFirst;
+        EXPECT_EQ(y, 20 + c.dy) << c.radius << " " << c.blockFirst;
+        EXPECT_EQ(out, c.found ? room : nullptr);
+    }
+    CollisnClearMaskInRect(room, 10, 10, 20, 20, 0x1);
+}
+
+TEST_F(QuestClaimTest, AScrollReachesItsQuestOnlyFromTheInventory)
+{
+    static int read = 0;
+    read = 0;
+    QuestActHandlers handlers{};
+    handlers.a1q4ReadScroll = [](SGAMEDATA*, Unit*, std::uint32_t) { ++read; };
+    QuestsSetActHandlers(&handlers);
+    std::int32_t index = -1;
+    if (!DataTblsGetItemRecordByCode(QuestsItemCode("bkd "), &index))
+        GTEST_SKIP() << "the sample has no item bkd";
+    Unit* floor = ItemsCreateItemFromClass(player_, index, Game(), 4, 2, 0, 1, 1, 0, 0, 0);
+    ASSERT_NE(floor, nullptr);
+    ItemsPlaceItemOnFloor(Game(), nullptr, floor, UnitsGetRoom(player_), 13, 12);
+    QuestsUseItem(Game(), player_, floor->unitId);
+    QuestsUseItem(Game(), player_, 99999);
+    EXPECT_EQ(read, 0);
+    Unit* held = QuestsGivePlayerItem(Game(), player_, QuestsItemCode("bkd "), 0, 2, 0);
+    ASSERT_NE(held, nullptr);
+    QuestsUseItem(Game(), player_, held->unitId);
+    EXPECT_EQ(read, 1);
+    QuestsSetActHandlers(nullptr);
 }
