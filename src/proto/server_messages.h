@@ -159,6 +159,16 @@ inline constexpr std::uint8_t SCMD_UNIT_LIFE = 0xAB;
 inline constexpr std::uint8_t SCMD_NPC_HIRE_INFO = 0x4E;
 inline constexpr std::uint8_t SCMD_GAME_EVENT = 0x50;
 
+// Quests: the quest log's answer, the table of open quests, an event code and the town NPCs met.
+inline constexpr std::uint8_t SCMD_QUEST_LOG_INFO = 0x52;
+inline constexpr int SCMD_QUEST_LOG_INFO_SIZE = 42;
+inline constexpr std::uint8_t SCMD_EVENT_STATE_ARRAY = 0x5E;
+inline constexpr int SCMD_EVENT_STATE_ARRAY_SIZE = 38;
+inline constexpr std::uint8_t SCMD_EVENT_NOTIFY = 0x89;
+inline constexpr std::uint8_t SCMD_NPC_INFO = 0x91;
+inline constexpr int SCMD_NPC_INFO_SIZE = 26;
+inline constexpr std::uint8_t SCMD_PLAY_MOVIE = 0x61;
+
 // Stores.
 inline constexpr std::uint8_t SCMD_NPC_TRANSACTION = 0x2A;
 inline constexpr int SCMD_NPC_TRANSACTION_SIZE = 15;

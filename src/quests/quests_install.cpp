@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "levels/dungeon.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "monsters/ai/ai_npc_quests.h"
@@ -60,10 +61,13 @@ void sFree(SGAMEDATA* game)
         sBelowContent.free(game);
 }
 
+// Without a hook below, the game itself frees the act: a wrapper must do the same.
 void sFreeAct(SGAMEDATA* game, int act)
 {
     if (sBelowContent.freeAct)
         sBelowContent.freeAct(game, act);
+    else
+        DungeonFreeAct(game->acts[act]);
 }
 
 void sPlayerEntered(SGAMEDATA* game, GameClient* client)
@@ -192,18 +196,24 @@ int sQuestFlagCommand(SGAMEDATA* game, Unit* player, const char* args)
     return 1;
 }
 
-// "#queststate QUEST STATE": the record's state, told to the speaker as its status.
+// "#queststate QUEST STATE [STATUS]": the record's state (and status byte), told to the speaker
+// as its status.
 int sQuestStateCommand(SGAMEDATA* game, Unit* player, const char* args)
 {
     char* end = nullptr;
     const long quest = std::strtol(args, &end, 10);
     const long state = std::strtol(end, &end, 10);
+    const char* rest = end;
+    const long status = std::strtol(rest, &end, 10);
+    const bool withStatus = end != rest;
     GameQuestRecord* r = quest >= 0 && quest <= QUEST_LAST_ID
                              ? QuestsGetQuestRecord(game, static_cast<std::int32_t>(quest))
                              : nullptr;
-    if (!r || state < 0 || state > 255)
+    if (!r || state < 0 || state > 255 || (withStatus && (status < 0 || status > 255)))
         return 0;
     QuestsSetState(r, static_cast<std::uint8_t>(state));
+    if (withStatus)
+        QuestsSetStatus(r, static_cast<std::uint8_t>(status), nullptr, nullptr, 0);
     QuestsSendStatus(game, player, static_cast<std::int32_t>(quest));
     return 1;
 }

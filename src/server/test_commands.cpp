@@ -33,14 +33,14 @@ struct TestCommandsState
 };
 TestCommandsState sTest;
 
-// Answers go to the speaker alone, as lines of the name TEST_DIGEST_NAME.
-void sAnswer(Unit* player, const std::string& text)
+// Answers go to the speaker alone, as lines of the name TEST_DIGEST_NAME (or another).
+void sAnswer(Unit* player, const std::string& text, const char* name = TEST_DIGEST_NAME)
 {
     GameClient* client = UnitsGetTypeData(player) ? UnitsGetTypeData(player)->client : nullptr;
     ChatMessageRecord r{};
     r.head[1] = CHAT_TYPE_NORMAL;
     r.head[3] = 2;
-    std::snprintf(r.name, sizeof r.name, "%s", TEST_DIGEST_NAME);
+    std::snprintf(r.name, sizeof r.name, "%s", name);
     std::snprintf(r.text, sizeof r.text, "%s", text.c_str());
     SCmdSendChatText(client, &r);
 }
@@ -152,6 +152,8 @@ void TestCommandsEnable(bool on)
 }
 
 bool TestCommandsEnabled() { return sTest.enabled; }
+
+void TestCommandsAnswer(Unit* player, const char* text) { sAnswer(player, text, TEST_ANSWER_NAME); }
 
 void TestCommandsAdd(const char* name, TestCommandFn fn)
 {

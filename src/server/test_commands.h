@@ -16,6 +16,10 @@ inline constexpr char TEST_COMMAND_MARK = '#';
 inline constexpr const char* TEST_DIGEST_NAME = "#digest";
 inline constexpr int TEST_DIGEST_ROW_PIECE = 48;
 
+// The answers of the level commands (goto, populate, killall), one line each to the speaker.
+inline constexpr const char* TEST_ANSWER_NAME = "#test";
+void TestCommandsAnswer(Unit* player, const char* text);
+
 // 1 when the command ran, 0 when it was refused (the arguments follow the name, one space apart).
 using TestCommandFn = int (*)(SGAMEDATA* game, Unit* player, const char* arguments);
 

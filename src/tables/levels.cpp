@@ -11,6 +11,7 @@
 #include "platform/win32/win32_types.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
+#include "tables/quest_record.h"
 #include "tables/seed.h"
 #include "tables/table_slot.h"
 #include "util/folders.h"
@@ -381,6 +382,9 @@ int DataTblsLoadLevels(HZARCHIVE archive)
         row.nNumNormMon = leading(row.wMon);
         row.nNumNMon = leading(row.wNMon);
         row.nNumUMon = leading(row.wUMon);
+        // The quests attach a level's units to the quest its column names (0 none).
+        if (row.nQuest >= QUEST_GAME_IDS)
+            return sRefuse(rows, "row %d has %s", "levels", i, "a Quest outside the quest ids 0-40");
     }
     sState.levels = rows;
     sState.levelsCount = count;

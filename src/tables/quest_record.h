@@ -10,6 +10,8 @@ inline constexpr std::uint16_t QUEST_IMAGE_SIZE = 96;
 inline constexpr unsigned QUEST_COUNT = 48;
 inline constexpr unsigned QUEST_FLAGS_PER_QUEST = 16;
 inline constexpr unsigned QUEST_NORMALISED_COUNT = 42; // quests 42 to 47 are never normalised
+// A game keeps a quest record for each of the ids 0-40; data naming a quest names one of them.
+inline constexpr unsigned QUEST_GAME_IDS = 41;
 
 using QuestRecord = BitBuffer;
 

@@ -138,9 +138,9 @@ TEST_F(ItemsSample, FixedItemCodesHaveRows)
         {"gsr", "gem"},  {"gcb", "gem"},  {"gfb", "gem"},  {"gsb", "gem"},  {"r01", "rune"}, {"r05", "rune"}};
     for (const auto& [code, type] : shared)
         EXPECT_EQ(byCode(code) ? byCode(code)->wType : -1, typeOf(type)) << code;
-    // Quest items carry the quest that handles them.
-    const std::pair<const char*, int> quests[] = {{"hdm", 3},  {"bks", 4},  {"box", 9},  {"hst", 9}, {"qf2", 16},
-                                                  {"g33", 17}, {"j34", 18}, {"hfh", 24}, {"tr2", 33}};
+    // Quest items carry the id of the quest that handles them plus one.
+    const std::pair<const char*, int> quests[] = {{"hdm", 4},  {"bks", 5},  {"box", 10}, {"hst", 10}, {"qf2", 17},
+                                                  {"g33", 18}, {"j34", 19}, {"hfh", 25}, {"tr2", 34}};
     for (const auto& [code, quest] : quests)
         EXPECT_EQ(byCode(code)->nQuest, quest) << code;
     // The guardians' equipment upgrades by tier.

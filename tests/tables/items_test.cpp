@@ -74,6 +74,8 @@ std::int64_t sValueFor(std::size_t i, const Plain& p)
 {
     // Distinct per column, and past 16 bits for the 4-byte fields so truncation shows.
     const auto v = static_cast<std::int64_t>(i);
+    if (std::string_view(p.column) == "quest")
+        return 37; // a quest id plus one: the loader refuses others
     if (p.width == 4)
         return v * 70001 - 3500000;
     if (p.width == 2)
@@ -355,6 +357,33 @@ TEST_F(Items, RefusedLoadsLeaveNothingInstalled)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
     EXPECT_EQ(DataTblsGetItemsTable()->count, 0);
     EXPECT_EQ(DataTblsGetItemRecord(0), nullptr);
+}
+
+// The quest column is a quest id plus one: 0-41 loads, anything else is refused naming the
+// file and its row.
+TEST_F(Items, AQuestColumnOutsideTheQuestIdsIsRefusedWithItsRow)
+{
+    const ItemRows header{{"code", "quest"}};
+    const struct
+    {
+        const char* misc;
+        bool loads;
+    } cases[] = {{"0", true}, {"41", true}, {"42", false}, {"-1", false}, {"200", false}};
+    for (const auto& c : cases)
+    {
+        putItems({header[0], {"ssd"}}, {header[0], {"cap"}}, {header[0], {"gld"}, {"bks", c.misc}});
+        compileMode();
+        EXPECT_EQ(DataTblsLoadItems(nullptr), c.loads ? 1 : 0) << c.misc;
+        if (c.loads)
+            EXPECT_EQ(DataTblsGetItemRecord(3)->nQuest, std::atoi(c.misc));
+        else
+        {
+            EXPECT_NE(std::string(DataTblsGetLastError()).find("misc row 1 has a quest outside 0-41"),
+                      std::string::npos)
+                << DataTblsGetLastError();
+            EXPECT_EQ(DataTblsGetItemsTable()->count, 0) << c.misc;
+        }
+    }
 }
 
 TEST_F(Items, RecordServicesReadTypesThroughTheMatrix)

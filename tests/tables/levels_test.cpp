@@ -189,6 +189,20 @@ TEST_F(LevelTables, RefusedLevelTables)
     EXPECT_EQ(DataTblsGetLevelsCount(), 0);
     EXPECT_NE(std::string(DataTblsGetLastError()).find("levels"), std::string::npos);
 
+    // A level's units are attached to the quest its Quest column names: ids 0-40 only.
+    for (const auto& [quest, loads] : {std::pair{"40", true}, {"41", false}, {"255", false}})
+    {
+        putText("levels", std::string("Id\tQuest\n0\t0\n1\t1\n2\t") + quest + "\n");
+        EXPECT_EQ(DataTblsLoadLevels(nullptr), loads ? 1 : 0) << quest;
+        if (!loads)
+        {
+            EXPECT_NE(std::string(DataTblsGetLastError()).find("row 2 has a Quest outside the quest ids 0-40"),
+                      std::string::npos)
+                << DataTblsGetLastError();
+            EXPECT_EQ(DataTblsGetLevelsCount(), 0);
+        }
+    }
+
     putText("levels", "Id\n0\n1\n2\n");
     ASSERT_EQ(DataTblsLoadLevels(nullptr), 1);
     ASSERT_EQ(DataTblsLoadLevelDefs(nullptr), 1);

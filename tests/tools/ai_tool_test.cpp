@@ -170,11 +170,12 @@ TEST(AiTool, TheWholeTableRunsInGamesOfOneSweepAtEveryDifficulty)
         }
         EXPECT_EQ(specials, 17);
         // Some rows only wait or die without their leaders, partners or quests (the boss's copy,
-        // 140, dies without the unit it serves); a spawner (82), a striker (87) and the monster
-        // that acts only on a target within 4 (99) may not act within these frames; each thinks.
+        // 140, dies without the unit it serves); a spawner (82), the strikers (87, 97: where a game
+        // puts them follows the classes of the table) and the monster that acts only on a target
+        // within 4 (99) may not act within these frames; each thinks.
         EXPECT_EQ(sCheckRowLines(run.out, {0,   1,   32,  41,  46,  54,  56,  58,  61,  67,  76,  81,  82,
-                                           83,  87,  91,  99,  100, 103, 105, 107, 108, 109, 110, 111, 112,
-                                           113, 121, 129, 131, 132, 134, 138, 139, 140, 145, 146, 147}),
+                                           83,  87,  91,  97,  99,  100, 103, 105, 107, 108, 109, 110, 111,
+                                           112, 113, 121, 129, 131, 132, 134, 138, 139, 140, 145, 146, 147}),
                   148)
             << difficulty;
     }

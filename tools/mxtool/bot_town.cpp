@@ -18,6 +18,7 @@
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
 #include "proto/command_fields.h"
+#include "proto/game_flow_fields.h"
 #include "proto/item_fields.h"
 #include "proto/message_fields.h"
 #include "proto/message_lengths.h"
@@ -88,6 +89,9 @@ struct Step
     std::vector<BotNavPoint> rooms;       // the places a shrine is looked for, once read
     std::size_t shrineSpots = 0;          // rooms begins with the presets' shrine spots
     bool spotsRead = false, roomsRead = false, walkFailed = false;
+    std::uint32_t wantClass = 0; // talk and operate: only units of this class
+    bool wantAny = true;
+    std::uint32_t object = 0, modeBefore = 0;
     Walk walk;
 };
 
@@ -108,6 +112,9 @@ struct TownState
     };
     std::map<std::uint32_t, ShrineAnswer> shrineAnswers; // by object id
     std::map<std::uint32_t, std::uint32_t> objectModes;  // by object id
+    // The NPCs' speech lists (0x27) by unit id, and the NPC the last talk left open.
+    std::map<std::uint32_t, std::vector<std::pair<std::uint16_t, std::uint8_t>>> speech;
+    std::uint32_t talkNpc = 0, talkClass = 0;
     Step step;
 };
 TownState sTown;
@@ -158,7 +165,8 @@ const BotTownUnit* sNextNpc(const BotTownContext& c, const std::string& code)
     const BotTownUnit* best = nullptr;
     for (const BotTownUnit& u : c.monsters)
     {
-        if (sTown.step.tried.count(u.id) || !sTalks(u.cls) || sDistance(c, u.x, u.y) > kSight)
+        if (sTown.step.tried.count(u.id) || !sTalks(u.cls) || sDistance(c, u.x, u.y) > kSight ||
+            (!sTown.step.wantAny && u.cls != sTown.step.wantClass))
             continue;
         const bool stocks = !code.empty() && sStocks(u.id, code);
         if (!best || stocks > sStocks(best->id, code) ||
@@ -270,6 +278,7 @@ int sNextSpot(const BotTownContext& c)
         const BotNavSpot& spot = s.spots[i];
         const auto cls = static_cast<std::uint32_t>(spot.cls);
         if (s.spotsDone.count(i) || s.triedClasses.count(cls) || !sTalks(cls) ||
+            (!s.wantAny && cls != s.wantClass) ||
             std::any_of(c.monsters.begin(), c.monsters.end(), [&](const BotTownUnit& u) { return u.cls == cls; }))
             continue;
         if (best < 0 || BotNavAxisDistance(spot.at, {c.x, c.y}) <
@@ -634,6 +643,148 @@ BotTownResult sShrine(const BotTownContext& c, std::uint32_t ownId)
     return BotTownResult::Waiting;
 }
 
+// talk CLASS: up to the nearest NPC of the class, the talk begun, and the speech list the
+// server sends with it printed; the talk stays open for heard and endtalk.
+BotTownResult sTalkVerb(const BotTownContext& c)
+{
+    Step& s = sTown.step;
+    if (s.stage < 20)
+    {
+        const std::uint32_t before = s.npc;
+        const BotTownResult r = sTalk(c, "talk");
+        if (s.npc != before && s.npc)
+            sTown.speech.erase(s.npc); // what the NPC says from here on is this talk's
+        if (r != BotTownResult::Done)
+            return r;
+        s.stage = 20, s.since = c.frame;
+    }
+    const auto it = sTown.speech.find(s.npc);
+    if (it == sTown.speech.end())
+    {
+        if (c.frame - s.since < kStockFrames * c.frameScale)
+            return BotTownResult::Waiting;
+        sSendFields(c, ProtoCmdNpcTalk{0, s.npc}, CCMD_NPC_CANCEL);
+        return sEnd(c, false, "talk: " + sNpcText(s) + " opened its menu but said nothing");
+    }
+    sTown.talkNpc = s.npc, sTown.talkClass = s.npcClass;
+    sPrint(c, "talking to " + sNpcText(s));
+    for (const auto& [id, kind] : it->second)
+        sPrint(c, "npctext " + std::to_string(id) + " " + std::to_string(kind));
+    return sEnd(c, true, "npctexts " + std::to_string(it->second.size()));
+}
+
+// heard CLASS STRING (or heard unit ID STRING): the client's word that a speech was heard, for
+// the NPC of the open talk when it is of the class, else the nearest of the class in sight.
+BotTownResult sHeard(const BotTownContext& c, const std::vector<std::string>& args)
+{
+    const bool byUnit = args[0] == "unit";
+    const std::uint32_t wanted =
+        static_cast<std::uint32_t>(std::strtoul(args[byUnit ? 1 : 0].c_str(), nullptr, 10));
+    const auto text = static_cast<std::uint32_t>(std::strtoul(args.back().c_str(), nullptr, 10));
+    std::uint32_t npc = byUnit ? wanted : 0;
+    if (!byUnit && sTown.talkNpc && sTown.talkClass == wanted)
+        npc = sTown.talkNpc;
+    for (const BotTownUnit& u : c.monsters)
+        if (!npc && u.cls == wanted)
+            npc = u.id;
+    if (!npc)
+        return sEnd(c, false, "heard: no NPC of class " + std::to_string(wanted) + " in sight");
+    sSendFields(c, ProtoCmdTwoIds{npc, text}, CCMD_QUEST_MESSAGE);
+    return sEnd(c, true, "heard " + std::to_string(text) + " from unit " + std::to_string(npc));
+}
+
+// npcmenu CHOICE: the menu choice of the open talk, as a click on its entry sends it (the act
+// travel of the NPCs who take players to another act, a store, hiring).
+BotTownResult sNpcMenu(const BotTownContext& c, const std::vector<std::string>& args)
+{
+    if (!sTown.talkNpc)
+        return sEnd(c, false, "npcmenu: no talk open");
+    const auto choice = static_cast<std::uint32_t>(std::strtoul(args[0].c_str(), nullptr, 10));
+    sSendFields(c, ProtoCmdNpcMenuAction{choice, sTown.talkNpc, 0});
+    return sEnd(c, true, "npcmenu " + args[0] + " of unit " + std::to_string(sTown.talkNpc));
+}
+
+BotTownResult sEndTalk(const BotTownContext& c)
+{
+    if (!sTown.talkNpc)
+        return sEnd(c, false, "endtalk: no talk open");
+    sSendFields(c, ProtoCmdNpcTalk{0, sTown.talkNpc}, CCMD_NPC_CANCEL);
+    const std::uint32_t npc = sTown.talkNpc;
+    sTown.talkNpc = 0, sTown.talkClass = 0;
+    return sEnd(c, true, "endtalk " + std::to_string(npc));
+}
+
+// operate CLASS: up to the nearest object of the class in sight (else where the level's presets
+// put one), operated until the server tells a new mode for it.
+BotTownResult sOperate(const BotTownContext& c)
+{
+    Step& s = sTown.step;
+    if (!s.object)
+    {
+        const BotTownUnit* best = nullptr;
+        for (const BotTownUnit& o : c.objects)
+            if (o.cls == s.wantClass && (!best || sDistance(c, o.x, o.y) < sDistance(c, best->x, best->y)))
+                best = &o;
+        if (!best)
+        {
+            if (c.frame - s.startedAt < kArriveFrames * c.frameScale && c.frame < s.deadline)
+                return BotTownResult::Waiting;
+            if (!s.roomsRead && c.level)
+            {
+                for (const BotNavSpot& spot : BotNavPresetSpots(c.level, UNIT_OBJECT))
+                    if (static_cast<std::uint32_t>(spot.cls) == s.wantClass)
+                        s.rooms.push_back(spot.at);
+                s.roomsRead = true;
+            }
+            int next = -1;
+            for (std::size_t i = 0; i < s.rooms.size(); ++i)
+                if (!s.spotsDone.count(i) &&
+                    (next < 0 || BotNavAxisDistance(s.rooms[i], {c.x, c.y}) <
+                                     BotNavAxisDistance(s.rooms[std::size_t(next)], {c.x, c.y})))
+                    next = static_cast<int>(i);
+            if (next < 0 || c.frame >= s.deadline)
+            {
+                std::set<std::uint32_t> classes;
+                for (const BotTownUnit& o : c.objects)
+                    classes.insert(o.cls);
+                std::string seen;
+                for (std::uint32_t cls : classes)
+                    seen += " " + std::to_string(cls);
+                return sEnd(c, false,
+                            "operate: no object of class " + std::to_string(s.wantClass) + " in sight (objects" +
+                                (seen.empty() ? std::string(" none") : seen) + ")");
+            }
+            if (sWalkTo(c, s.rooms[std::size_t(next)], kRoomSeen) != BotTownResult::Waiting)
+                s.spotsDone.insert(std::size_t(next));
+            return BotTownResult::Waiting;
+        }
+        s.object = best->id;
+        const auto mode = sTown.objectModes.find(s.object);
+        s.modeBefore = mode == sTown.objectModes.end() ? 0 : mode->second;
+    }
+    if (const auto mode = sTown.objectModes.find(s.object);
+        mode != sTown.objectModes.end() && mode->second != s.modeBefore)
+        return sEnd(c, true, "operated " + std::to_string(s.object) + " mode " + std::to_string(mode->second));
+    if (c.frame >= s.deadline)
+        return sEnd(c, false,
+                    "operate: object " + std::to_string(s.object) + " class " + std::to_string(s.wantClass) +
+                        " stayed in mode " + std::to_string(s.modeBefore));
+    const BotTownUnit* o = sFind(c.objects, s.object);
+    if (o && sDistance(c, o->x, o->y) > kInteractNear && c.level && !s.walkFailed)
+    {
+        const BotTownResult r = sWalkTo(c, {o->x, o->y}, kInteractNear);
+        s.walkFailed = r == BotTownResult::Failed;
+        if (r == BotTownResult::Waiting)
+            return r;
+    }
+    if (c.frame - s.sentAt >= kShrineRetryFrames * c.frameScale)
+    {
+        sSendFields(c, ProtoCmdUnit{UNIT_OBJECT, s.object}, CCMD_INTERACT);
+        s.sentAt = c.frame;
+    }
+    return BotTownResult::Waiting;
+}
+
 void sItemStat(const std::uint8_t* m, int length)
 {
     ProtoUpdateItemStat f;
@@ -704,6 +855,20 @@ void BotTownSeeMessage(const std::uint8_t* m, int length)
     }
     case SCMD_UPDATE_ITEM_STAT:
         return sItemStat(m, length);
+    case SCMD_OVERHEAD_TEXT:
+        if (ProtoOverheadSpeech f; ProtoDecode(m, length, f) && f.unitType == UNIT_MONSTER)
+        {
+            auto& list = sTown.speech[f.unitId];
+            list.clear();
+            const int n = std::min<int>(f.speech.bytes[0], ProtoOverheadSpeech::kMaxTexts);
+            for (int i = 0; i < n; ++i)
+                list.emplace_back(ReadLe16(&f.speech.bytes[4 + 4 * i]), f.speech.bytes[2 + 4 * i]);
+        }
+        return;
+    case SCMD_ADD_OBJECT:
+        if (ProtoAddObject f; ProtoDecode(m, length, f))
+            sTown.objectModes[f.objectId] = f.mode;
+        return;
     case SCMD_UNIT_CAST_AT_XY:
         if (ProtoCastAtXY f; ProtoDecode(m, length, f) && f.casterType == UNIT_OBJECT)
             sTown.shrineAnswers[f.casterId] = {f.skill, f.level};
@@ -720,7 +885,8 @@ void BotTownSeeMessage(const std::uint8_t* m, int length)
 
 bool BotTownIsVerb(const std::string& verb)
 {
-    return verb == "buy" || verb == "sell" || verb == "repair" || verb == "shrine" || verb == "hosttest";
+    return verb == "buy" || verb == "sell" || verb == "repair" || verb == "shrine" || verb == "hosttest" ||
+           verb == "talk" || verb == "heard" || verb == "endtalk" || verb == "operate" || verb == "npcmenu";
 }
 
 bool BotTownCheckArgs(const std::string& verb, const std::vector<std::string>& args)
@@ -740,6 +906,21 @@ bool BotTownCheckArgs(const std::string& verb, const std::vector<std::string>& a
     }
     if (verb == "sell")
         return code && args.size() <= 2 && (args.size() == 1 || frames(args[1]));
+    const auto number = [](const std::string& text)
+    {
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(text.c_str(), &end, 10);
+        return !text.empty() && !*end && text[0] != '-' && v <= 0xFFFFFFFFul;
+    };
+    if (verb == "talk" || verb == "operate")
+        return !args.empty() && args.size() <= 2 && number(args[0]) && (args.size() == 1 || frames(args[1]));
+    if (verb == "heard")
+        return (args.size() == 2 && number(args[0]) && number(args[1])) ||
+               (args.size() == 3 && args[0] == "unit" && number(args[1]) && number(args[2]));
+    if (verb == "endtalk")
+        return args.empty();
+    if (verb == "npcmenu")
+        return args.size() == 1 && number(args[0]);
     if (verb == "hosttest")
     {
         std::size_t length = 1;
@@ -763,15 +944,25 @@ BotTownResult BotTownStep(const std::string& verb, const std::vector<std::string
             c.say(c.owner, text);
         return sEnd(c, c.say != nullptr, "asked the host: " + text);
     }
+    if (verb == "heard")
+        return sHeard(c, args);
+    if (verb == "endtalk")
+        return sEndTalk(c);
+    if (verb == "npcmenu")
+        return sNpcMenu(c, args);
     if (!s.active)
     {
         BotNavLoadTables();
         s = {};
         s.active = true;
         s.startedAt = c.frame;
-        const std::size_t limitAt = verb == "buy"    ? (args.size() > 1 && args[1] == "fill" ? 2 : 1)
-                                    : verb == "sell" ? 1
-                                                     : 0;
+        const bool byClass = verb == "talk" || verb == "operate";
+        const std::size_t limitAt = verb == "buy"               ? (args.size() > 1 && args[1] == "fill" ? 2 : 1)
+                                    : verb == "sell" || byClass ? 1
+                                                                : 0;
+        if (byClass)
+            s.wantAny = false,
+            s.wantClass = static_cast<std::uint32_t>(std::strtoul(args[0].c_str(), nullptr, 10));
         s.deadline =
             c.frame + (args.size() > limitAt ? std::atoi(args[limitAt].c_str()) : kDefaultFrames) * c.frameScale;
     }
@@ -781,5 +972,9 @@ BotTownResult BotTownStep(const std::string& verb, const std::vector<std::string
         return sSell(c, args);
     if (verb == "repair")
         return sRepair(c);
+    if (verb == "talk")
+        return sTalkVerb(c);
+    if (verb == "operate")
+        return sOperate(c);
     return sShrine(c, c.ownId);
 }

@@ -505,5 +505,8 @@ MX_COMMAND(
     "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N] "
     "[--data DATA] [--test-commands] [--monsters on|off] [--difficulty 0-2] [--quest-trace FILE] [--quests on|off]: a hosted game's server on 127.0.0.1 (PORT 0: one the kernel picks, "
     "printed as \"listening on 127.0.0.1:N\"); "
-    "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
+    "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it (its verbs, the "
+    "quest verbs quests, quest, questflags, questlog, talk, heard, npcmenu, endtalk, operate, signals and events "
+    "among them: mxtool game bot with no port); a host's --test-commands take #goto LEVEL, #populate, #killall, "
+    "#questflag INDEX FLAG 0|1 and #queststate QUEST STATE [STATUS] among others (the bot's hosttest)",
     sGame);

@@ -7,6 +7,7 @@
 #include "bot_items.h"
 #include "bot_nav.h"
 #include "bot_party.h"
+#include "bot_quest.h"
 #include "bot_town.h"
 
 #include <algorithm>
@@ -83,8 +84,9 @@ constexpr int kProbeQuietFrames = 30;        // the server resends a position on
 constexpr std::uint8_t kStandEvent = 7;
 constexpr std::uint8_t kCastAtXYEvent = 21, kCastOnUnitEvent = 22;
 constexpr std::uint8_t kLostEvent = 0, kLeftEvent = 3;
-constexpr const char* kTestAnswerMark = "#"; // names no player may take: the host's test answers
-constexpr int kNoisePerFrame = 50;           // above the server's per-frame bound, so the bound is met too
+constexpr const char* kTestAnswerMark = "#";      // names no player may take: the host's test answers
+constexpr const char* kLevelTestAnswer = "#test"; // the answers of goto, populate and killall, printed
+constexpr int kNoisePerFrame = 50;                // above the server's per-frame bound, so the bound is met too
 // The attributes a stat point may go to, by the stat id the server takes.
 constexpr std::pair<const char*, std::uint8_t> kAttributes[] = {
     {"strength", 0}, {"energy", 1}, {"dexterity", 2}, {"vitality", 3}};
@@ -215,6 +217,7 @@ struct Bot
     int probeSentAt = 0;
     int stepDeadline = 0;
     bool stepSent = false;
+    int hostAnswers = 0, hostAnswersAtStep = 0; // the answers of the host's level commands
     int statNewsAtStep = 0;
     int interactAt = 0;
     std::uint32_t waypointId = 0;
@@ -626,7 +629,9 @@ void sChatLine(Bot& bot, const std::uint8_t* m, int length)
         return;
     HeardLine line{h.chatType, sText(m, length, kNameAt), {}};
     line.text = sText(m, length, kNameAt + 1 + static_cast<int>(line.name.size()));
-    if (line.type == CHAT_TYPE_NORMAL && line.name.rfind(kTestAnswerMark, 0) == 0)
+    if (line.type == CHAT_TYPE_NORMAL && line.name == kLevelTestAnswer)
+        sLine("host: %s", line.text.c_str()), ++bot.hostAnswers;
+    else if (line.type == CHAT_TYPE_NORMAL && line.name.rfind(kTestAnswerMark, 0) == 0)
         ; // a test command's answer, for the verb that asked
     else if (line.type == CHAT_TYPE_NORMAL)
         sLine("heard %s: %s", line.name.c_str(), line.text.c_str());
@@ -742,6 +747,7 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
     BotNavSeeMessage(m, length);
     BotTownSeeMessage(m, length);
     BotPartySeeMessage(m, length);
+    BotQuestSeeMessage(m, length);
     switch (m[0])
     {
     case SCMD_CHAT_TEXT:
@@ -1167,6 +1173,8 @@ bool sCheckScriptLine(const ScriptLine& line)
         return BotTownCheckArgs(line.verb, line.args);
     if (BotPartyIsVerb(line.verb))
         return BotPartyCheckArgs(line.verb, line.args);
+    if (BotQuestIsVerb(line.verb))
+        return BotQuestCheckArgs(line.verb, line.args);
     if (line.verb == "walk" || line.verb == "run")
         return n == 2 && sNumber(line.args[0], &v, nullptr) && sNumber(line.args[1], &v, nullptr);
     if (line.verb == "wait")
@@ -2499,6 +2507,24 @@ bool sStepTown(Bot& bot, const ScriptLine& line)
     return r != BotTownResult::Waiting;
 }
 
+// hosttest goto|populate|killall: the command, then its answer waited for (a refused one gets
+// none); false while it waits.
+bool sStepHostLevel(Bot& bot, const ScriptLine& line)
+{
+    if (!bot.stepSent)
+    {
+        bot.stepSent = true;
+        bot.hostAnswersAtStep = bot.hostAnswers;
+        sStepTown(bot, line);
+        return false;
+    }
+    if (bot.hostAnswers > bot.hostAnswersAtStep)
+        return bot.stepDeadline = 0, bot.stepSent = false, true;
+    if (sWaiting(bot, line, kNoLimit))
+        return false;
+    return sStepEnd(bot, false, "the host did not answer " + line.args[0]), true;
+}
+
 // The party verbs (bot_party.h): false while the verb waits.
 bool sStepParty(Bot& bot, const ScriptLine& line)
 {
@@ -2512,6 +2538,21 @@ bool sStepParty(Bot& bot, const ScriptLine& line)
     if (r == BotPartyResult::Failed)
         ++bot.failures;
     return r != BotPartyResult::Waiting;
+}
+
+// The quest verbs (bot_quest.h): false while the verb waits.
+bool sStepQuest(Bot& bot, const ScriptLine& line)
+{
+    BotQuestContext c;
+    c.frame = bot.frame;
+    c.frameScale = bot.frameScale;
+    c.owner = &bot;
+    c.send = [](void*, const Bytes& m) { sSend(m); };
+    c.line = [](void*, const std::string& text) { sLine("%s", text.c_str()); };
+    const BotQuestResult r = BotQuestStep(line.verb, line.args, c);
+    if (r == BotQuestResult::Failed)
+        ++bot.failures;
+    return r != BotQuestResult::Waiting;
 }
 
 // await NAME FRAMES TEXT: hear NAME say or whisper TEXT within FRAMES; where two scripts
@@ -2882,6 +2923,12 @@ void sStepScript(Bot& bot)
             if (!sStepNav(bot, line))
                 return;
         }
+        else if (line.verb == "hosttest" &&
+                 (line.args[0] == "goto" || line.args[0] == "populate" || line.args[0] == "killall"))
+        {
+            if (!sStepHostLevel(bot, line))
+                return;
+        }
         else if (BotTownIsVerb(line.verb))
         {
             if (!sStepTown(bot, line))
@@ -2890,6 +2937,11 @@ void sStepScript(Bot& bot)
         else if (BotPartyIsVerb(line.verb))
         {
             if (!sStepParty(bot, line))
+                return;
+        }
+        else if (BotQuestIsVerb(line.verb))
+        {
+            if (!sStepQuest(bot, line))
                 return;
         }
         else if (line.verb == "await")
@@ -3012,6 +3064,16 @@ constexpr const char* kUsage =
     "chat and trade verbs: say TEXT, whisper|hear NAME TEXT, await NAME FRAMES TEXT, trade NAME\n"
     "[FRAMES], ask NAME [FRAMES], offer CODE, offergold G, accepttrade, tradedone, decline, closed,\n"
     "confirm, cancel; noise N [SEED] (random commands)\n"
+    "quest verbs: quests (the quest states told since the last quests), quest ID STATUS [FRAMES]\n"
+    "(waits for that status of the quest), questflags INDEX (the player's and the game's flags at\n"
+    "INDEX), questlog [FRAMES] (asks for the quest log and prints its codes), talk CLASS [FRAMES]\n"
+    "(talks to the nearest NPC of the class and prints its speech list), heard CLASS|unit ID STRING\n"
+    "(tells the server a speech was heard), npcmenu CHOICE (a menu choice of the open talk), endtalk,\n"
+    "operate CLASS [FRAMES] (operates the nearest object of the class), signals (NPC signals told),\n"
+    "events (event codes, event states, movies, town NPCs met)\n"
+    "host test verbs (a host with --test-commands): hosttest goto LEVEL, hosttest populate,\n"
+    "hosttest killall (each waits for the host's answer), hosttest questflag INDEX FLAG 0|1,\n"
+    "hosttest queststate QUEST STATE [STATUS]\n"
     "A script holds one verb and its words a line.\n";
 
 // Every step ends by its own limit, so a script's length follows what the host takes to do
@@ -3033,7 +3095,7 @@ bool sStepStuck(Bot& bot)
     const ScriptLine& line = bot.script[bot.pc];
     int bound = kStuckMarginFrames * bot.frameScale;
     // The town verbs count their frames on the 40 ms clock.
-    const int scale = BotTownIsVerb(line.verb) ? bot.frameScale : 1;
+    const int scale = BotTownIsVerb(line.verb) || BotQuestIsVerb(line.verb) ? bot.frameScale : 1;
     for (const std::string& arg : line.args)
         if (const int v = sFrameCount(arg); v > 0)
             bound = std::max(bound, v * scale + kStuckMarginFrames * bot.frameScale);

@@ -19,6 +19,7 @@
 #include "server/game_table.h"
 #include "server/game_tasks.h"
 #include "server/game/idle_rooms.h"
+#include "server/game/level_test_commands.h"
 #include "server/game/server_frame.h"
 #include "server/items/item_events.h"
 #include "server/items/item_units.h"
@@ -116,6 +117,7 @@ int GameServerInit()
     NpcStoreBuildVendorLists();
     SUnitInactiveInstall();
     GameSetRoomPopulator(GamePopulateRoomUnits);
+    GameInstallLevelTestCommands();
     // What a leaving player leaves behind, before any later subsystem's own step.
     ClientsAddLeaveHook([](SGAMEDATA* game, GameClient*, Unit* player) { PartyPlayerLeaves(game, player); });
     ClientsAddLeaveHook([](SGAMEDATA* game, GameClient*, Unit* player) { PlayerPetsFreeLists(game, player); });

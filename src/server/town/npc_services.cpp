@@ -65,8 +65,12 @@ bool sQuestFlag(SGAMEDATA* game, Unit* player, unsigned quest, unsigned flag)
 NpcQuestTalkHook sQuestTalk = nullptr;
 
 int sTravel(SGAMEDATA* game, Unit* player, std::int32_t level, std::uint32_t arrival, bool learnWaypoint,
-            Unit* talkingNpc = nullptr)
+            Unit* talkingNpc = nullptr, Unit* guide = nullptr)
 {
+    // The talk ends here: a client taken to another act can no longer end it, and a visitor left
+    // behind would keep the NPC from every later talk with the player.
+    if (Unit* npc = talkingNpc ? talkingNpc : guide; npc && PlrMsgGetNpcHooks().endTalk)
+        PlrMsgGetNpcHooks().endTalk(game, player, npc);
     if (learnWaypoint && player->typeData && game->difficulty < PLAYER_DIFFICULTIES)
         if (WaypointRecord* record = UnitsGetTypeData(player)->waypoints[game->difficulty])
         {
@@ -248,17 +252,17 @@ int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint
     case 155:
         return sQuestFlag(game, player, 6, 0) ? sTravel(game, player, 40, 0, true, npc) : 0;
     case 175:
-        return sTravel(game, player, 1, 5, false);
+        return sTravel(game, player, 1, 5, false, nullptr, npc);
     case 210:
         return choice == 0 && sQuestFlag(game, player, 14, 0) ? sTravel(game, player, 75, 0, true, npc) : 0;
     case 264:
-        return choice == 0 ? sTravel(game, player, 40, 5, false) : 0;
+        return choice == 0 ? sTravel(game, player, 40, 5, false, nullptr, npc) : 0;
     case 367:
         return choice == 0 && game->expansion && sQuestFlag(game, player, 26, 0)
                    ? sTravel(game, player, 109, 0, true, npc)
                    : 0;
     case 520:
-        return choice == 0 ? sTravel(game, player, 103, 5, false) : 0;
+        return choice == 0 ? sTravel(game, player, 103, 5, false, nullptr, npc) : 0;
     default:
         // The stat and skill reset comes with the quest subsystem.
         return 0;

@@ -3,11 +3,13 @@
 #include "tables/items/items.h"
 #include "tables/table_slot.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/crt.h"
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/win32_types.h"
+#include "tables/quest_record.h"
 #include "util/formula.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
@@ -302,6 +304,19 @@ int DataTblsLoadItems(HZARCHIVE archive)
             return 0;
         }
         total += counts[i];
+        // The quest column holds a quest id plus one (0 none); the quests look the id up.
+        const auto* rows = static_cast<const ItemsRecord*>(parts[i]);
+        for (std::int32_t r = 0; r < counts[i]; ++r)
+            if (rows[r].nQuest < 0 || rows[r].nQuest > static_cast<int>(QUEST_GAME_IDS))
+            {
+                char reason[96];
+                std::snprintf(reason, sizeof reason,
+                              "%s row %d has a quest outside 0-%u (quest ids 0-40 plus one)", kItemFiles[i], r,
+                              QUEST_GAME_IDS);
+                for (void* part : parts)
+                    DataTblsFreeTable(part);
+                return sRefuse(reason);
+            }
     }
 
     // Item indexes travel as 16-bit values (the classic list, links of other tables).
