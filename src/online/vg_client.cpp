@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "online/gateway_list.h"
+#include "online/vg_cache.h"
 #include "online/vg_connection.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
@@ -71,17 +72,6 @@ int sRequestNews(void (*)(const void*), void (*done)())
     return sNotAvailable("news");
 }
 void sStopNews() {}
-int sFreeBuffer(void*) { return 0; }
-int sCacheRead(const char*, std::uint64_t*, void** buffer, std::uint32_t* size)
-{
-    if (buffer)
-        *buffer = nullptr;
-    if (size)
-        *size = 0;
-    return 0;
-}
-int sCacheWrite(const char*, const void*, std::uint32_t, std::uint64_t, std::uint32_t, std::uint32_t) { return 0; }
-
 VgClientInterface sTable = {
     sInit,
     VgConnect,
@@ -132,9 +122,9 @@ VgClientInterface sTable = {
     VgSendAccountEmail,
     VgChangeEmail,
     VgNotifyLeaveGame,
-    sFreeBuffer,
-    sCacheRead,
-    sCacheWrite,
+    VgFreeBuffer,
+    VgCacheRead,
+    VgCacheWrite,
 };
 } // namespace
 

@@ -25,6 +25,7 @@
 #include "util/folders.h"
 #include "util/transport/safesock.h"
 #include "online/vg_gateway_host.h"
+#include "online/vg_cache.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
 #include "online/vg_queue.h"
@@ -479,6 +480,7 @@ std::intptr_t VgConnect()
     if (!VgDisconnect())
         return 0;
     VgPrepareConnect();
+    VgCacheOpen();
     DWORD id = 0;
     sConn.connectThread = CreateNamedThread(nullptr, 0, sConnectThread, nullptr, 0, &id,
                                             "(LPTHREAD_START_ROUTINE)VossgardConnectFastest");
@@ -513,6 +515,7 @@ int VgDisconnect()
             CloseHandle(sConn.connectThread);
             sConn.connectThread = 0;
         }
+        VgCacheClose();
         return 1;
     }
     Sleep(10);

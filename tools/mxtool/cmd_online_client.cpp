@@ -4,7 +4,8 @@
 // one), from the sample data beside the program. The script's verbs: connect,
 // wait stage N [MS], wait answer ID [MS], wait sent ID [MS] (a frame of the id went out),
 // wait status C [MS], advance MS (the client's clock),
-// disconnect, chat TEXT, join CHANNEL, gateways, select K, quit.
+// disconnect, chat TEXT, join CHANNEL, gateways, select K, cache list ("cached NAME SIZE" per
+// stored file of the data folder's cache archive), quit.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "command.h"
 #include "host_path.h"
 #include "online/gateway_list.h"
+#include "online/vg_cache.h"
 #include "online/vg_client.h"
 #include "online/vg_connection.h"
 #include "online/vg_log.h"
@@ -226,6 +228,15 @@ int sVerb(const std::string& line)
         VossGwSaveGatewayList(list);
         ZRegWriteAll();
         sPrint("selected %lu", n);
+        return 1;
+    }
+    if (verb == "cache" && words.size() == 2 && words[1] == "list")
+    {
+        // Connecting opens the archive; without a connection it is opened here.
+        if (!VgCacheIsOpen())
+            VgCacheOpen();
+        VgCacheList([](const char* name, std::uint32_t size, void*) { sPrint("cached %s %u", name, size); },
+                    nullptr);
         return 1;
     }
     if (verb == "quit")
