@@ -26,6 +26,7 @@
 #include "util/transport/safesock.h"
 #include "online/vg_gateway_host.h"
 #include "online/vg_cache.h"
+#include "online/vg_download.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
 #include "online/vg_queue.h"
@@ -481,6 +482,8 @@ std::intptr_t VgConnect()
         return 0;
     VgPrepareConnect();
     VgCacheOpen();
+    VgDownloadInstall();
+    VgSetDownloadState(VG_DOWNLOAD_CONNECTING);
     DWORD id = 0;
     sConn.connectThread = CreateNamedThread(nullptr, 0, sConnectThread, nullptr, 0, &id,
                                             "(LPTHREAD_START_ROUTINE)VossgardConnectFastest");
@@ -489,6 +492,7 @@ std::intptr_t VgConnect()
 
 int VgDisconnect()
 {
+    VgStopDownloads();
     VgFreeStoredLists();
     VgClearQueue();
     sConn.cancel = 1;

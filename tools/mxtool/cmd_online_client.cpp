@@ -5,12 +5,15 @@
 // wait stage N [MS], wait answer ID [MS], wait sent ID [MS] (a frame of the id went out),
 // wait status C [MS], advance MS (the client's clock),
 // disconnect, chat TEXT, join CHANNEL, gateways, select K, cache list ("cached NAME SIZE" per
-// stored file of the data folder's cache archive), quit.
+// stored file of the data folder's cache archive), download NAME [MS] (the download list of one
+// name: "download NAME state S" when it ends, and "file PATH SIZE" for the file written),
+// wait downloads [MS] (no download thread left), quit.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "online/vg_cache.h"
 #include "online/vg_client.h"
 #include "online/vg_connection.h"
+#include "online/vg_download.h"
 #include "online/vg_log.h"
 #include "online/vg_queue.h"
 #include "platform/clock.h"
@@ -154,6 +158,12 @@ int sVerb(const std::string& line)
         sSeen.vg->connect();
         return 1;
     }
+    if (verb == "wait" && (words.size() == 2 || words.size() == 3) && words[1] == "downloads")
+    {
+        if (words.size() == 3 && !sNumber(words[2].c_str(), 0, 600000, &ms))
+            return -1;
+        return sRunUntil(ms, [] { return !VgDownloadsRunning(); }) ? 1 : -1;
+    }
     if (verb == "wait" && words.size() >= 3)
     {
         if (words.size() > 3 && !sNumber(words[3].c_str(), 0, 600000, &ms))
@@ -229,6 +239,29 @@ int sVerb(const std::string& line)
         ZRegWriteAll();
         sPrint("selected %lu", n);
         return 1;
+    }
+    if (verb == "download" && (words.size() == 2 || words.size() == 3))
+    {
+        if (words.size() == 3 && !sNumber(words[2].c_str(), 0, 600000, &ms))
+            return -1;
+        if (!VgCacheIsOpen())
+            VgCacheOpen();
+        std::string list = words[1];
+        list.append(2, '\0');
+        VgStartUpdateDownload(list.data(), static_cast<std::uint32_t>(list.size()));
+        const bool ended = sRunUntil(ms, [] { return VgGetDownloadProgress() == VG_DOWNLOAD_FINISHED; });
+        while (VgDownloadsRunning())
+            Sleep(5);
+        sPrint("download %s state %u", words[1].c_str(), VgGetDownloadProgress());
+        char folder[1024];
+        struct stat st = {};
+        if (VgDownloadPlainName(words[1].c_str()) && VgDownloadFolder(folder, sizeof folder))
+        {
+            const std::string path = std::string(folder) + words[1];
+            if (stat(path.c_str(), &st) == 0)
+                sPrint("file %s %lld", path.c_str(), static_cast<long long>(st.st_size));
+        }
+        return ended ? 1 : -1;
     }
     if (verb == "cache" && words.size() == 2 && words[1] == "list")
     {

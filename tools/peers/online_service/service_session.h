@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "online_service.h"
 #include "service_wire.h"
@@ -37,6 +39,7 @@ struct ServiceContext
     const OnlineServiceConfig* config = nullptr;
     std::FILE* journal = nullptr;
     std::uint32_t seedLow = 1, seedHigh = 666;
+    std::set<std::string> cutFiles; // files whose first answer was cut (dl-cut)
 };
 
 void ServiceJournal(ServiceContext& context, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -45,5 +48,9 @@ std::uint32_t ServiceRandom(ServiceContext& context);
 
 // Handles one frame the client sent: its journal line and its answer, if any.
 void ServiceHandleFrame(ServiceContext& context, ServiceSession& session, const WireFrame& frame);
+// A download connection's request once it is whole: the answer header and the file's bytes.
+void ServiceDownloadRead(ServiceContext& context, ServiceSession& session);
+// The file-time answer for a file the client never asked (unasked).
+void ServiceUnaskedFileTime(ServiceContext& context, ServiceSession& session);
 // Appends one round of the configured hostile streams to the session's output.
 void ServiceHostileRound(ServiceContext& context, ServiceSession& session);
