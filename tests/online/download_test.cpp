@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "online/vg_connection.h"
 #include "online/vg_download.h"
 #include "support/background_run.h"
 #include "support/socket_waits.h"
@@ -213,5 +214,44 @@ TEST(OnlineDownloadNames, OnlyPlainNamesAreTaken)
          {"", "..", ".", "../x", "a/b", "a\\b", "/etc/x", "C:x", "a..b", "tab\there", "\x7f", tooLong.c_str()})
         EXPECT_FALSE(VgDownloadPlainName(name)) << name;
     EXPECT_FALSE(VgDownloadPlainName(nullptr));
+}
+} // namespace
+
+namespace
+{
+// The library in this process, without a message connection: the list's files come one after
+// the other from the gateway's address, and the state ends at 101 after the third.
+TEST_F(OnlineDownload, AListOfThreeFilesEndsAtOneHundredAndOne)
+{
+    const std::string a = Put("one.bin", 30000), b = Put("two.bin", 1), c = Put("three.bin", 70000);
+    Serve("");
+    const std::string folder = dir_.file("mine");
+    fs::create_directories(folder);
+    VgDownloadSetFolder(folder.c_str());
+    ASSERT_TRUE(VgSetAddressOverride(("127.0.0.1:" + std::to_string(port_)).c_str()));
+    const char list[] = "one.bin\0two.bin\0three.bin\0";
+    ASSERT_NE(VgStartUpdateDownload(list, sizeof list), 0);
+    std::vector<std::uint32_t> seen;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+        const std::uint32_t s = VgGetDownloadProgress();
+        if (seen.empty() || seen.back() != s)
+            seen.push_back(s);
+        return s == VG_DOWNLOAD_FINISHED && !VgDownloadsRunning();
+    }));
+    VgDownloadSetFolder(nullptr);
+    VgSetAddressOverride("");
+    for (std::uint32_t s : seen)
+        EXPECT_LE(s, VG_DOWNLOAD_FINISHED);
+    EXPECT_EQ(SlurpFile(folder + "/one.bin"), a);
+    EXPECT_EQ(SlurpFile(folder + "/two.bin"), b);
+    EXPECT_EQ(SlurpFile(folder + "/three.bin"), c);
+    const std::string journal = Journal();
+    const std::size_t first = journal.find("name=one.bin"), second = journal.find("name=two.bin"),
+                      third = journal.find("name=three.bin");
+    ASSERT_NE(third, std::string::npos) << journal;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
 }
 } // namespace

@@ -13,7 +13,7 @@ namespace
 constexpr const char* kServeUsage =
     "usage: mxtool online serve PORT [--seconds N] [--logon-type 0|1] [--accounts FILE] [--files DIR]\n"
     "       [--realm NAME=HOST:PORT]... [--journal FILE] [--hostile random,oversize,short-length,high-id,"
-    "short-payload|all] [--seed N]";
+    "short-payload,dl-name,dl-size,dl-cut,unasked|all] [--seed N]";
 
 int sServeFail(const char* what)
 {
