@@ -63,6 +63,7 @@ struct DownloadState
     std::atomic<int> running{0};
     std::atomic<bool> stop{false};
     std::vector<Asked> asked; // under the lock
+    std::vector<int> sockets; // under the lock: the open download sockets, shut down by a stop
     std::string folder;       // under the lock; empty: the data folder's
 };
 DownloadState sDl;
@@ -423,17 +424,29 @@ DWORD sThread(void* argument)
     std::unique_ptr<Request> r(static_cast<Request*>(argument));
     sDl.stop = false;
     bool done = false;
-    for (std::uint32_t attempt = 0; attempt < VG_DOWNLOAD_ATTEMPTS && !sDl.stop.load();)
+    // Resumes are bounded too: a service whose file time keeps moving would otherwise make the
+    // bytes held differ from the offset on every connection.
+    std::uint32_t resumes = 0;
+    for (std::uint32_t attempt = 0;
+         attempt < VG_DOWNLOAD_ATTEMPTS && resumes <= VG_DOWNLOAD_ATTEMPTS && !sDl.stop.load();)
     {
         const int fd = sConnect(*r);
         Attempt result = Attempt::Retry;
         if (fd >= 0)
         {
+            {
+                Locked locked;
+                sDl.sockets.push_back(fd);
+            }
             Header h;
             result = sSendRequest(fd, *r) ? sReadHeader(fd, *r, &h) : Attempt::Retry;
             if (result == Attempt::Done)
                 result = r->flags == VG_FLAG_DISK ? sDiskFile(fd, *r, h) : sMemoryFile(fd, *r, h);
-            close(fd);
+            {
+                Locked locked;
+                std::erase(sDl.sockets, fd);
+                close(fd);
+            }
         }
         else if (r->kind != VG_KIND_LIST_FILE)
             break;
@@ -444,6 +457,8 @@ DWORD sThread(void* argument)
         }
         if (result == Attempt::Refused)
             break;
+        if (result == Attempt::Resume)
+            ++resumes;
         if (result == Attempt::Retry)
         {
             ++attempt;
@@ -613,6 +628,12 @@ int VgDownloadsRunning() { return sDl.running.load() > 0 ? 1 : 0; }
 void VgStopDownloads()
 {
     sDl.stop = true;
+    {
+        // A receive waiting on a quiet service ends now instead of at its 15 s time-out.
+        Locked locked;
+        for (int fd : sDl.sockets)
+            shutdown(fd, SHUT_RDWR);
+    }
     while (sDl.running.load() > 0)
         Sleep(10);
 }
