@@ -519,6 +519,8 @@ int VgDisconnect()
             CloseHandle(sConn.connectThread);
             sConn.connectThread = 0;
         }
+        // Again: the receive loop may have started one while the first stop waited.
+        VgStopDownloads();
         VgCacheClose();
         return 1;
     }
