@@ -1,10 +1,12 @@
 // The online client: frames parsed and dispatched per second (64-byte chat events, each queued
 // for the lobby, which drains the queue), the connect to stage 4 against a loopback service, and
-// a whole SRP logon (connect to the logon answer) against our test service on loopback.
+// a whole SRP logon (connect to the logon answer) against our test service on loopback, and
+// the cache archive's write and read of a 1 MiB file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include "online/online_peer.h"
 #include "online/vg_account.h"
+#include "online/vg_cache.h"
 #include "online/vg_client.h"
 #include "online/vg_connection.h"
 #include "online/vg_queue.h"
@@ -126,4 +129,31 @@ void BM_WholeLogonOnLoopback(benchmark::State& state)
     VgAccountForgetSrp();
 }
 BENCHMARK(BM_WholeLogonOnLoopback)->Unit(benchmark::kMillisecond)->Iterations(20);
+// The cache's write and read of a 1 MiB file in an archive of the benchmark's own.
+void BM_CacheWriteReadOneMiB(benchmark::State& state)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "mx_bench_cache").string();
+    std::filesystem::remove(path);
+    VgCacheOpenPath(path.c_str());
+    const std::vector<char> data(1u << 20, 'c');
+    const bool write = state.range(0) == 0;
+    VgCacheWrite("file.bin", data.data(), static_cast<std::uint32_t>(data.size()), 1, 1000, 1000);
+    for (auto _ : state)
+    {
+        if (write)
+            benchmark::DoNotOptimize(
+                VgCacheWrite("file.bin", data.data(), static_cast<std::uint32_t>(data.size()), 1, 1000, 1000));
+        else
+        {
+            std::uint64_t time = 0;
+            void* buffer = nullptr;
+            std::uint32_t size = 0;
+            benchmark::DoNotOptimize(VgCacheRead("file.bin", &time, &buffer, &size));
+            VgFreeBuffer(buffer);
+        }
+    }
+    VgCacheClose();
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_CacheWriteReadOneMiB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

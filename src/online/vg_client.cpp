@@ -5,6 +5,7 @@
 
 #include "online/gateway_list.h"
 #include "online/vg_account.h"
+#include "online/vg_cache.h"
 #include "online/vg_connection.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
@@ -51,17 +52,6 @@ int sRequestNews(void (*)(const void*), void (*done)())
     return sNotAvailable("news");
 }
 void sStopNews() {}
-int sFreeBuffer(void*) { return 0; }
-int sCacheRead(const char*, std::uint64_t*, void** buffer, std::uint32_t* size)
-{
-    if (buffer)
-        *buffer = nullptr;
-    if (size)
-        *size = 0;
-    return 0;
-}
-int sCacheWrite(const char*, const void*, std::uint32_t, std::uint64_t, std::uint32_t, std::uint32_t) { return 0; }
-
 VgClientInterface sTable = {
     sInit,
     VgConnect,
@@ -112,9 +102,9 @@ VgClientInterface sTable = {
     VgSendAccountEmail,
     VgChangeEmail,
     VgNotifyLeaveGame,
-    sFreeBuffer,
-    sCacheRead,
-    sCacheWrite,
+    VgFreeBuffer,
+    VgCacheRead,
+    VgCacheWrite,
 };
 } // namespace
 

@@ -25,6 +25,8 @@
 #include "util/folders.h"
 #include "util/transport/safesock.h"
 #include "online/vg_gateway_host.h"
+#include "online/vg_cache.h"
+#include "online/vg_download.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
 #include "online/vg_queue.h"
@@ -479,6 +481,9 @@ std::intptr_t VgConnect()
     if (!VgDisconnect())
         return 0;
     VgPrepareConnect();
+    VgCacheOpen();
+    VgDownloadInstall();
+    VgSetDownloadState(VG_DOWNLOAD_CONNECTING);
     DWORD id = 0;
     sConn.connectThread = CreateNamedThread(nullptr, 0, sConnectThread, nullptr, 0, &id,
                                             "(LPTHREAD_START_ROUTINE)VossgardConnectFastest");
@@ -487,6 +492,7 @@ std::intptr_t VgConnect()
 
 int VgDisconnect()
 {
+    VgStopDownloads();
     VgFreeStoredLists();
     VgClearQueue();
     sConn.cancel = 1;
@@ -513,6 +519,9 @@ int VgDisconnect()
             CloseHandle(sConn.connectThread);
             sConn.connectThread = 0;
         }
+        // Again: the receive loop may have started one while the first stop waited.
+        VgStopDownloads();
+        VgCacheClose();
         return 1;
     }
     Sleep(10);

@@ -11,6 +11,7 @@
 #include "base/unicode.h"
 #include "lang/language.h"
 #include "online/vg_connection.h"
+#include "online/vg_download.h"
 #include "online/vg_log.h"
 #include "online/vg_queue.h"
 #include "platform/byte_order.h"
@@ -712,6 +713,7 @@ int VgGetUserData(std::uint32_t count, std::uint32_t requestId, char** out, cons
 
 int VgRequestFileTime(const char* fileName, std::uint32_t requestId)
 {
+    VgDownloadNoteAsked(requestId, fileName);
     Writer w;
     w.U32(requestId);
     w.U32(0);

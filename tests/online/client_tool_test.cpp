@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "online/online_peer.h"
+#include "online/vg_cache.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -124,5 +126,26 @@ TEST_F(OnlineClientTool, RefusesWhatItCannotRun)
     const ToolRun run = RunMxtool(dir, "online client 127.0.0.1:1 --script '" + script + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("'fly away' failed"), std::string::npos) << run.err;
+}
+} // namespace
+
+namespace
+{
+TEST_F(OnlineClientTool, ListsTheCacheOfTheDataFolder)
+{
+    TempDir dir;
+    const std::string folder = (home_.path() / "XDG_DATA_HOME" / "morvex2").string();
+    std::filesystem::create_directories(folder);
+    const std::string cache = folder + "/Vossgard Cache";
+    VgCacheOpenPath(cache.c_str());
+    ASSERT_EQ(VgCacheWrite("tos.txt", "terms", 5, 1, 100, 100), 1);
+    ASSERT_EQ(VgCacheWrite("ad.pcx", "pixels!", 7, 1, 100, 100), 1);
+    VgCacheClose();
+    RefusingLoopbackPort refused;
+    const ToolRun run = RunMxtool(dir, "online client 127.0.0.1:" + std::to_string(refused.port()) +
+                                           " --script '" + Script(dir, "cache list\n") + "'");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(LinesStarting(run.out, "cached "),
+              (std::vector<std::string>{"cached tos.txt 5", "cached ad.pcx 7"}));
 }
 } // namespace

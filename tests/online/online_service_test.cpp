@@ -274,17 +274,17 @@ TEST_F(OnlineServiceTest, AnswersTheClientAndJournalsEveryMessage)
     EXPECT_NE(AwaitJournal({"1 closed bad-frame"}), "");
 }
 
-TEST_F(OnlineServiceTest, OtherSelectorsAreClosed)
+TEST_F(OnlineServiceTest, OtherSelectorsAndBadDownloadRequestsAreClosed)
 {
     const int port = Start("");
     {
         RawClient download(port);
-        download.Send({2});
+        download.Send({2, 3, 0, 0, 1});
         EXPECT_FALSE(download.Fill(1));
         EXPECT_TRUE(download.closed());
     }
     EXPECT_NE(AwaitJournal({"1 selector 2"}), "");
-    EXPECT_NE(AwaitJournal({"1 closed downloads-not-served"}), "");
+    EXPECT_NE(AwaitJournal({"1 closed bad-request"}), "");
     RawClient other(port);
     other.Send({7});
     EXPECT_NE(AwaitJournal({"2 closed unknown-selector"}), "");

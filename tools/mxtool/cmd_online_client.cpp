@@ -7,12 +7,16 @@
 // disconnect, chat TEXT, join CHANNEL, gateways, select K, quit; the account's verbs logon ACCOUNT
 // PASSWORD, create ACCOUNT PASSWORD, passwd ACCOUNT OLD NEW (each prints "logon ok", "create ok",
 // "passwd ok", "create code N" or the status line) and allowhashed 0|1 (the preference that lets
-// creation and password change use the hashed scheme).
+// creation and password change use the hashed scheme); cache list ("cached NAME SIZE" per
+// stored file of the data folder's cache archive), download NAME [MS] (the download list of one
+// name: "download NAME state S" when it ends, and "file PATH SIZE" for the file written),
+// wait downloads [MS] (no download thread left), quit.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -22,8 +26,10 @@
 #include "host_path.h"
 #include "online/gateway_list.h"
 #include "online/vg_account.h"
+#include "online/vg_cache.h"
 #include "online/vg_client.h"
 #include "online/vg_connection.h"
+#include "online/vg_download.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
 #include "online/vg_queue.h"
@@ -185,6 +191,12 @@ int sVerb(const std::string& line)
         sSeen.vg->connect();
         return 1;
     }
+    if (verb == "wait" && (words.size() == 2 || words.size() == 3) && words[1] == "downloads")
+    {
+        if (words.size() == 3 && !sNumber(words[2].c_str(), 0, 600000, &ms))
+            return -1;
+        return sRunUntil(ms, [] { return !VgDownloadsRunning(); }) ? 1 : -1;
+    }
     if (verb == "wait" && words.size() >= 3)
     {
         if (words.size() > 3 && !sNumber(words[3].c_str(), 0, 600000, &ms))
@@ -285,6 +297,38 @@ int sVerb(const std::string& line)
     if (verb == "allowhashed" && words.size() == 2 && sNumber(words[1].c_str(), 0, 1, &n))
     {
         VgAccountAllowHashedChanges(n == 1);
+        return 1;
+    }
+    if (verb == "download" && (words.size() == 2 || words.size() == 3))
+    {
+        if (words.size() == 3 && !sNumber(words[2].c_str(), 0, 600000, &ms))
+            return -1;
+        if (!VgCacheIsOpen())
+            VgCacheOpen();
+        std::string list = words[1];
+        list.append(2, '\0');
+        VgStartUpdateDownload(list.data(), static_cast<std::uint32_t>(list.size()));
+        const bool ended = sRunUntil(ms, [] { return VgGetDownloadProgress() == VG_DOWNLOAD_FINISHED; });
+        while (VgDownloadsRunning())
+            Sleep(5);
+        sPrint("download %s state %u", words[1].c_str(), VgGetDownloadProgress());
+        char folder[1024];
+        struct stat st = {};
+        if (VgDownloadPlainName(words[1].c_str()) && VgDownloadFolder(folder, sizeof folder))
+        {
+            const std::string path = std::string(folder) + words[1];
+            if (stat(path.c_str(), &st) == 0)
+                sPrint("file %s %lld", path.c_str(), static_cast<long long>(st.st_size));
+        }
+        return ended ? 1 : -1;
+    }
+    if (verb == "cache" && words.size() == 2 && words[1] == "list")
+    {
+        // Connecting opens the archive; without a connection it is opened here.
+        if (!VgCacheIsOpen())
+            VgCacheOpen();
+        VgCacheList([](const char* name, std::uint32_t size, void*) { sPrint("cached %s %u", name, size); },
+                    nullptr);
         return 1;
     }
     if (verb == "quit")

@@ -13,7 +13,7 @@ namespace
 constexpr const char* kServeUsage =
     "usage: mxtool online serve PORT [--seconds N] [--logon-type 0|1|2] [--accounts FILE] [--files DIR]\n"
     "       [--realm NAME=HOST:PORT]... [--journal FILE] [--hostile random,oversize,short-length,high-id,"
-    "short-payload|all] [--seed N]\n"
+    "short-payload,dl-name,dl-size,dl-cut,unasked|all] [--seed N]\n"
     "       [--logon-fault zero-b|wrong-proof|short-proof|upgrade-twice] [--email-request 0|1]";
 
 int sServeFail(const char* what)

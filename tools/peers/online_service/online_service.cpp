@@ -63,15 +63,15 @@ void sClose(ServiceContext& context, ServiceSession& session, const char* why)
     session.fd = -1;
 }
 
-// The first byte chooses what the connection is; downloads come with a later service.
+// The first byte chooses what the connection is: messages or one download.
 bool sTakeSelector(ServiceContext& context, ServiceSession& session)
 {
     session.selector = session.in[0];
     session.in.erase(session.in.begin());
     ServiceJournal(context, "%d selector %d", session.number, session.selector);
-    if (session.selector == kSelectorMessages)
+    if (session.selector == kSelectorMessages || session.selector == kSelectorDownload)
         return true;
-    sClose(context, session, session.selector == kSelectorDownload ? "downloads-not-served" : "unknown-selector");
+    sClose(context, session, "unknown-selector");
     return false;
 }
 
@@ -79,6 +79,11 @@ void sReadFrames(ServiceContext& context, ServiceSession& session)
 {
     if (session.selector < 0 && !session.in.empty() && !sTakeSelector(context, session))
         return;
+    if (session.selector == kSelectorDownload && !session.closing)
+    {
+        ServiceDownloadRead(context, session);
+        return;
+    }
     while (session.fd >= 0 && session.selector == kSelectorMessages)
     {
         std::size_t consumed = 0;
@@ -234,7 +239,8 @@ int OnlineServiceRun(const OnlineServiceConfig& config, std::FILE* out, std::FIL
             }
             if (session.fd >= 0)
                 sSend(context, session);
-            if (session.fd >= 0 && session.out.size() > kSessionOutMost)
+            // A download's answer is the whole file at once.
+            if (session.fd >= 0 && session.selector != kSelectorDownload && session.out.size() > kSessionOutMost)
                 sClose(context, session, "not-reading");
         }
         sessions.remove_if([](const ServiceSession& session) { return session.fd < 0; });

@@ -18,6 +18,11 @@ enum OnlineHostile : unsigned
     ONLINE_HOSTILE_HIGH_ID = 1u << 3,       // well-formed frames of ids 94 to 255
     ONLINE_HOSTILE_SHORT_PAYLOAD = 1u << 4, // every id with a length rule, one byte short and empty
     ONLINE_HOSTILE_ALL = 0x1Fu,
+    // Downloads (not in "all": each changes what a download gets rather than the message stream).
+    ONLINE_HOSTILE_DL_NAME = 1u << 5, // the answer header names "../" and the file asked
+    ONLINE_HOSTILE_DL_SIZE = 1u << 6, // the answer header announces 4 GiB less 16 bytes
+    ONLINE_HOSTILE_DL_CUT = 1u << 7,  // each file's first answer stops after half its bytes
+    ONLINE_HOSTILE_UNASKED = 1u << 8, // a file-time answer for a file the client never asked
 };
 
 struct OnlineRealmEntry
@@ -38,7 +43,7 @@ struct OnlineServiceConfig
     std::string logonFault;
     bool emailRequest = false; // ask for an e-mail address (0x59) after a logon
     std::string accountsFile;
-    std::string filesDir; // files whose times (and later contents) the service hands out
+    std::string filesDir; // files whose times and contents the service hands out (selector 2)
     std::vector<OnlineRealmEntry> realms;
     std::string journalFile; // empty: the journal goes to the output
     unsigned hostile = 0;
@@ -58,6 +63,10 @@ inline constexpr OnlineHostileName kOnlineHostileNames[] = {
     {"high-id", ONLINE_HOSTILE_HIGH_ID},
     {"short-payload", ONLINE_HOSTILE_SHORT_PAYLOAD},
     {"all", ONLINE_HOSTILE_ALL},
+    {"dl-name", ONLINE_HOSTILE_DL_NAME},
+    {"dl-size", ONLINE_HOSTILE_DL_SIZE},
+    {"dl-cut", ONLINE_HOSTILE_DL_CUT},
+    {"unasked", ONLINE_HOSTILE_UNASKED},
 };
 
 // Listens on 127.0.0.1, prints "listening on 127.0.0.1:N" to out, serves until the time is up

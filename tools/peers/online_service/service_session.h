@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "online_service.h"
@@ -41,6 +42,7 @@ struct ServiceContext
     std::FILE* journal = nullptr;
     std::uint32_t seedLow = 1, seedHigh = 666;
     ServiceAccounts accounts;
+    std::set<std::string> cutFiles; // files whose first answer was cut (dl-cut)
 };
 
 void ServiceJournal(ServiceContext& context, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -61,5 +63,9 @@ void ServiceUpgradeStart(ServiceContext&, ServiceSession&, const WireFrame&, std
 void ServiceUpgradeProof(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
 void ServiceEmail(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
 
+// A download connection's request once it is whole: the answer header and the file's bytes.
+void ServiceDownloadRead(ServiceContext& context, ServiceSession& session);
+// The file-time answer for a file the client never asked (unasked).
+void ServiceUnaskedFileTime(ServiceContext& context, ServiceSession& session);
 // Appends one round of the configured hostile streams to the session's output.
 void ServiceHostileRound(ServiceContext& context, ServiceSession& session);
