@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/startup.h"
+#include "client/effects/unit_fx_install.h"
 #include "command.h"
 
 namespace
@@ -40,6 +41,8 @@ void MxRegisterCommand(const MxCommand* command)
 int main(int argc, char** argv)
 {
     MacStartupTouch();
+    // Every command that runs client units hears and casts as the game does.
+    ClientEffectsInstallUnitFx();
     if (argc < 2)
         return sUsage(stderr);
     if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0)

@@ -18,7 +18,7 @@
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "client/units/object.h"
-#include "client/effects/unit_sounds.h"
+#include "client/units/unit_fx.h"
 #include "client/units/player.h"
 #include "client/units/player_anim.h"
 #include "client/units/unit_mirror.h"
@@ -230,7 +230,7 @@ void sUpdateOne(CUnit* unit, void*)
     if (type == CUNIT_PLAYER)
         PlayerUpdate(unit);
     if (unit == sStore.player)
-        UnitSndLevelEntrySpeech(unit);
+        UnitFxLevelEntrySpeech(unit);
     if (type == CUNIT_OBJECT)
         ObjectUpdateFrame(unit);
     if (type == CUNIT_ITEM)
@@ -396,7 +396,7 @@ void CUnitFreeUnit(CUnit* unit)
     if (unit->type == CUNIT_OBJECT && unit->room && ClientGetAct() &&
         CUnitFindRoomForUnit(unit->x, unit->y) == unit->room)
         ObjectReleaseCollision(unit);
-    UnitSndStopAll(unit);
+    UnitFxStopSounds(unit);
     delete unit->held;
     unit->held = nullptr;
     ChatFreeText(0, unit->chatText);
@@ -605,7 +605,7 @@ void SetUnitMode(CUnit* unit, std::int32_t mode)
     const bool changed = unit->mode != mode;
     CUnitSetMode(unit, mode);
     if (changed)
-        UnitSndPlayModeSound(unit, mode);
+        UnitFxModeSound(unit, mode);
 }
 
 void CUnitUpdateAll()

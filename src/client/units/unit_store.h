@@ -36,6 +36,7 @@ inline constexpr std::uint32_t CUNIT_LOCAL_MAX = 4096; // local units in all
 // First flag word.
 inline constexpr std::uint32_t CUNIT_F1_SELECTABLE = 0x2;
 inline constexpr std::uint32_t CUNIT_F1_ATTACKABLE = 0x4;
+inline constexpr std::uint32_t CUNIT_F1_DO_DONE = 0x40; // the animation does not run the do again
 inline constexpr std::uint32_t CUNIT_F1_INACTIVE = 0x10000;
 inline constexpr std::uint32_t CUNIT_F1_WARP_BITS = 0x22;
 inline constexpr std::uint32_t CUNIT_F1_LOCAL = 0x200000;
