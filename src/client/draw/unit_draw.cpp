@@ -9,7 +9,7 @@
 #include "client/looks/unit_gfx_info.h"
 #include "client/looks/unit_overlay.h"
 #include "client/draw/view.h"
-#include "client/game/select.h"
+#include "client/act/view_state.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/missile.h"
 #include "client/units/client_states.h"

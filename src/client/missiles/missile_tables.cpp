@@ -23,7 +23,7 @@
 #include "tables/skills.h"
 #include "client/draw/view.h"
 #include "client/act/roster.h"
-#include "client/game/select.h"
+#include "client/act/view_state.h"
 #include "gamesound/sound_instances.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"

@@ -7,7 +7,7 @@
 
 #include "model/stats/stat_ids.h"
 #include "client/looks/light_map.h"
-#include "client/game/select.h"
+#include "client/act/view_state.h"
 #include "client/units/unit_fx.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_items.h"

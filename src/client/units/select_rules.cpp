@@ -4,7 +4,7 @@
 #include "client/draw/unit_draw.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/act/roster.h"
-#include "client/game/select.h"
+#include "client/act/view_state.h"
 #include "client/units/client_items.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
