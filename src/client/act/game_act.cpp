@@ -2,7 +2,7 @@
 // level the load message carries, so the rooms the server names exist here too.
 #include "client/act/game_act.h"
 
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/looks/light_map.h"
 #include "client/game/event_effects.h"
 #include "client/act/game_clock.h"

@@ -14,7 +14,7 @@
 #include "client/core/client_main.h"
 #include "client/core/hosted_game.h"
 #include "client/core/senders.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/game/event_effects.h"
 #include "client/game/game_session.h"
 #include "client/act/roster.h"

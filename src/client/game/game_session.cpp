@@ -15,7 +15,7 @@
 #include "client/core/hosted_game.h"
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/draw/game_draw.h"
 #include "client/looks/light_map.h"
 #include "client/draw/pal_shift.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "client/core/senders.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/draw/game_draw.h"
 #include "client/draw/view.h"
 #include "client/game/game_mouse.h"

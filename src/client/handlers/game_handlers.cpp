@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/draw/cof_cache.h"
 #include "client/act/game_act.h"
 #include "client/game/game_session.h"

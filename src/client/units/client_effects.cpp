@@ -1,6 +1,6 @@
 #include "client/units/client_effects.h"
 
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/act/game_clock.h"
 #include "client/units/unit_fx.h"
 #include "client/units/client_items.h"

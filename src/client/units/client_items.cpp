@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/core/senders.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/looks/unit_overlay.h"
 #include "client/game/cursor.h"

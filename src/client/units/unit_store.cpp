@@ -12,7 +12,7 @@
 #include "client/looks/particle_motion.h"
 #include "client/looks/unit_overlay.h"
 #include "client/act/game_act.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/units/client_items.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/missile.h"
