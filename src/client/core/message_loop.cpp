@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "client/core/client_env.h"
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 #include "client/game/game_session.h"
 #include "gfx/sprite_cache.h"
 #include "gfx/unit_gfx.h"

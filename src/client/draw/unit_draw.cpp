@@ -5,7 +5,7 @@
 
 #include "client/draw/draw_request.h"
 #include "client/draw/floor_pass.h"
-#include "client/draw/pal_shift.h"
+#include "client/looks/pal_shift.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/looks/unit_overlay.h"
 #include "client/draw/view.h"

@@ -18,7 +18,7 @@
 #include "client/act/ui_entries.h"
 #include "client/draw/game_draw.h"
 #include "client/looks/light_map.h"
-#include "client/draw/pal_shift.h"
+#include "client/looks/pal_shift.h"
 #include "client/looks/unit_overlay.h"
 #include "client/draw/weather.h"
 #include "client/game/cursor.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "client/act/ui_entries.h"
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 #include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/act/roster.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 
 struct CUnit;
 struct AnimDataRecord;

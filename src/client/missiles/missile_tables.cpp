@@ -21,7 +21,7 @@
 #include "tables/missiles.h"
 #include "tables/seed.h"
 #include "tables/skills.h"
-#include "client/draw/view.h"
+#include "client/looks/view_shake.h"
 #include "client/act/roster.h"
 #include "client/act/view_state.h"
 #include "gamesound/sound_instances.h"

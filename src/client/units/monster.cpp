@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "client/looks/light_map.h"
-#include "client/draw/pal_shift.h"
+#include "client/looks/pal_shift.h"
 #include "client/game/event_effects.h"
 #include "client/act/roster.h"
 #include "client/units/unit_store.h"
