@@ -23,6 +23,7 @@
 #include "client/handlers/player_handlers.h"
 #include "client/handlers/ui_handlers.h"
 #include "client/units/client_items.h"
+#include "client/units/unit_store.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 #include "platform/fatal.h"
@@ -417,7 +418,12 @@ int HeldMessageSlotSize()
     return sDispatch.slotSize;
 }
 
-void DispatchSetUnitHooks(const DispatchUnitHooks& hooks) { sDispatch.units = hooks; }
+void DispatchSetUnitHooks(const DispatchUnitHooks& hooks)
+{
+    sDispatch.units = hooks;
+    // The store's update replays what the dispatch held on its units.
+    CUnitSetHeldMessageReplay(ReplayUnitMessages);
+}
 void DispatchSetObserver(ServerMessageObserver observer) { sDispatch.observer = observer; }
 const ClientReceiveStats& ClientGetReceiveStats() { return sDispatch.stats; }
 

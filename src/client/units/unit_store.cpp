@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "client/core/dispatch.h"
+#include "client/units/held_messages.h"
 #include "client/looks/unit_gfx_info.h"
 #include "tables/chat_text.h"
 #include "client/looks/particle_motion.h"
@@ -52,6 +52,8 @@ struct StoreState
     std::uint32_t refused = 0;
     bool refusedLogged = false;
 } sStore;
+// The dispatch's replay of a unit's held server messages; it installs it with its own hooks.
+void (*sReplayHeld)(CUnit* unit) = nullptr;
 
 Table& sTable(bool local, std::uint32_t type) { return local ? sStore.local[type] : sStore.main[type]; }
 
@@ -254,7 +256,8 @@ void sUpdateOne(CUnit* unit, void*)
             return;
     }
     if ((local ? FindClientUnit(id, type) : FindUnit(id, type)) == unit)
-        ReplayUnitMessages(unit);
+        if (sReplayHeld)
+            sReplayHeld(unit);
 }
 } // namespace
 
@@ -626,3 +629,5 @@ void CUnitUpdateAll()
 
 void CUnitSetSinks(const CUnitSinks& sinks) { sStore.sinks = sinks; }
 std::uint32_t CUnitRefusedCount() { return sStore.refused; }
+
+void CUnitSetHeldMessageReplay(void (*replay)(CUnit* unit)) { sReplayHeld = replay; }

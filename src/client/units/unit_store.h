@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct DungeonRoom;
-struct UnitMsgQueue; // the messages held for a unit's next update (client/core/dispatch.h)
+struct UnitMsgQueue; // the messages held for a unit's next update (client/units/held_messages.h)
 struct CUnitEvent;
 struct CStatList;
 struct CPlayerData;
@@ -149,8 +149,10 @@ void SetUnitMode(CUnit* unit, std::int32_t mode);
 // the local table takes the new light; the count of objects refreshed (0 when unchanged).
 std::uint32_t CUnitUpdateObjectsForLevel();
 
-// The update pass: each unit's own step, then its held server messages.
+// The update pass: each unit's own step, then its held server messages through the replay
+// the dispatch installs (without one they stay held).
 void CUnitUpdateAll();
+void CUnitSetHeldMessageReplay(void (*replay)(CUnit* unit));
 
 // What a driver hears of the main tables and the player's level.
 struct CUnitSinks
