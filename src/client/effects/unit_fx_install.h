@@ -1,5 +1,5 @@
 // The effects' answers to what units announce (client/units/unit_fx.h): the unit sounds and
-// the client skills. Every program and test program that runs client units installs them once.
+// the client skills (installed with the client's other layer hooks, client/core/client_layers.h).
 #pragma once
 
 void ClientEffectsInstallUnitFx();

@@ -1,0 +1,6 @@
+// What the client's lower layers announce to the upper ones, wired in one place: the units'
+// sounds and skills (the effects), the end of a game with a reason (the session). Every
+// program and test program that runs the client installs it once, from its root.
+#pragma once
+
+void ClientInstallLayerHooks();
