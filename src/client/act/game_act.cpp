@@ -4,7 +4,7 @@
 
 #include "client/act/ui_entries.h"
 #include "client/looks/light_map.h"
-#include "client/game/event_effects.h"
+#include "client/act/world_events.h"
 #include "client/act/game_clock.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg.h"
@@ -31,7 +31,7 @@ struct ActState
 void sOnNewRoom(DungeonRoom* room)
 {
     LightMapOnNewRoom(room);
-    EventEffectsRoomCreated(room);
+    WorldEventRoomCreated(room);
 }
 
 void sOnRoomGone(DungeonRoom* room)

@@ -18,6 +18,7 @@ struct ViewState
     bool hover = false, lock = false;
     std::uint32_t panelMode = 0;
 } sView;
+void (*sHoverDied)() = nullptr;
 
 void sPlayerScreen(const CUnit* p, std::int32_t* sx, std::int32_t* sy)
 {
@@ -136,6 +137,14 @@ bool SelectHoverIsUnit(const CUnit* unit)
 {
     return sView.hover && unit && sView.hoverType == unit->type && sView.hoverId == unit->id;
 }
+void SelectHoveredUnitDied()
+{
+    if (sHoverDied)
+        sHoverDied();
+    else
+        SelectClearHoverUnit();
+}
+void SelectSetHoveredDeathHook(void (*died)()) { sHoverDied = died; }
 void SelectKeepHover(const CUnit* unit)
 {
     sView.hover = unit != nullptr;

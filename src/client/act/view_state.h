@@ -40,6 +40,10 @@ bool SelectIsHoverLocked();
 // The hover as kept, without the checks: the unit of its type and id, or null.
 CUnit* SelectLookUpHover();
 bool SelectHoverIsUnit(const CUnit* unit);
+// The hovered unit died: the input above lets go of a button held on it, through the hook
+// the game installs; without one the hover is only cleared.
+void SelectHoveredUnitDied();
+void SelectSetHoveredDeathHook(void (*died)());
 // Keeps a unit (null: none) as the hover, and the lock.
 void SelectKeepHover(const CUnit* unit);
 void SelectKeepHoverLock(bool on);

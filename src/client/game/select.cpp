@@ -263,6 +263,17 @@ void SelectSetHoverUnit(CUnit* unit)
     SelectKeepHoverLock(true);
 }
 
+void SelectLetGoOfDeadHover()
+{
+    if (GameMouseRepeatDelay(false) == 8 || GameMouseRepeatDelay(true) == 8)
+    {
+        GameResetMouseInput();
+        SelectSetHoverUnit(nullptr);
+    }
+    else
+        SelectClearHoverUnit();
+}
+
 CUnit* SelectFindUnitAt(std::int32_t x, std::int32_t y)
 {
     CUnit* p = GetPlayerUnit();

@@ -25,6 +25,9 @@ void SelectReset();
 
 // A unit set as the hover from outside locks it until unlocked or cleared.
 void SelectSetHoverUnit(CUnit* unit);
+// A hovered unit died: a button held on it lets go (it would go on attacking whatever the
+// cursor finds next) and the hover is cleared.
+void SelectLetGoOfDeadHover();
 // The unit under a screen point by the hover's priorities: of the units of the player's near
 // rooms that may be pointed at there, monsters and players before items and objects, a
 // closed door only when it stands between, the nearer to the player of equals. Null for none.

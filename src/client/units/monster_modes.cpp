@@ -9,10 +9,9 @@
 #include "client/looks/particle_motion.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/looks/unit_overlay.h"
-#include "client/game/event_effects.h"
+#include "client/act/world_events.h"
 #include "client/act/game_act.h"
-#include "client/game/game_mouse.h"
-#include "client/game/select.h"
+#include "client/act/view_state.h"
 #include "client/units/unit_fx.h"
 #include "client/units/client_items.h"
 #include "client/units/monster.h"
@@ -572,7 +571,7 @@ void CMonsterCreateLight(CUnit* unit)
                                       static_cast<std::int32_t>(unit->classId), c, d->components[c])));
     // While its event darkens the level, its monsters carry a small light (not allies, nor the
     // client's own units).
-    if (unit->levelId == kDarkenedLevel && EventEffectsGetState(1) && !(unit->flags1 & CUNIT_F1_LOCAL) &&
+    if (unit->levelId == kDarkenedLevel && WorldEventState(1) && !(unit->flags1 & CUNIT_F1_LOCAL) &&
         r.stats->nAlign != 1 && r.stats->nAlign != 2)
         radius = 3;
     if (radius <= 0)
@@ -801,16 +800,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             if (p)
                 d->hitClass = static_cast<std::uint8_t>(p->word[6]);
             if (SelectGetHoverUnit() == unit)
-            {
-                // A button held on it would go on attacking whatever the cursor finds next.
-                if (GameMouseRepeatDelay(false) == 8 || GameMouseRepeatDelay(true) == 8)
-                {
-                    GameResetMouseInput();
-                    SelectSetHoverUnit(nullptr);
-                }
-                else
-                    SelectClearHoverUnit();
-            }
+                SelectHoveredUnitDied();
             sSetLife(unit, 0);
             path.active = false;
             if (CUnitHasFlagState(unit, STATES_FLAG_HIDE))

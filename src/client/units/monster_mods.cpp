@@ -7,7 +7,7 @@
 
 #include "client/looks/light_map.h"
 #include "client/looks/unit_overlay.h"
-#include "client/game/event_effects.h"
+#include "client/act/world_events.h"
 #include "client/act/game_act.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/unit_fx.h"
@@ -437,7 +437,7 @@ void sRunSlot(CUnit* unit, CMonsterData* d, int id, int slot, bool unique)
         UnitFxSound(2458, unit, 0);
         break;
     case 1 * 64 + 22:
-        EventEffectForBossDeath(unit); // it knows the bosses and the mode each dies in
+        WorldEventBossDeath(unit); // it knows the bosses and the mode each dies in
         break;
     default:
         break;
