@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "client/core/client_main.h"
-#include "client/draw/draw_utils.h"
+#include "client/looks/draw_utils.h"
 #include "client/draw/floor_pass.h"
 #include "client/looks/light_map.h"
 #include "client/draw/weather.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "client/draw/draw_utils.h"
+#include "client/looks/draw_utils.h"
 #include "client/draw/wall_list.h"
 #include "client/looks/view_shake.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "client/core/message_loop.h"
-#include "client/draw/draw_utils.h"
+#include "client/act/game_clock.h"
+#include "client/looks/draw_utils.h"
 #include "client/act/world_events.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
