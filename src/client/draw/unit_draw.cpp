@@ -35,7 +35,6 @@ struct DrawState
 {
     GfxLayerSink sink = nullptr;
     GfxFrameLoader loader = nullptr;
-    GfxColourMapSource maps = nullptr;
     CUnit* (*hover)() = nullptr;
     std::uint8_t palette[768] = {};
     bool havePalette = false;
@@ -54,11 +53,14 @@ void sEmit(const GfxLayerDraw& d)
     switch (d.kind)
     {
     case GFX_DRAW_IMAGE:
+    {
+        const GfxColourMapSource maps = GfxGetColourMapSource();
         VrGfxDrawImage(d.request, d.x, d.y, d.colour, d.drawMode,
-                       d.map                          ? d.map
-                       : sDraw.maps && d.palette >= 0 ? sDraw.maps(d.unit, d.palette)
-                                                      : nullptr);
+                       d.map                    ? d.map
+                       : maps && d.palette >= 0 ? maps(d.unit, d.palette)
+                                                : nullptr);
         break;
+    }
     case GFX_DRAW_SHADOW:
         VrGfxDrawShadow(d.request, d.x, d.y);
         break;
@@ -348,8 +350,6 @@ void GfxStartUnitFlash(CUnit* unit, std::uint8_t draws)
 
 void GfxSetLayerSink(GfxLayerSink sink) { sDraw.sink = sink; }
 void GfxSetFrameLoader(GfxFrameLoader loader) { sDraw.loader = loader; }
-void GfxSetColourMapSource(GfxColourMapSource source) { sDraw.maps = source; }
-GfxColourMapSource GfxGetColourMapSource() { return sDraw.maps; }
 void GfxSetHoverSource(CUnit* (*source)()) { sDraw.hover = source; }
 
 void GfxUnitScreenPosition(const GameView* view, const CUnit* u, std::int32_t* x, std::int32_t* y)

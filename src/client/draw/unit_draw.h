@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gfx/cel_file.h"
+#include "client/looks/colour_maps.h" // the colour maps a layer takes
 
 struct CUnit;
 struct GameView;
@@ -64,10 +65,6 @@ void GfxSetLayerSink(GfxLayerSink sink); // null: the renderer
 // Loads a request's frame (the sprite cache by default).
 using GfxFrameLoader = bool (*)(DrawRequest* request);
 void GfxSetFrameLoader(GfxFrameLoader loader);
-// The colour map of a unit's layer at a palette index (none by default: the renderer's palette).
-using GfxColourMapSource = const std::uint8_t* (*)(const CUnit* unit, std::int32_t palette);
-void GfxSetColourMapSource(GfxColourMapSource source);
-GfxColourMapSource GfxGetColourMapSource();
 // The hovered unit (the selection's by default).
 void GfxSetHoverSource(CUnit* (*source)());
 

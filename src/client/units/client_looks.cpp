@@ -4,7 +4,7 @@
 #include "client/units/client_looks.h"
 
 #include "client/looks/pal_shift.h"
-#include "client/draw/unit_draw.h"
+#include "client/looks/colour_maps.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
