@@ -92,12 +92,7 @@ DWORD sUnitFrame(const CUnit* u, const CofFile& cof)
 }
 
 // The unit's bound entry for its shown mode, or null.
-GfxModeEntry* sEntry(CUnit* u)
-{
-    const std::uint32_t weapon = GfxGetUnitWeaponClass(u, -1);
-    GfxModeEntry* e = GfxFindModeEntry(u, weapon, -1);
-    return e ? e : GfxLoadModeCof(u, weapon, -1);
-}
+GfxModeEntry* sEntry(CUnit* u) { return GfxUnitModeEntry(u); }
 
 void sObjectOffset(const CUnit* u, std::int32_t* x, std::int32_t* y)
 {
@@ -274,16 +269,6 @@ bool GfxIsUnitOnScreen(CUnit* u, std::int32_t x, std::int32_t y, bool shadow)
     if (shadow)
         left -= (c.boxBottom - c.boxTop) / 2;
     return left < w - 1 && x + c.boxRight >= 0 && y + c.boxBottom >= 0 && y + c.boxTop < h - 1;
-}
-
-bool GfxIsPointNearUnit(CUnit* u, std::int32_t x, std::int32_t y, std::int32_t px, std::int32_t py)
-{
-    GfxModeEntry* e = u ? sEntry(u) : nullptr;
-    if (!e)
-        return false;
-    const CofFile& c = e->cof->cof;
-    return x + c.boxLeft - 16 <= px && px < x + c.boxRight + 16 && y + c.boxTop - 16 <= py &&
-           py < y + c.boxBottom + 16;
 }
 
 bool GfxDrawUnit(CUnit* unit, std::uint32_t colour, std::int32_t x, std::int32_t y, bool translucent, bool)

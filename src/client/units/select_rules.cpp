@@ -1,7 +1,6 @@
 #include "client/units/select_rules.h"
 
 #include "client/act/ui_entries.h"
-#include "client/draw/unit_draw.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/act/roster.h"
 #include "client/act/view_state.h"
