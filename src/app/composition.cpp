@@ -19,6 +19,7 @@
 #include "client/units/client_looks.h"
 #include "client/core/client_env.h"
 #include "client/core/message_loop.h"
+#include "client/core/client_layers.h"
 #include "gameui/automap_install.h"
 #include "gameui/cursor_art.h"
 #include "gameui/inventory/item_panels.h"
@@ -196,6 +197,8 @@ void AppInstallHooks()
     LevelInstallRoomHooks();
     // The figures' weapons, hands, shields and armour follow the client's copy of the items.
     CItemsInstallUnitLooks();
+    // What the client's layers announce to each other: the units' sounds and skills, a game's end.
+    ClientInstallLayerHooks();
     ClientServices services = ClientGetServices();
     services.loadTables = sClientTables;
     services.freeTables = DataTblsFreeAllTables;

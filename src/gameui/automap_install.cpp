@@ -5,7 +5,7 @@
 
 #include "base/window_message.h"
 #include "client/core/client_main.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "gameui/automap_cells.h"
 #include "gameui/automap_draw.h"
 #include "gameui/automap_files.h"

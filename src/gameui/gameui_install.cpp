@@ -1,6 +1,6 @@
 #include "gameui/gameui_install.h"
 
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/game/game_mouse.h"
 #include "gameui/belt_items.h"
 #include "gameui/control_panel.h"

@@ -8,7 +8,7 @@
 
 #include "client/core/client_main.h"
 #include "client/core/dispatch.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/act/game_act.h"
 #include "client/game/game_mouse.h"

@@ -5,7 +5,7 @@
 #include "raw_peer.h"
 
 #include "client/core/senders.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/units/client_effects.h"
 #include "client/units/unit_data.h"
 #include "gameui/belt_items.h"

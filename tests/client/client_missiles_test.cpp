@@ -16,7 +16,7 @@
 
 #include "client/core/dispatch.h"
 #include "client/looks/light_map.h"
-#include "client/draw/pal_shift.h"
+#include "client/looks/pal_shift.h"
 #include "client/draw/unit_draw.h"
 #include "client/draw/view.h"
 #include "client/act/roster.h"

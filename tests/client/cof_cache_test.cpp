@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <vector>
 
-#include "client/draw/draw_utils.h"
+#include "client/looks/draw_utils.h"
 #include "client/draw/floor_pass.h"
 #include "client/draw/view.h"
 #include "client/draw/wall_list.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 #include "client/draw/draw_request.h"
 #include "client/draw/unit_draw.h"
 #include "client/looks/unit_gfx_info.h"

@@ -19,7 +19,7 @@
 #include "client/core/client_env.h"
 #include "client/game/game_mouse.h"
 #include "platform/win32/win32_user.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/act/roster.h"
 #include "client/units/client_items.h"
 #include "client/units/player.h"

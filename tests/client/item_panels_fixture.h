@@ -12,7 +12,7 @@
 
 #include "base/window_message.h"
 #include "client/core/senders.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/game/game_session.h"
 #include "client/units/client_effects.h"
 #include "client/units/unit_data.h"

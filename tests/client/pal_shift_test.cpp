@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/draw/pal_shift.h"
+#include "client/looks/pal_shift.h"
 #include "base/archive/archive.h"
 #include "client/units/unit_store.h"
 #include "host_path.h"

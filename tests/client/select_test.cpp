@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/core/dispatch.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/act/roster.h"

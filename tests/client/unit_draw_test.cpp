@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 #include "client/draw/draw_request.h"
 #include "client/draw/unit_draw.h"
 #include "client/looks/unit_gfx_info.h"

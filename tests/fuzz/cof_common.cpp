@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

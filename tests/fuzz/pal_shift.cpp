@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "client/draw/pal_shift.h"
+#include "client/looks/pal_shift.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/act/game_act.h"
 #include "client/game/game_session.h"
 #include "client/act/roster.h"

@@ -2,7 +2,7 @@
 // end twice, and no picture at all.
 #include "gameui_fixture.h"
 
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/game/game_session.h"
 #include "client/handlers/game_handlers.h"
 #include "gameui/gameui_install.h"

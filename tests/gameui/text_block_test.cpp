@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/game/select.h"
 #include "gameui/gameui_fixture.h"
 #include "gameui/overhead_text.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 #include "client/draw/draw_request.h"
 #include "client/draw/floor_pass.h"
 #include "client/draw/unit_draw.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/startup.h"
+#include "client/core/client_layers.h"
 #include "command.h"
 
 namespace
@@ -49,6 +50,8 @@ void MxRegisterCommand(const MxCommand* command)
 int main(int argc, char** argv)
 {
     MacStartupTouch();
+    // Every command that runs the client's units and session wires its layers as the game does.
+    ClientInstallLayerHooks();
     if (argc < 2)
         return sUsage(stderr);
     if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0)

@@ -2,9 +2,9 @@
 // level the load message carries, so the rooms the server names exist here too.
 #include "client/act/game_act.h"
 
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/looks/light_map.h"
-#include "client/game/event_effects.h"
+#include "client/act/world_events.h"
 #include "client/act/game_clock.h"
 #include "client/units/unit_store.h"
 #include "levels/drlg/drlg.h"
@@ -31,7 +31,7 @@ struct ActState
 void sOnNewRoom(DungeonRoom* room)
 {
     LightMapOnNewRoom(room);
-    EventEffectsRoomCreated(room);
+    WorldEventRoomCreated(room);
 }
 
 void sOnRoomGone(DungeonRoom* room)

@@ -116,4 +116,10 @@ bool GameClockDraws(GameFrameClock& c, bool due)
 
 const GameFrameClock& GameGetFrameClock() { return sClock; }
 std::uint32_t GetGameFrameCount() { return sClock.updates; }
+namespace
+{
+std::uint32_t sMeasuredFps = 0;
+} // namespace
+std::uint32_t GetMeasuredFramesPerSecond() { return sMeasuredFps; }
+void GameSetMeasuredFramesPerSecond(std::uint32_t fps) { sMeasuredFps = fps; }
 GameFrameClock& GameSessionClock() { return sClock; }

@@ -49,3 +49,7 @@ bool GameClockDraws(GameFrameClock& clock, bool due);
 GameFrameClock& GameSessionClock();
 const GameFrameClock& GameGetFrameClock();
 std::uint32_t GetGameFrameCount();
+// The frames drawn in the last whole second, as the message loop counts them (0 within the
+// first); the light map chooses its quality by it.
+std::uint32_t GetMeasuredFramesPerSecond();
+void GameSetMeasuredFramesPerSecond(std::uint32_t fps);

@@ -14,7 +14,7 @@
 #include "client/core/client_main.h"
 #include "client/core/hosted_game.h"
 #include "client/core/senders.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/game/event_effects.h"
 #include "client/game/game_session.h"
 #include "client/act/roster.h"
@@ -23,6 +23,7 @@
 #include "client/handlers/player_handlers.h"
 #include "client/handlers/ui_handlers.h"
 #include "client/units/client_items.h"
+#include "client/units/unit_store.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 #include "platform/fatal.h"
@@ -417,7 +418,12 @@ int HeldMessageSlotSize()
     return sDispatch.slotSize;
 }
 
-void DispatchSetUnitHooks(const DispatchUnitHooks& hooks) { sDispatch.units = hooks; }
+void DispatchSetUnitHooks(const DispatchUnitHooks& hooks)
+{
+    sDispatch.units = hooks;
+    // The store's update replays what the dispatch held on its units.
+    CUnitSetHeldMessageReplay(ReplayUnitMessages);
+}
 void DispatchSetObserver(ServerMessageObserver observer) { sDispatch.observer = observer; }
 const ClientReceiveStats& ClientGetReceiveStats() { return sDispatch.stats; }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/units/held_messages.h"
+
 inline constexpr int SERVER_MESSAGE_ROWS = 175;
 inline constexpr int HELD_QUEUE_GROWTH = 5;
 // A unit that never updates cannot grow the client's memory past this.
@@ -30,11 +32,6 @@ const ServerMessageRow& ServerMessageTableRow(int id);
 // The slot size of held messages: the largest fixed length among held rows, plus 5.
 int HeldMessageSlotSize();
 
-struct UnitMsgQueue
-{
-    std::int32_t slotCount = 0, usedCount = 0;
-    std::vector<std::uint8_t> buffer;
-};
 
 // The unit store's services the dispatch needs; the store installs them.
 struct DispatchUnitHooks

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "client/act/game_clock.h"
 #include "client/core/client_env.h"
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 #include "client/game/game_session.h"
 #include "gfx/sprite_cache.h"
 #include "gfx/unit_gfx.h"
@@ -38,7 +39,6 @@ struct DebugOverlayState
     bool detail = false;
     DWORD secondStart = 0;
     std::uint32_t framesThisSecond = 0;
-    std::uint32_t measured = 0;
     DebugTextFn drawer = nullptr;
 } sOverlay;
 
@@ -174,7 +174,7 @@ void DrawDebugOverlay()
     if (now - sOverlay.secondStart > kSecondMs)
     {
         sOverlay.secondStart = now;
-        sOverlay.measured = sOverlay.framesThisSecond;
+        GameSetMeasuredFramesPerSecond(sOverlay.framesThisSecond);
         sOverlay.framesThisSecond = 0;
     }
     else
@@ -182,7 +182,7 @@ void DrawDebugOverlay()
     if (!sOverlay.shown)
         return;
     char line[128];
-    std::snprintf(line, sizeof line, "%d FPS  %d Skip", static_cast<int>(sOverlay.measured),
+    std::snprintf(line, sizeof line, "%d FPS  %d Skip", static_cast<int>(GetMeasuredFramesPerSecond()),
                   static_cast<int>(GameGetFrameClock().sps));
     sText(10, 2, line);
     std::snprintf(line, sizeof line, "Ping: %d", static_cast<int>(GetPingTime()));
@@ -233,12 +233,11 @@ void ToggleDebugOverlayDetail()
     sOverlay.detail = true;
 }
 
-std::uint32_t GetMeasuredFramesPerSecond() { return sOverlay.measured; }
-
 void ClientResetDebugOverlay()
 {
     const DebugTextFn drawer = sOverlay.drawer;
     sOverlay = DebugOverlayState{};
+    GameSetMeasuredFramesPerSecond(0);
     sOverlay.drawer = drawer;
     sOverlay.secondStart = GetTickCount();
 }

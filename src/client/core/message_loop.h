@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/window_message.h"
+#include "client/act/game_clock.h" // the measured frame rate the overlay counts
 #include "platform/win32/win32_types.h"
 
 using FrameFn = std::uint32_t (*)(std::uint32_t frame);
@@ -45,5 +46,4 @@ void ClientSetDebugTextDrawer(DebugTextFn drawer);
 void DrawDebugOverlay();
 void ToggleDebugOverlay();
 void ToggleDebugOverlayDetail();
-std::uint32_t GetMeasuredFramesPerSecond();
 void ClientResetDebugOverlay();

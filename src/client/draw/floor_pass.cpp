@@ -9,7 +9,7 @@
 #include "client/act/game_clock.h"
 #include "client/skills/client_skills.h"
 #include "client/draw/world_tiles.h"
-#include "client/game/select.h"
+#include "client/act/view_state.h"
 #include "client/units/select_rules.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"

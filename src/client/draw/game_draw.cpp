@@ -6,7 +6,7 @@
 
 #include "base/archive/archive.h"
 #include "client/core/client_main.h"
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 #include "client/draw/draw_request.h"
 #include "client/draw/floor_pass.h"
 #include "client/draw/unit_draw.h"

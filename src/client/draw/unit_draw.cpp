@@ -5,11 +5,11 @@
 
 #include "client/draw/draw_request.h"
 #include "client/draw/floor_pass.h"
-#include "client/draw/pal_shift.h"
+#include "client/looks/pal_shift.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/looks/unit_overlay.h"
 #include "client/draw/view.h"
-#include "client/game/select.h"
+#include "client/act/view_state.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/missile.h"
 #include "client/units/client_states.h"
@@ -35,7 +35,6 @@ struct DrawState
 {
     GfxLayerSink sink = nullptr;
     GfxFrameLoader loader = nullptr;
-    GfxColourMapSource maps = nullptr;
     CUnit* (*hover)() = nullptr;
     std::uint8_t palette[768] = {};
     bool havePalette = false;
@@ -54,11 +53,14 @@ void sEmit(const GfxLayerDraw& d)
     switch (d.kind)
     {
     case GFX_DRAW_IMAGE:
+    {
+        const GfxColourMapSource maps = GfxGetColourMapSource();
         VrGfxDrawImage(d.request, d.x, d.y, d.colour, d.drawMode,
-                       d.map                          ? d.map
-                       : sDraw.maps && d.palette >= 0 ? sDraw.maps(d.unit, d.palette)
-                                                      : nullptr);
+                       d.map                    ? d.map
+                       : maps && d.palette >= 0 ? maps(d.unit, d.palette)
+                                                : nullptr);
         break;
+    }
     case GFX_DRAW_SHADOW:
         VrGfxDrawShadow(d.request, d.x, d.y);
         break;
@@ -90,12 +92,7 @@ DWORD sUnitFrame(const CUnit* u, const CofFile& cof)
 }
 
 // The unit's bound entry for its shown mode, or null.
-GfxModeEntry* sEntry(CUnit* u)
-{
-    const std::uint32_t weapon = GfxGetUnitWeaponClass(u, -1);
-    GfxModeEntry* e = GfxFindModeEntry(u, weapon, -1);
-    return e ? e : GfxLoadModeCof(u, weapon, -1);
-}
+GfxModeEntry* sEntry(CUnit* u) { return GfxUnitModeEntry(u); }
 
 void sObjectOffset(const CUnit* u, std::int32_t* x, std::int32_t* y)
 {
@@ -274,16 +271,6 @@ bool GfxIsUnitOnScreen(CUnit* u, std::int32_t x, std::int32_t y, bool shadow)
     return left < w - 1 && x + c.boxRight >= 0 && y + c.boxBottom >= 0 && y + c.boxTop < h - 1;
 }
 
-bool GfxIsPointNearUnit(CUnit* u, std::int32_t x, std::int32_t y, std::int32_t px, std::int32_t py)
-{
-    GfxModeEntry* e = u ? sEntry(u) : nullptr;
-    if (!e)
-        return false;
-    const CofFile& c = e->cof->cof;
-    return x + c.boxLeft - 16 <= px && px < x + c.boxRight + 16 && y + c.boxTop - 16 <= py &&
-           py < y + c.boxBottom + 16;
-}
-
 bool GfxDrawUnit(CUnit* unit, std::uint32_t colour, std::int32_t x, std::int32_t y, bool translucent, bool)
 {
     return sDrawAt(unit, colour, x - SelectGetViewOffsetX(), y - SelectGetViewOffsetY(), translucent);
@@ -348,8 +335,6 @@ void GfxStartUnitFlash(CUnit* unit, std::uint8_t draws)
 
 void GfxSetLayerSink(GfxLayerSink sink) { sDraw.sink = sink; }
 void GfxSetFrameLoader(GfxFrameLoader loader) { sDraw.loader = loader; }
-void GfxSetColourMapSource(GfxColourMapSource source) { sDraw.maps = source; }
-GfxColourMapSource GfxGetColourMapSource() { return sDraw.maps; }
 void GfxSetHoverSource(CUnit* (*source)()) { sDraw.hover = source; }
 
 void GfxUnitScreenPosition(const GameView* view, const CUnit* u, std::int32_t* x, std::int32_t* y)

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "gfx/cel_file.h"
+#include "client/looks/colour_maps.h"   // the colour maps a layer takes
+#include "client/looks/unit_gfx_info.h" // the component-file box a point is near
 
 struct CUnit;
 struct GameView;
@@ -24,7 +26,6 @@ bool GfxGetUnitLayerFrameOffset(CUnit* unit, std::int32_t component, std::int32_
 // Screen position (x, y): the component file's box meets the screen (with shadow, the left edge
 // first moves left by half the box height).
 bool GfxIsUnitOnScreen(CUnit* unit, std::int32_t x, std::int32_t y, bool shadow);
-bool GfxIsPointNearUnit(CUnit* unit, std::int32_t x, std::int32_t y, std::int32_t px, std::int32_t py);
 
 // The hit-flash silhouette's colour: green for non-monsters and healthy monsters, yellow below
 // 66 % life, red below 33 %, blue for monsters one talks to.
@@ -64,10 +65,6 @@ void GfxSetLayerSink(GfxLayerSink sink); // null: the renderer
 // Loads a request's frame (the sprite cache by default).
 using GfxFrameLoader = bool (*)(DrawRequest* request);
 void GfxSetFrameLoader(GfxFrameLoader loader);
-// The colour map of a unit's layer at a palette index (none by default: the renderer's palette).
-using GfxColourMapSource = const std::uint8_t* (*)(const CUnit* unit, std::int32_t palette);
-void GfxSetColourMapSource(GfxColourMapSource source);
-GfxColourMapSource GfxGetColourMapSource();
 // The hovered unit (the selection's by default).
 void GfxSetHoverSource(CUnit* (*source)());
 

@@ -3,11 +3,12 @@
 #include <cstdio>
 
 #include "client/core/client_main.h"
-#include "client/draw/draw_utils.h"
+#include "client/looks/draw_utils.h"
 #include "client/draw/floor_pass.h"
 #include "client/looks/light_map.h"
 #include "client/draw/weather.h"
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
+#include "client/act/session_flags.h"
 #include "client/units/unit_store.h"
 #include "base/archive/archive.h"
 #include "gfx/cel_file.h"
@@ -40,9 +41,6 @@ struct ViewState
 {
     bool buffers = false;
     std::uint32_t lightFrame = 0;
-    std::uint32_t shakeStart = 0, rise = 0, hold = 0, fall = 0;
-    std::int32_t amplitude = 0, offsetX = 0, offsetY = 0;
-    std::uint32_t shakeSeed = 0x1234567u;
     Star stars[kStars] = {};
     bool starsReady = false;
     std::uint32_t starTick = 0, starSeed = 0;
@@ -311,59 +309,6 @@ void ViewDrawWorld(GameView* view)
     DrawScreenFlash();
     sView.stats = sView.building;
 }
-
-std::int32_t ViewShakeAmplitudeAt(std::uint32_t e)
-{
-    const std::uint32_t total = sView.rise + sView.hold + sView.fall;
-    if (sView.amplitude == 0 || e > total)
-        return 0;
-    if (e < sView.rise)
-        return static_cast<std::int32_t>(static_cast<std::int64_t>(sView.amplitude) * e / sView.rise);
-    if (e >= sView.rise + sView.hold)
-        return sView.fall ? static_cast<std::int32_t>(static_cast<std::int64_t>(sView.amplitude) * (total - e) /
-                                                      sView.fall)
-                          : 0;
-    return sView.amplitude;
-}
-
-void ViewStartShake(std::int32_t amplitude, std::uint32_t rise, std::uint32_t hold, std::uint32_t fall)
-{
-    if (hold == 0)
-        return;
-    sView.shakeStart = GetTickCount();
-    sView.amplitude = amplitude;
-    sView.rise = rise, sView.hold = hold, sView.fall = fall;
-}
-
-void ViewApplyShake(std::int32_t* x, std::int32_t* y)
-{
-    const std::uint32_t e = GetTickCount() - sView.shakeStart;
-    if (e > sView.rise + sView.hold + sView.fall)
-    {
-        ViewStopShake();
-        return;
-    }
-    const std::int32_t a = ViewShakeAmplitudeAt(e);
-    if (a <= 0)
-    {
-        sView.offsetX = sView.offsetY = 0;
-        return;
-    }
-    sView.offsetX = static_cast<std::int32_t>(sBelow(&sView.shakeSeed, 2 * a)) - a;
-    sView.offsetY = static_cast<std::int32_t>(sBelow(&sView.shakeSeed, 2 * a)) - a;
-    *x += sView.offsetX;
-    *y += sView.offsetY;
-}
-
-bool ViewGetShakeOffset(std::int32_t* x, std::int32_t* y)
-{
-    if (sView.amplitude == 0)
-        return false;
-    *x = sView.offsetX, *y = sView.offsetY;
-    return true;
-}
-
-void ViewStopShake() { sView.amplitude = sView.offsetX = sView.offsetY = 0; }
 
 void StartScreenFlash()
 {

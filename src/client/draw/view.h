@@ -1,11 +1,12 @@
-// The view: the window onto the world drawn each frame, its draw grid, the screen shake and
-// the screen flash, and the world draw that runs every world pass in order.
+// The view: the window onto the world drawn each frame, its draw grid, the screen flash and
+// the world draw that runs every world pass in order (its shake: client/looks/view_shake.h).
 #pragma once
 
 #include <cstdint>
 
-#include "client/draw/draw_utils.h"
+#include "client/looks/draw_utils.h"
 #include "client/draw/wall_list.h"
+#include "client/looks/view_shake.h"
 
 struct GameView
 {
@@ -55,14 +56,6 @@ struct ViewCloud
 };
 void ViewStepClouds(std::int32_t viewWidth);
 ViewCloud* ViewGetClouds();
-
-// Shake: a rise, a hold and a fall in ms; a hold of 0 starts nothing.
-void ViewStartShake(std::int32_t amplitude, std::uint32_t rise, std::uint32_t hold, std::uint32_t fall);
-void ViewApplyShake(std::int32_t* x, std::int32_t* y);
-bool ViewGetShakeOffset(std::int32_t* x, std::int32_t* y);
-void ViewStopShake();
-// The amplitude the shake has at e ms after its start (0 once it is over).
-std::int32_t ViewShakeAmplitudeAt(std::uint32_t elapsed);
 
 void StartScreenFlash();
 void DrawScreenFlash();

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "client/draw/draw_utils.h"
+#include "client/looks/draw_utils.h"
 
 struct CUnit;
 struct DungeonRoom;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "client/draw/draw_utils.h"
+#include "client/looks/draw_utils.h"
 #include "base/archive/archive.h"
 #include "gfx/cel_file.h"
 #include "gfx/gfx_front.h"

@@ -6,7 +6,7 @@
 #include "base/window_message.h"
 #include "client/core/client_main.h"
 #include "client/core/message_loop.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/act/game_act.h"
 #include "client/game/game_mouse.h"
 #include "gfx/gfx_front.h"

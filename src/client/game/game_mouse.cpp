@@ -4,7 +4,7 @@
 #include "client/core/client_main.h"
 #include "client/core/message_loop.h"
 #include "client/game/cursor.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/game/game_session.h"
 #include "client/game/player_actions.h"
 #include "client/game/select.h"

@@ -15,10 +15,10 @@
 #include "client/core/hosted_game.h"
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/draw/game_draw.h"
 #include "client/looks/light_map.h"
-#include "client/draw/pal_shift.h"
+#include "client/looks/pal_shift.h"
 #include "client/looks/unit_overlay.h"
 #include "client/draw/weather.h"
 #include "client/game/cursor.h"
@@ -49,16 +49,14 @@ namespace
 struct GameSessionState
 {
     int exitReason = EXIT_REASON_NONE;
-    bool serverReady = false, inGame = false, quit = false, leaveRequested = false;
-    std::uint32_t pingTime = 0, averagePing = 0, pongCount = 0;
+    bool serverReady = false;
+    std::uint32_t averagePing = 0, pongCount = 0;
     bool pongAsks = false;
     std::uint8_t pong[32] = {};
     DWORD pongTick = 0;
     DWORD startTick = 0, leaveTick = 0;
     bool joinAccepted = false;
     bool closedByWindow = false;
-    bool leaving = false;
-    DWORD leavingTick = 0;
     std::uint32_t paused = 0, exitFrames = 0;
     char exitText[512] = {};
     GameTimer exitTimer;
@@ -91,13 +89,13 @@ void SetGameExitState(int reason)
     // own screens instead of a reason, but it still ends: a lost connection cannot hold it.
     if (IsGameCompleted() || IsEndScreenShown())
     {
-        sGame.quit = true;
+        SetGameQuitFlag(true);
         return;
     }
     if (sGame.exitReason != EXIT_REASON_NONE)
         return;
     sGame.exitReason = reason > EXIT_REASON_LAST || reason < 0 ? EXIT_REASON_UNKNOWN_JOIN_ERROR : reason;
-    sGame.quit = true;
+    SetGameQuitFlag(true);
     sGame.exitTimer = {GetTickCount(), EXIT_SCREEN_MS};
     if (ClientGetSinks().exitReason)
         ClientGetSinks().exitReason(sGame.exitReason);
@@ -160,39 +158,25 @@ std::uint32_t DrawExitScreen(std::uint32_t)
     return 0;
 }
 
-void SetGameLeaving(bool on)
-{
-    sGame.leaving = on;
-    if (on)
-        sGame.leavingTick = GetTickCount();
-}
-bool IsGameLeaving() { return sGame.leaving; }
 
 std::uint32_t GetPausedFrameCount() { return sGame.paused; }
 int GetGameExitState() { return sGame.exitReason; }
 
 void SetServerReady(bool ready) { sGame.serverReady = ready; }
 bool IsServerReady() { return sGame.serverReady; }
-void SetInGame(bool on) { sGame.inGame = on; }
-bool IsInGame() { return sGame.inGame; }
-void SetGameQuitFlag(bool on) { sGame.quit = on; }
-bool GetGameQuitFlag() { return sGame.quit; }
-void SetLeaveRequested(bool on) { sGame.leaveRequested = on; }
-bool IsLeaveRequested() { return sGame.leaveRequested; }
 
 std::uint32_t GetAveragePing() { return sGame.averagePing; }
-std::uint32_t GetPingTime() { return sGame.pingTime; }
 bool PongAsksForAnswer() { return sGame.pongAsks; }
 
 void GameNotePong(const std::uint8_t* message, int length)
 {
     sGame.pongTick = GetTickCount();
-    sGame.pingTime = sGame.pongTick - ClientLastPingTick();
+    SetPingTime(sGame.pongTick - ClientLastPingTick());
     // The average settles on the first ten round trips and then stays.
     if (sGame.pongCount < kPingAverageCount)
     {
         sGame.averagePing = static_cast<std::uint32_t>(
-            (static_cast<std::uint64_t>(sGame.averagePing) * sGame.pongCount + sGame.pingTime) /
+            (static_cast<std::uint64_t>(sGame.averagePing) * sGame.pongCount + GetPingTime()) /
             (sGame.pongCount + 1));
         ++sGame.pongCount;
     }
@@ -205,6 +189,7 @@ void GameNotePong(const std::uint8_t* message, int length)
 void GameSessionReset()
 {
     sGame = GameSessionState{};
+    SessionFlagsReset();
     GameSessionClock() = GameFrameClock{};
 }
 
@@ -215,7 +200,8 @@ void GameSessionInit()
     ClientResetGameFlags();
     ClientResetIgnoredMessages();
     GameSessionClock() = GameFrameClock{};
-    sGame.startTick = sGame.leavingTick = GetTickCount();
+    sGame.startTick = GetTickCount();
+    SetGameLeavingTick(sGame.startTick);
     DispatchSetUnitHooks({sFindForDispatch, sGetQueue, sSetQueue});
     GameDrawStart();
     LightMapInit();
@@ -273,7 +259,7 @@ std::uint32_t GameFrame(std::uint32_t)
     const bool single = type == GAME_SINGLE || type == GAME_SINGLE_DELAYED;
     // Alone, the game stands still while the game menu (9) or the help (11) is open: the world
     // is drawn, nothing moves. A game that is ending is not held.
-    if (single && sGame.inGame && !sGame.quit && GetPlayerRoom() &&
+    if (single && IsInGame() && !GetGameQuitFlag() && GetPlayerRoom() &&
         (ClientUiGetPanelState(kPanelGameMenu) || ClientUiGetPanelState(kPanelHelp)))
     {
         GameSessionClock().reference = GetTickCount();
@@ -300,22 +286,22 @@ std::uint32_t GameFrame(std::uint32_t)
     const DWORD now = GetTickCount();
     if (type >= GAME_REALM_CREATE)
     {
-        if (!sGame.quit && sGame.inGame && !NetClientIsConnected())
+        if (!GetGameQuitFlag() && IsInGame() && !NetClientIsConnected())
             SetGameExitState(7);
-        if (sGame.leaving && now - sGame.leavingTick >= kLeavingLimitMs)
+        if (IsGameLeaving() && now - GameLeavingTick() >= kLeavingLimitMs)
             SetGameExitState(7);
-        if (now - sGame.startTick > GAME_JOIN_TIMEOUT_MS && !sGame.inGame && !sGame.quit && !sGame.leaving)
+        if (now - sGame.startTick > GAME_JOIN_TIMEOUT_MS && !IsInGame() && !GetGameQuitFlag() && !IsGameLeaving())
             SetGameExitState(EXIT_REASON_CONNECT_FAILED);
-        if (!sGame.quit && !sGame.leaving && !sGame.inGame && !sGame.serverReady &&
+        if (!GetGameQuitFlag() && !IsGameLeaving() && !IsInGame() && !sGame.serverReady &&
             (type == GAME_JOIN_OPEN || type == GAME_JOIN_TCP))
             SetGameExitState(EXIT_REASON_CONNECT_FAILED);
     }
     // A connection lost before the game loaded gives up at once, whatever the type; one lost
     // between acts (unloaded, the next not complete) is a lost game, not one never reached.
-    if (!sGame.quit && !NetClientIsConnected())
-        SetGameExitState(sGame.inGame || sGame.leaving ? 7 : EXIT_REASON_CONNECT_FAILED);
+    if (!GetGameQuitFlag() && !NetClientIsConnected())
+        SetGameExitState(IsInGame() || IsGameLeaving() ? 7 : EXIT_REASON_CONNECT_FAILED);
 
-    if (sGame.inGame)
+    if (IsInGame())
     {
         bool updated = false;
         if (!single && due)
@@ -338,9 +324,9 @@ std::uint32_t GameFrame(std::uint32_t)
             SoundFrameUpdate();
     }
 
-    if (sGame.leaveRequested && (!sGame.serverReady || now - sGame.leaveTick > GAME_LEAVE_TIMEOUT_MS))
-        sGame.quit = true;
-    return sGame.quit ? 1 : 0;
+    if (IsLeaveRequested() && (!sGame.serverReady || now - sGame.leaveTick > GAME_LEAVE_TIMEOUT_MS))
+        SetGameQuitFlag(true);
+    return GetGameQuitFlag() ? 1 : 0;
 }
 
 void GameNoteJoinAccepted() { sGame.joinAccepted = true; }
@@ -361,9 +347,9 @@ void GameEndSounds()
 
 void GameLeave()
 {
-    if (sGame.leaveRequested)
+    if (IsLeaveRequested())
         return;
-    sGame.leaveRequested = true;
+    SetLeaveRequested(true);
     sGame.leaveTick = GetTickCount();
     // Realm games end at once; the others run on until the server confirms (0x06), so a
     // hosting thread sends the characters back before it stops.
@@ -396,7 +382,7 @@ int ClientStatePlay()
                 ServerThreadStart();
         }
         if (IsCharacterOnMachine(type) && !MsgSendCharFile(true))
-            sGame.quit = true;
+            SetGameQuitFlag(true);
         if (!SetClientMemoryBudget(true))
             std::exit(-1);
         sGame.startTick = GetTickCount();
@@ -411,7 +397,7 @@ int ClientStatePlay()
             StartPlayback();
         else if (IsRecordingArmed())
             StartRecording();
-        if (!sGame.quit)
+        if (!GetGameQuitFlag())
             RunMessageLoop(GameFrame);
         GameMouseInstall(false);
         if (std::string why; IsRecordingArmed() && !WriteRecording(&why))
@@ -420,7 +406,7 @@ int ClientStatePlay()
         if (IsHostingGame(type))
             ServerThreadStop();
         // A game that ends in the ordinary way returns to the front end.
-        if (!sGame.leaveRequested)
+        if (!IsLeaveRequested())
             GameLeave();
         GameEndSounds();
     }
@@ -430,7 +416,7 @@ int ClientStatePlay()
     if (!failed)
         RunEndScreens();
     SetQuitToDesktop(sGame.closedByWindow && GetGameExitState() == EXIT_REASON_NONE ? 1 : 0);
-    sGame.inGame = false;
+    SetInGame(false);
     GameSessionShutdown();
     PushPendingState(CLIENT_STATE_CLEANUP);
     VgClientInterface* online = GetOnlineInterface();

@@ -1,13 +1,14 @@
 // The game session as far as the client's start, connection and messages need it: the game
-// type, the exit reason, the server-ready, in-game and quit flags, the ping times, and the
-// play state. The game frame here is the least one: it pumps the local server, drains both
-// lists, runs the time-outs and ends on the quit flag; the world, the units and the drawing
-// join it as they are built.
+// type, the exit reason, the server-ready flag (the game's other flags are state:
+// client/act/session_flags.h), the ping times, and the play state. The game frame here is the
+// least one: it pumps the local server, drains both lists, runs the time-outs and ends on the
+// quit flag; the world, the units and the drawing join it as they are built.
 #pragma once
 
 #include <cstdint>
 
 #include "client/act/game_clock.h"
+#include "client/act/session_flags.h"
 
 // Exit reasons the client sets itself.
 inline constexpr int EXIT_REASON_NONE = -1;
@@ -42,21 +43,10 @@ int ExitReasonStringId(int reason, bool expansionCharacter);
 
 void SetServerReady(bool ready);
 bool IsServerReady();
-void SetInGame(bool on);
-bool IsInGame();
-void SetGameQuitFlag(bool on);
-bool GetGameQuitFlag();
-void SetLeaveRequested(bool on);
-bool IsLeaveRequested();
-// Set by the server's unload, cleared by its load complete; a leaving game that does not
-// load again within 300,000 ms ends with reason 7.
-void SetGameLeaving(bool on);
-bool IsGameLeaving();
 // Frames a single-player game stood still for its menu or help panel.
 std::uint32_t GetPausedFrameCount();
 // Ping: the average round trip, and the pong's answer request (word 5 of the last pong).
 std::uint32_t GetAveragePing();
-std::uint32_t GetPingTime();
 bool PongAsksForAnswer();
 void GameNotePong(const std::uint8_t* message, int length);
 

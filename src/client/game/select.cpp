@@ -7,11 +7,12 @@
 #include <unordered_map>
 
 #include "client/core/senders.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/draw/game_draw.h"
 #include "client/draw/view.h"
 #include "client/game/game_mouse.h"
 #include "client/game/player_actions.h"
+#include "client/act/view_state.h"
 #include "client/act/roster.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_effects.h"
@@ -35,84 +36,13 @@ namespace
 {
 struct SelectState
 {
-    std::int32_t offsetX = 0, offsetY = 0;
-    std::int32_t shift = 0;
-    bool perspective = false;
-    int overrideW = 0, overrideH = 0;
-    std::uint32_t hoverType = 0, hoverId = 0;
-    bool hover = false, lock = false;
-    std::uint32_t panelMode = 0;
     bool rectSet = false;
     std::int32_t rect[4]{};
     std::int32_t lastClass = 19, lastActiveClass = 19;
     bool noPickup = false;
     std::unordered_map<std::uint32_t, std::uint32_t> doorTicks; // object id: its last message
 } sSel;
-
-void sPlayerScreen(const CUnit* p, std::int32_t* sx, std::int32_t* sy)
-{
-    // The 16.16 position when it moves on a path; its subtile's centre otherwise.
-    std::int64_t fx = (std::int64_t{p->x} << 16) | 0x8000, fy = (std::int64_t{p->y} << 16) | 0x8000;
-    if (p->player)
-        fx = p->player->path.px, fy = p->player->path.py;
-    // The subtile-to-screen transform at 1/256 subtile: half a subtile is 16 x 8 pixels.
-    *sx = static_cast<std::int32_t>(((fx - fy) * 16) >> 16);
-    *sy = static_cast<std::int32_t>(((fx + fy) * 8) >> 16);
-}
 } // namespace
-
-void SelectGetScreenSize(int* width, int* height)
-{
-    int w = sSel.overrideW, h = sSel.overrideH;
-    if (!w || !h)
-    {
-        w = h = 0;
-        if (VrGfxHasRenderer())
-            VrGfxGetScreenSize(&w, &h);
-        if (w <= 0 || h <= 0)
-            w = 800, h = 600;
-    }
-    *width = w;
-    *height = h;
-}
-void SelectSetScreenSizeOverride(int width, int height) { sSel.overrideW = width, sSel.overrideH = height; }
-
-void SelectUpdateViewOffset()
-{
-    const CUnit* p = GetPlayerUnit();
-    if (!p)
-        return;
-    int w = 0, h = 0;
-    SelectGetScreenSize(&w, &h);
-    std::int32_t sx = 0, sy = 0;
-    sPlayerScreen(p, &sx, &sy);
-    sSel.offsetX = sx - w / 2;
-    sSel.offsetY = sy - h / 2 + 16;
-}
-
-std::int32_t SelectGetViewOffsetX() { return sSel.offsetX - sSel.shift; }
-std::int32_t SelectGetViewOffsetY() { return sSel.offsetY - 8; }
-std::int32_t SelectGetViewOffsetXRaw() { return sSel.offsetX; }
-std::int32_t SelectGetViewOffsetYRaw() { return sSel.offsetY; }
-void SelectSetPanelShift(std::int32_t shift) { sSel.shift = shift; }
-void SelectSetPerspective(bool on) { sSel.perspective = on; }
-
-void SelectScreenToSubtile(std::int32_t* x, std::int32_t* y)
-{
-    std::int32_t cx = *x, cy = *y;
-    if (sSel.perspective)
-    {
-        int w = 0, h = 0;
-        SelectGetScreenSize(&w, &h);
-        cy = cy - cy / 40;
-        cx = cx + ((cx - w / 2) * (40 - cy / 4)) / (w / 2);
-    }
-    std::int32_t wx = sSel.offsetX - sSel.shift + cx, wy = sSel.offsetY + cy;
-    DungeonScreenToSubtile(&wx, &wy);
-    *x = wx;
-    *y = wy;
-}
-
 
 void SelectSetPanelMode(int mode)
 {
@@ -120,49 +50,31 @@ void SelectSetPanelMode(int mode)
     SelectGetScreenSize(&w, &h);
     const std::int32_t vw = w, vh = h - 40;
     GameView* view = GameGetView();
-    sSel.panelMode = static_cast<std::uint32_t>(mode);
+    SelectKeepPanelMode(mode);
     switch (mode)
     {
     case 0:
     case 3:
-        sSel.shift = 0;
+        SelectSetPanelShift(0);
         if (view)
             ViewSetRect(view, 0, 0, vw, vh);
         if (mode == 3)
             GameReleaseMouseButtons();
         break;
     case 1:
-        sSel.shift = -(w / 4);
+        SelectSetPanelShift(-(w / 4));
         if (view)
             ViewSetRect(view, -(vw / 4), 0, vw - vw / 4, vh);
         break;
     case 2:
-        sSel.shift = w / 4;
+        SelectSetPanelShift(w / 4);
         if (view)
             ViewSetRect(view, vw / 4, 0, vw + vw / 4, vh);
         break;
     default:
         break;
     }
-    VrGfxSetViewShift(sSel.shift);
-}
-int SelectGetPanelMode() { return static_cast<int>(sSel.panelMode); }
-
-bool SelectScreenPointIsWorld(std::int32_t x)
-{
-    int w = 0, h = 0;
-    SelectGetScreenSize(&w, &h);
-    switch (sSel.panelMode)
-    {
-    case 1:
-        return x < w / 2;
-    case 2:
-        return x >= w / 2;
-    case 3:
-        return false;
-    default:
-        return true;
-    }
+    VrGfxSetViewShift(SelectGetPanelShift());
 }
 
 void SelectSetScreenRect(const std::int32_t* rect)
@@ -180,24 +92,8 @@ bool SelectGetNoPickup() { return sSel.noPickup; }
 
 void SelectReset()
 {
-    const int w = sSel.overrideW, h = sSel.overrideH;
+    SelectResetView();
     sSel = SelectState{};
-    sSel.overrideW = w, sSel.overrideH = h;
-}
-
-void SelectUnitWorldPoint(const CUnit* unit, std::int32_t* x, std::int32_t* y)
-{
-    *x = *y = 0;
-    if (unit)
-        sPlayerScreen(unit, x, y);
-}
-
-void SelectUnitScreenPoint(const CUnit* unit, std::int32_t* x, std::int32_t* y)
-{
-    std::int32_t sx = 0, sy = 0;
-    SelectUnitWorldPoint(unit, &sx, &sy);
-    *x = sx - SelectGetViewOffsetX();
-    *y = sy - SelectGetViewOffsetY();
 }
 
 namespace
@@ -232,7 +128,7 @@ void sRecordMonsterClass(const CUnit* u)
 // The hover as the frame sets it; the lock keeps a unit set from outside.
 void sSetHover(CUnit* u)
 {
-    if (sSel.lock)
+    if (SelectIsHoverLocked())
         return;
     // The speaker of a scrolling text is the text's: a click on it must not skip the speech.
     const ClientUiEntries& ui = ClientGetUiEntries();
@@ -245,14 +141,8 @@ void sSetHover(CUnit* u)
     // A unit that may not be hovered hovers nothing (it never stops the program).
     if (u && !CUnitIsSelectable(u, 0, 0, 0))
         u = nullptr;
-    if (!u)
-    {
-        sSel.hover = false;
-        return;
-    }
-    const bool changed = !sSel.hover || sSel.hoverType != u->type || sSel.hoverId != u->id;
-    sSel.hover = true;
-    sSel.hoverType = u->type, sSel.hoverId = u->id;
+    const bool changed = u && !SelectHoverIsUnit(u);
+    SelectKeepHover(u);
     if (!changed)
         return;
     if (sIsDoor(u) && u->mode != 4)
@@ -362,48 +252,27 @@ void sScanUnit(CUnit* u, void* context)
         s->best = u;
 }
 
-void sWorldPoint(std::int32_t cx, std::int32_t cy, std::int32_t* wx, std::int32_t* wy)
-{
-    if (sSel.perspective)
-    {
-        int w = 0, h = 0;
-        SelectGetScreenSize(&w, &h);
-        cy = cy - cy / 40;
-        cx = cx + ((cx - w / 2) * (40 - cy / 4)) / (w / 2);
-    }
-    *wx = SelectGetViewOffsetX() + cx;
-    *wy = SelectGetViewOffsetY() + cy;
-}
 } // namespace
-
-CUnit* SelectGetHoverUnit()
-{
-    if (!sSel.hover)
-        return nullptr;
-    CUnit* unit = FindUnit(sSel.hoverId, sSel.hoverType);
-    if (!unit || !CUnitIsSelectable(unit, 0, 0, 0))
-    {
-        sSel.hover = sSel.lock = false;
-        return nullptr;
-    }
-    return unit;
-}
 
 void SelectSetHoverUnit(CUnit* unit)
 {
     if (unit && !CUnitIsSelectable(unit, 0, 0, 0))
-    {
-        sSel.hover = sSel.lock = false;
-        return;
-    }
-    sSel.lock = false;
+        return SelectClearHoverUnit();
+    SelectKeepHoverLock(false);
     sSetHover(unit);
-    sSel.lock = true;
+    SelectKeepHoverLock(true);
 }
 
-void SelectClearHoverUnit() { sSel.hover = sSel.lock = false; }
-void SelectUnlockHover() { sSel.lock = false; }
-bool SelectIsHoverLocked() { return sSel.lock; }
+void SelectLetGoOfDeadHover()
+{
+    if (GameMouseRepeatDelay(false) == 8 || GameMouseRepeatDelay(true) == 8)
+    {
+        GameResetMouseInput();
+        SelectSetHoverUnit(nullptr);
+    }
+    else
+        SelectClearHoverUnit();
+}
 
 CUnit* SelectFindUnitAt(std::int32_t x, std::int32_t y)
 {
@@ -411,7 +280,7 @@ CUnit* SelectFindUnitAt(std::int32_t x, std::int32_t y)
     if (!p)
         return nullptr;
     Scan s{0, 0, p, GetPlayerRoom(), nullptr, 0, nullptr, 0};
-    sWorldPoint(x, y, &s.x, &s.y);
+    SelectScreenToWorldPoint(x, y, &s.x, &s.y);
     if (s.own)
         DungeonGetNearRooms(s.own, &s.rooms, &s.roomCount);
     CUnitForEachMain(CUNIT_TYPES, sScanUnit, &s);
@@ -420,7 +289,7 @@ CUnit* SelectFindUnitAt(std::int32_t x, std::int32_t y)
 
 void SelectUpdateHoverAt(std::int32_t x, std::int32_t y, std::int32_t bottom)
 {
-    if (sSel.lock)
+    if (SelectIsHoverLocked())
         return;
     SelectUpdateViewOffset();
     int w = 0, h = 0;
@@ -435,10 +304,9 @@ void SelectUpdateHoverAt(std::int32_t x, std::int32_t y, std::int32_t bottom)
         return;
     }
     std::int32_t wx = 0, wy = 0;
-    sWorldPoint(x, y, &wx, &wy);
-    if (sSel.hover)
+    SelectScreenToWorldPoint(x, y, &wx, &wy);
     {
-        CUnit* u = FindUnit(sSel.hoverId, sSel.hoverType);
+        CUnit* u = SelectLookUpHover();
         if (u && CUnitIsSelectable(u, wx, wy, 1) && !(u->type == CUNIT_ITEM && sSel.noPickup))
             return;
     }

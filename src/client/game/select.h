@@ -1,33 +1,18 @@
-// The split between the world on screen and the subtiles under it: the view offsets kept
-// from the player's screen position, a click's screen point as a subtile, the hovered unit
-// and the target a skill click resolves to.
+// The selection over the view's state (client/act/view_state.h): the screen split as the
+// panels set it, a click's screen point as a subtile, the hover as the frame and the panels
+// set it and the target a skill click resolves to.
 #pragma once
 
 #include <cstdint>
 
+#include "client/act/view_state.h"
+
 struct CUnit;
 struct CSkill;
-
-// Recomputed before each world draw (and before a click is read) from the player's position.
-void SelectUpdateViewOffset();
-std::int32_t SelectGetViewOffsetX();
-std::int32_t SelectGetViewOffsetY();
-std::int32_t SelectGetViewOffsetXRaw();
-std::int32_t SelectGetViewOffsetYRaw();
-void SelectSetPanelShift(std::int32_t shift);
-void SelectSetPerspective(bool on);
-// The screen size the view is laid out on (the renderer's; 800 x 600 without one).
-void SelectGetScreenSize(int* width, int* height);
-void SelectSetScreenSizeOverride(int width, int height); // 0 x 0: the renderer's
-
-void SelectScreenToSubtile(std::int32_t* x, std::int32_t* y);
 
 // The screen split of the side panels: 0 none, 1 the world in the left half, 2 in the right
 // half, 3 panels over everything; other values are kept and change nothing.
 void SelectSetPanelMode(int mode);
-int SelectGetPanelMode();
-// Whether a screen x shows the world under the current split.
-bool SelectScreenPointIsWorld(std::int32_t x);
 // A dialog's rectangle (left, top, right, bottom) that the hover ignores; null forgets it.
 void SelectSetScreenRect(const std::int32_t* rect);
 std::int32_t SelectGetLastMonsterClass();
@@ -38,16 +23,11 @@ void SelectSetNoPickup(bool on);
 bool SelectGetNoPickup();
 void SelectReset();
 
-// The hovered unit, looked up again on each call (null once it has gone or may no longer be
-// pointed at). A unit set from outside locks the hover until unlocked or cleared.
-CUnit* SelectGetHoverUnit();
+// A unit set as the hover from outside locks it until unlocked or cleared.
 void SelectSetHoverUnit(CUnit* unit);
-void SelectClearHoverUnit();
-void SelectUnlockHover();
-bool SelectIsHoverLocked();
-// A unit's foot point in world screen pixels, and on the screen (less the view offsets).
-void SelectUnitWorldPoint(const CUnit* unit, std::int32_t* x, std::int32_t* y);
-void SelectUnitScreenPoint(const CUnit* unit, std::int32_t* x, std::int32_t* y);
+// A hovered unit died: a button held on it lets go (it would go on attacking whatever the
+// cursor finds next) and the hover is cleared.
+void SelectLetGoOfDeadHover();
 // The unit under a screen point by the hover's priorities: of the units of the player's near
 // rooms that may be pointed at there, monsters and players before items and objects, a
 // closed door only when it stands between, the nearer to the player of equals. Null for none.

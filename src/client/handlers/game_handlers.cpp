@@ -7,10 +7,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "client/core/ui_entries.h"
-#include "client/draw/cof_cache.h"
+#include "client/act/ui_entries.h"
+#include "client/looks/cof_cache.h"
 #include "client/act/game_act.h"
-#include "client/game/game_session.h"
+#include "client/act/game_clock.h"
+#include "client/act/session_flags.h"
 #include "client/act/roster.h"
 #include "client/handlers/player_handlers.h"
 #include "client/units/client_effects.h"
@@ -134,9 +135,9 @@ void SCmdLeaveGameDone(const std::uint8_t*, int)
 {
     const int type = GetGameType();
     if ((type == GAME_JOIN_OPEN || type == GAME_JOIN_TCP) && !IsLeaveRequested())
-        SetGameExitState(8);
+        GameEndWithReason(8);
     else if ((type == GAME_REALM_CREATE || type == GAME_REALM_JOIN) && IsInGame())
-        SetGameExitState(7);
+        GameEndWithReason(7);
     SetGameQuitFlag(true);
 }
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "client/core/message_loop.h"
-#include "client/draw/draw_utils.h"
-#include "client/game/event_effects.h"
+#include "client/act/game_clock.h"
+#include "client/looks/draw_utils.h"
+#include "client/act/world_events.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
 #include "gfx/render_options.h"
@@ -475,7 +475,7 @@ void GetRoomAmbientLight(const DungeonRoom* room, std::uint8_t* intensity, std::
     // The event light, else the level's light, else the act's environment.
     std::uint8_t i = 0, r = 0, g = 0, b = 0;
     if (useOverride)
-        i = EventGetLightOverride(room, &r, &g, &b);
+        i = WorldEventLight(room, &r, &g, &b);
     if (!(r | g | b) && room)
         DungeonGetRoomLevelLight(room, &i, &r, &g, &b);
     if (!(r | g | b) && room && room->act)

@@ -466,3 +466,20 @@ void GfxResetPreload()
     sPreload = PreloadState{};
     sPreload.pending = counter;
 }
+
+GfxModeEntry* GfxUnitModeEntry(CUnit* unit)
+{
+    const std::uint32_t weapon = GfxGetUnitWeaponClass(unit, -1);
+    GfxModeEntry* e = GfxFindModeEntry(unit, weapon, -1);
+    return e ? e : GfxLoadModeCof(unit, weapon, -1);
+}
+
+bool GfxIsPointNearUnit(CUnit* u, std::int32_t x, std::int32_t y, std::int32_t px, std::int32_t py)
+{
+    GfxModeEntry* e = u ? GfxUnitModeEntry(u) : nullptr;
+    if (!e)
+        return false;
+    const CofFile& c = e->cof->cof;
+    return x + c.boxLeft - 16 <= px && px < x + c.boxRight + 16 && y + c.boxTop - 16 <= py &&
+           py < y + c.boxBottom + 16;
+}

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 
 struct CUnit;
 struct AnimDataRecord;
@@ -68,6 +68,10 @@ const AnimDataRecord* GfxGetUnitAnimData(CUnit* unit, std::int32_t mode);
 // its entry, or null: the unit is then not drawn in that mode. Monsters in their dead mode keep
 // only that file.
 GfxModeEntry* GfxLoadModeCof(CUnit* unit, std::uint32_t weaponClass, std::int32_t mode);
+// The entry of the unit's shown mode with its weapon class, bound when missing; null: none.
+GfxModeEntry* GfxUnitModeEntry(CUnit* unit);
+// Whether a screen point lies within the unit's component-file box at (x, y) widened by 16.
+bool GfxIsPointNearUnit(CUnit* unit, std::int32_t x, std::int32_t y, std::int32_t px, std::int32_t py);
 bool GfxRefreshUnitComponents(CUnit* unit);
 std::int32_t GfxShownMode(const CUnit* unit);
 

@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "client/looks/light_map.h"
-#include "client/draw/pal_shift.h"
+#include "client/looks/pal_shift.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/act/game_act.h"
 #include "client/units/player.h"

@@ -4,7 +4,7 @@
 
 #include "client/missiles/missile_kit.h"
 #include "client/units/monster.h"
-#include "client/effects/unit_sounds.h"
+#include "client/units/unit_fx.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"
@@ -56,5 +56,5 @@ void CMonsterRunModifierMissileSlot(CUnit* unit, CUnit* missile)
 
 std::uint32_t ClientMissileFindPlayingInGroup(CUnit* unit, std::int32_t sound)
 {
-    return UnitSndFindPlayingInGroup(unit, sound);
+    return UnitFxPlayingInGroup(unit, sound);
 }

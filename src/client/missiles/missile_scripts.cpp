@@ -7,7 +7,7 @@
 
 #include "client/looks/light_map.h"
 #include "client/looks/unit_overlay.h"
-#include "client/draw/view.h"
+#include "client/looks/view_shake.h"
 #include "client/missiles/client_missile.h"
 #include "client/missiles/missile_kit.h"
 #include "client/units/missile.h"

@@ -286,65 +286,8 @@ void ClientSkillsSetTrace(void (*trace)(const char* line))
     ClientMissileSetCreatedSink(trace ? sTraceMissile : nullptr);
 }
 
-std::int32_t ClientSkillsGetSkillLevel(CUnit*, const CSkill* skill)
-{
-    return skill ? std::max(0, skill->baseLevel + skill->itemBonus) : 0;
-}
 LightSource* ClientSkillsGetLightSlot(CUnit* unit) { return unit && unit->skills ? unit->skills->light : nullptr; }
 std::int32_t ClientSkillsGetParam(CUnit* unit) { return unit && unit->skills ? unit->skills->param : 0; }
-
-bool ClientSkillsHasStateList(CUnit* unit, std::int32_t state)
-{
-    if (!unit || !unit->skills)
-        return false;
-    for (const CStateStat& e : unit->skills->stateStats)
-        if (e.state == state)
-            return true;
-    return false;
-}
-bool ClientSkillsGetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t* value)
-{
-    if (!unit || !unit->skills)
-        return false;
-    for (const CStateStat& e : unit->skills->stateStats)
-        if (e.state == state && e.stat == stat)
-        {
-            *value = e.value;
-            return true;
-        }
-    return false;
-}
-void ClientSkillsSetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t value)
-{
-    if (!unit || state < 0 || state >= DataTblsGetStatesCount())
-        return;
-    auto& v = CSkillsGetList(unit)->stateStats;
-    for (CStateStat& e : v)
-        if (e.state == state && e.stat == stat)
-        {
-            e.value = value;
-            return;
-        }
-    // Bounded by the tables: one entry per state and stat the server names.
-    if (v.size() < 1024)
-        v.push_back(CStateStat{state, stat, value});
-}
-
-void ClientSkillsDropStateList(CUnit* unit, std::int32_t state)
-{
-    if (unit && unit->skills)
-        std::erase_if(unit->skills->stateStats, [state](const CStateStat& e) { return e.state == state; });
-}
-
-SkillStartRequest SkillStartRequestFromEvent(const ModeEventParams& p)
-{
-    SkillStartRequest r;
-    r.skill = static_cast<std::int32_t>(p.word[0]);
-    r.owner = static_cast<std::int32_t>(p.word[1]);
-    r.a = p.word[2], r.b = p.word[3];
-    r.level = static_cast<std::int32_t>(p.word[4]);
-    return r;
-}
 
 // ---------------------------------------------------------------- start
 

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "client/missiles/client_missile.h"
+#include "client/units/unit_data.h"
+#include "client/units/unit_fx.h"
+#include "client/units/unit_store.h"
 
 struct CUnit;
 struct CSkill;
@@ -17,8 +20,6 @@ struct ModeEventParams;
 struct SkillsRecord;
 struct Unit;
 
-// The do-done flag of a unit's first flag word: the animation does not run the do again.
-inline constexpr std::uint32_t CUNIT_F1_DO_DONE = 0x40;
 // Skill record flag set on records the start adds for the local player's own skills.
 inline constexpr std::uint32_t CSKILL_F_LOCAL_ADDED = 0x8;
 
@@ -42,17 +43,6 @@ ClientSkillFn ClientSkillsReplaceStartFn(std::int32_t number, ClientSkillFn fn);
 ClientSkillFn ClientSkillsReplaceDoFn(std::int32_t number, ClientSkillFn fn);
 
 // ---- start and do ----
-// The start request: skill id, owner (-1 own, else the granting item's id), target type or
-// x, target id or y, level.
-struct SkillStartRequest
-{
-    std::int32_t skill = 0;
-    std::int32_t owner = -1;
-    std::uint32_t a = 0, b = 0;
-    std::int32_t level = 1;
-};
-SkillStartRequest SkillStartRequestFromEvent(const ModeEventParams& p);
-
 int ClientSkillsStartSkill(CUnit* unit, std::int32_t skill, std::int32_t owner, std::int32_t level);
 // The mode a skill plays for the unit: the row's for players; for monsters the skill record's
 // own, else the class's list, else the row's; 0 for none.
@@ -81,16 +71,9 @@ CUnitEvent* ClientSkillsAddStateEvent(CUnit* unit, std::uint32_t eventId, std::u
 void ClientSkillsApplySkillBonus(CUnit* unit, std::int32_t bonus, std::int32_t element, std::int32_t page);
 void ClientSkillsChooseDualWieldAttack(CUnit* unit, SkillStartRequest* request);
 
-// The unit's level of a skill with its bonuses (0 without the skill).
-std::int32_t ClientSkillsGetSkillLevel(CUnit* unit, const CSkill* skill);
 // The light slot of a unit's skills and the skill parameter word of its do functions.
 LightSource* ClientSkillsGetLightSlot(CUnit* unit);
 std::int32_t ClientSkillsGetParam(CUnit* unit);
-// A value a state's modifier list holds (the server's state stats); absent: false.
-bool ClientSkillsGetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t* value);
-void ClientSkillsSetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t value);
-void ClientSkillsDropStateList(CUnit* unit, std::int32_t state);
-bool ClientSkillsHasStateList(CUnit* unit, std::int32_t state);
 
 // The local player's skill delay: the frame the next skill may start; 0 none.
 void SetSkillReadyFrame(std::uint32_t frame);
@@ -111,8 +94,6 @@ void ClientSkillsSetTrace(void (*trace)(const char* line));
 void ClientSkillsTraceLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- shared routines ----
-struct Seed;
-Seed* ClientSkillsUnitSeed(CUnit* unit);
 void SkillsGetPointInFront(CUnit* unit, std::int32_t* x, std::int32_t* y);
 std::int32_t SkillsGetTargetPosition(CUnit* unit, std::int32_t* x, std::int32_t* y);
 void ClientSkillsScaleStep(std::int32_t* x, std::int32_t* y);

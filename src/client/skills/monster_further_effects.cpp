@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "client/looks/particle_motion.h"
-#include "client/draw/view.h"
+#include "client/looks/view_shake.h"
 #include "client/missiles/missile_kit.h"
 #include "client/skills/monster_skill_kit.h"
 #include "client/skills/skill_effects.h"

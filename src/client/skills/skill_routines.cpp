@@ -144,23 +144,6 @@ void sCollect(CUnit* searcher, std::int32_t cx, std::int32_t cy, std::int32_t ra
 CUnit* sFind(const Found& f) { return f.local ? FindClientUnit(f.id, f.type) : FindUnit(f.id, f.type); }
 } // namespace
 
-Seed* ClientSkillsUnitSeed(CUnit* unit)
-{
-    if (!unit)
-        return nullptr;
-    if (CMonsterData* d = unit->type == CUNIT_MONSTER ? CMonsterGetData(unit) : nullptr)
-        return &d->seed;
-    if (unit->type == CUNIT_MISSILE && MissileGetData(unit))
-        return SeedOf(unit);
-    CSkillList* list = CSkillsGetList(unit);
-    if (!list->seeded)
-    {
-        SeedInitLow(&list->seed, unit->initSeed ? unit->initSeed : unit->id);
-        list->seeded = true;
-    }
-    return &list->seed;
-}
-
 void SkillsGetPointInFront(CUnit* unit, std::int32_t* x, std::int32_t* y)
 {
     *x = *y = 0;

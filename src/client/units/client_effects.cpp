@@ -1,11 +1,10 @@
 #include "client/units/client_effects.h"
 
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/act/game_clock.h"
-#include "client/skills/client_skills.h"
+#include "client/units/unit_fx.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
-#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "model/skills/skill_usable.h"
 #include "tables/skills.h"
@@ -25,7 +24,7 @@ void PlayUnitVoiceEvent(CUnit* unit, std::int32_t event)
 {
     ++sCounts.voice;
     sCounts.lastVoice = event;
-    const std::int32_t sound = UnitSndPlayVoiceEvent(unit, event, GetGameFrameCount());
+    const std::int32_t sound = UnitFxVoiceEvent(unit, event, GetGameFrameCount());
     if (auto f = ClientGetUiEntries().speechSubtitle; f && sound > 0)
         f(unit, sound);
 }
@@ -67,7 +66,7 @@ int GetSkillUseRefusal(CUnit* unit, std::int32_t skill)
 {
     if (const int code = sEquipmentRefusal(unit, skill))
         return code;
-    if (unit && unit == GetPlayerUnit() && ClientSkillsFrame() < GetSkillReadyFrame())
+    if (unit && unit == GetPlayerUnit() && UnitFxSkillFrame() < UnitFxSkillReadyFrame())
         return 8;
     return 0;
 }

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "client/core/senders.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/looks/unit_overlay.h"
 #include "client/game/cursor.h"
 #include "client/units/client_equipment.h"
 #include "client/units/unit_data.h"
-#include "client/effects/unit_sounds.h"
+#include "client/units/unit_fx.h"
 #include "client/units/unit_store.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
@@ -371,10 +371,10 @@ void sStartFall(CUnit* u)
     u->mode = kModeFalling;
     u->animPos = 0;
     u->flags1 &= ~0x2u;
-    UnitSndPlay(kFallSound, u, 0);
+    UnitFxSound(kFallSound, u, 0);
     std::int32_t frame = 0;
     if (const std::int32_t sound = CItemGetDropSoundAndFrame(u, &frame))
-        UnitSndPlay(sound, u, static_cast<std::uint32_t>(frame));
+        UnitFxSound(sound, u, static_cast<std::uint32_t>(frame));
 }
 
 bool sAction00(ItemMsg& m)

@@ -3,8 +3,8 @@
 // as the server placed it. A holder without a copy draws bare-handed in the plainest armour.
 #include "client/units/client_looks.h"
 
-#include "client/draw/pal_shift.h"
-#include "client/draw/unit_draw.h"
+#include "client/looks/pal_shift.h"
+#include "client/looks/colour_maps.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"

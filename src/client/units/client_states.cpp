@@ -8,16 +8,13 @@
 #include "client/looks/unit_gfx_info.h"
 #include "client/looks/unit_overlay.h"
 #include "client/missiles/client_missile.h"
-#include "client/skills/client_skills.h"
-#include "client/skills/berserker_effects.h"
-#include "client/skills/skill_unit_hooks.h"
+#include "client/units/unit_fx.h"
 #include "client/units/client_effects.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
-#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
 #include "levels/dungeon.h"
@@ -85,7 +82,7 @@ bool sHasList(CUnit* u, std::int32_t state) { return ClientSkillsHasStateList(u,
 void sPlay(std::int32_t sound, CUnit* u)
 {
     if (sound >= 0)
-        UnitSndPlay(sound, u, 0);
+        UnitFxSound(sound, u, 0);
 }
 
 bool sHasAuraState(const CUnit* u)
@@ -382,7 +379,7 @@ void sBleedAndMissile(CUnit* u, std::int32_t state)
         CMonsterBleed(u, 5, false);
     sStateMissile(u, state);
 }
-void sClearSkillReady(CUnit*, std::int32_t) { SetSkillReadyFrame(0); }
+void sClearSkillReady(CUnit*, std::int32_t) { UnitFxSetSkillReadyFrame(0); }
 
 // ---- end functions ----
 
@@ -449,9 +446,9 @@ void sDrawHook(CUnit* u, std::int32_t value, int before)
     if (row->wSrvdofunc == 76 || (row->wSrvdofunc == 67 && (used->flags & 0x1)))
         sAsk(before ? "drawbefore" : "drawafter", u, row->wSrvdofunc, value);
     if (row->wSrvdofunc == 67 && (used->flags & 0x1))
-        ClientSkillsDrawAfterimages(u, static_cast<std::uint32_t>(value), before);
+        UnitFxDrawAfterimages(u, static_cast<std::uint32_t>(value), before);
     if (row->wSrvdofunc == 76)
-        ClientSkillsDrawTurnedUnit(u, static_cast<std::uint32_t>(value), before);
+        UnitFxDrawTurned(u, static_cast<std::uint32_t>(value), before);
 }
 } // namespace
 
@@ -628,10 +625,10 @@ void ClientApplyStateEffects(CUnit* unit, std::int32_t state)
         fn(unit, state);
     const std::int32_t event = sColumn(r->wCltEvent);
     if (event >= 0 && sHasList(unit, state))
-        ClientSkillsAddStateEvent(unit, static_cast<std::uint32_t>(event),
-                                  static_cast<std::uint32_t>(sStatOr0(unit, state, kStatStateSkill)),
-                                  static_cast<std::uint32_t>(sStatOr0(unit, state, kStatStateSkillLevel)),
-                                  r->wCltEventFunc, 1, static_cast<std::uint32_t>(state));
+        UnitFxAddStateEvent(unit, static_cast<std::uint32_t>(event),
+                            static_cast<std::uint32_t>(sStatOr0(unit, state, kStatStateSkill)),
+                            static_cast<std::uint32_t>(sStatOr0(unit, state, kStatStateSkillLevel)),
+                            r->wCltEventFunc, 1, static_cast<std::uint32_t>(state));
 }
 
 void ClientRunStateRemoveFunc(CUnit* unit, std::int32_t state)

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "client/looks/light_map.h"
-#include "client/draw/pal_shift.h"
-#include "client/game/event_effects.h"
+#include "client/looks/pal_shift.h"
+#include "client/act/world_events.h"
 #include "client/act/roster.h"
 #include "client/units/unit_store.h"
 #include "tables/monsters/monster_looks.h"
@@ -63,7 +63,7 @@ CUnit* CUnitCreateMonster(const CMonsterCreateRecord& record, const std::uint8_t
     data->nameSeed = nameSeed;
     data->linkValue = record.linkValue;
     CMonsterInit(unit);
-    EventEffectsOnMonsterCreated(unit);
+    WorldEventMonsterCreated(unit);
     return unit;
 }
 

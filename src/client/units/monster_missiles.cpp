@@ -14,7 +14,7 @@
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_reservations.h"
-#include "client/effects/unit_sounds.h"
+#include "client/units/unit_fx.h"
 #include "client/units/unit_store.h"
 #include "model/paths/dynamic_path.h"
 #include "model/units/unit_search.h"
@@ -225,17 +225,17 @@ void CMonsterDeathEffects(CUnit* unit)
     case 426:
     case 427:
         sAt(unit, 470);
-        UnitSndPlay(790, unit, 0);
+        UnitFxSound(790, unit, 0);
         break;
     case 453:
     {
         static constexpr std::int32_t kCry[4] = {1308, 1311, 1314, 1317};
-        UnitSndPlay(kCry[(d->path.direction >> 3) & 3], unit, 0);
+        UnitFxSound(kCry[(d->path.direction >> 3) & 3], unit, 0);
         break;
     }
     case 461:
         sOverlay(unit, 204);
-        UnitSndPlay(2419, unit, 0);
+        UnitFxSound(2419, unit, 0);
         break;
     case 469:
     case 474:

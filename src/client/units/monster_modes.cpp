@@ -9,18 +9,15 @@
 #include "client/looks/particle_motion.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/looks/unit_overlay.h"
-#include "client/game/event_effects.h"
+#include "client/act/world_events.h"
 #include "client/act/game_act.h"
-#include "client/game/game_mouse.h"
-#include "client/game/select.h"
-#include "client/skills/client_skills.h"
-#include "client/skills/skill_unit_hooks.h"
+#include "client/act/view_state.h"
+#include "client/units/unit_fx.h"
 #include "client/units/client_items.h"
 #include "client/units/monster.h"
 #include "client/units/state_looks.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
-#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
@@ -574,7 +571,7 @@ void CMonsterCreateLight(CUnit* unit)
                                       static_cast<std::int32_t>(unit->classId), c, d->components[c])));
     // While its event darkens the level, its monsters carry a small light (not allies, nor the
     // client's own units).
-    if (unit->levelId == kDarkenedLevel && EventEffectsGetState(1) && !(unit->flags1 & CUNIT_F1_LOCAL) &&
+    if (unit->levelId == kDarkenedLevel && WorldEventState(1) && !(unit->flags1 & CUNIT_F1_LOCAL) &&
         r.stats->nAlign != 1 && r.stats->nAlign != 2)
         radius = 3;
     if (radius <= 0)
@@ -803,16 +800,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             if (p)
                 d->hitClass = static_cast<std::uint8_t>(p->word[6]);
             if (SelectGetHoverUnit() == unit)
-            {
-                // A button held on it would go on attacking whatever the cursor finds next.
-                if (GameMouseRepeatDelay(false) == 8 || GameMouseRepeatDelay(true) == 8)
-                {
-                    GameResetMouseInput();
-                    SelectSetHoverUnit(nullptr);
-                }
-                else
-                    SelectClearHoverUnit();
-            }
+                SelectHoveredUnitDied();
             sSetLife(unit, 0);
             path.active = false;
             if (CUnitHasFlagState(unit, STATES_FLAG_HIDE))
@@ -938,7 +926,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             CSkillsSetUsedSkill(unit, CSkillsGetSkill(unit, skill));
             // The skill start asks the same mode, so it neither sets nor sounds another; a skill
             // that names none casts as S1.
-            std::int32_t mode = ClientSkillsGetModeOfUnit(unit, skill);
+            std::int32_t mode = UnitFxSkillMode(unit, skill);
             if (mode <= 0)
                 mode = CMON_S1;
             if (mode == CMON_SQ)
@@ -949,9 +937,9 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             // The client's picture of the skill: its start (sounds, overlay, light).
             const SkillStartRequest request = SkillStartRequestFromEvent(*p);
             if (event == 22)
-                SkillsStartSkillAtUnit(unit, request);
+                UnitFxStartSkillAtUnit(unit, request);
             else
-                SkillsStartSkillAtPoint(unit, request);
+                UnitFxStartSkillAtPoint(unit, request);
             break;
         }
         default:
@@ -1002,7 +990,7 @@ std::int32_t sClientEndMode(CUnit* unit, const Rows& r)
 void sSkillStart(CUnit* unit)
 {
     unit->flags1 |= CUNIT_F1_DO_DONE;
-    SkillsDoUnitSkill(unit);
+    UnitFxDoSkill(unit);
 }
 
 // The used skill's do: where a moving skill's path ends, at the frames that carry an event
@@ -1066,8 +1054,8 @@ void CMonsterDoFrame(CUnit* unit)
         return;
     if (CUnitHasState(unit, 1) && !(unit->flags1 & CUNIT_F1_INACTIVE))
         return;
-    ClientSkillsRunActiveStateFunctions(unit);
-    ClientSkillsBeforeMove(unit);
+    UnitFxActiveStates(unit);
+    UnitFxBeforeMove(unit);
     const CMonsterStepRow row = CMonsterGetStepRow(unit);
     bool arrived = false;
     if (row.move == 1)
@@ -1127,6 +1115,6 @@ void CMonsterDoFrame(CUnit* unit)
     if (d->hasMotion)
         ParticleMotionUpdate(unit);
     CMonsterSyncFootprint(unit);
-    UnitSndUpdateAmbient(unit);
-    UnitSndUpdateFootsteps(unit);
+    UnitFxAmbient(unit);
+    UnitFxFootsteps(unit);
 }

@@ -7,14 +7,13 @@
 
 #include "client/looks/light_map.h"
 #include "client/looks/unit_overlay.h"
-#include "client/game/event_effects.h"
+#include "client/act/world_events.h"
 #include "client/act/game_act.h"
 #include "client/missiles/client_missile.h"
-#include "client/skills/client_skills.h"
+#include "client/units/unit_fx.h"
 #include "client/units/client_equipment.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
-#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "lang/string_table.h"
 #include "lang/text_format.h"
@@ -352,8 +351,7 @@ void sWanderingMissiles(CUnit* unit, CMonsterData* d, std::int32_t missile, std:
 
 void sRing(CUnit* unit, std::int32_t missile, std::int32_t speedOf)
 {
-    ClientSkillsCreateMissileRing(unit, unit, missile, -1, 0, sLevel(unit),
-                                  DataTblsGetMissileVelocity(speedOf, 0));
+    UnitFxMissileRing(unit, unit, missile, -1, 0, sLevel(unit), DataTblsGetMissileVelocity(speedOf, 0));
 }
 
 // One modifier's handler of a slot: death means mode 0, get hit mode 3; a frame is the whole
@@ -369,14 +367,14 @@ void sRunSlot(CUnit* unit, CMonsterData* d, int id, int slot, bool unique)
         {
             sAtFivePoints(unit, 117);
             sAtFivePoints(unit, 82);
-            UnitSndPlay(2458, unit, 0);
+            UnitFxSound(2458, unit, 0);
         }
         break;
     case 2 * 64 + 31:
         if (unique && deathFrame4)
         {
             sAtFivePoints(unit, 82);
-            UnitSndPlay(2458, unit, 0);
+            UnitFxSound(2458, unit, 0);
         }
         break;
     case 2 * 64 + 32:
@@ -436,10 +434,10 @@ void sRunSlot(CUnit* unit, CMonsterData* d, int id, int slot, bool unique)
     case 2 * 64 + 40:
         sAtPoint(unit, 117, unit->x, unit->y);
         sAtPoint(unit, 545, unit->x, unit->y);
-        UnitSndPlay(2458, unit, 0);
+        UnitFxSound(2458, unit, 0);
         break;
     case 1 * 64 + 22:
-        EventEffectForBossDeath(unit); // it knows the bosses and the mode each dies in
+        WorldEventBossDeath(unit); // it knows the bosses and the mode each dies in
         break;
     default:
         break;

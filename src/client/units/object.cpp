@@ -6,7 +6,7 @@
 #include "client/looks/unit_gfx_info.h"
 #include "client/looks/unit_overlay.h"
 #include "client/units/unit_modes.h"
-#include "client/effects/unit_sounds.h"
+#include "client/units/unit_fx.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
 #include "model/collision_map.h"
@@ -271,7 +271,7 @@ int sTimedAnim(CUnit* o, const ObjectsRecord* row, int fn)
         if (fn == 6 ? o->animPos == end : o->animPos >= end)
             sNewMode(o, row, 0, row->nStart[0]);
     }
-    UnitSndUpdateAmbient(o);
+    UnitFxAmbient(o);
     return 0;
 }
 
@@ -335,7 +335,7 @@ int sRunClientFn(CUnit* o, const ObjectsRecord* row)
         return sRandomIdle(o, row);
     case 3:
         sRandomIdle(o, row);
-        UnitSndUpdateAmbient(o);
+        UnitFxAmbient(o);
         return 1;
     case 4:
     case 5:
@@ -382,7 +382,7 @@ int sRunClientFn(CUnit* o, const ObjectsRecord* row)
         if (GetTickCount() > o->lastInteraction)
         {
             if (sDraw(o, 100) <= 9)
-                UnitSndPlay(kAmbientSound, o, 0);
+                UnitFxSound(kAmbientSound, o, 0);
             o->lastInteraction = GetTickCount() + sDraw(o, 60) * 1000;
         }
         return 1;
@@ -420,10 +420,10 @@ void ObjectUpdateFrame(CUnit* object)
         if (local && FindClientUnit(id, type) != object)
             return; // it removed itself
         if (result == 1)
-            UnitSndUpdateAmbient(object);
+            UnitFxAmbient(object);
         return;
     }
-    UnitSndUpdateAmbient(object);
+    UnitFxAmbient(object);
 }
 
 bool ObjectShrineOverlays(const CUnit* object, std::int32_t* a, std::int32_t* b)

@@ -7,9 +7,8 @@
 
 #include "model/stats/stat_ids.h"
 #include "client/looks/light_map.h"
-#include "client/game/select.h"
-#include "client/skills/client_skills.h"
-#include "client/skills/skill_unit_hooks.h"
+#include "client/act/view_state.h"
+#include "client/units/unit_fx.h"
 #include "client/units/client_effects.h"
 #include "client/units/client_items.h"
 #include "client/units/monster.h"
@@ -17,7 +16,6 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
 #include "client/units/state_looks.h"
-#include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
@@ -57,7 +55,7 @@ bool sUnitInTown(const CUnit* unit) { return unit->room && DungeonIsTownRoom(uni
 void sSetMode(CUnit* unit, std::int32_t mode)
 {
     CUnitSetMode(unit, mode);
-    UnitSndPlayModeSound(unit, mode);
+    UnitFxModeSound(unit, mode);
 }
 
 std::uint32_t sCentre(std::int32_t subtile) { return (static_cast<std::uint32_t>(subtile) << 16) | 0x8000u; }
@@ -243,10 +241,10 @@ void sFinishUsedSkill(CUnit* unit)
     if (used->flags & 0x1)
     {
         used->flags |= 0x2;
-        SkillsDoUnitSkill(unit);
+        UnitFxDoSkill(unit);
     }
     else if (unit != GetPlayerUnit() && !(unit->flags1 & 0x40))
-        SkillsDoUnitSkill(unit);
+        UnitFxDoSkill(unit);
     CSkillsSetUsedSkill(unit, nullptr);
 }
 
@@ -267,7 +265,7 @@ int sSkillEvent(CUnit* unit, ModeEventParams& p, bool onUnit, std::int32_t stand
     PlayerCheckSkill(unit, p);
     const SkillStartRequest request = SkillStartRequestFromEvent(p);
     // The start chooses the mode and the skill in use.
-    const int ok = onUnit ? SkillsStartSkillAtUnit(unit, request) : SkillsStartSkillAtPoint(unit, request);
+    const int ok = onUnit ? UnitFxStartSkillAtUnit(unit, request) : UnitFxStartSkillAtPoint(unit, request);
     if (ok)
     {
         if (!sSkillMode(unit->mode))
@@ -499,7 +497,7 @@ bool CUnitMoveStep(CUnit* unit)
     CPlayerPath* path = CUnitGetPath(unit);
     if (!path || !path->active)
         return true;
-    ClientSkillsRunMoveEffects(unit);
+    UnitFxMoveEffects(unit);
     CPlayerPath& p = *path;
     if (p.toUnit)
     {
@@ -682,7 +680,7 @@ int PlayerHandleModeEvent(int e, CUnit* unit, const ModeEventParams& params, int
         ResyncUnitPosition(unit, x, y, 1, 0, 0);
         // The knock-back's hit is heard though the mode stays (a disguise has no player voice).
         if (CUnitGetStateLooks(unit, nullptr) == CUNIT_LOOKS_OWN)
-            UnitSndPlayModeSound(unit, 19);
+            UnitFxModeSound(unit, 19);
         return 1;
     case 20:
         unit->player->hitClass = static_cast<std::int32_t>(p.word[2]);
@@ -720,8 +718,8 @@ void PlayerUpdate(CUnit* unit)
     CPlayerData* d = unit ? unit->player : nullptr;
     if (!d)
         return;
-    ClientSkillsRunActiveStateFunctions(unit);
-    ClientSkillsBeforeMove(unit);
+    UnitFxActiveStates(unit);
+    UnitFxBeforeMove(unit);
     const std::int32_t mode = unit->mode;
     bool ended = false;
     if (sMoving(mode))
@@ -732,7 +730,7 @@ void PlayerUpdate(CUnit* unit)
         if (used && (used->flags & 0x1) && CUnitMoveStep(unit))
         {
             used->flags |= 0x2;
-            SkillsDoUnitSkill(unit);
+            UnitFxDoSkill(unit);
         }
     }
     const PlayerModeStep& row = PlayerModeStepRow(mode);
@@ -745,10 +743,10 @@ void PlayerUpdate(CUnit* unit)
         if (used && !(used->flags & 0x1) && !(unit->flags1 & 0x40) && d->frameEvent >= 1 && d->frameEvent <= 3)
         {
             unit->flags1 |= 0x40;
-            SkillsDoUnitSkill(unit);
+            UnitFxDoSkill(unit);
         }
     }
-    UnitSndUpdateFootsteps(unit);
+    UnitFxFootsteps(unit);
     bool over = false;
     if (row.end == 1)
         over = ended;

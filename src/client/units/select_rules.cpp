@@ -1,10 +1,9 @@
 #include "client/units/select_rules.h"
 
-#include "client/core/ui_entries.h"
-#include "client/draw/unit_draw.h"
+#include "client/act/ui_entries.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/act/roster.h"
-#include "client/game/select.h"
+#include "client/act/view_state.h"
 #include "client/units/client_items.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"

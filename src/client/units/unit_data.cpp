@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "client/looks/light_map.h"
+#include "client/units/missile.h"
+#include "client/units/monster.h"
 #include "client/units/unit_store.h"
+#include "model/units/unit.h"
+#include "tables/states.h"
 
 namespace
 {
@@ -236,4 +240,69 @@ void CUnitSetStateBit(CUnit* unit, std::int32_t state, bool on)
         unit->states[state >> 5] |= 1u << (state & 31);
     else
         unit->states[state >> 5] &= ~(1u << (state & 31));
+}
+
+std::int32_t ClientSkillsGetSkillLevel(CUnit*, const CSkill* skill)
+{
+    return skill ? std::max(0, skill->baseLevel + skill->itemBonus) : 0;
+}
+
+bool ClientSkillsHasStateList(CUnit* unit, std::int32_t state)
+{
+    if (!unit || !unit->skills)
+        return false;
+    for (const CStateStat& e : unit->skills->stateStats)
+        if (e.state == state)
+            return true;
+    return false;
+}
+bool ClientSkillsGetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t* value)
+{
+    if (!unit || !unit->skills)
+        return false;
+    for (const CStateStat& e : unit->skills->stateStats)
+        if (e.state == state && e.stat == stat)
+        {
+            *value = e.value;
+            return true;
+        }
+    return false;
+}
+void ClientSkillsSetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t value)
+{
+    if (!unit || state < 0 || state >= DataTblsGetStatesCount())
+        return;
+    auto& v = CSkillsGetList(unit)->stateStats;
+    for (CStateStat& e : v)
+        if (e.state == state && e.stat == stat)
+        {
+            e.value = value;
+            return;
+        }
+    // Bounded by the tables: one entry per state and stat the server names.
+    if (v.size() < 1024)
+        v.push_back(CStateStat{state, stat, value});
+}
+
+void ClientSkillsDropStateList(CUnit* unit, std::int32_t state)
+{
+    if (unit && unit->skills)
+        std::erase_if(unit->skills->stateStats, [state](const CStateStat& e) { return e.state == state; });
+}
+
+Seed* ClientSkillsUnitSeed(CUnit* unit)
+{
+    if (!unit)
+        return nullptr;
+    if (CMonsterData* d = unit->type == CUNIT_MONSTER ? CMonsterGetData(unit) : nullptr)
+        return &d->seed;
+    if (unit->type == CUNIT_MISSILE && MissileGetData(unit))
+        return &MissileGetData(unit)->body->seed;
+    CSkillList* list = CSkillsGetList(unit);
+    if (!list->seeded)
+    {
+        SeedInitLow(&list->seed, unit->initSeed ? unit->initSeed : unit->id);
+        list->seeded = true;
+    }
+    return &list->seed;
 }

@@ -92,6 +92,15 @@ void CSkillsSetUsedSkill(CUnit* unit, CSkill* skill);
 void CSkillsFree(CUnit* unit);
 // The unit's skill list, made on first use.
 CSkillList* CSkillsGetList(CUnit* unit);
+// The unit's level of a skill with its bonuses (0 without the skill).
+std::int32_t ClientSkillsGetSkillLevel(CUnit* unit, const CSkill* skill);
+// A value a state's modifier list holds (the server's state stats); absent: false.
+bool ClientSkillsGetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t* value);
+void ClientSkillsSetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t value);
+void ClientSkillsDropStateList(CUnit* unit, std::int32_t state);
+bool ClientSkillsHasStateList(CUnit* unit, std::int32_t state);
+// The seed a unit's skills draw from: a monster's or a missile's own, else the list's.
+Seed* ClientSkillsUnitSeed(CUnit* unit);
 
 // States: 0 to 255.
 bool CUnitHasState(const CUnit* unit, std::int32_t state);

@@ -6,7 +6,7 @@
 
 #include "client/core/senders.h"
 #include "client/act/game_act.h"
-#include "client/game/game_session.h"
+#include "client/act/session_flags.h"
 #include "client/units/monster.h"
 #include "client/units/object.h"
 #include "client/units/player.h"

@@ -6,19 +6,19 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "client/core/dispatch.h"
+#include "client/units/held_messages.h"
 #include "client/looks/unit_gfx_info.h"
 #include "tables/chat_text.h"
 #include "client/looks/particle_motion.h"
 #include "client/looks/unit_overlay.h"
 #include "client/act/game_act.h"
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 #include "client/units/client_items.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "client/units/object.h"
-#include "client/effects/unit_sounds.h"
+#include "client/units/unit_fx.h"
 #include "client/units/player.h"
 #include "client/units/player_anim.h"
 #include "client/units/unit_mirror.h"
@@ -52,6 +52,8 @@ struct StoreState
     std::uint32_t refused = 0;
     bool refusedLogged = false;
 } sStore;
+// The dispatch's replay of a unit's held server messages; it installs it with its own hooks.
+void (*sReplayHeld)(CUnit* unit) = nullptr;
 
 Table& sTable(bool local, std::uint32_t type) { return local ? sStore.local[type] : sStore.main[type]; }
 
@@ -230,7 +232,7 @@ void sUpdateOne(CUnit* unit, void*)
     if (type == CUNIT_PLAYER)
         PlayerUpdate(unit);
     if (unit == sStore.player)
-        UnitSndLevelEntrySpeech(unit);
+        UnitFxLevelEntrySpeech(unit);
     if (type == CUNIT_OBJECT)
         ObjectUpdateFrame(unit);
     if (type == CUNIT_ITEM)
@@ -254,7 +256,8 @@ void sUpdateOne(CUnit* unit, void*)
             return;
     }
     if ((local ? FindClientUnit(id, type) : FindUnit(id, type)) == unit)
-        ReplayUnitMessages(unit);
+        if (sReplayHeld)
+            sReplayHeld(unit);
 }
 } // namespace
 
@@ -396,7 +399,7 @@ void CUnitFreeUnit(CUnit* unit)
     if (unit->type == CUNIT_OBJECT && unit->room && ClientGetAct() &&
         CUnitFindRoomForUnit(unit->x, unit->y) == unit->room)
         ObjectReleaseCollision(unit);
-    UnitSndStopAll(unit);
+    UnitFxStopSounds(unit);
     delete unit->held;
     unit->held = nullptr;
     ChatFreeText(0, unit->chatText);
@@ -605,7 +608,7 @@ void SetUnitMode(CUnit* unit, std::int32_t mode)
     const bool changed = unit->mode != mode;
     CUnitSetMode(unit, mode);
     if (changed)
-        UnitSndPlayModeSound(unit, mode);
+        UnitFxModeSound(unit, mode);
 }
 
 void CUnitUpdateAll()
@@ -626,3 +629,5 @@ void CUnitUpdateAll()
 
 void CUnitSetSinks(const CUnitSinks& sinks) { sStore.sinks = sinks; }
 std::uint32_t CUnitRefusedCount() { return sStore.refused; }
+
+void CUnitSetHeldMessageReplay(void (*replay)(CUnit* unit)) { sReplayHeld = replay; }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct DungeonRoom;
-struct UnitMsgQueue; // the messages held for a unit's next update (client/core/dispatch.h)
+struct UnitMsgQueue; // the messages held for a unit's next update (client/units/held_messages.h)
 struct CUnitEvent;
 struct CStatList;
 struct CPlayerData;
@@ -36,6 +36,7 @@ inline constexpr std::uint32_t CUNIT_LOCAL_MAX = 4096; // local units in all
 // First flag word.
 inline constexpr std::uint32_t CUNIT_F1_SELECTABLE = 0x2;
 inline constexpr std::uint32_t CUNIT_F1_ATTACKABLE = 0x4;
+inline constexpr std::uint32_t CUNIT_F1_DO_DONE = 0x40; // the animation does not run the do again
 inline constexpr std::uint32_t CUNIT_F1_INACTIVE = 0x10000;
 inline constexpr std::uint32_t CUNIT_F1_WARP_BITS = 0x22;
 inline constexpr std::uint32_t CUNIT_F1_LOCAL = 0x200000;
@@ -148,8 +149,10 @@ void SetUnitMode(CUnit* unit, std::int32_t mode);
 // the local table takes the new light; the count of objects refreshed (0 when unchanged).
 std::uint32_t CUnitUpdateObjectsForLevel();
 
-// The update pass: each unit's own step, then its held server messages.
+// The update pass: each unit's own step, then its held server messages through the replay
+// the dispatch installs (without one they stay held).
 void CUnitUpdateAll();
+void CUnitSetHeldMessageReplay(void (*replay)(CUnit* unit));
 
 // What a driver hears of the main tables and the player's level.
 struct CUnitSinks

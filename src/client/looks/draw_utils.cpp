@@ -1,4 +1,4 @@
-#include "client/draw/draw_utils.h"
+#include "client/looks/draw_utils.h"
 
 #include <algorithm>
 #include <cstdio>

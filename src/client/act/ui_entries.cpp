@@ -1,4 +1,4 @@
-#include "client/core/ui_entries.h"
+#include "client/act/ui_entries.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "client/draw/cof_cache.h"
+#include "client/looks/cof_cache.h"
 
 #include <cstdio>
 #include <cstring>

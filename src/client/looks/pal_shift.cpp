@@ -1,4 +1,4 @@
-#include "client/draw/pal_shift.h"
+#include "client/looks/pal_shift.h"
 
 #include <array>
 #include <cstring>
