@@ -145,7 +145,7 @@ release="$here/build/release"
 build_release() {
   cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMX_TESTS=ON -DMX_BENCH=ON >/dev/null &&
     cmake --build "$release" --parallel "$jobs" --target morvex2 mxtool mx_sample_data mx_benchmarks \
-      test_server_e2e test_tools test_soak test_platform test_model test_play
+      test_server_e2e test_tools test_soak test_platform test_model test_play test_online
 }
 if mx_stage "build: gcc, release, benchmarks" build_release; then
   cd "$release"
