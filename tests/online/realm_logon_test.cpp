@@ -311,20 +311,35 @@ TEST(RealmLogonTool, ListsRealmsConnectsAndListsCharacters)
     EXPECT_EQ(LinesStarting(run.out, "status 2").size(), 1u) << run.out;
 }
 
-// A realm that never answers its startup, through mxtool's stepped realm clock.
-TEST(RealmLogonTool, ARealmThatNeverAnswersGivesStatusTwo)
+// The realm's hostile startups through mxtool: one that never answers (ended by the stepped realm
+// clock), a refusing code, and an answer sent before the request.
+TEST(RealmLogonTool, TheRealmsStartupSwitchesGiveTheirOutcome)
 {
-    Peers peers;
-    ASSERT_TRUE(peers.Start("", "--hostile silent-startup"));
-    TempDir dir;
-    const std::string script = dir.file("script.txt");
-    std::ofstream(script) << "connect\nwait stage 4\nlogon alice pw\nrealmclock 500\nrealm Alpha\nquit\n";
-    const ToolRun run = RunMxtool(dir, "online client 127.0.0.1:" + std::to_string(peers.servicePort) +
-                                           " --script '" + script + "'");
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(LinesStarting(run.out, "status 2").size(), 1u) << run.out;
-    EXPECT_TRUE(LinesStarting(run.out, "realm Alpha connected").empty()) << run.out;
-    // The startup reached the realm: the status is the wait's end, not a refused connection.
-    EXPECT_NE(peers.RealmJournal().find("startup account=alice"), std::string::npos);
+    struct Case
+    {
+        const char* hostile;
+        const char* clock;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{"silent-startup", "realmclock 500\n", "status 2"}, Case{"startup-code=13", "", "status 13"},
+          Case{"early-startup", "", "realm Alpha connected"}})
+    {
+        SCOPED_TRACE(c.hostile);
+        Peers peers;
+        ASSERT_TRUE(peers.Start("", std::string("--hostile ") + c.hostile));
+        TempDir dir;
+        const std::string script = dir.file("script.txt");
+        std::ofstream(script) << "connect\nwait stage 4\nlogon alice pw\n" << c.clock << "realm Alpha\nquit\n";
+        const ToolRun run = RunMxtool(dir, "online client 127.0.0.1:" + std::to_string(peers.servicePort) +
+                                               " --script '" + script + "'");
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(LinesStarting(run.out, c.line).size(), 1u) << run.out;
+        EXPECT_EQ(
+            LinesStarting(run.out, "realm Alpha connected").size() + LinesStarting(run.out, "status ").size(), 1u)
+            << run.out;
+        // The startup reached the realm: a status 2 is the wait's end, not a refused connection.
+        EXPECT_NE(peers.RealmJournal().find("startup account=alice"), std::string::npos);
+    }
 }
 } // namespace
