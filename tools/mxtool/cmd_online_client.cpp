@@ -10,7 +10,12 @@
 // creation and password change use the hashed scheme); cache list ("cached NAME SIZE" per
 // stored file of the data folder's cache archive), download NAME [MS] (the download list of one
 // name: "download NAME state S" when it ends, and "file PATH SIZE" for the file written),
-// wait downloads [MS] (no download thread left), quit.
+// wait downloads [MS] (no download thread left); realms ("realm NAME DESCRIPTION" per listed
+// realm, then "realms N"), realm NAME (the realm logon and the realm's startup: "realm NAME
+// connected", "realm NAME refused CODE" or "status C" of the realm client), realmclock MS (each
+// poll of a realm wait moves the realm client's clock MS on; 0 the real clock), chars ("char
+// NAME CLASS LEVEL expansion|classic hardcore|softcore" per character, then "chars N"), quit.
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +30,7 @@
 #include "command.h"
 #include "host_path.h"
 #include "online/gateway_list.h"
+#include "online/realm_client.h"
 #include "online/vg_account.h"
 #include "online/vg_cache.h"
 #include "online/vg_client.h"
@@ -36,6 +42,7 @@
 #include "platform/clock.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
+#include "util/bit_buffer.h"
 #include "util/library.h"
 
 namespace
@@ -162,6 +169,93 @@ int sAccountRequest(const char* what, int started, int (*finished)())
     sObserve();
     if (sSeen.statuses == before)
         sPrint("%s ok", what);
+    return 1;
+}
+
+// The realm client's clock: the real one, or one a realm wait moves on by a step each poll, so
+// that a realm which never answers its startup ends within a script.
+std::atomic<DWORD> sRealmNow{0};
+std::atomic<DWORD> sRealmStep{0};
+DWORD sRealmClock() { return sRealmNow.load(); }
+
+// The realm logon's answer with its length word first; 8 bytes is a refusal.
+int sRealmVerb(const std::string& name)
+{
+    const std::uint8_t* answer = sSeen.vg->realmLogon(name.c_str(), "");
+    sObserve();
+    const VgStoredAnswer stored = VgGetStored(VG_STORED_REALM_LOGON);
+    if (!answer || stored.size < 4)
+    {
+        sPrint("realm %s no answer", name.c_str());
+        return 1;
+    }
+    std::uint32_t length = 0;
+    std::memcpy(&length, answer, 4);
+    if (length > stored.size - 4)
+        length = stored.size - 4;
+    if (length == 8)
+    {
+        std::uint32_t code = 0;
+        std::memcpy(&code, answer + 8, 4);
+        sPrint("realm %s refused 0x%08x", name.c_str(), code);
+        return 1;
+    }
+    McpShutdown();
+    if (!McpConnectFromLogonAnswer(answer + 4, static_cast<int>(length)))
+    {
+        sPrint("realm %s refused", name.c_str());
+        return 1;
+    }
+    const bool ended = sRunUntil(kDefaultWaitMs * 9,
+                                 []
+                                 {
+        sRealmNow += sRealmStep.load();
+        DWORD code = 0;
+        return GetExitCodeThread(McpGetThread(), &code) && code != STILL_ACTIVE;
+    });
+    if (!ended)
+        return -1;
+    if (McpGetStatus() == 0 && McpIsConnected())
+        sPrint("realm %s connected", name.c_str());
+    else
+        sPrint("status %u", McpGetStatus());
+    return 1;
+}
+
+int sCharsVerb()
+{
+    McpStoreCharacterList(nullptr, 0);
+    if (McpSendCharacterListRequest() < 0)
+    {
+        sPrint("status %u", McpGetStatus());
+        return 1;
+    }
+    if (!sRunUntil(kDefaultWaitMs,
+                   []
+                   {
+        McpPollMessages();
+        return McpGetCharacterList() != nullptr || !McpIsConnected();
+        }))
+        return -1;
+    int length = 0;
+    const std::uint8_t* answer = McpGetCharacterList(&length);
+    McpCharList list{};
+    if (!answer || !McpReadCharacterList(answer, length, &list))
+    {
+        sPrint("status %u", McpGetStatus());
+        return 1;
+    }
+    for (int i = 0; i < list.count; ++i)
+    {
+        const McpCharEntry& e = list.entries[i];
+        // Class number plus one at 13, the level at 25, the status word at 26.
+        if (e.previewSize < 28)
+            continue;
+        const std::uint32_t status = Decode14Bit(e.preview + 26);
+        sPrint("char %s %d %u %s %s", e.name, e.preview[13] - 1, e.preview[25],
+               status & 32 ? "expansion" : "classic", status & 4 ? "hardcore" : "softcore");
+    }
+    sPrint("chars %d", list.count);
     return 1;
 }
 
@@ -331,6 +425,49 @@ int sVerb(const std::string& line)
                     nullptr);
         return 1;
     }
+    if (verb == "realms" && words.size() == 1)
+    {
+        const std::uint8_t* answer = sSeen.vg->queryRealms();
+        sObserve();
+        const VgStoredAnswer stored = VgGetStored(VG_STORED_REALM_LIST);
+        int count = 0;
+        if (answer && stored.size >= 8)
+        {
+            // A skipped word, the count, then per realm a word, the name and the description.
+            std::uint32_t listed = 0;
+            std::memcpy(&listed, answer + 4, 4);
+            std::uint32_t at = 8;
+            for (std::uint32_t k = 0; k < listed && at + 4 <= stored.size; ++k)
+            {
+                at += 4;
+                const char* text = reinterpret_cast<const char*>(answer + at);
+                const std::size_t nameLength = strnlen(text, stored.size - at);
+                if (at + nameLength >= stored.size)
+                    break;
+                const char* description = text + nameLength + 1;
+                const std::uint32_t left = stored.size - at - static_cast<std::uint32_t>(nameLength) - 1;
+                const std::size_t descriptionLength = strnlen(description, left);
+                if (descriptionLength >= left)
+                    break;
+                sPrint("realm %s %s", text, description);
+                ++count;
+                at += static_cast<std::uint32_t>(nameLength + descriptionLength + 2);
+            }
+        }
+        sPrint("realms %d", count);
+        return 1;
+    }
+    if (verb == "realm" && words.size() == 2)
+        return sRealmVerb(words[1]);
+    if (verb == "realmclock" && words.size() == 2 && sNumber(words[1].c_str(), 0, 600000, &n))
+    {
+        sRealmNow = GetTickCount();
+        sRealmStep = static_cast<DWORD>(n);
+        McpSetClock(n ? sRealmClock : nullptr);
+        return 1;
+    }
+    if (verb == "chars" && words.size() == 1)
+        return sCharsVerb();
     if (verb == "quit")
         return 0;
     return -1;
@@ -418,6 +555,8 @@ int sClient(int argc, char** argv)
     }
     if (status == 0 && !quit && seconds)
         sRunUntil(static_cast<DWORD>(seconds * 1000), [] { return false; });
+    McpShutdown();
+    McpSetClock(nullptr);
     if (!sDisconnect())
     {
         std::fprintf(stderr, "mxtool online client: the disconnect did not finish\n");

@@ -12,7 +12,7 @@ namespace
 {
 constexpr const char* kServeUsage =
     "usage: mxtool online serve PORT [--seconds N] [--logon-type 0|1|2] [--accounts FILE] [--files DIR]\n"
-    "       [--realm NAME=HOST:PORT]... [--journal FILE] [--hostile random,oversize,short-length,high-id,"
+    "       [--realm NAME=HOST:PORT]... [--realm-password TEXT] [--journal FILE] [--hostile random,oversize,short-length,high-id,"
     "short-payload,dl-name,dl-size,dl-cut,unasked|all] [--seed N]\n"
     "       [--logon-fault zero-b|wrong-proof|short-proof|upgrade-twice] [--email-request 0|1]";
 
@@ -120,6 +120,8 @@ int sServe(int argc, char** argv)
                 return sServeFail("--realm takes NAME=HOST:PORT");
             config.realms.push_back(realm);
         }
+        else if (option == "--realm-password")
+            config.realmPassword = value;
         else if (option == "--hostile")
         {
             if (!sParseHostile(value, &config.hostile))

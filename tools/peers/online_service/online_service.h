@@ -45,7 +45,8 @@ struct OnlineServiceConfig
     std::string accountsFile;
     std::string filesDir; // files whose times and contents the service hands out (selector 2)
     std::vector<OnlineRealmEntry> realms;
-    std::string journalFile; // empty: the journal goes to the output
+    std::string realmPassword; // the realm logon's proof is checked against it
+    std::string journalFile;   // empty: the journal goes to the output
     unsigned hostile = 0;
     std::uint32_t seed = 1; // of the hostile streams, so a failing run can be repeated
 };

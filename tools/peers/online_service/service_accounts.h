@@ -43,6 +43,7 @@ struct ServiceLogonState
     bool upgradeChallenged = false;
     std::uint32_t upgradeChallenge = 0;
     int upgradesAsked = 0; // for the upgrade-twice fault
+    std::string loggedOn;  // the account a logon proved, as the client sent it; the realms need it
 };
 
 // False, with a line in *error, when the file cannot be read or a line is not understood.

@@ -86,8 +86,9 @@ void sAnswerStatus(ServiceSession& session, std::uint8_t id, std::uint32_t statu
     WireAppendFrame(session.out, id, answer);
 }
 
-void sAfterLogon(ServiceContext& context, ServiceSession& session)
+void sAfterLogon(ServiceContext& context, ServiceSession& session, const std::string& account)
 {
+    session.logon.loggedOn = account;
     if (context.config->emailRequest)
         WireAppendFrame(session.out, 0x59, Bytes{});
 }
@@ -224,7 +225,7 @@ void ServiceHashedLogon(ServiceContext& context, ServiceSession& session, const 
     *details = sDetails("hashed", name, status == 0 ? "ok" : status == 1 ? "no-account" : "bad-password");
     sAnswerStatus(session, 0x3A, status);
     if (status == 0)
-        sAfterLogon(context, session);
+        sAfterLogon(context, session, name);
 }
 
 // 0x3D: the password hash and the account; answered 0 (made) or 1 (the name is taken).
@@ -387,7 +388,7 @@ void ServiceSrpProof(ServiceContext& context, ServiceSession& session, const Wir
     *details = sDetails("srp", logon.shown, ok ? (change ? "changed" : "ok") : "bad-password");
     WireAppendFrame(session.out, frame.id, answer);
     if (ok && !change)
-        sAfterLogon(context, session);
+        sAfterLogon(context, session, logon.shown);
 }
 
 // 0x57: no payload; after a status 5, answered 0 and a challenge word.

@@ -62,6 +62,9 @@ void ServiceSrpProof(ServiceContext&, ServiceSession&, const WireFrame&, std::st
 void ServiceUpgradeStart(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
 void ServiceUpgradeProof(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
 void ServiceEmail(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+// The realm list and the realm logon (service_realms.cpp).
+void ServiceRealmList(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceRealmLogon(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
 
 // A download connection's request once it is whole: the answer header and the file's bytes.
 void ServiceDownloadRead(ServiceContext& context, ServiceSession& session);
