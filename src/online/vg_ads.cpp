@@ -145,7 +145,7 @@ bool VgAdLinkSafe(const char* link)
         scheme = 8;
     else
         return false;
-    if (!link[scheme])
+    if (!link[scheme] || std::strlen(link) > VG_AD_LINK_MAX)
         return false;
     for (const char* c = link; *c; ++c)
         if (static_cast<unsigned char>(*c) <= ' ' || static_cast<unsigned char>(*c) >= 0x7F)
@@ -162,7 +162,8 @@ const char* VgLinkOpener()
 int VgAdClicked(std::uint32_t adId)
 {
     const char* answer = VgQueryAdLink(adId);
-    char link[VG_PREFERENCE_TEXT_MAX + 1] = {};
+    // Copied before the check: the stored answer may be replaced by the next one.
+    char link[VG_AD_LINK_MAX + 2] = {};
     if (answer)
         std::snprintf(link, sizeof link, "%s", answer);
     int opened = 0;

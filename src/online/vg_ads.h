@@ -3,6 +3,7 @@
 // desktop's opener with the address as its one argument (never a shell).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The queued record (message type 3) is 24 bytes, field by field: u32 ad id, u32 ad kind, u32 name
@@ -31,7 +32,9 @@ void VgFreeAdRecord(VgAdRecord* record);
 // Frees every record not taken (the disconnect and tests).
 void VgFreeAdRecords();
 
-// An http or https address of printable characters (no space, no control character).
+// An http or https address of printable characters (no space, no control character), at most
+// VG_AD_LINK_MAX of them: a longer one is refused, never cut into another address.
+inline constexpr std::size_t VG_AD_LINK_MAX = 255;
 bool VgAdLinkSafe(const char* link);
 // The player clicked the banner: asks the service for its link, opens it when safe and reports
 // the click with whether it was opened. 1 when opened.

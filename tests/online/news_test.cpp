@@ -165,6 +165,9 @@ TEST(OnlineAdLinks, OnlyHttpAndHttpsOfPrintableCharacters)
     for (const auto& c : cases)
         EXPECT_EQ(VgAdLinkSafe(c.link), c.safe) << c.link;
     EXPECT_FALSE(VgAdLinkSafe(nullptr));
+    const std::string longest = "https://a.test/" + std::string(VG_AD_LINK_MAX - 15, 'x');
+    EXPECT_TRUE(VgAdLinkSafe(longest.c_str()));
+    EXPECT_FALSE(VgAdLinkSafe((longest + "x").c_str())) << "refused, not cut";
 }
 
 TEST(OnlineAdRecords, RecordsNotTakenAreBoundedAndTakenOnce)

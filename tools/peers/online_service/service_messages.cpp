@@ -222,11 +222,12 @@ void sAdLink(ServiceContext& context, ServiceSession& session, const WireFrame& 
         *details = "malformed";
         return;
     }
-    Bytes answer;
-    WirePut32(answer, WireRead32(frame.payload));
+    Bytes answer(4);
+    const std::uint32_t id = WireRead32(frame.payload);
+    std::memcpy(answer.data(), frame.payload, 4);
     WirePutText(answer, context.config->adLink);
     sAnswer(session, 0x41, answer);
-    *details = "id=" + std::to_string(WireRead32(frame.payload));
+    *details = "id=" + std::to_string(id);
 }
 
 void sAdClick(ServiceContext&, ServiceSession&, const WireFrame& frame, std::string* details)
