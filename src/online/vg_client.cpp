@@ -9,6 +9,7 @@
 #include "online/vg_connection.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
+#include "online/vg_news.h"
 #include "online/vg_queue.h"
 
 namespace
@@ -45,13 +46,8 @@ void sLogPrintf(const char* format, ...)
     VgLogPrintf("%s", line);
 }
 const void* sGetGatewayList() { return VgGetGatewayList(); }
-int sRequestNews(void (*)(const void*), void (*done)())
-{
-    if (done)
-        done();
-    return sNotAvailable("news");
-}
-void sStopNews() {}
+int sRequestNews(void (*item)(const void*), void (*clear)()) { return VgRequestNews(item, clear); }
+void sStopNews() { VgStopNews(); }
 VgClientInterface sTable = {
     sInit,
     VgConnect,

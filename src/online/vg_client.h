@@ -1,5 +1,5 @@
 // The online client as one table of operations. Slots whose work comes with later units
-// (downloads, news, advertisements' files, the cache archive) stay callable and answer "not available" (0 or null) until then.
+// (updates, the download list) stay callable and answer "not available" (0 or null) until then.
 #pragma once
 
 #include "online/online_interface.h"

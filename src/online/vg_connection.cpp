@@ -27,6 +27,7 @@
 #include "online/vg_gateway_host.h"
 #include "online/vg_cache.h"
 #include "online/vg_download.h"
+#include "online/vg_news.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
 #include "online/vg_queue.h"
@@ -483,6 +484,7 @@ std::intptr_t VgConnect()
     VgPrepareConnect();
     VgCacheOpen();
     VgDownloadInstall();
+    VgNewsInstall();
     VgSetDownloadState(VG_DOWNLOAD_CONNECTING);
     DWORD id = 0;
     sConn.connectThread = CreateNamedThread(nullptr, 0, sConnectThread, nullptr, 0, &id,

@@ -20,6 +20,7 @@
 
 #include "platform/byte_order.h"
 #include "online/gateway_list.h"
+#include "online/vg_ads.h"
 #include "online/vg_cache.h"
 #include "online/vg_connection.h"
 #include "online/vg_log.h"
@@ -81,7 +82,8 @@ bool sTakeAsked(std::uint32_t kind, const char* name)
 {
     Locked locked;
     for (auto it = sDl.asked.begin(); it != sDl.asked.end(); ++it)
-        if (it->kind == kind && it->name == name)
+        // An advertisement's name is the service's answer; the request only says one was asked.
+        if (it->kind == kind && (it->name == name || (kind == VG_KIND_AD && it->name.empty())))
         {
             sDl.asked.erase(it);
             return true;
@@ -211,6 +213,8 @@ void sFinish(const Request& r, const void* data, std::uint32_t size)
             sDl.state = VG_DOWNLOAD_FINISHED;
         }
     }
+    else if (r.kind == VG_KIND_AD)
+        VgAdArrived(r.adId, r.adKind, r.name.c_str(), r.link.c_str(), data, size);
     else if (r.kind == VG_KIND_GATEWAYS && data && size)
     {
         VossGatewayList* list = VgGetGatewayList();
@@ -492,6 +496,14 @@ void sStarter(const VgDownloadRequest& request)
 
 void VgDownloadInstall() { VgSetDownloadStarter(sStarter); }
 
+void VgDownloadNoteAdAsked()
+{
+    Locked locked;
+    if (sDl.asked.size() >= kMaxAsked)
+        sDl.asked.erase(sDl.asked.begin());
+    sDl.asked.push_back({VG_KIND_AD, std::string()});
+}
+
 void VgDownloadNoteAsked(std::uint32_t kind, const char* name)
 {
     if (!VgDownloadPlainName(name))
@@ -568,6 +580,8 @@ int VgStartDownload(std::uint32_t kind, std::uint32_t flags, std::uint32_t adId,
         Request r;
         r.kind = kind;
         r.flags = flags;
+        r.adId = adId;
+        r.adKind = adKind;
         r.name = name;
         r.link = link ? link : "";
         if (flags & VG_FLAG_DISK)

@@ -27,6 +27,8 @@ inline constexpr std::uint32_t VG_DOWNLOAD_LIST_SIZE = 256;
 void VgDownloadInstall();
 // A request the client made (the file-time request's id and name): only such answers start downloads.
 void VgDownloadNoteAsked(std::uint32_t kind, const char* name);
+// An advertisement was asked for: the next advertisement answer may start a download.
+void VgDownloadNoteAdAsked();
 // A plain file name: no separator, no "..", not absolute, no control character, 1..255 bytes.
 bool VgDownloadPlainName(const char* name);
 // The client's download folder (host path, ending in '/'), created when missing; false without one.

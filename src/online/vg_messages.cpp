@@ -13,6 +13,7 @@
 #include "online/vg_connection.h"
 #include "online/vg_download.h"
 #include "online/vg_log.h"
+#include "online/vg_news.h"
 #include "online/vg_queue.h"
 #include "platform/byte_order.h"
 #include "platform/fatal.h"
@@ -520,6 +521,7 @@ int VgEnterChat(const char* user, const char* stats, std::uint32_t, const char* 
     Writer list;
     list.U32(VgProductCode());
     list.Send(0x0B);
+    VgSelectNewsKey(static_cast<int>(flags & 1));
     Writer w;
     w.Text(user);
     w.Text(stats);
@@ -594,6 +596,7 @@ int VgLeaveChat() { return VgSendMessage(0x10, nullptr, 0) > 0 ? 1 : 0; }
 
 int VgRequestAd()
 {
+    VgDownloadNoteAdAsked();
     Writer w;
     w.U32(VG_PLATFORM_TAG);
     w.U32(VgProductCode());

@@ -9,6 +9,7 @@
 #include "online/vg_client.h"
 #include "online/vg_connection.h"
 #include "online/vg_messages.h"
+#include "online/vg_news.h"
 #include "online/vg_queue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -22,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             setenv("XDG_DATA_HOME", folder, 1);
             setenv("XDG_CONFIG_HOME", folder, 1);
         }
-        return VgClientGetInterface();
+        VgClientInterface* table = VgClientGetInterface();
+        // News answers merge into items kept across inputs, so their bound is met too.
+        VgNewsInstall();
+        VgRequestNews([](const void*) {}, [] {});
+        return table;
     }();
     if (size < 1)
         return 0;

@@ -14,7 +14,10 @@
 // realm, then "realms N"), realm NAME (the realm logon and the realm's startup: "realm NAME
 // connected", "realm NAME refused CODE" or "status C" of the realm client), realmclock MS (each
 // poll of a realm wait moves the realm client's clock MS on; 0 the real clock), chars ("char
-// NAME CLASS LEVEL expansion|classic hardcore|softcore" per character, then "chars N"), quit.
+// NAME CLASS LEVEL expansion|classic hardcore|softcore" per character, then "chars N"),
+// news (asks for the news: "news cleared" when a delivery starts, "news TIME TEXT" per item), wait news N [MS] (N items delivered in all); ad
+// (asks for an advertisement: "ad ID KIND NAME SIZE LINK" when it is queued), wait ad [MS], ad link
+// ID ("ad link ID TEXT"), ad click ID (the player's click: "ad click ID opened|refused"); quit.
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -31,6 +34,7 @@
 #include "host_path.h"
 #include "online/gateway_list.h"
 #include "online/realm_client.h"
+#include "online/vg_ads.h"
 #include "online/vg_account.h"
 #include "online/vg_cache.h"
 #include "online/vg_client.h"
@@ -38,7 +42,9 @@
 #include "online/vg_download.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
+#include "online/vg_news.h"
 #include "online/vg_queue.h"
+#include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
@@ -60,7 +66,9 @@ struct Observer
     std::uint32_t taken[VG_MESSAGE_IDS] = {};
     std::uint32_t sentTaken[VG_MESSAGE_IDS] = {};
     std::uint32_t lastStatus = 0;
-    std::uint32_t statuses = 0; // how many were taken
+    std::uint32_t statuses = 0;              // how many were taken
+    std::atomic<std::uint32_t> newsItems{0}; // delivered from the receive thread too
+    std::uint32_t ads = 0;
 };
 Observer sSeen;
 
@@ -106,8 +114,28 @@ void sObserve()
     std::uint32_t type = 0;
     std::uint8_t data[VG_QUEUE_DATA_SIZE];
     while (int length = sSeen.vg->getMessage(&type, data))
+    {
         sPrint("queued %u %d", type, length);
+        VgAdRecord ad{};
+        if (type == VG_QUEUE_AD_RECORD && length == static_cast<int>(VG_AD_QUEUE_RECORD) &&
+            VgTakeAdRecord(ReadLe32(data + 8), &ad))
+        {
+            sPrint("ad %u %u %s %u %s", ad.adId, ad.adKind, ad.fileName ? ad.fileName : "", ad.size,
+                   ad.link ? ad.link : "");
+            VgFreeAdRecord(&ad);
+            ++sSeen.ads;
+        }
+    }
 }
+
+void sNewsItem(const void* item)
+{
+    const auto* news = static_cast<const VgNewsItem*>(item);
+    sPrint("news %u %s", news->stamp, news->text);
+    ++sSeen.newsItems;
+}
+
+void sNewsClear() { sPrint("news cleared"); }
 
 // Observes until done() holds or ms pass; whether it held.
 template <typename Done>
@@ -291,6 +319,16 @@ int sVerb(const std::string& line)
             return -1;
         return sRunUntil(ms, [] { return !VgDownloadsRunning(); }) ? 1 : -1;
     }
+    if (verb == "wait" && (words.size() == 2 || words.size() == 3) && words[1] == "ad")
+    {
+        if (words.size() == 3 && !sNumber(words[2].c_str(), 0, 600000, &ms))
+            return -1;
+        const std::uint32_t before = sSeen.ads;
+        if (sRunUntil(ms, [before] { return sSeen.ads > before; }))
+            return 1;
+        sPrint("timeout %s", rest.c_str());
+        return -1;
+    }
     if (verb == "wait" && words.size() >= 3)
     {
         if (words.size() > 3 && !sNumber(words[3].c_str(), 0, 600000, &ms))
@@ -318,6 +356,8 @@ int sVerb(const std::string& line)
         }
         else if (words[1] == "status" && sNumber(words[2].c_str(), 1, 0xFFFFFFFFul, &n))
             ok = sRunUntil(ms, [&] { return sSeen.lastStatus == n; });
+        else if (words[1] == "news" && sNumber(words[2].c_str(), 0, 100000, &n))
+            ok = sRunUntil(ms, [&] { return sSeen.newsItems.load() >= n; });
         else
             return -1;
         if (!ok)
@@ -468,6 +508,27 @@ int sVerb(const std::string& line)
     }
     if (verb == "chars" && words.size() == 1)
         return sCharsVerb();
+    if (verb == "news" && words.size() == 1)
+    {
+        sSeen.vg->requestNews(sNewsItem, sNewsClear);
+        return 1;
+    }
+    if (verb == "ad" && words.size() == 1)
+    {
+        sPrint("ad %s", VgRequestAd() > 0 ? "requested" : "not requested");
+        return 1;
+    }
+    if (verb == "ad" && words.size() == 3 && words[1] == "link" && sNumber(words[2].c_str(), 0, 0xFFFFFFFFul, &n))
+    {
+        const char* link = VgQueryAdLink(static_cast<std::uint32_t>(n));
+        sPrint("ad link %lu %s", n, link ? link : "");
+        return 1;
+    }
+    if (verb == "ad" && words.size() == 3 && words[1] == "click" && sNumber(words[2].c_str(), 0, 0xFFFFFFFFul, &n))
+    {
+        sPrint("ad click %lu %s", n, VgAdClicked(static_cast<std::uint32_t>(n)) ? "opened" : "refused");
+        return 1;
+    }
     if (verb == "quit")
         return 0;
     return -1;

@@ -12,6 +12,7 @@ namespace
 {
 constexpr const char* kServeUsage =
     "usage: mxtool online serve PORT [--seconds N] [--logon-type 0|1|2] [--accounts FILE] [--files DIR]\n"
+    "       [--news FILE] [--ad FILE LINK]\n"
     "       [--realm NAME=HOST:PORT]... [--realm-password TEXT] [--journal FILE] [--hostile random,oversize,short-length,high-id,"
     "short-payload,dl-name,dl-size,dl-cut,unasked|all] [--seed N]\n"
     "       [--logon-fault zero-b|wrong-proof|short-proof|upgrade-twice] [--email-request 0|1]";
@@ -111,6 +112,15 @@ int sServe(int argc, char** argv)
         }
         else if (option == "--files")
             config.filesDir = value;
+        else if (option == "--news")
+            config.newsFile = value;
+        else if (option == "--ad")
+        {
+            if (i + 1 >= argc)
+                return sServeFail("--ad takes FILE LINK");
+            config.adFile = value;
+            config.adLink = argv[++i];
+        }
         else if (option == "--journal")
             config.journalFile = value;
         else if (option == "--realm")

@@ -46,7 +46,12 @@ struct OnlineServiceConfig
     std::string filesDir; // files whose times and contents the service hands out (selector 2)
     std::vector<OnlineRealmEntry> realms;
     std::string realmPassword; // the realm logon's proof is checked against it
-    std::string journalFile;   // empty: the journal goes to the output
+    // News items, read again for every request: "TIME TEXT" lines and one "cutoff TIME"; the
+    // answer holds the items at or after the time asked (so a changed text of the newest is sent).
+    std::string newsFile;
+    // The advertisement: its file (downloaded under its own name) and its link.
+    std::string adFile, adLink;
+    std::string journalFile; // empty: the journal goes to the output
     unsigned hostile = 0;
     std::uint32_t seed = 1; // of the hostile streams, so a failing run can be repeated
 };

@@ -44,13 +44,16 @@ void ServiceDownloadRead(ServiceContext& context, ServiceSession& session)
     const std::uint8_t* p = session.in.data();
     std::string name(reinterpret_cast<const char*>(p + kRequestFixed), length - kRequestFixed - 1);
     const std::uint32_t offset = WireRead32(p + 20);
+    // The advertisement's file is served under its own name, beside the --files folder.
+    const std::string& ad = context.config->adFile;
+    const bool isAd = !ad.empty() && name == ad.substr(ad.find_last_of('/') + 1);
     if (p[length - 1] != 0 || name.find('\0') != std::string::npos || !sPlain(name) ||
-        context.config->filesDir.empty())
+        (context.config->filesDir.empty() && !isAd))
     {
         sEnd(context, session, "refused");
         return;
     }
-    const std::string path = context.config->filesDir + "/" + name;
+    const std::string path = isAd ? ad : context.config->filesDir + "/" + name;
     struct stat info;
     std::ifstream in(path, std::ios::binary);
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !in)

@@ -1,8 +1,10 @@
 // The messages a client sends, by id: each gets a journal line (its name, what it says and its
 // bytes); those the service answers so far are the client information, the ping, the keep-alive,
-// the file time and the logon family (service_logon.cpp). Realms, downloads and chat come later.
+// the file time, news, advertisements and the logon family (service_logon.cpp). Realms, downloads and chat come later.
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -146,6 +148,95 @@ void sFileTimeRequest(ServiceContext& context, ServiceSession& session, const Wi
     sAnswer(session, 0x33, answer);
 }
 
+// The news file's items at or after the time asked, with its cut-off; one answer holds at most 127.
+void sNewsInfo(ServiceContext& context, ServiceSession& session, const WireFrame& frame, std::string* details)
+{
+    if (frame.size < 4 || context.config->newsFile.empty())
+    {
+        *details = frame.size < 4 ? "malformed" : "no-news";
+        return;
+    }
+    const std::uint32_t since = WireRead32(frame.payload);
+    std::ifstream in(context.config->newsFile);
+    std::uint32_t cutOff = 0, newest = 0, count = 0;
+    Bytes items;
+    std::string line;
+    while (std::getline(in, line) && count < 127)
+    {
+        char* end = nullptr;
+        const unsigned long stamp = std::strtoul(line.c_str(), &end, 10);
+        if (line.rfind("cutoff ", 0) == 0)
+        {
+            cutOff = std::uint32_t(std::strtoul(line.c_str() + 7, nullptr, 10));
+            continue;
+        }
+        if (end == line.c_str() || *end != ' ')
+            continue;
+        if (stamp > newest)
+            newest = std::uint32_t(stamp);
+        if (stamp != 0 && stamp < since)
+            continue;
+        WirePut32(items, std::uint32_t(stamp));
+        WirePutText(items, std::string(end + 1));
+        ++count;
+    }
+    Bytes answer;
+    answer.push_back(std::uint8_t(count));
+    WirePut32(answer, cutOff);
+    WirePut32(answer, newest);
+    answer.insert(answer.end(), items.begin(), items.end());
+    sAnswer(session, 0x46, answer);
+    char text[96];
+    std::snprintf(text, sizeof text, "since=%u items=%u cutoff=%u", since, count, cutOff);
+    *details = text;
+}
+
+// The advertisement: always id 1, named by its file, with its file time and link.
+void sAdRequest(ServiceContext& context, ServiceSession& session, const WireFrame&, std::string* details)
+{
+    const OnlineServiceConfig& config = *context.config;
+    struct stat info;
+    if (config.adFile.empty() || stat(config.adFile.c_str(), &info) != 0)
+    {
+        *details = "no-ad";
+        return;
+    }
+    const std::uint64_t time = kFileTimeEpoch + std::uint64_t(info.st_mtim.tv_sec) * 10000000ull +
+                               std::uint64_t(info.st_mtim.tv_nsec) / 100;
+    const std::string name = config.adFile.substr(config.adFile.find_last_of('/') + 1);
+    Bytes answer;
+    WirePut32(answer, 1);
+    WirePut32(answer, 0);
+    WirePut32(answer, std::uint32_t(time));
+    WirePut32(answer, std::uint32_t(time >> 32));
+    WirePutText(answer, name);
+    WirePutText(answer, config.adLink);
+    sAnswer(session, 0x15, answer);
+    *details = "name=" + sPrintable(name);
+}
+
+void sAdLink(ServiceContext& context, ServiceSession& session, const WireFrame& frame, std::string* details)
+{
+    if (frame.size < 4)
+    {
+        *details = "malformed";
+        return;
+    }
+    Bytes answer(4);
+    const std::uint32_t id = WireRead32(frame.payload);
+    std::memcpy(answer.data(), frame.payload, 4);
+    WirePutText(answer, context.config->adLink);
+    sAnswer(session, 0x41, answer);
+    *details = "id=" + std::to_string(id);
+}
+
+void sAdClick(ServiceContext&, ServiceSession&, const WireFrame& frame, std::string* details)
+{
+    *details = frame.size >= 8 ? "id=" + std::to_string(WireRead32(frame.payload)) +
+                                     " opened=" + std::to_string(WireRead32(frame.payload + 4))
+                               : "malformed";
+}
+
 struct MessageRow
 {
     std::uint8_t id;
@@ -163,8 +254,8 @@ constexpr MessageRow kMessageRows[] = {
     {0x0C, "join-channel", nullptr},
     {0x0E, "chat-command", nullptr},
     {0x10, "leave-chat", nullptr},
-    {0x15, "ad-request", nullptr},
-    {0x16, "ad-click", nullptr},
+    {0x15, "ad-request", sAdRequest},
+    {0x16, "ad-click", sAdClick},
     {0x1C, "create-game", nullptr},
     {0x1F, "leave-game", nullptr},
     {0x21, "ad-displayed", nullptr},
@@ -178,8 +269,8 @@ constexpr MessageRow kMessageRows[] = {
     {0x3D, "create-account", ServiceHashedCreate},
     {0x3E, "realm-logon", ServiceRealmLogon},
     {0x40, "query-realms", ServiceRealmList},
-    {0x41, "ad-link", nullptr},
-    {0x46, "news-info", nullptr},
+    {0x41, "ad-link", sAdLink},
+    {0x46, "news-info", sNewsInfo},
     {0x50, "client-info", sClientInfo},
     {0x52, "srp-create-account", ServiceSrpCreate},
     {0x53, "srp-logon", ServiceSrpStart},
