@@ -1,5 +1,7 @@
 #include "client/draw/view.h"
 
+#include "client/looks/view_shake.h"
+
 #include <cstdio>
 
 #include "client/core/client_main.h"
@@ -55,29 +57,14 @@ struct ViewState
     std::uint32_t cloudSeed = 0;
 } sView;
 
-std::uint32_t sRandom(std::uint32_t* seed)
-{
-    *seed = *seed * 0x6AC690C5u + 666u;
-    return *seed & 0xFFFFu;
-}
-
-std::uint32_t sBelow(std::uint32_t* seed, std::int32_t n)
-{
-    if (n < 1)
-        return 0;
-    const std::uint32_t v = sRandom(seed);
-    const auto u = static_cast<std::uint32_t>(n);
-    return (u & (u - 1)) == 0 ? v & (u - 1) : v % u;
-}
-
 void sResetStar(int i, bool atRightEdge, std::int32_t w, std::int32_t h)
 {
     Star& s = sView.stars[i];
-    s.x = atRightEdge ? w + static_cast<std::int32_t>(sRandom(&sView.starSeed) & 7) - 1
-                      : static_cast<std::int32_t>(sBelow(&sView.starSeed, w));
-    s.y = static_cast<std::int32_t>(sBelow(&sView.starSeed, h));
-    s.speed = -1 - static_cast<std::int32_t>(sRandom(&sView.starSeed) % 5);
-    s.colour = static_cast<std::uint8_t>(255 - (sRandom(&sView.starSeed) & 7) * 8);
+    s.x = atRightEdge ? w + static_cast<std::int32_t>(ViewRandom(&sView.starSeed) & 7) - 1
+                      : static_cast<std::int32_t>(ViewRandomBelow(&sView.starSeed, w));
+    s.y = static_cast<std::int32_t>(ViewRandomBelow(&sView.starSeed, h));
+    s.speed = -1 - static_cast<std::int32_t>(ViewRandom(&sView.starSeed) % 5);
+    s.colour = static_cast<std::uint8_t>(255 - (ViewRandom(&sView.starSeed) & 7) * 8);
 }
 
 void sDrawStars(const GameView* view)
@@ -160,9 +147,9 @@ void ViewStepClouds(std::int32_t viewWidth)
         sView.cloudSeed = GetTickCount() | 1;
         for (ViewCloud& c : sView.clouds)
         {
-            c.x = static_cast<std::int32_t>(sBelow(&sView.cloudSeed, span));
-            c.y = static_cast<std::int32_t>(sRandom(&sView.cloudSeed) % 250);
-            c.speed = static_cast<std::int32_t>(sRandom(&sView.cloudSeed) & 15) + 8;
+            c.x = static_cast<std::int32_t>(ViewRandomBelow(&sView.cloudSeed, span));
+            c.y = static_cast<std::int32_t>(ViewRandom(&sView.cloudSeed) % 250);
+            c.speed = static_cast<std::int32_t>(ViewRandom(&sView.cloudSeed) & 15) + 8;
         }
         sView.cloudsReady = true;
     }
@@ -173,7 +160,7 @@ void ViewStepClouds(std::int32_t viewWidth)
         if (c.x > span + kCloudMargin)
         {
             c.x = -kCloudMargin;
-            c.y = static_cast<std::int32_t>(sRandom(&sView.cloudSeed) % 300);
+            c.y = static_cast<std::int32_t>(ViewRandom(&sView.cloudSeed) % 300);
         }
     }
 }

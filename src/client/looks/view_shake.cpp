@@ -10,22 +10,22 @@ struct ShakeState
     std::int32_t amplitude = 0, offsetX = 0, offsetY = 0;
     std::uint32_t seed = 0x1234567u;
 } sShake;
+} // namespace
 
-std::uint32_t sRandom(std::uint32_t* seed)
+std::uint32_t ViewRandom(std::uint32_t* seed)
 {
     *seed = *seed * 0x6AC690C5u + 666u;
     return *seed & 0xFFFFu;
 }
 
-std::uint32_t sBelow(std::uint32_t* seed, std::int32_t n)
+std::uint32_t ViewRandomBelow(std::uint32_t* seed, std::int32_t n)
 {
     if (n < 1)
         return 0;
-    const std::uint32_t v = sRandom(seed);
+    const std::uint32_t v = ViewRandom(seed);
     const auto u = static_cast<std::uint32_t>(n);
     return (u & (u - 1)) == 0 ? v & (u - 1) : v % u;
 }
-} // namespace
 
 std::int32_t ViewShakeAmplitudeAt(std::uint32_t e)
 {
@@ -64,8 +64,8 @@ void ViewApplyShake(std::int32_t* x, std::int32_t* y)
         sShake.offsetX = sShake.offsetY = 0;
         return;
     }
-    sShake.offsetX = static_cast<std::int32_t>(sBelow(&sShake.seed, 2 * a)) - a;
-    sShake.offsetY = static_cast<std::int32_t>(sBelow(&sShake.seed, 2 * a)) - a;
+    sShake.offsetX = static_cast<std::int32_t>(ViewRandomBelow(&sShake.seed, 2 * a)) - a;
+    sShake.offsetY = static_cast<std::int32_t>(ViewRandomBelow(&sShake.seed, 2 * a)) - a;
     *x += sShake.offsetX;
     *y += sShake.offsetY;
 }

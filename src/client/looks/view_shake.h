@@ -11,3 +11,7 @@ bool ViewGetShakeOffset(std::int32_t* x, std::int32_t* y);
 void ViewStopShake();
 // The amplitude the shake has at e ms after its start (0 once it is over).
 std::int32_t ViewShakeAmplitudeAt(std::uint32_t elapsed);
+// The view's own small random numbers (the shake, the stars, the clouds): a step of a 32-bit
+// seed, its low 16 bits; and one below n (0 when n < 1).
+std::uint32_t ViewRandom(std::uint32_t* seed);
+std::uint32_t ViewRandomBelow(std::uint32_t* seed, std::int32_t n);
