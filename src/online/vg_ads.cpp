@@ -1,4 +1,5 @@
 #include "online/vg_ads.h"
+#include "online/vg_lock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -35,12 +36,9 @@ struct AdState
 };
 AdState sAds;
 
-struct Locked
+struct Locked : VgLockHold
 {
-    Locked() { EnterCriticalSection(&sAds.lock); }
-    ~Locked() { LeaveCriticalSection(&sAds.lock); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
+    Locked() : VgLockHold(&sAds.lock) {}
 };
 
 void* sCopy(const void* data, std::size_t size, bool text)

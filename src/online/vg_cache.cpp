@@ -1,4 +1,5 @@
 #include "online/vg_cache.h"
+#include "online/vg_lock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -80,12 +81,9 @@ struct CacheState
 };
 CacheState sCache;
 
-struct Locked
+struct Locked : VgLockHold
 {
-    Locked() { EnterCriticalSection(&sCache.lock); }
-    ~Locked() { LeaveCriticalSection(&sCache.lock); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
+    Locked() : VgLockHold(&sCache.lock) {}
 };
 
 void sPut32(std::uint8_t* p, std::uint32_t v)

@@ -1,4 +1,5 @@
 #include "online/vg_download.h"
+#include "online/vg_lock.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -69,12 +70,9 @@ struct DownloadState
 };
 DownloadState sDl;
 
-struct Locked
+struct Locked : VgLockHold
 {
-    Locked() { EnterCriticalSection(&sDl.lock); }
-    ~Locked() { LeaveCriticalSection(&sDl.lock); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
+    Locked() : VgLockHold(&sDl.lock) {}
 };
 
 // Takes the asked request of the kind and name; false for an answer nobody asked for.

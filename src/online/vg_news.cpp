@@ -1,4 +1,5 @@
 #include "online/vg_news.h"
+#include "online/vg_lock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,12 +38,9 @@ struct NewsState
 };
 NewsState sNews;
 
-struct Locked
+struct Locked : VgLockHold
 {
-    Locked() { EnterCriticalSection(&sNews.lock); }
-    ~Locked() { LeaveCriticalSection(&sNews.lock); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
+    Locked() : VgLockHold(&sNews.lock) {}
 };
 
 void sForget()

@@ -248,8 +248,11 @@ TEST_F(OnlineAccount, TheServiceAsksForAnEmailAddressAfterTheLogon)
     EXPECT_EQ(vg->setEmail("lime@example.org"), 1);
     EXPECT_TRUE(WaitUntil(
         [&] { return SlurpFile(service.accounts).find("email=lime@example.org") != std::string::npos; }));
-    EXPECT_NE(service.Journal().find("set-email account=LIME email=lime@example.org kept"), std::string::npos)
-        << service.Journal();
+    // The service writes its journal line after the accounts file: wait for it too.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+        return service.Journal().find("set-email account=LIME email=lime@example.org kept") != std::string::npos;
+    })) << service.Journal();
 }
 
 // Under the hashed scheme creation and password change would send what a logon needs: refused
