@@ -1,11 +1,15 @@
 # Helpers that keep the per-subsystem targets uniform: a library takes every
 # source of its folder and its sub-folders, so adding a file needs no edit here,
 # except the sub-folders named after EXCLUDE (last, after the links), which are
-# libraries of their own.
+# libraries of their own; ALSO names further folders under src/ that it takes whole.
 
 function(mx_library name folder)
-  cmake_parse_arguments(MX_LIB "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(MX_LIB "" "" "EXCLUDE;ALSO" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  foreach(more ${MX_LIB_ALSO})
+    file(GLOB_RECURSE more_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${more}/*.cpp)
+    list(APPEND srcs ${more_srcs})
+  endforeach()
   foreach(sub ${MX_LIB_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "/src/${folder}/${sub}/")
   endforeach()

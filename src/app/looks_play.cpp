@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/units/unit_store.h"
 #include "gfx/cof_file.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/game/cursor.h"
 #include "client/units/unit_store.h"
 #include "gameui/inv_grid.h"

@@ -3,9 +3,13 @@
 // played and kept, and the session keeps the end's reason for its exit screen.
 #include <gtest/gtest.h>
 
+#include "client/act/screen_state.h"
 #include "client/act/session_flags.h"
+#include "client/act/state_outlets.h"
 #include "client/act/world_events.h"
+#include "client/core/client_env.h"
 #include "client/core/client_layers.h"
+#include "client/core/client_main.h"
 #include "client/effects/unit_sounds.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_fx.h"
@@ -49,4 +53,55 @@ TEST(ClientLayers, UnitsAndHandlersAnnounceOnlyThroughTheInstalledHooks)
     EXPECT_TRUE(GetGameQuitFlag());
     EXPECT_EQ(GetGameExitState(), 8);
     GameSessionReset();
+}
+
+// The state's outlets: empty they answer no and send nothing; the install fills every slot
+// (a forgotten one would drop commands silently) and the server's unit lookup follows a
+// local server set after it.
+TEST(ClientLayers, TheInstallFillsEveryOutletOfTheState)
+{
+    const ClientLocalServer saved = ClientGetLocalServer();
+    StateSetOutlets({});
+    ClientSetMachineBudgetSource(nullptr);
+    ClientSetAppliedCacheBudget({});
+    std::int32_t x = 5, y = 5;
+    EXPECT_FALSE(StateLayerFrameOffset(nullptr, 14, &x, &y));
+    EXPECT_EQ(x | y, 0);
+    EXPECT_EQ(StateCursorGetItem(), nullptr);
+    EXPECT_FALSE(ClientGetCacheBudget().enough);
+
+    ClientInstallLayerHooks();
+    const StateOutlets& o = StateGetOutlets();
+    const bool filled[] = {o.sendGame != nullptr,
+                           o.sendLeaveGame != nullptr,
+                           o.cursorIsApplying != nullptr,
+                           o.cursorIsItemAction != nullptr,
+                           o.cursorGetItem != nullptr,
+                           o.cursorSetItem != nullptr,
+                           o.cursorSetItemBuySell != nullptr,
+                           o.findServerUnit != nullptr,
+                           o.enableLightning != nullptr,
+                           o.drawUnit != nullptr,
+                           o.layerFrameOffset != nullptr};
+    static_assert(sizeof(StateOutlets) == sizeof(filled) * sizeof(void (*)()), "a new outlet is checked here");
+    for (std::size_t i = 0; i < sizeof filled; ++i)
+        EXPECT_TRUE(filled[i]) << "outlet " << i;
+    const ClientMemoryBudget machine = ClientMachineCacheBudget(), got = ClientGetCacheBudget();
+    EXPECT_EQ(got.enough, machine.enough);
+    EXPECT_EQ(got.spriteCache, machine.spriteCache);
+
+    ClientServerUnit s;
+    ClientLocalServer server = saved;
+    server.findUnit = nullptr;
+    ClientSetLocalServer(server);
+    EXPECT_FALSE(StateFindServerUnit(1, 7, &s)) << "no local server";
+    server.findUnit = [](std::uint32_t type, std::uint32_t id, ClientServerUnit* out)
+    {
+        out->x = static_cast<std::int32_t>(type * 100 + id);
+        return true;
+    };
+    ClientSetLocalServer(server);
+    ASSERT_TRUE(StateFindServerUnit(1, 7, &s));
+    EXPECT_EQ(s.x, 107);
+    ClientSetLocalServer(saved);
 }

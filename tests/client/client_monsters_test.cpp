@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/looks/cof_cache.h"
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/act/game_act.h"
 #include "client/game/game_mouse.h"

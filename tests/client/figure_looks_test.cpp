@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "client/looks/cof_cache.h"
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/draw/unit_draw.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/units/client_looks.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/looks/cof_cache.h"
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/draw/unit_draw.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/draw/view.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "client/looks/cof_cache.h"
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/draw/floor_pass.h"
 #include "client/draw/unit_draw.h"
 #include "client/looks/unit_gfx_info.h"

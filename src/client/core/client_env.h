@@ -7,13 +7,7 @@
 #include <cstdint>
 #include <string>
 
-// What single player reads of the in-process server's copy of a unit.
-struct ClientServerUnit
-{
-    std::int32_t x = 0, y = 0; // whole subtiles
-    std::int32_t mode = 0;
-    std::uint32_t classId = 0;
-};
+#include "client/act/state_outlets.h" // ClientServerUnit
 
 // The game server, for single player (game types 0 and 1) and hosting (6 and 8). The hook
 // owns the server's game table; init hands it over and starts the server.

@@ -59,8 +59,6 @@ struct ClientMainState
     int processStatus = 0;
     ClientOptionEffects options;
     bool optionsRegistered = false;
-    ClientScreen screen;
-    ClientMemoryBudget budget; // the last one applied
 } sMain;
 
 ClientModuleInterface sInterface = {ClientModuleRun};
@@ -391,18 +389,15 @@ bool SetClientMemoryBudget(bool withTileCache)
     }
     // The tile and sprite caches take their sizes from here as the game's drawing starts.
     SoundSetCacheBudget(static_cast<std::uint32_t>(b.soundReserve));
-    sMain.budget = b;
+    ClientSetAppliedCacheBudget(b);
     return true;
 }
 
-ClientMemoryBudget ClientGetCacheBudget()
-{
-    return sMain.budget.enough ? sMain.budget : ClientComputeMemoryBudget(ClientPhysicalMemory(), true);
-}
+ClientMemoryBudget ClientMachineCacheBudget() { return ClientComputeMemoryBudget(ClientPhysicalMemory(), true); }
 
 int SetScreenResolution(int mode)
 {
-    ClientScreen& s = sMain.screen;
+    ClientScreen& s = ClientScreenForSwitch();
     if (mode == s.mode)
         return mode;
     if (mode == 0)
@@ -417,8 +412,6 @@ int SetScreenResolution(int mode)
     return mode;
 }
 
-const ClientScreen& ClientGetScreen() { return sMain.screen; }
-void ClientResetScreen() { sMain.screen = ClientScreen{}; }
 
 bool ClientMovieFileName(std::uint32_t number, char* out, int size)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "client/act/screen_state.h" // the screen and the cache budget
 #include "client/core/online_interface.h"
 #include "shell/launch_settings.h"
 
@@ -81,31 +82,16 @@ void ClientResetOptionEffects();
 
 // The memory budget: what the caches get on a machine with this much physical memory.
 inline constexpr std::uint64_t CLIENT_MIN_MEMORY = 0x167D000; // 23,580,672 bytes
-struct ClientMemoryBudget
-{
-    bool enough = false;
-    std::uint64_t usable = 0, soundReserve = 0, tileCache = 0, spriteCache = 0;
-};
 ClientMemoryBudget ClientComputeMemoryBudget(std::uint64_t physicalBytes, bool withTileCache);
 // Reads the machine's memory and applies the budget; false (after the log line) when the
 // machine has too little.
 bool SetClientMemoryBudget(bool withTileCache);
-// The budget the caches of a game are made with: the last one applied, or this machine's
-// when none was.
-ClientMemoryBudget ClientGetCacheBudget();
+// This machine's budget with the tile cache: what the caches get when none was applied.
+ClientMemoryBudget ClientMachineCacheBudget();
 std::uint64_t ClientPhysicalMemory();
 
 // Screen geometry.
-struct ClientScreen
-{
-    int screenWidth = 640, screenHeight = 480, viewWidth = 640, viewHeight = 440, viewWidthCopy = 640;
-    int highResolution = 0;
-    int mode = 0;
-    int switches = 0; // resizes actually made
-};
 int SetScreenResolution(int mode);
-const ClientScreen& ClientGetScreen();
-void ClientResetScreen();
 
 // Cinematics.
 inline constexpr int MOVIE_COUNT = 8;

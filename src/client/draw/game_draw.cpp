@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "base/archive/archive.h"
-#include "client/core/client_main.h"
+#include "client/act/screen_state.h"
 #include "client/looks/cof_cache.h"
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/draw/floor_pass.h"
 #include "client/draw/unit_draw.h"
 #include "client/looks/unit_gfx_info.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/draw/floor_pass.h"
 #include "client/looks/pal_shift.h"
 #include "client/looks/unit_gfx_info.h"

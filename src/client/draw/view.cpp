@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "client/core/client_main.h"
+#include "client/act/screen_state.h"
 #include "client/looks/draw_utils.h"
 #include "client/draw/floor_pass.h"
 #include "client/looks/light_map.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "client/draw/unit_draw.h"
+#include "client/act/state_outlets.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
@@ -38,7 +38,7 @@ bool sFollow(CUnit* unit, ParticleMotion* m)
     const ParticleMotion* lm = GfxGetMotionRecord(linked);
     // The linked monster's component 14 (its special layer) places the follower on its body.
     std::int32_t ox = 0, oy = 0;
-    GfxGetUnitLayerFrameOffset(linked, kFollowComponent, &ox, &oy);
+    StateLayerFrameOffset(linked, kFollowComponent, &ox, &oy);
     m->screenX = ox + (lm ? lm->screenX : 0);
     m->screenHeight = oy + 10 + (lm ? lm->screenHeight : 0);
     std::int32_t x = m->screenX, y = m->screenY;

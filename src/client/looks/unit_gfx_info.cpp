@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/units/unit_store.h"
 #include "gfx/sprite_cache.h"
 #include "levels/dungeon.h"

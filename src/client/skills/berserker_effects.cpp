@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "client/act/state_outlets.h"
 #include "client/looks/particle_motion.h"
-#include "client/draw/unit_draw.h"
 #include "client/looks/unit_overlay.h"
 #include "client/missiles/missile_kit.h"
 #include "client/skills/client_skills.h"
@@ -741,7 +741,8 @@ void ClientSkillsDrawTurnedUnit(CUnit* unit, std::uint32_t light, int before)
         return;
     const std::uint8_t direction = path->direction;
     path->direction = static_cast<std::uint8_t>((direction + (before ? 21 : 42)) & 63);
-    GfxDrawUnit(unit, light, (unit->x - unit->y) * 16, (unit->x + unit->y) * 8, false, unit->type == CUNIT_PLAYER);
+    StateDrawUnit(unit, light, (unit->x - unit->y) * 16, (unit->x + unit->y) * 8, false,
+                  unit->type == CUNIT_PLAYER);
     path->direction = direction;
 }
 

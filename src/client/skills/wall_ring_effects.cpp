@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "client/act/state_outlets.h"
 #include "client/looks/unit_overlay.h"
-#include "client/draw/weather.h"
 #include "client/missiles/missile_kit.h"
 #include "client/skills/charged_kit.h"
 #include "client/skills/client_skills.h"
@@ -213,7 +213,7 @@ int Do84(CUnit* unit, std::int32_t skill, std::int32_t level)
         mo.active = mo.free = true;
         mo.height = 280, mo.velZ = -40;
     }
-    ParticleEnableLightning(false);
+    StateEnableLightning(false);
     Overlay(target, Field(row->wPrgoverlay));
     return 1;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "client/draw/unit_draw.h"
+#include "client/act/state_outlets.h"
 #include "client/skills/client_skills.h"
 #include "client/skills/skill_unit_hooks.h"
 #include "client/units/monster.h"
@@ -65,8 +65,8 @@ void ClientSkillsDrawAfterimages(CUnit* unit, std::uint32_t arg, int front)
         const std::int32_t frame = *pos >> 8;
         *pos = (frame > 0 ? frame - 1 : frames - 1) << 8 | (*pos & 0xFF);
         const std::int64_t back = front ? count - k + 1 : k;
-        GfxDrawUnit(unit, arg, static_cast<std::int32_t>(x - back * ox), static_cast<std::int32_t>(y - back * oy),
-                    true, false);
+        StateDrawUnit(unit, arg, static_cast<std::int32_t>(x - back * ox),
+                      static_cast<std::int32_t>(y - back * oy), true, false);
         ClientSkillsTraceLine("afterimage %u at %lld %lld step %lld %lld", unit->id,
                               static_cast<long long>(-back * ox), static_cast<long long>(-back * oy),
                               static_cast<long long>(sx), static_cast<long long>(sy));

@@ -5,11 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "client/core/senders.h"
+#include "client/act/state_outlets.h"
 #include "client/act/ui_entries.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/looks/unit_overlay.h"
-#include "client/game/cursor.h"
 #include "client/units/client_equipment.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_fx.h"
@@ -180,7 +179,7 @@ CUnit* sCreate(ItemMsg& m, std::int32_t x, std::int32_t y, bool identifyCheck)
         ItemsSetFlag(rec, kIdentifyAsked, 0);
         if (identifyCheck && !ItemsTestFlag(rec, kIdentified))
         {
-            MsgSendFields(ProtoCmdId{m.itemId}, CCMD_IDENTIFY_ITEM);
+            StateSendFields(ProtoCmdId{m.itemId}, CCMD_IDENTIFY_ITEM);
             ++s.stats.identifies;
         }
     }
@@ -241,10 +240,10 @@ void sShowLocalCursor()
     Inventory* inv = sLocalInventory(false);
     CUnit* held = inv ? CItemUnitOf(InventoryGetCursorItem(inv)) : nullptr;
     // An item being applied is shown without being held; the server's end of it clears it.
-    if (!held && (CursorIsApplying() || CursorIsItemAction()))
+    if (!held && (StateCursorIsApplying() || StateCursorIsItemAction()))
         return;
-    if (held != CursorGetItem())
-        CursorSetItem(held);
+    if (held != StateCursorGetItem())
+        StateCursorSetItem(held);
 }
 
 // True when the inventory gave up the very item.
@@ -1010,7 +1009,7 @@ bool sAction21(ItemMsg& m)
         if (!sPlaceInBelt(owner, u, m.sum.x))
         {
             sRemoveUnit(m.itemId);
-            MsgSendLeaveGame();
+            StateSendLeaveGame();
             return sRefuse(m, "the belt slot is taken: leaving the game");
         }
         sBeltColumn(m.sum.x, 1);
@@ -1215,8 +1214,8 @@ void ItemMsgCursorUpdate(const std::uint8_t* m, int length)
             CUnitSetStateBit(u, kPendingState, false);
         }
         // The mouse goes back to what the player's copy holds, if anything.
-        if (CursorIsApplying() || CursorIsItemAction())
-            CursorSetItem(nullptr);
+        if (StateCursorIsApplying() || StateCursorIsItemAction())
+            StateCursorSetItem(nullptr);
         sShowLocalCursor();
         return;
     }
@@ -1229,18 +1228,18 @@ void ItemMsgCursorUpdate(const std::uint8_t* m, int length)
     if (value == 0xFFFF)
         ItemsSetFlag(sRec(u), kInUse, 1), u->itemFlags |= kInUse;
     // The item stays where it lies; the cursor shows it until a click names its target.
-    CursorSetItemBuySell(u, kind);
+    StateCursorSetItemBuySell(u, kind);
 }
 
 bool CItemsApplyCursorTo(CUnit* target)
 {
-    CUnit* used = CursorGetItem();
+    CUnit* used = StateCursorGetItem();
     if (!target || !used)
         return false;
-    if (CursorIsApplying())
-        MsgSendFields(ProtoCmdTwoIds{used->id, target->id}, CCMD_APPLY_ITEM_TO_ITEM);
-    else if (CursorIsItemAction())
-        MsgSendFields(ProtoCmdId{target->id}, CCMD_ITEM_CMD_4C);
+    if (StateCursorIsApplying())
+        StateSendFields(ProtoCmdTwoIds{used->id, target->id}, CCMD_APPLY_ITEM_TO_ITEM);
+    else if (StateCursorIsItemAction())
+        StateSendFields(ProtoCmdId{target->id}, CCMD_ITEM_CMD_4C);
     else
         return false;
     return true;
@@ -1248,10 +1247,10 @@ bool CItemsApplyCursorTo(CUnit* target)
 
 bool CItemsCancelItemCursor()
 {
-    if (CursorIsItemAction())
-        MsgSendFields(ProtoCmdId{0xFFFFFFFFu}, CCMD_ITEM_CMD_4C);
-    else if (CUnit* used = CursorIsApplying() ? CursorGetItem() : nullptr)
-        MsgSendFields(ProtoCmdTwoIds{used->id, used->id}, CCMD_APPLY_ITEM_TO_ITEM);
+    if (StateCursorIsItemAction())
+        StateSendFields(ProtoCmdId{0xFFFFFFFFu}, CCMD_ITEM_CMD_4C);
+    else if (CUnit* used = StateCursorIsApplying() ? StateCursorGetItem() : nullptr)
+        StateSendFields(ProtoCmdTwoIds{used->id, used->id}, CCMD_APPLY_ITEM_TO_ITEM);
     else
         return false;
     return true;

@@ -1,6 +1,6 @@
 #include "client/units/unit_mirror.h"
 
-#include "client/core/client_env.h"
+#include "client/act/state_outlets.h"
 #include "client/act/game_clock.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
@@ -45,11 +45,10 @@ std::int32_t sPlayerMode(std::int32_t server, std::int32_t client, bool town)
 
 void CUnitMirrorServerUnit(CUnit* unit)
 {
-    const ClientLocalServer& server = ClientGetLocalServer();
-    if (GetGameType() != GAME_SINGLE || !unit || !unit->room || !server.findUnit)
+    if (GetGameType() != GAME_SINGLE || !unit || !unit->room)
         return;
     ClientServerUnit s;
-    if (!server.findUnit(unit->type, unit->id, &s))
+    if (!StateFindServerUnit(unit->type, unit->id, &s))
         return;
     if (s.x != unit->x || s.y != unit->y)
     {

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "client/core/senders.h"
 #include "client/act/game_act.h"
+#include "client/act/state_outlets.h"
 #include "client/act/session_flags.h"
 #include "client/units/monster.h"
 #include "client/units/object.h"
@@ -88,8 +88,8 @@ void ResyncUnitPosition(CUnit* unit, std::int32_t x, std::int32_t y, int toleran
         return;
     if (unit == GetPlayerUnit())
     {
-        MsgSendFields(ProtoCmdPoint{static_cast<std::uint16_t>(unit->x), static_cast<std::uint16_t>(unit->y)},
-                      CCMD_RESYNC_POSITION);
+        StateSendFields(ProtoCmdPoint{static_cast<std::uint16_t>(unit->x), static_cast<std::uint16_t>(unit->y)},
+                        CCMD_RESYNC_POSITION);
         return;
     }
     CUnitReleaseSpots(unit);

@@ -1,7 +1,7 @@
 #include "gameui/inventory/cube_notice.h"
 
 #include "client/core/senders.h"
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/units/client_items.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/ui_frame.h"

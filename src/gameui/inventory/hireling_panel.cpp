@@ -1,7 +1,7 @@
 #include "gameui/inventory/hireling_panel.h"
 
 #include "client/core/senders.h"
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/act/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/act/roster.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "client/core/senders.h"
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/game/cursor.h"
 #include "client/act/game_act.h"
 #include "client/units/client_items.h"

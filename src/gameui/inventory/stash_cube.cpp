@@ -1,7 +1,7 @@
 #include "gameui/inventory/stash_cube.h"
 
 #include "client/core/senders.h"
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/act/game_act.h"
 #include "client/units/client_items.h"
 #include "client/units/client_effects.h"

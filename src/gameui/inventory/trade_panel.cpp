@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"

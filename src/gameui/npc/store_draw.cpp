@@ -1,6 +1,6 @@
 #include "gameui/npc/store_draw.h"
 
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 #include "client/act/game_act.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"

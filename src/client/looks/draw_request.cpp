@@ -1,4 +1,4 @@
-#include "client/draw/draw_request.h"
+#include "client/looks/draw_request.h"
 
 #include <vector>
 
