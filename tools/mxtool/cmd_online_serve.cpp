@@ -61,15 +61,15 @@ bool sParseHostile(const std::string& text, unsigned* bits)
 
 int sServe(int argc, char** argv)
 {
-    // argv: "serve" PORT options...
-    if (argc < 2)
+    // argv: "online" "serve" PORT options...
+    if (argc < 3)
         return sServeFail("a port is needed");
     OnlineServiceConfig config;
     long number = 0;
-    if (!MxNumberArg(argv[1], 0, 65535, &number))
+    if (!MxNumberArg(argv[2], 0, 65535, &number))
         return sServeFail("the port must be a number from 0 to 65535");
     config.port = int(number);
-    for (int i = 2; i < argc; ++i)
+    for (int i = 3; i < argc; ++i)
     {
         const std::string option = argv[i];
         if (i + 1 >= argc)
@@ -121,15 +121,15 @@ int sServe(int argc, char** argv)
 // NUL-terminated texts, host then realm name, ended by an empty text.
 int sRealms(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
     {
         std::fprintf(stderr, "mxtool online realms: usage: mxtool online realms SOURCE OUT\n");
         return 2;
     }
-    std::ifstream in(argv[1]);
+    std::ifstream in(argv[2]);
     if (!in)
     {
-        std::fprintf(stderr, "mxtool online realms: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "mxtool online realms: cannot read %s\n", argv[2]);
         return 1;
     }
     std::string table, line;
@@ -145,7 +145,7 @@ int sRealms(int argc, char** argv)
         if (equals == std::string::npos || equals == 0 || equals + 1 == line.size() || equals > 255 ||
             line.size() - equals - 1 > 255)
         {
-            std::fprintf(stderr, "mxtool online realms: %s:%d: expected HOST=REALM\n", argv[1], number);
+            std::fprintf(stderr, "mxtool online realms: %s:%d: expected HOST=REALM\n", argv[2], number);
             return 1;
         }
         table.append(line, 0, equals);
@@ -155,10 +155,10 @@ int sRealms(int argc, char** argv)
         ++pairs;
     }
     table.push_back(0);
-    std::ofstream out(argv[2], std::ios::binary);
+    std::ofstream out(argv[3], std::ios::binary);
     if (!out.write(table.data(), std::streamsize(table.size())) || !out.flush())
     {
-        std::fprintf(stderr, "mxtool online realms: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "mxtool online realms: cannot write %s\n", argv[3]);
         return 1;
     }
     std::printf("%d realms\n", pairs);

@@ -28,17 +28,14 @@ int sUsage(FILE* out)
         std::fprintf(out, "  %s\n", sCommands().commands[i]->usage);
     return out == stdout ? 0 : 2;
 }
-// A command's name is one word, or two ("online client"), each taking one argument; the words
-// it took, 0 when it does not match.
-int sMatches(const char* name, int argc, char** argv)
+// Whether a command's name is the two words first and second.
+bool sTwoWordName(const char* name, const char* first, const char* second)
 {
-    const char* blank = std::strchr(name, ' ');
-    if (!blank)
-        return std::strcmp(name, argv[1]) == 0 ? 1 : 0;
-    const std::size_t first = static_cast<std::size_t>(blank - name);
-    if (argc < 3 || std::strlen(argv[1]) != first || std::strncmp(name, argv[1], first) != 0)
-        return 0;
-    return std::strcmp(blank + 1, argv[2]) == 0 ? 2 : 0;
+    const char* space = std::strchr(name, ' ');
+    if (!space)
+        return false;
+    const std::size_t n = std::size_t(space - name);
+    return std::strncmp(name, first, n) == 0 && first[n] == 0 && std::strcmp(space + 1, second) == 0;
 }
 } // namespace
 
@@ -59,17 +56,25 @@ int main(int argc, char** argv)
     // A reader that goes away (`| head`) makes a write fail instead of ending the process, so
     // a command still removes what it staged; the lost output is the status.
     std::signal(SIGPIPE, SIG_IGN);
-    for (int i = 0; i < sCommands().count; ++i)
-        if (int words = sMatches(sCommands().commands[i]->name, argc, argv))
+    // A command named by two words ("online serve") lets several files share the first word;
+    // it is matched before a one-word command and is handed its arguments from the first word.
+    const MxCommand* command = nullptr;
+    for (int i = 0; i < sCommands().count && !command; ++i)
+        if (argc >= 3 && sTwoWordName(sCommands().commands[i]->name, argv[1], argv[2]))
+            command = sCommands().commands[i];
+    for (int i = 0; i < sCommands().count && !command; ++i)
+        if (std::strcmp(sCommands().commands[i]->name, argv[1]) == 0)
+            command = sCommands().commands[i];
+    if (command)
+    {
+        const int status = command->run(argc - 1, argv + 1);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
         {
-            const int status = sCommands().commands[i]->run(argc - words, argv + words);
-            if (std::fflush(stdout) != 0 || std::ferror(stdout))
-            {
-                std::fprintf(stderr, "mxtool %s: the output could not be written\n", argv[1]);
-                return status ? status : 1;
-            }
-            return status;
+            std::fprintf(stderr, "mxtool %s: the output could not be written\n", argv[1]);
+            return status ? status : 1;
         }
+        return status;
+    }
     std::fprintf(stderr, "mxtool: unknown command '%s'\n", argv[1]);
     return 2;
 }
