@@ -374,6 +374,10 @@ void VossGwLoad(VossGatewayList* list)
         sLog("Obsolete gateway list (%d) - autodeleting", int(list->version));
         sFreeText(list);
         list->version = 0;
+        // An obsolete override left in place would be read again by the load that follows the
+        // default list's writing, and again without end.
+        if (list->override)
+            ZRegDeleteValue(VOSSGW_PREF_KEY, VOSSGW_PREF_OVERRIDE, VOSSGW_PREF_FLAGS);
         list->override = 0;
         ZRegDeleteValue(VOSSGW_PREF_KEY, VOSSGW_PREF_VALUE, VOSSGW_PREF_FLAGS);
     }
