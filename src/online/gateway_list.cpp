@@ -31,6 +31,9 @@ struct GatewayListState
     VossGatewayList list;
     VossGwLogFn logSink;
     int logIndent;
+    // Set while the default list is written: the load that follows it must not write it again
+    // should the preference not have kept it.
+    bool writingDefault;
 };
 GatewayListState sGatewayState{};
 
@@ -381,7 +384,7 @@ void VossGwLoad(VossGatewayList* list)
         list->override = 0;
         ZRegDeleteValue(VOSSGW_PREF_KEY, VOSSGW_PREF_VALUE, VOSSGW_PREF_FLAGS);
     }
-    if (!list->listText)
+    if (!list->listText && !sGatewayState.writingDefault)
     {
         sLog("Writing default gateway list");
         void* file = nullptr;
@@ -394,7 +397,10 @@ void VossGwLoad(VossGatewayList* list)
         const std::string copy(static_cast<const char*>(file), fileSize);
         ZFileUnloadFile(file);
         // A taken file loads the list again from the preference it wrote.
-        if (VossGwParseList(list, copy.data(), copy.size()) && list->listText)
+        sGatewayState.writingDefault = true;
+        const bool taken = VossGwParseList(list, copy.data(), copy.size());
+        sGatewayState.writingDefault = false;
+        if (taken && list->listText)
             return;
     }
     if (!list->listText || list->version <= VOSSGW_OBSOLETE_VERSION)
