@@ -31,6 +31,9 @@ struct GatewayListState
     VossGatewayList list;
     VossGwLogFn logSink;
     int logIndent;
+    // Set while the default list is written: the load that follows it must not write it again
+    // should the preference not have kept it.
+    bool writingDefault;
 };
 GatewayListState sGatewayState{};
 
@@ -374,10 +377,14 @@ void VossGwLoad(VossGatewayList* list)
         sLog("Obsolete gateway list (%d) - autodeleting", int(list->version));
         sFreeText(list);
         list->version = 0;
+        // An obsolete override left in place would be read again by the load that follows the
+        // default list's writing, and again without end.
+        if (list->override)
+            ZRegDeleteValue(VOSSGW_PREF_KEY, VOSSGW_PREF_OVERRIDE, VOSSGW_PREF_FLAGS);
         list->override = 0;
         ZRegDeleteValue(VOSSGW_PREF_KEY, VOSSGW_PREF_VALUE, VOSSGW_PREF_FLAGS);
     }
-    if (!list->listText)
+    if (!list->listText && !sGatewayState.writingDefault)
     {
         sLog("Writing default gateway list");
         void* file = nullptr;
@@ -390,7 +397,10 @@ void VossGwLoad(VossGatewayList* list)
         const std::string copy(static_cast<const char*>(file), fileSize);
         ZFileUnloadFile(file);
         // A taken file loads the list again from the preference it wrote.
-        if (VossGwParseList(list, copy.data(), copy.size()) && list->listText)
+        sGatewayState.writingDefault = true;
+        const bool taken = VossGwParseList(list, copy.data(), copy.size());
+        sGatewayState.writingDefault = false;
+        if (taken && list->listText)
             return;
     }
     if (!list->listText || list->version <= VOSSGW_OBSOLETE_VERSION)

@@ -170,6 +170,27 @@ TEST_F(GatewayListTest, ObsoleteStoredListIsReplacedByTheDefault)
     EXPECT_EQ(StoredList().substr(0, 7), sTexts({"1000"}).substr(0, 5) + "02");
 }
 
+TEST_F(GatewayListTest, OverrideListIsUsedAndAnObsoleteOneDropped)
+{
+    const std::string mine = sTexts({"1500", "01", "127.0.9.9", "3", "Mine"});
+    ASSERT_TRUE(
+        ZRegSaveData(VOSSGW_PREF_KEY, VOSSGW_PREF_OVERRIDE, VOSSGW_PREF_FLAGS, mine.data(), int(mine.size())));
+    VossGatewayList* list = VgGetGatewayList();
+    EXPECT_EQ(list->override, 1u);
+    EXPECT_EQ(list->selected, 1);
+    EXPECT_STREQ(VossGwGetGatewayName(list, 1), "Mine");
+    Forget();
+
+    const std::string old = sTexts({"12", "01", "old.host", "0", "Old"});
+    ASSERT_TRUE(
+        ZRegSaveData(VOSSGW_PREF_KEY, VOSSGW_PREF_OVERRIDE, VOSSGW_PREF_FLAGS, old.data(), int(old.size())));
+    list = VgGetGatewayList();
+    EXPECT_EQ(list->override, 0u);
+    EXPECT_EQ(list->version, 1000u) << "the default list, written once";
+    DWORD size = 0;
+    EXPECT_FALSE(ZRegLoadData(VOSSGW_PREF_KEY, VOSSGW_PREF_OVERRIDE, VOSSGW_PREF_FLAGS, nullptr, 0, &size));
+}
+
 TEST_F(GatewayListTest, ClosestZonePicks)
 {
     struct Case

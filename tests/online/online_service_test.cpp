@@ -266,7 +266,7 @@ TEST_F(OnlineServiceTest, AnswersTheClientAndJournalsEveryMessage)
         more.push_back(b);
     client.Send(more);
     EXPECT_NE(AwaitJournal({"1 garbage 2"}), "");
-    EXPECT_NE(AwaitJournal({"1 00 0 keep-alive hex="}), "");
+    EXPECT_NE(AwaitJournal({"1 00 0 keep-alive answered hex="}), "");
     EXPECT_NE(AwaitJournal({"1 0e 3 chat-command not-answered hex=686900"}), "");
     EXPECT_NE(AwaitJournal({"1 25 4 ping unexpected"}), "");
     EXPECT_NE(AwaitJournal({"1 7f 0 unknown"}), "");

@@ -49,7 +49,12 @@ void sAnswer(ServiceSession& session, std::uint8_t id, const Bytes& payload)
     WireAppendFrame(session.out, id, payload);
 }
 
-void sKeepAlive(ServiceContext&, ServiceSession&, const WireFrame&, std::string*) {}
+// Answered in kind, so that a client's test can wait for its keep-alive to have arrived.
+void sKeepAlive(ServiceContext&, ServiceSession& session, const WireFrame&, std::string* details)
+{
+    sAnswer(session, 0x00, Bytes{});
+    *details = "answered";
+}
 
 void sPing(ServiceContext&, ServiceSession& session, const WireFrame& frame, std::string* details)
 {
