@@ -1,6 +1,7 @@
 // The quest table, the introduction table, and the set-up each act's quest has so far: its
 // flag index, state and final state, and an NPC signal that has nothing to say. The quests'
 // own callbacks come with each act.
+#include "quests/quest_handlers.h"
 #include "quests/quests.h"
 
 namespace
@@ -77,6 +78,9 @@ void sSetUpActQuest(GameQuestRecord* r)
     r->npcSignalFn = sNothingToSay;
     if (r->questId == 1 || r->questId == 8 || r->questId == 18 || r->questId == 22 || r->questId == 31)
         r->startUpFn = sStartUpHandsOnNothing;
+    // The act's own set-up comes last, over the common one.
+    QuestsSetUpAct1First(r) || QuestsSetUpAct1Second(r) || QuestsSetUpAct2(r) || QuestsSetUpAct3(r) ||
+        QuestsSetUpAct4(r) || QuestsSetUpAct5(r);
 }
 
 // The introduction records keep no flags of their own yet; they still answer the signal walk.

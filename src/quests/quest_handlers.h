@@ -21,3 +21,19 @@ struct QuestActHandlers
 };
 void QuestsSetActHandlers(const QuestActHandlers* handlers);
 const QuestActHandlers& QuestsGetActHandlers();
+
+// Each act's quests: their set-up on the record (true when the quest is theirs) and their
+// handlers, which set only their own fields. QuestsInstall gathers every act's handlers.
+struct GameQuestRecord;
+bool QuestsSetUpAct1First(GameQuestRecord* record);
+bool QuestsSetUpAct1Second(GameQuestRecord* record);
+bool QuestsSetUpAct2(GameQuestRecord* record);
+bool QuestsSetUpAct3(GameQuestRecord* record);
+bool QuestsSetUpAct4(GameQuestRecord* record);
+bool QuestsSetUpAct5(GameQuestRecord* record);
+void QuestsAct1FirstHandlers(QuestActHandlers& handlers);
+void QuestsAct1SecondHandlers(QuestActHandlers& handlers);
+void QuestsAct2Handlers(QuestActHandlers& handlers);
+void QuestsAct3Handlers(QuestActHandlers& handlers);
+void QuestsAct4Handlers(QuestActHandlers& handlers);
+void QuestsAct5Handlers(QuestActHandlers& handlers);

@@ -2,6 +2,7 @@
 // AI's and the object events' quest hooks, the warp and NPC travel hooks, the level change, the
 // client commands that reach the quests and the test commands of a hosted game.
 #include "quests/quests_install.h"
+#include "quests/quest_handlers.h"
 #include "quests/quest_internal.h"
 
 #include <cstdlib>
@@ -260,6 +261,15 @@ void QuestsInstall()
     PlrMsgSetCommandRow(CCMD_UNIT_ACTION_3E, sItemToQuest);
     TestCommandsAdd("questflag", sQuestFlagCommand);
     TestCommandsAdd("queststate", sQuestStateCommand);
+    static QuestActHandlers acts{};
+    acts = QuestActHandlers{};
+    QuestsAct1FirstHandlers(acts);
+    QuestsAct1SecondHandlers(acts);
+    QuestsAct2Handlers(acts);
+    QuestsAct3Handlers(acts);
+    QuestsAct4Handlers(acts);
+    QuestsAct5Handlers(acts);
+    QuestsSetActHandlers(&acts);
 }
 
 void QuestsUninstall()
@@ -291,4 +301,5 @@ void QuestsUninstall()
     CombatSetHooks(&combat);
     ItemsSetQuestHooks(nullptr);
     PlrMsgSetCommandRow(CCMD_UNIT_ACTION_3E, sBelowItemToQuest);
+    QuestsSetActHandlers(nullptr);
 }
