@@ -1,6 +1,7 @@
 // mxtool play: runs the game from a script, headless, on a clock of its own. `--record FILE`
 // arms the client's recording into FILE, `--replay FILE` plays FILE back; a replay that goes
 // apart from its recording ends the run with status 1.
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,10 +12,18 @@
 #include "app/record_play.h"
 #include "command.h"
 
+extern const char* const kMxPlayReference;
+
 namespace
 {
 int sPlay(int argc, char** argv)
 {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "--help") == 0)
+        {
+            std::fputs(kMxPlayReference, stdout);
+            return 0;
+        }
     std::vector<char*> args;
     std::vector<char*> client;
     const char* record = nullptr;
