@@ -356,7 +356,7 @@ bool sSwitchToken(ParseContext& ctx, const char* text)
     }
 }
 
-// Response files are read with the POSIX calls until the emulated file calls exist.
+// A response file is read by its own path with the POSIX calls: no archive or path-cache search.
 bool sReadResponseFile(const char* path, std::string& text)
 {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);

@@ -8,11 +8,12 @@
 
 #include "base/window_message.h"
 #include "lang/unicode_text.h"
+#include "proto/client_commands.h"
 
 inline constexpr int CHARPANEL_VALUE_ROWS = 18;
 inline constexpr int CHARPANEL_STATS = 64;
 inline constexpr std::uint32_t CHARPANEL_MAX_POINTS_A_CLICK = 1000;
-inline constexpr std::uint8_t CHARPANEL_SPEND_MESSAGE = 58;
+inline constexpr std::uint8_t CHARPANEL_SPEND_MESSAGE = CCMD_ADD_STAT_POINT;
 
 // What the panel reads of the player: each stat with its bonuses and its base value.
 struct CharPanelInput

@@ -23,7 +23,7 @@
 
 namespace
 {
-// Video pictures belong to the cutscene unit; until it comes they draw nothing.
+// Video pictures belong to the cutscene player the composition installs; without it they draw nothing.
 int sOpenVideo(const char* fileName, VideoRecord* video, char kind)
 {
     const GlMoviePlayers* players = OpenGLMoviePlayers();

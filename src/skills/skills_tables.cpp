@@ -34,7 +34,7 @@ SkillsTablesState sState;
 
 namespace
 {
-// The framework's own entries; the class, item and monster skills fill the rest as they land.
+// The framework's own entries; the class, item and monster skills install the rest.
 constexpr SkillsFunctionTables sBuildTables()
 {
     SkillsFunctionTables t{};

@@ -22,6 +22,7 @@
 #include "platform/path.h"
 #include "proto/chat_commands.h"
 #include "proto/char_image_layout.h"
+#include "proto/client_commands.h"
 #include "proto/client_messages.h"
 #include "proto/message_fields.h"
 #include "util/folders.h"
@@ -44,7 +45,11 @@ struct SenderState
     bool localServerStarted = false;
 } sSend;
 
-bool sIsSkillCommand(std::uint8_t id) { return (id >= 0x05 && id <= 0x0A) || (id >= 0x0C && id <= 0x11); }
+bool sIsSkillCommand(std::uint8_t id)
+{
+    return (id >= CCMD_LEFT_SKILL_AT_XY && id <= CCMD_LEFT_SKILL_ON_UNIT_B_HOLD) ||
+           (id >= CCMD_RIGHT_SKILL_AT_XY && id <= CCMD_RIGHT_SKILL_ON_UNIT_B_HOLD);
+}
 
 void sSendSystem(const std::vector<std::uint8_t>& m)
 {
@@ -176,7 +181,7 @@ void SendGameMessage(const std::uint8_t* message, int length)
     MX_CHECK(length > 0 && length < GAME_MESSAGE_MAX);
     const DWORD now = GetTickCount();
     const std::uint8_t id = message[0];
-    if (sSend.haveLast && id != 0x3A)
+    if (sSend.haveLast && id != CCMD_ADD_STAT_POINT)
     {
         const DWORD window = sIsSkillCommand(id) ? SKILL_REPEAT_MS : OTHER_REPEAT_MS;
         if (now - sSend.lastTick <= window && length <= sSend.lastLength &&

@@ -74,8 +74,7 @@ int sNearest(int r, int g, int b)
 }
 int sCelFrames(int cel) { return sWorld.celFrames ? sWorld.celFrames(cel) : WeatherCelFrames(cel); }
 bool sDropsDrawn() { return sWorld.dropsDrawn ? sWorld.dropsDrawn() : VrGfxGetLightQuality() == 0; }
-// The world is drawn flat (perspective drawing is not built), so the pools live in screen
-// pixels unless the world says otherwise.
+// Without the world's answer the view is the flat one and the pools live in screen pixels.
 bool sPerspective() { return sWorld.perspective && sWorld.perspective(); }
 int sPanelMode() { return sWorld.panelMode ? sWorld.panelMode() : 0; }
 int sFps() { return sWorld.framesPerSecond ? sWorld.framesPerSecond() : 25; }

@@ -64,7 +64,7 @@ struct EventEffectsView
     bool pulseActive;
     std::int32_t pulseFrame, pulseEnd, pulseLevel;
     std::uint8_t pulseIntensity;
-    // The quest log is not built: its game events are counted, with the last value of code 36.
+    // The quest log reads its game events itself; here they are only counted, with code 36's last value.
     std::uint32_t questLogEvents, questLog36;
     std::int32_t questLog36Value;
     std::uint32_t musicChanges;

@@ -14,10 +14,11 @@
 #include "gameui/items/item_text_panel.h"
 #include "gameui/ui_parts.h"
 #include "model/items/item_queries.h"
+#include "proto/server_messages.h"
 
 namespace
 {
-constexpr std::uint8_t kGameEvent = 0x50;
+constexpr std::uint8_t kGameEvent = SCMD_GAME_EVENT;
 ClientUiMessageSinks sBefore{};
 
 // The server's game event goes to the readable scrolls too; every copy goes on as before.

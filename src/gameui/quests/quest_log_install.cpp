@@ -20,8 +20,8 @@
 namespace
 {
 
-constexpr std::uint8_t kGameEvent = 0x50;
-constexpr std::uint8_t kQuestLogInfo = 0x52;
+constexpr std::uint8_t kGameEvent = SCMD_GAME_EVENT;
+constexpr std::uint8_t kQuestLogInfo = SCMD_QUEST_LOG_INFO;
 
 ClientUiMessageSinks sBefore;
 

@@ -7,6 +7,7 @@
 
 #include "base/window_message.h"
 #include "lang/unicode_text.h"
+#include "proto/client_commands.h"
 
 struct CelFile;
 struct Unit;
@@ -14,8 +15,8 @@ struct Unit;
 inline constexpr int SKILLPOPUP_HOTKEYS = 16;
 inline constexpr int SKILLPOPUP_ICONS = 60;
 inline constexpr int SKILLPOPUP_ICON_SIZE = 48;
-inline constexpr std::uint8_t SKILLPOPUP_SELECT_SKILL = 60;
-inline constexpr std::uint8_t SKILLPOPUP_SET_HOTKEY = 81;
+inline constexpr std::uint8_t SKILLPOPUP_SELECT_SKILL = CCMD_SELECT_SKILL;
+inline constexpr std::uint8_t SKILLPOPUP_SET_HOTKEY = CCMD_SET_SKILL_HOTKEY;
 
 struct SkillPopupHotkey
 {

@@ -7,11 +7,12 @@
 
 #include "base/window_message.h"
 #include "lang/unicode_text.h"
+#include "proto/client_commands.h"
 
 struct Unit;
 
 inline constexpr int SKILLTREE_SKILLS = 128; // per class; `mxtool table check` refuses more
-inline constexpr std::uint8_t SKILLTREE_ADD_POINT = 59;
+inline constexpr std::uint8_t SKILLTREE_ADD_POINT = CCMD_ADD_SKILL_POINT;
 
 void SkillTreeReset();
 int SkillTreeTab();

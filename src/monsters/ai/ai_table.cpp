@@ -5,6 +5,8 @@
 
 #include "levels/dungeon.h"
 #include "model/paths/dynamic_path.h"
+#include "model/stats/stat_ids.h"
+#include "model/stats/stat_list.h"
 #include "model/monster_class.h"
 #include "model/object_data.h"
 #include "model/units/unit.h"
@@ -18,6 +20,7 @@
 #include "monsters/monster_events.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
+#include "monsters/monster_spawn.h"
 #include "server/game_table.h"
 #include "server/missiles/missile_services.h"
 #include "server/objects/object_operate.h"
@@ -36,6 +39,8 @@ constexpr std::int32_t kStateStunned = 21;
 constexpr std::int32_t kStateSwitchHold = 12;
 constexpr std::int32_t kStateFlee = 56;
 constexpr std::uint32_t kStateFleeSkill = 77;
+constexpr std::int32_t kStateNoFreeSpotHeal = 52;
+constexpr std::int32_t kSkillFreeSpot = 184; // the skill the unique modifier of the free spot grants
 constexpr std::uint32_t kModeWalkBit = 1u << MONMODE_WALK;
 constexpr std::uint16_t kCollisionDoor = 0x800;
 constexpr std::uint32_t kTypeFlagChampion = 0x2;
@@ -702,7 +707,7 @@ int AiPlayFirstSightSound(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
     return 1;
 }
 
-int AiTrySkillAtFreeSpot(SGAMEDATA*, Unit* unit, AiThinkContext* context)
+int AiTrySkillAtFreeSpot(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
     if (SUnitIsDead(unit) || !AiTestFlag(context->controlRecord, AI_FLAG_FREE_SPOT_SKILL))
         return 0;
@@ -712,8 +717,23 @@ int AiTrySkillAtFreeSpot(SGAMEDATA*, Unit* unit, AiThinkContext* context)
         return 0;
     if (AiRoll(unit) >= 15)
         return 0;
-    // The free spawn position comes with the spawning code; without it there is no spot.
-    return 0;
+    DungeonRoom* room = UnitsGetRoom(unit);
+    std::int32_t x = 0, y = 0;
+    if (!room || !MonsterFindSpawnPosition(game, room, nullptr, MonsterBaseClassOf(unit), &x, &y, 0))
+        return 0;
+    DungeonRoom* at = MonsterRoomAt(room, x, y);
+    if (!at || DungeonIsTownRoom(at))
+        return 0;
+    if (AiGetLifePercent(unit) < 30 && AiRoll(unit) < 25 && !StatesHasState(unit, kStateNoFreeSpotHeal))
+    {
+        // Life is kept in 1/256 points: the heal is the monster's level in whole points.
+        const std::int64_t life =
+            StatsGetUnitStat(unit, kStatLife, 0) + (std::int64_t(StatsGetUnitStat(unit, kStatLevel, 0)) << 8);
+        const std::int64_t most = StatsGetUnitStat(unit, kStatMaxLife, 0);
+        StatsSetUnitStat(unit, kStatLife, static_cast<std::int32_t>(std::min(life, most)), 0);
+    }
+    AiTaticsUseSkill(game, unit, MONMODE_ATTACK1, kSkillFreeSpot, nullptr, x, y);
+    return 1;
 }
 
 int AiRunTargetChecks(SGAMEDATA* game, Unit* unit, AiThinkContext* context)

@@ -1,5 +1,5 @@
 // Container traps, damaging objects and ambushes. The damage value is ours; applying it and
-// spawning monsters belong to the damage and monster code (placeholders until they land).
+// spawning monsters go through the damage code and the monster hooks the monsters install.
 #include "server/objects/object_traps.h"
 
 #include <algorithm>
