@@ -20,30 +20,30 @@ TEST_F(SkillCalc, SampleFormulasAndLevelColumns)
         std::int32_t code, level, value;
     };
     const Case cases[] = {
-        {"PowerShot", 55, 1, 35},       // calc1 "25+ln12", Param1 10, Param2 5
-        {"PowerShot", 55, 5, 55},       //
-        {"PowerShot", 0, 5, 30},        // ln12
-        {"PowerShot", 0, 0, 0},         // below level 1
-        {"PowerShot", 8, 0, 10},        // Param1 at any level
-        {"PowerShot", 16, 9, 9},        // the level itself
-        {"PowerShot", 20, 4, 30},       // ToHit 15 + 3 x LevToHit 5
-        {"PowerShot", 21, 3, 4},        // mana 4 << 8 >> 8
-        {"PowerShot", 42, 3, 1024},     // not shifted
-        {"PowerShot", 40, 1, 17},       // the unit's stat 12
-        {"PowerShot", 41, 1, 4},        // the unit's own level
-        {"Volley", 55, 7, 4},           // "2+lvl/3"
-        {"Volley", 41, 1, 0},           // not known
-        {"WildHeart", 66, 3, 18 * 256}, // passivecalc1 "ln12*256", 10 + 2 x 4
-        {"FlameBolt", 21, 5, 8},        // mana 4, lvlmana 1
-        {"FlameBolt", 22, 5, 100},      // (8 x 25 / 2 << 8) >> 8
-        {"ArcTouch", 22, 1, 37},        // (3 x 25 / 2 << 8) >> 8
-        {"EmberArrow", 38, 3, 7},       // EMin 3 + 2 x EMinLev1 2
-        {"EmberArrow", 39, 3, 13},      // EMax 7 + 2 x 3
-        {"EmberArrow", 38, 10, 17},     // levels 9 and 10 take EMinLev2, which is 0
-        {"EmberArrow", 17, 3, 0},       // >> 8
-        {"FrostSpear", 19, 4, 80},      // ELen 50 + 3 x ELevLen1 10
-        {"FrostSpear", 51, 10, 120},    // 50 + 7 x 10 + 2 x ELevLen2 0
-        {"FrostSpear", 19, 0, 0},       //
+        {"PowerShot", 55, 1, 35},        // calc1 "25+ln12", Param1 10, Param2 5
+        {"PowerShot", 55, 5, 55},        //
+        {"PowerShot", 0, 5, 30},         // ln12
+        {"PowerShot", 0, 0, 0},          // below level 1
+        {"PowerShot", 8, 0, 10},         // Param1 at any level
+        {"PowerShot", 16, 9, 9},         // the level itself
+        {"PowerShot", 20, 4, 30},        // ToHit 15 + 3 x LevToHit 5
+        {"PowerShot", 21, 3, 4},         // mana 4 << 8 >> 8
+        {"PowerShot", 42, 3, 1024},      // not shifted
+        {"PowerShot", 40, 1, 17},        // the unit's stat 12
+        {"PowerShot", 41, 1, 4},         // the unit's own level
+        {"Volley", 55, 7, 4},            // "2+lvl/3"
+        {"Volley", 41, 1, 0},            // not known
+        {"WildHeart", 66, 3, 18 * 256},  // passivecalc1 "ln12*256", 10 + 2 x 4
+        {"FlameBolt", 21, 5, 8},         // mana 4, lvlmana 1
+        {"FlameBolt", 22, 5, 100},       // (8 x 25 / 2 << 8) >> 8
+        {"ArcTouch", 22, 1, 37},         // (3 x 25 / 2 << 8) >> 8
+        {"EmberArrow", 38, 3, 7 << 8},   // (EMin 3 + 2 x EMinLev1 2) << HitShift 8
+        {"EmberArrow", 39, 3, 13 << 8},  // (EMax 7 + 2 x 3) << 8
+        {"EmberArrow", 38, 10, 17 << 8}, // levels 9 and 10 take EMinLev2, which is 0
+        {"EmberArrow", 17, 3, 7},        // >> 8: whole points
+        {"FrostSpear", 19, 4, 80},       // ELen 50 + 3 x ELevLen1 10
+        {"FrostSpear", 51, 10, 120},     // 50 + 7 x 10 + 2 x ELevLen2 0
+        {"FrostSpear", 19, 0, 0},        //
         {"PowerShot", SKILLS_CALC_CODE_LAST + 1, 1, 0},
     };
     for (const Case& c : cases)
@@ -88,8 +88,8 @@ TEST_F(SkillCalc, LevelCurvesBracketsDamageAndKicks)
     // Fire mastery adds its percentage to elemental damage.
     const std::int32_t ember = skill("EmberArrow");
     StatsSetUnitStat(player, 329, 50, 0);
-    EXPECT_EQ(SkillsGetElemMinDamage(player, ember, 3, 0), 7);
-    EXPECT_EQ(SkillsGetElemMaxDamage(player, ember, 3, 1), 13 + 6);
+    EXPECT_EQ(SkillsGetElemMinDamage(player, ember, 3, 0), 7 << 8);
+    EXPECT_EQ(SkillsGetElemMaxDamage(player, ember, 3, 1), (13 << 8) * 3 / 2);
     EXPECT_EQ(SkillsGetElemMastery(player, 3, 100), 0) << "element 3 has no mastery";
 
     EXPECT_EQ(SkillsGetManaCostShifted(skill("FlameBolt"), 5), 8);

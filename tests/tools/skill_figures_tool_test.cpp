@@ -190,7 +190,7 @@ TEST(SkillDescribeTool, EachSampleLineTypeShowsItsTextInTheTreeHover)
          "EmberArrow",
          {{22, "Each hit: Fire Damage: 0-1 points"},
           {23, "Duration: 2.4 seconds"},
-          {27, "Each hit: Fire Damage: 1-2 points"}}},
+          {27, "Each hit: Fire Damage: 375-750 points"}}},
         {"ele", "FrostSpear", {{14, "Total length: 2.4 seconds"}, {59, "Cold Damage: 3-6"}, {9, "Damage: +20"}}},
         {"ele", "FireWall", {{30, "Duration: 1.6 seconds"}, {29, "40 yards"}}},
         {"ele", "StaticOrb", {{28, "Radius: 16.6 yards"}}},
@@ -255,7 +255,7 @@ TEST(SkillDescribeTool, EachSampleLineTypeShowsItsTextInTheTreeHover)
           {73, "3-5 hits"},
           {74, "Hits 6 times"},
           {75, "Splits into 3 bolts over 2 yards"}}},
-        {"ele", "ArcTouch", {{1, "Mana Cost: 3"}, {48, "Lightning Damage: 0"}}},
+        {"ele", "ArcTouch", {{1, "Mana Cost: 3"}, {48, "Lightning Damage: 1-12"}}},
     };
     TempDir dir;
     for (const Case& c : cases)
@@ -296,22 +296,22 @@ TEST(SkillFiguresTool, EverySampleFigureKindShowsOrHidesItsFigure)
         {"rng", "PowerShot3", 3, 5, "damage Damage|0-1 colour 0"},
         {"rng", "EmberArrow3", 4, 0, ""},
         {"rng", "PowerShot4", 6, 1, "damage Damage|2-8 colour 0"},
-        {"rng", "EmberArrow4", 8, 0, "damage Damage|0-1 colour 1"},
+        {"rng", "EmberArrow4", 8, 0, "damage Damage|75-175 colour 1"},
         {"rng", "PowerShot5", 9, 1, "damage Damage|2-8 colour 0"},
         {"rng", "EmberArrow5", 10, 0, ""},
         {"ele", "ArcTouch2", 11, 0, "damage Damage|2-10 colour 9"},
-        {"ele", "FlameBolt2", 12, 0, "damage Damage|0-1 colour 1"},
+        {"ele", "FlameBolt2", 12, 0, "damage Damage|4-8 colour 1"},
         {"ele", "FrostSpear2", 13, 0, "damage Damage|0-1 colour 3"},
         {"ele", "ArcTouch3", 14, 0, "damage Damage|0-1 colour 0"},
         {"ele", "FlameBolt3", 15, 0, ""},
         {"ele", "FrostSpear3", 16, 0, ""},
-        {"ele", "ArcTouch4", 17, 0, "damage Damage|2-10 colour 0"},
-        {"ele", "FlameBolt4", 18, 0, "damage Damage|0-1 colour 0"},
-        {"ele", "FrostSpear4", 20, 0, "damage Damage|0-1 colour 0"},
+        {"ele", "ArcTouch4", 17, 0, "damage Damage|2-10 colour 0|1-12 colour 9"},
+        {"ele", "FlameBolt4", 18, 0, "damage Damage|4-8 colour 0"},
+        {"ele", "FrostSpear4", 20, 0, "damage Damage|5-10 colour 0"},
         {"ele", "ArcTouch5", 21, 0, ""},
-        {"ele", "FlameBolt5", 22, 0, "damage Damage|0-1 colour 1"},
-        {"ele", "FrostSpear5", 23, 0, "damage Damage|2-10 colour 0"},
-        {"grv", "WitheringTouch2", 24, 0, "damage Damage|0-1 colour 2"},
+        {"ele", "FlameBolt5", 22, 0, "damage Damage|4-8 colour 1"},
+        {"ele", "FrostSpear5", 23, 0, "damage Damage|2-10 colour 0|5-10 colour 3"},
+        {"grv", "WitheringTouch2", 24, 0, "damage Damage|150-300 colour 2"},
     };
     const auto desc = sTable("skilldesc.tab");
     const auto skills = sTable("skills.tab");
