@@ -26,7 +26,7 @@
 #include "client/act/game_act.h"
 #include "gfx/gfx_front.h"
 #include "gfx/gl_context.h"
-#include "gfx/gl_tiles.h"
+#include "gfx/gl/gl_tiles.h"
 #include "host_path.h"
 #include "levels/dungeon.h"
 #include "levels/presets/preset_file.h"

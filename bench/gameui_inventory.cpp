@@ -20,7 +20,7 @@
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/panel_manager.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "levels/dungeon.h"
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"

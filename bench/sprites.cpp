@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "gfx/cel_file.h"
-#include "gfx/sprite_cache.h"
-#include "gfx/sprite_decode.h"
-#include "gfx/sprite_draw_rle.h"
+#include "gfx/sprites/cel_file.h"
+#include "gfx/sprites/sprite_cache.h"
+#include "gfx/sprites/sprite_decode.h"
+#include "gfx/sprites/sprite_draw_rle.h"
 #include "gfx/unit_gfx.h"
 #include "platform/path.h"
 #include "sprite_writer.h"

@@ -27,7 +27,7 @@
 #include "client/units/unit_data.h"
 #include "client/effects/unit_sounds.h"
 #include "client/units/unit_store.h"
-#include "gfx/gl_primitives.h"
+#include "gfx/gl/gl_primitives.h"
 #include "lang/string_table.h"
 #include "lang/unicode_text.h"
 #include "platform/platform_input.h"

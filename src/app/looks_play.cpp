@@ -5,8 +5,8 @@
 #include "client/looks/draw_request.h"
 #include "client/looks/unit_gfx_info.h"
 #include "client/units/unit_store.h"
-#include "gfx/cof_file.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/cof_file.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "shell/play/play.h"
 #include "tables/composit.h"
 

@@ -18,7 +18,7 @@
 #include "gameui/automap_settings.h"
 #include "gameui/color_codes.h"
 #include "gameui/ui_frame.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "gfx/gfx_layers.h"
 #include "lang/string_table.h"

@@ -8,7 +8,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/inv_grid.h"
 #include "gfx/gfx_front.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "tables/items/items.h"
 #include "ui/ui_archive.h"
 

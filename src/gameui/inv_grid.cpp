@@ -9,7 +9,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/ui_frame.h"
 #include "gfx/gfx_front.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_data.h"

@@ -15,7 +15,7 @@
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "gameui/color_codes.h"
 #include "lang/string_table.h"

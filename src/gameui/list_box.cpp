@@ -5,7 +5,7 @@
 
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "platform/fatal.h"
 #include "ui/ui_archive.h"

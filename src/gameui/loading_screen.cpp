@@ -4,7 +4,7 @@
 
 #include "client/game/game_session.h"
 #include "gameui/ui_frame.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "lang/language.h"
 #include "ui/ui_archive.h"

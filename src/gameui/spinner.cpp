@@ -1,6 +1,6 @@
 #include "gameui/spinner.h"
 
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "platform/clock.h"
 #include "ui/ui_archive.h"

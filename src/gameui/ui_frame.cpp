@@ -15,7 +15,7 @@
 #include "gameui/key_file.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_parts.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "lang/language.h"
 #include "lang/string_table.h"

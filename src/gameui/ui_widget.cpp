@@ -3,7 +3,7 @@
 #include "gameui/color_codes.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "ui/ui_font.h"
 

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front_state.h"
 #include "gfx/gl_renderer.h"
-#include "gfx/gl_sprites.h"
+#include "gfx/gl/gl_sprites.h"
 #include "platform/clock.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/kernel_object.h"

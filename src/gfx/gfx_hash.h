@@ -3,7 +3,7 @@
 // key) and its group index; and the rule that splits a graphic into direction groups.
 #pragma once
 
-#include "gfx/sprite_record.h"
+#include "gfx/sprites/sprite_record.h"
 
 DWORD GfxHashGetGroup(const DrawRequest* request, const CelDataHeader* header, DWORD* size);
 DWORD GfxHashKey(const DrawRequest* request, const CelDataHeader* header, DWORD* index, DWORD* size);

@@ -2,7 +2,7 @@
 #include "gfx/gfx_layers.h"
 
 #include "gfx/gfx_front.h"
-#include "gfx/gl_layers.h"
+#include "gfx/gl/gl_layers.h"
 #include "gfx/gl_renderer.h"
 
 namespace

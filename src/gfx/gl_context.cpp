@@ -12,7 +12,7 @@
 
 #include "gfx/gfx_front.h"
 #include "gfx/gl_movies.h"
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_state.h"
 #include "platform/win32/message_queue.h"
 #include "platform/thread.h"
 #include "platform/vid_driver.h"

@@ -16,7 +16,7 @@
 #endif
 
 #include "gfx/gl_context.h"
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_state.h"
 
 namespace
 {

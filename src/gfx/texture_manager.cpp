@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_state.h"
 #include "platform/fatal.h"
 #include "util/error_manager.h"
 

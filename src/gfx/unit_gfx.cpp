@@ -8,7 +8,7 @@
 #include "base/memory.h"
 #include "base/registry.h"
 #include "base/strings.h"
-#include "gfx/sprite_decode.h"
+#include "gfx/sprites/sprite_decode.h"
 #include "platform/fatal.h"
 #include "platform/process.h"
 #include "util/folders.h"

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gfx/cel_data_header.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_data_header.h"
+#include "gfx/sprites/cel_file.h"
 #include "util/lru_cache.h"
 
 inline constexpr const char* GFX_APP_KEY = "Morvex II";

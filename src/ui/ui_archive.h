@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/archive/archive.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 
 inline constexpr std::size_t ARCHIVE_PATH_SIZE = 260;
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "gfx/cel_file.h"
-#include "gfx/cof_file.h"
+#include "gfx/sprites/cel_file.h"
+#include "gfx/sprites/cof_file.h"
 #include "lang/unicode_text.h"
 
 inline constexpr int COMP_CLASSES = 25;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/window_message.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 
 enum UiControlKind : std::int32_t
 {

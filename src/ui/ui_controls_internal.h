@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/window_message.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "platform/fatal.h"
 #include "ui/ui_control.h"
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "lang/unicode_text.h"
 
 inline constexpr int FONT_COUNT = 14;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "ui/ui_font.h"
 
 struct FontSlot

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gfx/gfx_front.h"
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_state.h"
 #include "gfx/render_options.h"
 #include "model/items/item_palettes.h"
 #include "platform/byte_order.h"

@@ -7,7 +7,7 @@
 
 #include "base/window_message.h"
 #include "gfx/gfx_front.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "gfx/unit_gfx.h"
 #include "model/items/item_palettes.h"
 #include "platform/clock.h"

@@ -12,7 +12,7 @@
 #include "client/core/client_env.h"
 #include "client/draw/game_draw.h"
 #include "client/game/record.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "levels/tiles/tile_cache.h"
 
 namespace

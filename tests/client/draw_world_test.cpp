@@ -12,7 +12,7 @@
 #include "client/draw/world_tiles.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
-#include "gfx/gl_tiles.h"
+#include "gfx/gl/gl_tiles.h"
 #include "gfx/null_renderer.h"
 #include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"

@@ -12,7 +12,7 @@
 #include "client/looks/unit_overlay.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "gfx/unit_gfx.h"
 #include "platform/clock.h"
 #include "platform/path.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/cel_file.h"
-#include "gfx/sprite_draw_rle.h"
+#include "gfx/sprites/cel_file.h"
+#include "gfx/sprites/sprite_draw_rle.h"
 #include "gfx/unit_gfx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/sprite_decode.h"
-#include "gfx/sprite_draw_rle.h"
+#include "gfx/sprites/sprite_decode.h"
+#include "gfx/sprites/sprite_draw_rle.h"
 #include "util/mem.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "client/looks/unit_overlay.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "platform/clock.h"
 #include "support/sample_tables.h"
 #include "tables/overlay.h"

@@ -154,7 +154,7 @@ TEST_F(UiFrame, TheControlPanelTopAndTheThrottle)
 }
 } // namespace
 
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "ui/ui_archive.h"
 
 namespace

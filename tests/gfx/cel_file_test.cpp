@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "sprite_fixture.h"
 
 namespace

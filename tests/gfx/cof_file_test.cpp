@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/cof_file.h"
+#include "gfx/sprites/cof_file.h"
 #include "platform/byte_order.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 
 #include "gfx/gfx_fixture.h"
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_state.h"
 #include "support/tool_run.h"
 
 TEST(GlContext, OptionsAsTheShellSetsThem)

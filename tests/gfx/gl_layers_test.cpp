@@ -9,7 +9,7 @@
 
 #include "gfx/gfx_fixture.h"
 #include "gfx/gfx_layers.h"
-#include "gfx/gl_sprites.h"
+#include "gfx/gl/gl_sprites.h"
 #include "gfx/sprite_fixture.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gfx/gfx_fixture.h"
-#include "gfx/gl_primitives.h"
+#include "gfx/gl/gl_primitives.h"
 #include "gfx/render_reference.h"
 
 namespace

@@ -12,8 +12,8 @@
 
 #include "gfx/gfx_fixture.h"
 #include "gfx/gl_renderer.h"
-#include "gfx/gl_sprites.h"
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_sprites.h"
+#include "gfx/gl/gl_state.h"
 #include "gfx/display_modes.h"
 
 #include <SDL.h>

@@ -8,11 +8,11 @@
 #include <tuple>
 
 #include "gfx/gfx_fixture.h"
-#include "gfx/gl_perspective.h"
-#include "gfx/gl_primitives.h"
+#include "gfx/gl/gl_perspective.h"
+#include "gfx/gl/gl_primitives.h"
 #include "gfx/gl_renderer.h"
-#include "gfx/gl_sprites.h"
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_sprites.h"
+#include "gfx/gl/gl_state.h"
 #include "gfx/render_reference.h"
 #include "gfx/sprite_fixture.h"
 

@@ -8,11 +8,11 @@
 #include <deque>
 
 #include "gfx/gfx_fixture.h"
-#include "gfx/gl_perspective.h"
-#include "gfx/gl_primitives.h"
+#include "gfx/gl/gl_perspective.h"
+#include "gfx/gl/gl_primitives.h"
 #include "gfx/texture_manager.h"
-#include "gfx/gl_state.h"
-#include "gfx/gl_tiles.h"
+#include "gfx/gl/gl_state.h"
+#include "gfx/gl/gl_tiles.h"
 #include "gfx/render_reference.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "sprite_fixture.h"
 #include "gfx/unit_gfx.h"
 #include "platform/path.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gfx/gfx_hash.h"
-#include "gfx/sprite_cache_entries.h"
+#include "gfx/sprites/sprite_cache_entries.h"
 #include "util/mem.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "gfx/unit_gfx.h"
 #include "platform/path.h"
 #include "sprite_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/sprite_decode.h"
+#include "gfx/sprites/sprite_decode.h"
 #include "sprite_fixture.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gfx/sprite_draw_rle.h"
+#include "gfx/sprites/sprite_draw_rle.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/cel_file.h"
-#include "gfx/sprite_decode.h"
-#include "gfx/sprite_draw_rle.h"
+#include "gfx/sprites/cel_file.h"
+#include "gfx/sprites/sprite_decode.h"
+#include "gfx/sprites/sprite_draw_rle.h"
 #include "sprite_writer.h"
 #include "tables/seed.h"
 #include "util/mem.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/gfx_fixture.h"
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_state.h"
 #include "gfx/texture_manager.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "gfx/gl_tiles.h"
+#include "gfx/gl/gl_tiles.h"
 #include "host_path.h"
 #include "levels/tiles/tile_cache.h"
 #include "levels/tiles/tile_projects.h"

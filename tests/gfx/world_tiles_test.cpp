@@ -6,7 +6,7 @@
 
 #include "client/draw/world_tiles.h"
 #include "gfx/gfx_fixture.h"
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_state.h"
 #include "gfx/texture_manager.h"
 #include "host_path.h"
 #include "levels/tiles/tile_cache.h"

@@ -8,7 +8,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/clock.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "ui/ui_font_internal.h"
 #include "ui_fixture.h"
 #include "util/vrhell_file.h"

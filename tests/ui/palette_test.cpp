@@ -2,7 +2,7 @@
 // the act folders, refusals of short files, and the fade schedule on a manual clock.
 #include <cstring>
 
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_state.h"
 #include "platform/clock.h"
 #include "ui_fixture.h"
 #include "util/mem.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "gfx/cof_file.h"
+#include "gfx/sprites/cof_file.h"
 #include "platform/byte_order.h"
 
 namespace

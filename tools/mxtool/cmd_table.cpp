@@ -29,7 +29,7 @@
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "tables/missiles.h"
-#include "gfx/cof_file.h"
+#include "gfx/sprites/cof_file.h"
 #include "tables/anim/anim_data.h"
 #include "tables/composit.h"
 #include "tables/general_tables.h"

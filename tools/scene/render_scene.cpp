@@ -11,13 +11,13 @@
 #include <memory>
 #include <sstream>
 
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "gfx/gl_context.h"
-#include "gfx/gl_perspective.h"
-#include "gfx/gl_sprites.h"
-#include "gfx/gl_state.h"
-#include "gfx/gl_tiles.h"
+#include "gfx/gl/gl_perspective.h"
+#include "gfx/gl/gl_sprites.h"
+#include "gfx/gl/gl_state.h"
+#include "gfx/gl/gl_tiles.h"
 #include "client/draw/world_tiles.h"
 #include "gfx/render_options.h"
 #include "host_path.h"

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "base/image_file.h"
-#include "gfx/cel_file.h"
-#include "gfx/sprite_decode.h"
+#include "gfx/sprites/cel_file.h"
+#include "gfx/sprites/sprite_decode.h"
 #include "line_reader.h"
 
 void DccBitWriter::put(std::uint32_t value, unsigned bits)

@@ -9,7 +9,7 @@
 #include "client/core/client_env.h"
 #include "client/looks/cof_cache.h"
 #include "client/game/game_session.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "gfx/unit_gfx.h"
 #include "levels/tiles/tile_cache.h"
 #include "gfx/gfx_front.h"

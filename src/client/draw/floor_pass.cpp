@@ -13,7 +13,7 @@
 #include "client/units/select_rules.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
-#include "gfx/gl_tiles.h"
+#include "gfx/gl/gl_tiles.h"
 #include "gfx/render_options.h"
 #include "levels/dungeon.h"
 #include "platform/clock.h"

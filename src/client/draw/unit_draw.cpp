@@ -17,7 +17,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "model/units/unit.h"
 #include "model/stats/stat_ids.h"
 #include "tables/missiles.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "client/looks/colour_maps.h"   // the colour maps a layer takes
 #include "client/looks/unit_gfx_info.h" // the component-file box a point is near
 

@@ -13,7 +13,7 @@
 #include "client/act/session_flags.h"
 #include "client/units/unit_store.h"
 #include "base/archive/archive.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "gfx/render_options.h"
 #include "gfx/unit_gfx.h"

@@ -4,7 +4,7 @@
 
 #include "client/looks/draw_utils.h"
 #include "base/archive/archive.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "gfx/unit_gfx.h"
 #include "util/log_thread.h"

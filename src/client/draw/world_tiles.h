@@ -4,7 +4,7 @@
 // and the cache's giving up a tile frees the textures made of it and the view's blocks.
 #pragma once
 
-#include "gfx/gl_tiles.h"
+#include "gfx/gl/gl_tiles.h"
 #include "levels/tiles/tile_file.h"
 
 // Sets the renderer's tile loader and the tile cache's free and forget hooks.

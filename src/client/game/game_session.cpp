@@ -37,7 +37,7 @@
 #include "net/net_client.h"
 #include "net/net_core.h"
 #include "gfx/gfx_front.h"
-#include "gfx/gl_primitives.h"
+#include "gfx/gl/gl_primitives.h"
 #include "lang/string_table.h"
 #include "lang/unicode_text.h"
 #include "platform/clock.h"

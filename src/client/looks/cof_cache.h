@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/cof_file.h"
+#include "gfx/sprites/cof_file.h"
 
 inline constexpr int COF_BANK_BUCKETS = 512;
 inline constexpr int COF_NAME_SIZE = 8;

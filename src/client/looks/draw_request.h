@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "gfx/cel_file.h"
-#include "gfx/cof_file.h"
+#include "gfx/sprites/cel_file.h"
+#include "gfx/sprites/cof_file.h"
 
 struct CUnit;
 

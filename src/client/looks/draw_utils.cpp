@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/archive/archive.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/unit_gfx.h"
 #include "util/log_thread.h"
 

@@ -5,7 +5,7 @@
 
 #include "client/looks/draw_request.h"
 #include "client/units/unit_store.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "levels/dungeon.h"
 #include "tables/anim/anim_data.h"
 #include "tables/composit.h"

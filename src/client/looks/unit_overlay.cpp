@@ -10,7 +10,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "platform/clock.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"

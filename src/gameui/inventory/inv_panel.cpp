@@ -22,7 +22,7 @@
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "gfx/gfx_front.h"
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 #include "model/items/equipment_rules.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_weapons.h"

@@ -2,7 +2,7 @@
 
 #include "gameui/inv_grid.h"
 #include "gameui/ui_frame.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"

@@ -8,7 +8,7 @@
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "gameui/ui_widget.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"

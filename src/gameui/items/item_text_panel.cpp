@@ -11,7 +11,7 @@
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "gameui/ui_widget.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "model/items/item_queries.h"
 #include "model/units/unit.h"

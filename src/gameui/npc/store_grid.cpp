@@ -4,7 +4,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/inv_grid.h"
 #include "gameui/inventory/inv_placement.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gameui/ui_frame.h"
 #include "lang/unicode_text.h"
 #include "model/items/item_data.h"

@@ -8,7 +8,7 @@
 #include "gameui/panel_manager.h"
 #include "gameui/quests/quest_log_panel.h"
 #include "gameui/ui_frame.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"
 

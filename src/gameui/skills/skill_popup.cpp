@@ -16,7 +16,7 @@
 #include "gameui/skills/skill_player.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "lang/string_table.h"
 #include "lang/text_format.h"

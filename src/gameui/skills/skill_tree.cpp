@@ -14,7 +14,7 @@
 #include "gameui/skills/skill_popup.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "model/stats/stat_ids.h"
 #include "model/skills/skill_calc.h"

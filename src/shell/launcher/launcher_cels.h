@@ -2,7 +2,7 @@
 // not load stays null and the controls using it draw nothing.
 #pragma once
 
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 
 enum LauncherCelId : int
 {

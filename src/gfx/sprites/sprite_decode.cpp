@@ -4,12 +4,12 @@
 // says so), a second pass that decodes each pixel's index into its cell's stack, and
 // run-length coding of each finished frame. The work buffers are process-wide and
 // used under one lock; each stream reader is bounded by its own size.
-#include "gfx/sprite_decode.h"
+#include "gfx/sprites/sprite_decode.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/process.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "gfx/cel_data_header.h"
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_data_header.h"
+#include "gfx/sprites/cel_file.h"
 #include "platform/sync.h"
 
 struct AsyncRequest;

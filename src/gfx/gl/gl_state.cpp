@@ -1,6 +1,6 @@
 // The OpenGL renderer's state record and the state switches every drawing unit shares:
 // the texture mode, the blend mode and the texture filter, each cached for the scene.
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_state.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

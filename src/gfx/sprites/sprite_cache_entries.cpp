@@ -1,6 +1,6 @@
 // Entries of the sprite cache. Times are compared by their difference, so the
 // prefetch rule and "older" survive the tick count wrapping.
-#include "gfx/sprite_cache_entries.h"
+#include "gfx/sprites/sprite_cache_entries.h"
 
 #include "base/memory.h"
 #include "platform/clock.h"

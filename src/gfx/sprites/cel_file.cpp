@@ -1,7 +1,7 @@
 // Cel files: preparing and freeing a loaded image, frame lookup and the direction
 // maps. Every offset of the file is checked against the image before use, so a
 // damaged file is refused here and never reaches the drawing code.
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 
 #include <cstring>
 

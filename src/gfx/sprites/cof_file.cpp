@@ -1,7 +1,7 @@
 // The one component-file reader. Everything that could point past the end (layer records,
 // frame bytes, the layer order) is checked at open, with the counts that would divide by
 // zero or index past the component tables.
-#include "gfx/cof_file.h"
+#include "gfx/sprites/cof_file.h"
 
 #include <cstring>
 

@@ -3,15 +3,15 @@
 // (gfx/sprite_cache_entries.h), compressed groups decoded by gfx/sprite_decode.h as
 // their bytes arrive. Frames read from a group are checked once, when first used; a group
 // whose data does not hold what its header promised is marked failed, never trusted.
-#include "gfx/sprite_cache.h"
+#include "gfx/sprites/sprite_cache.h"
 
 #include <cstring>
 #include <initializer_list>
 
 #include "base/memory.h"
 #include "gfx/gfx_hash.h"
-#include "gfx/sprite_cache_entries.h"
-#include "gfx/sprite_decode.h"
+#include "gfx/sprites/sprite_cache_entries.h"
+#include "gfx/sprites/sprite_decode.h"
 #include "gfx/unit_gfx.h"
 #include "platform/fatal.h"
 #include "platform/process.h"

@@ -4,7 +4,7 @@
 // cache's lock; everything else belongs to the drawing thread.
 #pragma once
 
-#include "gfx/sprite_record.h"
+#include "gfx/sprites/sprite_record.h"
 
 void SpriteCacheCreate(SpriteCache* cache, std::uint32_t pool, DWORD budget, SpriteCacheReleaseFn release);
 void SpriteCacheShutdown(SpriteCache* cache);

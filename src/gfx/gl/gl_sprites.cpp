@@ -1,7 +1,7 @@
 // Frame textures and the seven sprite draws. Each frame variant is expanded and uploaded
 // once and reused until its colour map changes or the texture is evicted; off-screen draws
 // are refused before any texture work.
-#include "gfx/gl_sprites.h"
+#include "gfx/gl/gl_sprites.h"
 
 #include <GL/gl.h>
 
@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gfx/gl_perspective.h"
-#include "gfx/gl_state.h"
-#include "gfx/sprite_cache.h"
-#include "gfx/sprite_draw_rle.h"
+#include "gfx/gl/gl_perspective.h"
+#include "gfx/gl/gl_state.h"
+#include "gfx/sprites/sprite_cache.h"
+#include "gfx/sprites/sprite_draw_rle.h"
 #include "platform/fatal.h"
 #include "platform/process.h"
 

@@ -4,7 +4,7 @@
 // write inside the buffer.
 #pragma once
 
-#include "gfx/cel_file.h"
+#include "gfx/sprites/cel_file.h"
 
 inline constexpr DWORD CEL_MAP_TABLE_SIZE = 256;
 inline constexpr DWORD CEL_BLEND_TABLE_SIZE = 65536;

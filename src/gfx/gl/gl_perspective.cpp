@@ -1,10 +1,10 @@
 // Perspective projection. Every product and sum wraps as 32-bit arithmetic does, so a point
 // far off the map projects somewhere harmless instead of overflowing.
-#include "gfx/gl_perspective.h"
+#include "gfx/gl/gl_perspective.h"
 
 #include <array>
 
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_state.h"
 
 namespace
 {

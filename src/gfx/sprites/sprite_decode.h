@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "gfx/cel_data_header.h"
+#include "gfx/sprites/cel_data_header.h"
 #include "platform/win32/win32_types.h"
 
 inline constexpr BYTE DCC_SIGNATURE = 0x74;

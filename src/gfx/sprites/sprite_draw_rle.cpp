@@ -1,7 +1,7 @@
 // The run-length blitter: one loop for each combination of colour tables, each in an
 // unclipped form (literal runs copied as blocks) and a clipped one. All forms write the
 // same pixels; the unclipped one is taken whenever the frame lies inside the range.
-#include "gfx/sprite_draw_rle.h"
+#include "gfx/sprites/sprite_draw_rle.h"
 
 #include <algorithm>
 #include <cstring>

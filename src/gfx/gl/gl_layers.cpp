@@ -1,7 +1,7 @@
 // Offscreen layers over framebuffer objects. Colour is kept premultiplied by coverage: while
 // a layer is drawn into, alpha blending adds to its alpha as well, and the layer is shown with
 // (one, one minus alpha), so opaque texels land exactly and blended ones within rounding.
-#include "gfx/gl_layers.h"
+#include "gfx/gl/gl_layers.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/gl_perspective.h"
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_perspective.h"
+#include "gfx/gl/gl_state.h"
 
 namespace
 {

@@ -1,14 +1,14 @@
 // Tile blocks and lit tiles. Block positions and rows come from tile files, so every one is
 // checked against the image it is decoded into and the bytes it is read from.
-#include "gfx/gl_tiles.h"
+#include "gfx/gl/gl_tiles.h"
 
 #include <GL/gl.h>
 
 #include <cstring>
 #include <vector>
 
-#include "gfx/gl_perspective.h"
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_perspective.h"
+#include "gfx/gl/gl_state.h"
 #include "gfx/texture_manager.h"
 #include "platform/fatal.h"
 

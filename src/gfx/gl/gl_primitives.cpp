@@ -1,13 +1,13 @@
 // Rectangles, lines, points and the screen clear, drawn untextured through the shared
 // state switches of gl_state.h.
-#include "gfx/gl_primitives.h"
+#include "gfx/gl/gl_primitives.h"
 
 #include <GL/gl.h>
 
 #include <cstdint>
 #include <cstdio>
 
-#include "gfx/gl_state.h"
+#include "gfx/gl/gl_state.h"
 #include "lang/unicode_text.h"
 #include "platform/fatal.h"
 

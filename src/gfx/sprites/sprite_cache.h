@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gfx/sprite_record.h"
+#include "gfx/sprites/sprite_record.h"
 
 inline constexpr DWORD SPRITE_CACHE_LOW_MEMORY = 67108864;
 inline constexpr DWORD SPRITE_CACHE_RESERVED_MEMORY = 11534336;
