@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gameui/inv_grid.h"
+#include "gameui/inventory/inv_grid.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/inventory/trade_panel.h"

@@ -11,7 +11,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/skills/char_skills.h"
 #include "gameui/skills/skill_char_figures.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/skills/skill_desc.h"
 #include "gameui/skills/skill_player.h"
 #include "gameui/skills/skill_popup.h"

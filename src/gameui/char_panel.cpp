@@ -13,7 +13,7 @@
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/panel_manager.h"
 #include "gameui/skills/char_skills.h"
 #include "gameui/skills/skill_player.h"

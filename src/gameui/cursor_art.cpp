@@ -6,7 +6,7 @@
 #include "client/looks/draw_request.h"
 #include "client/game/cursor.h"
 #include "client/units/unit_store.h"
-#include "gameui/inv_grid.h"
+#include "gameui/inventory/inv_grid.h"
 #include "gfx/gfx_front.h"
 #include "gfx/sprites/sprite_cache.h"
 #include "tables/items/items.h"

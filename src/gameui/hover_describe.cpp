@@ -10,7 +10,7 @@
 #include "client/units/select_rules.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/hover_label.h"
 #include "gameui/panel_ids.h"
 #include "gameui/panel_manager.h"

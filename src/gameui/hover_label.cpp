@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "client/game/select.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/panel_ids.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"

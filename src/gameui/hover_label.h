@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gameui/item_label.h"
+#include "gameui/items/item_label.h"
 #include "lang/unicode_text.h"
 
 struct CUnit;

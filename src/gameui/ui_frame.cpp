@@ -1,4 +1,4 @@
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/ui_frame.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "client/act/ui_entries.h"
 #include "client/units/client_effects.h"
 #include "client/units/unit_data.h"
-#include "gameui/belt_items.h"
+#include "gameui/control/belt_items.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
 #include "gameui/ui_frame.h"

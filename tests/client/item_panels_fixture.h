@@ -18,7 +18,7 @@
 #include "client/units/unit_data.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
-#include "gameui/inv_grid.h"
+#include "gameui/inventory/inv_grid.h"
 #include "gameui/ui_frame.h"
 #include "lang/string_table.h"
 #include "model/stats/stat_list.h"

@@ -9,7 +9,7 @@
 #include "client/units/select_rules.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
-#include "gameui/gold_dialog.h"
+#include "gameui/widgets/gold_dialog.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_parts.h"

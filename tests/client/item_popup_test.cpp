@@ -4,7 +4,7 @@
 #include "item_panels_fixture.h"
 
 #include "client/act/game_act.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/items/item_name.h"
 #include "gameui/items/item_popup.h"
 #include "gameui/key_commands.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "gameui/item_warnings.h"
+#include "gameui/control/item_warnings.h"
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"

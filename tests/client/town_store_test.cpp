@@ -20,8 +20,8 @@
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
-#include "gameui/belt_items.h"
-#include "gameui/dialog_box.h"
+#include "gameui/control/belt_items.h"
+#include "gameui/widgets/dialog_box.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
@@ -43,7 +43,7 @@
 #include "tables/data_tbls.h"
 #include "tables/objects.h"
 #include "tables/waypoint.h"
-#include "gameui/ui_widget.h"
+#include "gameui/widgets/ui_widget.h"
 #include <fstream>
 #include <iterator>
 

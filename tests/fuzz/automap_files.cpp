@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gameui/automap_files.h"
+#include "gameui/automap/automap_files.h"
 #include "platform/byte_order.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -8,8 +8,8 @@
 #include "client/core/senders.h"
 #include "client/game/game_session.h"
 #include "client/act/roster.h"
-#include "gameui/chat_line.h"
-#include "gameui/message_lines.h"
+#include "gameui/text/chat_line.h"
+#include "gameui/text/message_lines.h"
 #include "tables/ignore_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -9,8 +9,8 @@
 
 #include "client/act/roster.h"
 #include "client/units/unit_store.h"
-#include "gameui/chat_messages.h"
-#include "gameui/message_lines.h"
+#include "gameui/text/chat_messages.h"
+#include "gameui/text/message_lines.h"
 #include "tables/ignore_list.h"
 
 namespace

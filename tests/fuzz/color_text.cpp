@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/hover_label.h"
-#include "gameui/item_label.h"
+#include "gameui/items/item_label.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

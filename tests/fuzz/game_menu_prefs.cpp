@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/registry.h"
-#include "gameui/game_menu.h"
-#include "gameui/game_menu_entries.h"
+#include "gameui/menus/game_menu.h"
+#include "gameui/menus/game_menu_entries.h"
 #include "gfx/gfx_front_state.h"
 #include "gfx/null_renderer.h"
 #include "sound/sound_options.h"

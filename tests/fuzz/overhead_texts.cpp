@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "client/units/unit_store.h"
-#include "gameui/chat_messages.h"
-#include "gameui/overhead_text.h"
-#include "gameui/text_block.h"
+#include "gameui/text/chat_messages.h"
+#include "gameui/text/overhead_text.h"
+#include "gameui/text/text_block.h"
 #include "tables/chat_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -9,8 +9,8 @@
 #include "base/window_message.h"
 #include "client/units/unit_store.h"
 #include "gameui/panel_manager.h"
-#include "gameui/scrolling_text.h"
-#include "gameui/text_block.h"
+#include "gameui/text/scrolling_text.h"
+#include "gameui/text/text_block.h"
 #include "platform/clock.h"
 #include "platform/win32/win32_user.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gameui/text_block.h"
+#include "gameui/text/text_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "client/units/unit_store.h"
-#include "gameui/automap_cells.h"
-#include "gameui/automap_draw.h"
-#include "gameui/automap_files.h"
-#include "gameui/automap_settings.h"
+#include "gameui/automap/automap_cells.h"
+#include "gameui/automap/automap_draw.h"
+#include "gameui/automap/automap_files.h"
+#include "gameui/automap/automap_settings.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "platform/byte_order.h"
@@ -711,7 +711,7 @@ TEST_F(AutomapDraw, FadeModesByDistanceArtAndAct)
 }
 } // namespace
 
-#include "gameui/automap_install.h"
+#include "gameui/automap/automap_install.h"
 #include "gameui_fixture.h"
 
 namespace

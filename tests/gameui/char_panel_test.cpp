@@ -8,7 +8,7 @@
 
 #include "client/game/select.h"
 #include "gameui/char_panel.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "lang/string_table.h"
 #include "lang/unicode_text.h"
 #include "support/program_folder.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 
 namespace
 {

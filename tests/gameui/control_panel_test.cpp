@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "client/act/game_act.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
 #include "tables/layout_tables.h"

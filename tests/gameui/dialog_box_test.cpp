@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "gameui/chat_line.h"
-#include "gameui/dialog_box.h"
+#include "gameui/text/chat_line.h"
+#include "gameui/widgets/dialog_box.h"
 #include "gameui/gameui_fixture.h"
-#include "gameui/ui_widget.h"
+#include "gameui/widgets/ui_widget.h"
 #include "lang/string_table.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"

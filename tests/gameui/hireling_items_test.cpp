@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/act/game_act.h"
-#include "gameui/chat_messages.h"
+#include "gameui/text/chat_messages.h"
 #include "gameui/gameui_fixture.h"
 #include "gameui/inventory/socket_draw.h"
 #include "gameui/inventory/text_scroll.h"

@@ -5,7 +5,7 @@
 #include "client/game/cursor.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
-#include "gameui/hireables.h"
+#include "gameui/control/hireables.h"
 #include "model/items/item_data.h"
 
 namespace

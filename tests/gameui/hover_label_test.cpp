@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/game/select.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/gameui_fixture.h"
 #include "gameui/hover_label.h"
 #include "gameui/panel_ids.h"

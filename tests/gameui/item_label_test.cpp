@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gameui/item_label.h"
+#include "gameui/items/item_label.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gameui/item_warnings.h"
+#include "gameui/control/item_warnings.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "gameui/game_menu.h"
-#include "gameui/game_menu_entries.h"
-#include "gameui/key_config.h"
+#include "gameui/menus/game_menu.h"
+#include "gameui/menus/game_menu_entries.h"
+#include "gameui/menus/key_config.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "gameui/dialog_box.h"
+#include "gameui/widgets/dialog_box.h"
 #include "gameui/gameui_fixture.h"
-#include "gameui/list_box.h"
-#include "gameui/message_lines.h"
-#include "gameui/message_log.h"
+#include "gameui/widgets/list_box.h"
+#include "gameui/text/message_lines.h"
+#include "gameui/text/message_log.h"
 #include "lang/string_table.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"

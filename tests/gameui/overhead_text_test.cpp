@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "client/game/select.h"
-#include "gameui/chat_messages.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/chat_messages.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/gameui_fixture.h"
-#include "gameui/overhead_text.h"
-#include "gameui/text_block.h"
+#include "gameui/text/overhead_text.h"
+#include "gameui/text/text_block.h"
 #include "gfx/gfx_front_state.h"
 #include "gfx/null_renderer.h"
 #include "lang/string_table.h"

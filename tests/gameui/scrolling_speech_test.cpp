@@ -4,7 +4,7 @@
 
 #include "gamesound/gamesound_fixture.h"
 #include "gameui/panel_manager.h"
-#include "gameui/scrolling_text.h"
+#include "gameui/text/scrolling_text.h"
 #include "gameui/ui_frame.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "gameui/skills/skill_char_figures.h"
 #include "gameui/skills/skill_desc.h"
 #include "gameui/skills/skill_figures.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "model/skills/skill_calc.h"
 #include "model/stats/stat_list.h"
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/path.h"
+#include "support/program_folder.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "util/library.h"
@@ -50,3 +51,27 @@ inline int SampleTablesLoadText()
     DataTblsSetTextMode(1);
     return DataTblsLoadAll(nullptr, 0, 0);
 }
+
+// The sample tables loaded for one scope of a test and freed at its end, with the program
+// folder back where it was: a later test of the same process loads them again on its own.
+class SampleTablesScope
+{
+  public:
+    SampleTablesScope()
+    {
+        const std::string data = SampleDataFolderOfTests();
+        loaded_ = !data.empty() && folder_.moveTo(data) && SampleTablesLoadText() == 1;
+    }
+    ~SampleTablesScope()
+    {
+        if (loaded_)
+            DataTblsFreeAllTables();
+    }
+    SampleTablesScope(const SampleTablesScope&) = delete;
+    SampleTablesScope& operator=(const SampleTablesScope&) = delete;
+    bool loaded() const { return loaded_; }
+
+  private:
+    ProgramFolderScope folder_;
+    bool loaded_ = false;
+};

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "command.h"
-#include "gameui/automap_cells.h"
-#include "gameui/automap_files.h"
+#include "gameui/automap/automap_cells.h"
+#include "gameui/automap/automap_files.h"
 #include "platform/byte_order.h"
 #include "tool_files.h"
 

@@ -20,7 +20,7 @@
 #include "command.h"
 #include "game_bot.h"
 #include "game_data_tables.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/inventory/hireling_panel.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/items/item_popup.h"

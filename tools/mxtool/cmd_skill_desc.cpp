@@ -15,7 +15,7 @@
 #include "gameui/skills/skill_desc.h"
 #include "gameui/skills/skill_popup.h"
 #include "gameui/skills/skill_tree.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "lang/string_table.h"
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_ids.h"

@@ -11,7 +11,7 @@
 #include "command.h"
 #include "game_bot.h"
 #include "game_data_tables.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/skills/char_skills.h"
 #include "lang/text_format.h"
 #include "lang/unicode_text.h"

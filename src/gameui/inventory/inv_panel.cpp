@@ -10,7 +10,7 @@
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
-#include "gameui/gold_dialog.h"
+#include "gameui/widgets/gold_dialog.h"
 #include "gameui/inventory/cube_notice.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/inventory/socket_draw.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/window_message.h"
-#include "gameui/inv_grid.h"
+#include "gameui/inventory/inv_grid.h"
 
 struct Unit;
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gameui/inv_grid.h"
+#include "gameui/inventory/inv_grid.h"
 
 struct CUnit;
 struct Unit;

@@ -1,6 +1,6 @@
 #include "gameui/inventory/socket_draw.h"
 
-#include "gameui/inv_grid.h"
+#include "gameui/inventory/inv_grid.h"
 #include "gameui/ui_frame.h"
 #include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gameui/item_label.h"
+#include "gameui/items/item_label.h"
 #include "lang/unicode_text.h"
 
 struct CUnit;

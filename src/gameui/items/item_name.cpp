@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "client/act/game_act.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "lang/language.h"
 #include "lang/string_table.h"
 #include "model/items/inventory.h"

@@ -6,8 +6,8 @@
 
 #include "client/act/game_act.h"
 #include "client/units/unit_store.h"
-#include "gameui/color_codes.h"
-#include "gameui/item_label.h"
+#include "gameui/text/color_codes.h"
+#include "gameui/items/item_label.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/items/item_name.h"

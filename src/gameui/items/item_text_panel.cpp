@@ -10,7 +10,7 @@
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
-#include "gameui/ui_widget.h"
+#include "gameui/widgets/ui_widget.h"
 #include "gfx/sprites/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "model/items/item_queries.h"

@@ -3,7 +3,7 @@
 #include "client/looks/draw_request.h"
 #include "client/act/game_act.h"
 #include "client/units/unit_store.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/inventory/store_tabs.h"
 #include "gameui/npc/npc_interaction.h"

@@ -2,7 +2,7 @@
 
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
-#include "gameui/inv_grid.h"
+#include "gameui/inventory/inv_grid.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gfx/sprites/cel_file.h"
 #include "gameui/ui_frame.h"

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/panel_manager.h"
 #include "gameui/quests/quest_log_panel.h"
 #include "gameui/ui_frame.h"

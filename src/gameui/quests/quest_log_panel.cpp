@@ -13,7 +13,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/panel_manager.h"
-#include "gameui/scrolling_text.h"
+#include "gameui/text/scrolling_text.h"
 #include "gameui/skills/skill_player.h"
 #include "gameui/ui_parts.h"
 #include "levels/drlg/drlg_types.h"

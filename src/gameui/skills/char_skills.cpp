@@ -3,7 +3,7 @@
 #include "client/units/client_effects.h"
 #include "client/units/unit_store.h"
 #include "gameui/char_panel.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/skills/skill_desc.h"
 #include "lang/language.h"
 #include "lang/string_table.h"

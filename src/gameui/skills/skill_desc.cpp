@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/skills/skill_figures.h"
 #include "lang/string_table.h"
 #include "lang/text_format.h"

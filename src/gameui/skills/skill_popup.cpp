@@ -9,7 +9,7 @@
 #include "client/units/client_effects.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/key_commands.h"
 #include "gameui/panel_manager.h"
 #include "gameui/skills/skill_desc.h"

@@ -6,7 +6,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gameui/char_panel.h"
-#include "gameui/color_codes.h"
+#include "gameui/text/color_codes.h"
 #include "gameui/control_panel_input.h"
 #include "gameui/panel_manager.h"
 #include "gameui/skills/skill_desc.h"

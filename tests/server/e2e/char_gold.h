@@ -17,7 +17,8 @@
 // Sets one base stat of a saved character (layer 0), read and written as the server does.
 inline void SetCharacterStat(const std::string& path, std::uint16_t stat, std::int32_t value)
 {
-    ASSERT_TRUE(SampleTablesBesideProgram());
+    const SampleTablesScope tables;
+    ASSERT_TRUE(tables.loaded()) << DataTblsGetLastError();
     const std::string bytes = SlurpFile(path);
     ASSERT_FALSE(bytes.empty()) << path;
     CharImage c;
@@ -41,7 +42,8 @@ inline void SetCharacterStat(const std::string& path, std::uint16_t stat, std::i
 // A base stat of a saved character, -1 when it keeps none.
 inline std::int32_t CharacterStat(const std::string& path, std::uint16_t stat)
 {
-    if (!SampleTablesBesideProgram())
+    const SampleTablesScope tables;
+    if (!tables.loaded())
         return -1;
     const std::string bytes = SlurpFile(path);
     CharImage c;
