@@ -35,12 +35,15 @@
 #include "lang/string_table.h"
 #include "net/huffman.h"
 #include "online/realm_client.h"
+#include "online/vg_client.h"
+#include "online/vg_download.h"
 #include "platform/win32/message_box.h"
 #include "server/players/char_save.h"
 #include "platform/play_notes.h"
 #include "server/act_rooms.h"
 #include "platform/win32/window_paint.h"
 #include "shell/launcher/launcher.h"
+#include "shell/launcher/online_screens.h"
 #include "shell/module_loop.h"
 #include "shell/shell.h"
 #include "sound/sound_device.h"
@@ -211,6 +214,11 @@ void AppInstallHooks()
     ShellSetModule(MODULE_STATE_CLIENT, AppClientModuleRow());
     ShellSetModule(MODULE_STATE_EXPAND, AppClientModuleRow());
     ShellSetModule(MODULE_STATE_LAUNCHER, LauncherModuleRow());
+    LauncherOnlineHooks online;
+    online.clientInterface = VgClientGetInterface;
+    online.downloadFolder = VgDownloadFolder;
+    online.realmShutdown = McpShutdown;
+    LauncherSetOnlineHooks(online);
     // 5. The loop's library steps.
     ModuleLoopSteps steps{};
     steps.startLibraries = sStartLibraries;
@@ -263,6 +271,7 @@ PlayServices AppPlayServices()
     AppRegisterClientPlayVerbs();
     AppRegisterGameUiVerbs();
     AutomapRegisterPlayVerbs();
+    OnlineRegisterPlayVerbs();
     PlayServices services;
     services.pushEvent = sPushEvent;
     services.quit = sQuit;

@@ -1,0 +1,177 @@
+// The online road through the real program's screens against our test service on loopback: a
+// new account made through the terms and the new-account screen, two wrong passwords with the
+// service's refusal and the hint, the next run's logon with the name remembered; Cancel on the
+// connecting pop-up of a service that never answers, and a service that cannot be reached.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "play/picture.h"
+#include "support/background_run.h"
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+
+namespace
+{
+// A loopback port that takes connections into its backlog and never says a word.
+class SilentLoopbackPort
+{
+  public:
+    SilentLoopbackPort()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd_, 8) == 0 &&
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~SilentLoopbackPort()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    SilentLoopbackPort(const SilentLoopbackPort&) = delete;
+    SilentLoopbackPort& operator=(const SilentLoopbackPort&) = delete;
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = -1;
+};
+
+class OnlineRoad : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        shots_ = PlayShotsFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    static std::string Script(const std::string& name)
+    {
+        const char* source = std::getenv("MX_SOURCE_DIR");
+        std::ifstream in(std::string(source ? source : ".") + "/tests/play/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // One run of the program with the user folders of WHO, against the service at PORT.
+    ToolRun Play(const std::string& who, const std::string& script, int port)
+    {
+        const std::string path = dir_.file(who + "-" + script);
+        std::ofstream(path) << Script(script);
+        BackgroundRun run;
+        ToolRun result{-1, "", ""};
+        if (!run.Start(dir_, who + "-" + script + ".out",
+                       "MX_ONLINE_ADDRESS=127.0.0.1:" + std::to_string(port) +
+                           " XDG_DATA_HOME=" + dir_.file(who + "/data") +
+                           " XDG_CONFIG_HOME=" + dir_.file(who + "/config") + " " + MxtoolPath() + " play " +
+                           path + " --shots " + shots_ + "/" + who + " --seconds 120 -- -w -ns </dev/null"))
+            return result;
+        result.out = run.Wait();
+        result.status = run.Status();
+        return result;
+    }
+    TempDir dir_;
+    std::string shots_;
+};
+
+// The lines of the `online` verb, in order.
+std::vector<std::string> OnlineLines(const std::string& out) { return LinesStarting(out, "online stage "); }
+
+TEST_F(OnlineRoad, ANewAccountIsMadeWrongPasswordsAreRefusedAndTheNextRunLogsOn)
+{
+    std::ofstream(dir_.file("accounts.txt")) << "Rowan srp-password=Ember7\n";
+    std::filesystem::create_directories(dir_.file("files"));
+    // The terms in byte-swapped UTF-16.
+    {
+        const std::string text = "Terms of use\r\n\r\nBe kind to the other players.\r\n";
+        std::string bytes = "\xfe\xff";
+        for (char c : text)
+        {
+            bytes.push_back('\0');
+            bytes.push_back(c);
+        }
+        std::ofstream(dir_.file("files/tos-unicode_USA.txt"), std::ios::binary) << bytes;
+    }
+    BackgroundRun service;
+    ASSERT_TRUE(service.Start(dir_, "service",
+                              MxtoolPath() + " online serve 0 --logon-type 1 --accounts " +
+                                  dir_.file("accounts.txt") + " --files " + dir_.file("files") + " --journal " +
+                                  dir_.file("journal.txt")));
+    const int port = service.AwaitListening();
+    ASSERT_GT(port, 0) << service.Stop();
+
+    const ToolRun first = Play("player", "online_road.play", port);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    const std::vector<std::string> online = OnlineLines(first.out);
+    ASSERT_EQ(online.size(), 5u) << first.out;
+    EXPECT_EQ(online[0], "online stage 4 connected 1 status 0 logged 0 account - text -");
+    // The service's refusal, then the second one in a row for the same name.
+    EXPECT_EQ(online[1], "online stage 4 connected 1 status 14 logged 0 account Rowan text Logon Failed: The "
+                         "password is wrong.");
+    EXPECT_NE(online[2].find("status 14 logged 0 account Rowan text Logon Failed: The password is wrong again."),
+              std::string::npos)
+        << online[2];
+    EXPECT_NE(online[3].find("account W text The account name needs at least two characters."), std::string::npos)
+        << online[3];
+    EXPECT_EQ(online[4], "online stage 4 connected 1 status 0 logged 1 account Wren text -");
+    // The password is gone from the settings once the logon was asked for.
+    EXPECT_NE(first.out.find("\nsettings AccountName=Wren\n"), std::string::npos) << first.out;
+    EXPECT_EQ(first.out.find("AccountPassword="), std::string::npos) << first.out;
+
+    const std::string journal = SlurpFile(dir_.file("journal.txt"));
+    EXPECT_NE(journal.find("srp-create-account scheme=srp account=Wren created"), std::string::npos) << journal;
+    EXPECT_EQ(LinesStarting(SlurpFile(dir_.file("accounts.txt")), "Wren salt=").size(), 1u);
+
+    // The next run finds the name filled in and logs on with the password alone.
+    const ToolRun again = Play("player", "online_again.play", port);
+    ASSERT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_EQ(OnlineLines(again.out),
+              std::vector<std::string>{"online stage 4 connected 1 status 0 logged 1 account "
+                                       "Wren text -"})
+        << again.out;
+    service.Stop();
+
+    // No password in any file of the player's.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.file("player")))
+        if (entry.is_regular_file())
+        {
+            const std::string bytes = SlurpFile(entry.path().string());
+            EXPECT_EQ(bytes.find("Gale42"), std::string::npos) << entry.path();
+            EXPECT_EQ(bytes.find("Wrong"), std::string::npos) << entry.path();
+        }
+}
+
+TEST_F(OnlineRoad, CancelStopsAnAttemptAndAServiceNotThereShowsItsMessage)
+{
+    SilentLoopbackPort silent;
+    ASSERT_GT(silent.port(), 0);
+    const ToolRun cancel = Play("cancel", "online_cancel.play", silent.port());
+    ASSERT_EQ(cancel.status, 0) << cancel.out << cancel.err;
+    const std::vector<std::string> online = OnlineLines(cancel.out);
+    ASSERT_EQ(online.size(), 2u) << cancel.out;
+    // While the pop-up is up the attempt is under way (the stage depends on the timing); after the
+    // Cancel nothing is connected and no message was shown.
+    EXPECT_NE(online[0].find(" status 0 logged 0 account - text -"), std::string::npos) << online[0];
+    EXPECT_NE(online[1].find(" connected 0 status 0 logged 0 account - text -"), std::string::npos) << online[1];
+    EXPECT_EQ(cancel.out.find("screen status"), std::string::npos) << cancel.out;
+
+    RefusingLoopbackPort refusing;
+    const ToolRun refused = Play("refused", "online_hostile.play", refusing.port());
+    ASSERT_EQ(refused.status, 0) << refused.out << refused.err;
+    EXPECT_EQ(OnlineLines(refused.out),
+              std::vector<std::string>{"online stage 2 connected 0 status 12 logged 0 account - text Connection "
+                                       "Failed: No server of the online service answered."})
+        << refused.out;
+}
+} // namespace
