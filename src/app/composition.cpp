@@ -10,6 +10,7 @@
 #include "app/gamesound_wiring.h"
 #include "app/gameui_wiring.h"
 #include "app/media_hosts.h"
+#include "app/online_wiring.h"
 #include "app/shell_wiring.h"
 #include <cstdio>
 #include <string>
@@ -35,8 +36,6 @@
 #include "lang/string_table.h"
 #include "net/huffman.h"
 #include "online/realm_client.h"
-#include "online/vg_client.h"
-#include "online/vg_download.h"
 #include "platform/win32/message_box.h"
 #include "server/players/char_save.h"
 #include "platform/play_notes.h"
@@ -214,11 +213,7 @@ void AppInstallHooks()
     ShellSetModule(MODULE_STATE_CLIENT, AppClientModuleRow());
     ShellSetModule(MODULE_STATE_EXPAND, AppClientModuleRow());
     ShellSetModule(MODULE_STATE_LAUNCHER, LauncherModuleRow());
-    LauncherOnlineHooks online;
-    online.clientInterface = VgClientGetInterface;
-    online.downloadFolder = VgDownloadFolder;
-    online.realmShutdown = McpShutdown;
-    LauncherSetOnlineHooks(online);
+    AppInstallOnlineHooks();
     // 5. The loop's library steps.
     ModuleLoopSteps steps{};
     steps.startLibraries = sStartLibraries;

@@ -49,6 +49,17 @@ class SilentLoopbackPort
     int port_ = -1;
 };
 
+// Ends a program started in the background when the test leaves, also on a failed assertion.
+struct StopAtEnd
+{
+    BackgroundRun& run;
+    ~StopAtEnd()
+    {
+        if (!run.pid.empty())
+            run.Stop();
+    }
+};
+
 class OnlineRoad : public testing::Test
 {
   protected:
@@ -108,8 +119,9 @@ TEST_F(OnlineRoad, ANewAccountIsMadeWrongPasswordsAreRefusedAndTheNextRunLogsOn)
                               MxtoolPath() + " online serve 0 --logon-type 1 --accounts " +
                                   dir_.file("accounts.txt") + " --files " + dir_.file("files") + " --journal " +
                                   dir_.file("journal.txt")));
+    StopAtEnd stopService{service};
     const int port = service.AwaitListening();
-    ASSERT_GT(port, 0) << service.Stop();
+    ASSERT_GT(port, 0);
 
     const ToolRun first = Play("player", "online_road.play", port);
     ASSERT_EQ(first.status, 0) << first.out << first.err;
@@ -140,7 +152,6 @@ TEST_F(OnlineRoad, ANewAccountIsMadeWrongPasswordsAreRefusedAndTheNextRunLogsOn)
               std::vector<std::string>{"online stage 4 connected 1 status 0 logged 1 account "
                                        "Wren text -"})
         << again.out;
-    service.Stop();
 
     // No password in any file of the player's.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.file("player")))
@@ -173,5 +184,69 @@ TEST_F(OnlineRoad, CancelStopsAnAttemptAndAServiceNotThereShowsItsMessage)
               std::vector<std::string>{"online stage 2 connected 0 status 12 logged 0 account - text Connection "
                                        "Failed: No server of the online service answered."})
         << refused.out;
+}
+
+// The test realm and the service that logs on to it as realm Alpha; false when either did not start.
+bool StartRealm(const TempDir& dir, BackgroundRun* realm, BackgroundRun* service, const std::string& hostile)
+{
+    std::ofstream(dir.file("accounts.txt")) << "Rowan srp-password=Ember7\n";
+    if (!realm->Start(dir, "realm",
+                      MxtoolPath() + " realm serve 0 --store " + dir.file("chars.txt") + " --journal " +
+                          dir.file("realm-journal.txt") + hostile))
+        return false;
+    const int realmPort = realm->AwaitListening();
+    if (realmPort <= 0)
+        return false;
+    return service->Start(dir, "service",
+                          MxtoolPath() + " online serve 0 --logon-type 1 --accounts " + dir.file("accounts.txt") +
+                              " --realm Alpha=127.0.0.1:" + std::to_string(realmPort)) &&
+           service->AwaitListening() > 0;
+}
+
+TEST_F(OnlineRoad, TheRealmsCharactersAreListedAndOneMadeThereIsListedNextTime)
+{
+    BackgroundRun realm, service;
+    StopAtEnd stopRealm{realm}, stopService{service};
+    ASSERT_TRUE(StartRealm(dir_, &realm, &service, ""));
+    const int port = LoopbackPortIn(SlurpFile(service.out));
+    ASSERT_GT(port, 0);
+
+    const ToolRun first = Play("player", "online_realm.play", port);
+    ASSERT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(LinesStarting(first.out, "realm state "),
+              (std::vector<std::string>{"realm state 0 status 0 connected 1 realm Alpha",
+                                        "realm state 0 status 0 connected 1 realm Alpha"}))
+        << first.out;
+    EXPECT_EQ(LinesStarting(first.out, "char"),
+              (std::vector<std::string>{"chars 0", "char Kestrel 3 1 expansion softcore", "chars 1"}))
+        << first.out;
+    EXPECT_NE(SlurpFile(dir_.file("chars.txt")).find("Rowan Kestrel 3 32 1"), std::string::npos);
+    EXPECT_NE(SlurpFile(dir_.file("realm-journal.txt")).find("char-create account=Rowan name=Kestrel class=3"),
+              std::string::npos);
+    // Nothing was saved on this machine.
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("player/data/morvex2/Save/Kestrel.vrs")));
+
+    // The next run lists it from the realm, and playing it leaves for the multiplayer module.
+    const ToolRun again = Play("player", "online_realm_again.play", port);
+    EXPECT_EQ(LinesStarting(again.out, "char"),
+              (std::vector<std::string>{"char Kestrel 3 1 expansion softcore", "chars 1"}))
+        << again.out;
+    EXPECT_TRUE(again.out.find("module multiplayer") != std::string::npos ||
+                again.out.find("this program has no multiplayer module") != std::string::npos)
+        << again.out;
+}
+
+TEST_F(OnlineRoad, ARealmThatNeverAnswersShowsItsMessageAndListsNothing)
+{
+    BackgroundRun realm, service;
+    StopAtEnd stopRealm{realm}, stopService{service};
+    ASSERT_TRUE(StartRealm(dir_, &realm, &service, " --hostile silent-startup"));
+    const int port = LoopbackPortIn(SlurpFile(service.out));
+    const ToolRun run = Play("player", "online_realm_silent.play", port);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(LinesStarting(run.out, "realm state "),
+              std::vector<std::string>{"realm state 0 status 2 connected 0 realm Alpha"})
+        << run.out;
+    EXPECT_EQ(LinesStarting(run.out, "char"), std::vector<std::string>{"chars 0"}) << run.out;
 }
 } // namespace

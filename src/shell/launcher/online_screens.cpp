@@ -16,6 +16,7 @@
 #include "shell/launcher/char_files.h"
 #include "shell/launcher/launcher.h"
 #include "shell/launcher/launcher_rows.h"
+#include "shell/launcher/realm_rows.h"
 #include "shell/launcher/screen_kit.h"
 #include "shell/play/play.h"
 #include "ui/ui_controls.h"
@@ -235,6 +236,7 @@ void sEmailFrame(int) {}
 } // namespace
 
 void LauncherSetOnlineHooks(const LauncherOnlineHooks& hooks) { sOn.hooks = hooks; }
+const LauncherOnlineHooks& LauncherGetOnlineHooks() { return sOn.hooks; }
 
 void OnlineAttachClient(LaunchSettings* settings)
 {
@@ -277,6 +279,7 @@ bool OnlineConnect()
         return false;
     }
     sOn.loggedOn = false;
+    RealmRowsForget();
     sShowConnectPopup();
     VrWinRunLoop(sConnectFrame);
     if (sOn.cancel)
@@ -449,6 +452,7 @@ void OnlineDisconnect()
     s->FirstChannel = 0;
     if (sOn.hooks.realmShutdown)
         sOn.hooks.realmShutdown();
+    RealmRowsForget();
     vg->disconnect();
 }
 
@@ -1210,4 +1214,5 @@ void OnlineRegisterPlayVerbs()
 {
     static const PlayVerb verb{"online", "online", sOnlineParse, sOnlinePump};
     PlayRegisterVerb(&verb);
+    RealmRowsRegisterPlayVerbs();
 }

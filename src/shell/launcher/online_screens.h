@@ -22,7 +22,21 @@ struct LauncherOnlineHooks
     bool (*downloadFolder)(char* buffer, std::size_t size) = nullptr;
     // Drops the realm connection.
     void (*realmShutdown)() = nullptr;
+    // The realm client: the service's realm names; the realm logon with the start of the realm's
+    // connection (false when refused); the connection's state (0 ready, 2 failed, 3 connecting);
+    // its status word; one message dispatched; the character list asked for, and its answer
+    // (null until one came); a character created and whether its answer came.
+    bool (*realmNames)(std::vector<std::string>* names) = nullptr;
+    bool (*realmConnect)(const char* realm) = nullptr;
+    int (*realmConnectState)() = nullptr;
+    std::uint32_t (*realmStatus)() = nullptr;
+    void (*realmPoll)() = nullptr;
+    bool (*realmRequestList)() = nullptr;
+    const std::uint8_t* (*realmList)(int* length) = nullptr;
+    bool (*realmCreate)(const char* name, std::uint32_t charClass, std::uint16_t flags) = nullptr;
+    bool (*realmCreateDone)() = nullptr;
 };
+const LauncherOnlineHooks& LauncherGetOnlineHooks();
 void LauncherSetOnlineHooks(const LauncherOnlineHooks& hooks);
 
 // Attaches the online client to the settings once (COMINT) and initialises it.
