@@ -163,7 +163,7 @@ TEST_F(OnlineRoad, ANewAccountIsMadeWrongPasswordsAreRefusedAndTheNextRunLogsOn)
         }
 }
 
-TEST_F(OnlineRoad, CancelStopsAnAttemptAndAServiceNotThereShowsItsMessage)
+TEST_F(OnlineRoad, CancelStopsAnAttemptAndAServiceNotThereOrTalkingNonsenseShowsItsMessage)
 {
     SilentLoopbackPort silent;
     ASSERT_GT(silent.port(), 0);
@@ -184,6 +184,20 @@ TEST_F(OnlineRoad, CancelStopsAnAttemptAndAServiceNotThereShowsItsMessage)
               std::vector<std::string>{"online stage 2 connected 0 status 12 logged 0 account - text Connection "
                                        "Failed: No server of the online service answered."})
         << refused.out;
+
+    // A service that sends nonsense after its first answer: a message, never a crash or a hang.
+    BackgroundRun hostile;
+    ASSERT_TRUE(
+        hostile.Start(dir_, "hostile", MxtoolPath() + " online serve 0 --logon-type 1 --hostile all --seed 3"));
+    StopAtEnd stopHostile{hostile};
+    const int port = hostile.AwaitListening();
+    ASSERT_GT(port, 0);
+    const ToolRun nonsense = Play("hostile", "online_nonsense.play", port);
+    ASSERT_EQ(nonsense.status, 0) << nonsense.out;
+    const std::vector<std::string> shown = OnlineLines(nonsense.out);
+    ASSERT_EQ(shown.size(), 1u) << nonsense.out;
+    EXPECT_EQ(shown[0].find(" status 0 "), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(" connected 0 "), std::string::npos) << shown[0];
 }
 
 // The test realm and the service that logs on to it as realm Alpha; false when either did not start.
