@@ -200,28 +200,33 @@ TEST_F(OnlineRoad, CancelStopsAnAttemptAndAServiceNotThereOrTalkingNonsenseShows
     EXPECT_NE(shown[0].find(" connected 0 "), std::string::npos) << shown[0];
 }
 
-// The test realm and the service that logs on to it as realm Alpha; false when either did not start.
-bool StartRealm(const TempDir& dir, BackgroundRun* realm, BackgroundRun* service, const std::string& hostile)
+// The test realm and the service that logs on to it as realm Alpha, and to a second realm
+// holding one character of Rowan's as Beta; false when one did not start.
+bool StartRealm(const TempDir& dir, BackgroundRun* realm, BackgroundRun* second, BackgroundRun* service,
+                const std::string& hostile)
 {
     std::ofstream(dir.file("accounts.txt")) << "Rowan srp-password=Ember7\n";
+    std::ofstream(dir.file("beta.txt")) << "Rowan Bramble 1 32 5\n";
     if (!realm->Start(dir, "realm",
                       MxtoolPath() + " realm serve 0 --store " + dir.file("chars.txt") + " --journal " +
-                          dir.file("realm-journal.txt") + hostile))
+                          dir.file("realm-journal.txt") + hostile) ||
+        !second->Start(dir, "second-realm", MxtoolPath() + " realm serve 0 --store " + dir.file("beta.txt")))
         return false;
-    const int realmPort = realm->AwaitListening();
-    if (realmPort <= 0)
+    const int realmPort = realm->AwaitListening(), secondPort = second->AwaitListening();
+    if (realmPort <= 0 || secondPort <= 0)
         return false;
     return service->Start(dir, "service",
                           MxtoolPath() + " online serve 0 --logon-type 1 --accounts " + dir.file("accounts.txt") +
-                              " --realm Alpha=127.0.0.1:" + std::to_string(realmPort)) &&
+                              " --realm Alpha=127.0.0.1:" + std::to_string(realmPort) +
+                              " --realm Beta=127.0.0.1:" + std::to_string(secondPort)) &&
            service->AwaitListening() > 0;
 }
 
-TEST_F(OnlineRoad, TheRealmsCharactersAreListedAndOneMadeThereIsListedNextTime)
+TEST_F(OnlineRoad, TheRealmsCharactersAreListedOneMadeThereIsListedNextTimeAndThePickerSwitches)
 {
-    BackgroundRun realm, service;
-    StopAtEnd stopRealm{realm}, stopService{service};
-    ASSERT_TRUE(StartRealm(dir_, &realm, &service, ""));
+    BackgroundRun realm, second, service;
+    StopAtEnd stopRealm{realm}, stopSecond{second}, stopService{service};
+    ASSERT_TRUE(StartRealm(dir_, &realm, &second, &service, ""));
     const int port = LoopbackPortIn(SlurpFile(service.out));
     ASSERT_GT(port, 0);
 
@@ -240,11 +245,19 @@ TEST_F(OnlineRoad, TheRealmsCharactersAreListedAndOneMadeThereIsListedNextTime)
     // Nothing was saved on this machine.
     EXPECT_FALSE(std::filesystem::exists(dir_.file("player/data/morvex2/Save/Kestrel.vrs")));
 
-    // The next run lists it from the realm, and playing it leaves for the multiplayer module.
+    // The next run lists it from the realm; the picker switches to Beta, kept as the preferred
+    // realm, and playing Beta's character leaves for the multiplayer module.
     const ToolRun again = Play("player", "online_realm_again.play", port);
     EXPECT_EQ(LinesStarting(again.out, "char"),
-              (std::vector<std::string>{"char Kestrel 3 1 expansion softcore", "chars 1"}))
+              (std::vector<std::string>{"char Kestrel 3 1 expansion softcore", "chars 1",
+                                        "char Bramble 1 5 expansion softcore", "chars 1"}))
         << again.out;
+    EXPECT_EQ(LinesStarting(again.out, "realm state "),
+              (std::vector<std::string>{"realm state 0 status 0 connected 1 realm Alpha",
+                                        "realm state 0 status 0 connected 1 realm Beta"}))
+        << again.out;
+    EXPECT_NE(SlurpFile(dir_.file("player/config/morvex2/org.morvex.Morvex II.prefs")).find("Preferred Realm"),
+              std::string::npos);
     EXPECT_TRUE(again.out.find("module multiplayer") != std::string::npos ||
                 again.out.find("this program has no multiplayer module") != std::string::npos)
         << again.out;
@@ -252,9 +265,9 @@ TEST_F(OnlineRoad, TheRealmsCharactersAreListedAndOneMadeThereIsListedNextTime)
 
 TEST_F(OnlineRoad, ARealmThatNeverAnswersShowsItsMessageAndListsNothing)
 {
-    BackgroundRun realm, service;
-    StopAtEnd stopRealm{realm}, stopService{service};
-    ASSERT_TRUE(StartRealm(dir_, &realm, &service, " --hostile silent-startup"));
+    BackgroundRun realm, second, service;
+    StopAtEnd stopRealm{realm}, stopSecond{second}, stopService{service};
+    ASSERT_TRUE(StartRealm(dir_, &realm, &second, &service, " --hostile silent-startup"));
     const int port = LoopbackPortIn(SlurpFile(service.out));
     const ToolRun run = Play("player", "online_realm_silent.play", port);
     ASSERT_EQ(run.status, 0) << run.out;

@@ -958,6 +958,8 @@ void CharSelBuild()
     else
         sBuildClassic();
     sLoadList();
+    if (Launcher().playMode == PLAY_REALM)
+        RealmRowsAddScreenRows();
     if (s.expansion)
         if (UiTextBox* bar = sBox(167))
             VrWinTextBoxSetScrollMax(bar, CharSelScrollMaximum(sCount()));

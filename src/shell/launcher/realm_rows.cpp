@@ -11,10 +11,13 @@
 #include "platform/play_notes.h"
 #include "shell/launcher/char_select.h"
 #include "shell/launcher/launcher.h"
+#include "shell/launcher/launcher_rows.h"
 #include "shell/launcher/online_screens.h"
 #include "shell/launcher/screen_kit.h"
 #include "shell/play/play.h"
+#include "ui/ui_controls.h"
 #include "ui/ui_window.h"
+#include "util/folders.h"
 
 namespace
 {
@@ -35,6 +38,8 @@ struct Rows
     std::string current;
     std::string connectedTo;
     std::vector<CachedAnswer> cache;
+    std::vector<std::string> realms;
+    std::string picked;
     int state = 0;
     bool failed = false;
     bool created = false;
@@ -201,7 +206,7 @@ bool RealmRowsLoad(RealmRowList* out)
         ShowOkMessage(LauncherString(5347), ShowMainMenu);
         return false;
     }
-    std::vector<std::string> realms;
+    std::vector<std::string>& realms = sRows.realms;
     h.realmNames(&realms);
     char stored[256] = {};
     ZRegLoadString(LAUNCHER_PREFS_KEY, kPreferredValue, 0, stored, sizeof stored);
@@ -275,6 +280,116 @@ RealmRowsState RealmRowsGetState()
     st.status = h.realmStatus ? h.realmStatus() : 0;
     st.connected = h.realmConnectState && h.realmConnectState() == 0 && !sRows.connectedTo.empty();
     return st;
+}
+
+namespace
+{
+UiTextBox* sBoxOf(int row) { return reinterpret_cast<UiTextBox*>(FindControlOfRow(row)); }
+
+int sPickerList(ZMsgParams*)
+{
+    const bool expansion = IsExpansionInstalled();
+    UiTextBox* list = sBoxOf(expansion ? 112 : 118);
+    const UChar* text = list ? VrWinTextBoxGetSelectedText(list) : nullptr;
+    if (text)
+    {
+        char name[256];
+        UnicodeToUtf8(name, text, sizeof name);
+        sRows.picked = name;
+    }
+    return 1;
+}
+
+int sPickerOk(ZMsgParams*)
+{
+    if (!sRows.picked.empty())
+        ZRegSaveString(LAUNCHER_PREFS_KEY, kPreferredValue, 0, sRows.picked.c_str());
+    ClearPopup();
+    CharSelBuild();
+    return 1;
+}
+
+int sPickerCancel(ZMsgParams*)
+{
+    ClearPopup();
+    PlayNoteScreen("charsel");
+    return 1;
+}
+
+int sOpenPicker(ZMsgParams*)
+{
+    RealmRowsOpenPicker();
+    return 1;
+}
+} // namespace
+
+void LauncherRowsRealm(UiControlDescriptor* t)
+{
+    // The realm frame, its button, name and label: classic, then the expansion.
+    t[101] = RowImage(513, 80, 272, 73, CEL_CUR_REALM);
+    t[103] = RowButton(513, 105, 272, 25, CEL_REALM_BUTTON, 11057, 0, sOpenPicker);
+    t[104] = RowText(528, 96, 246, 47, kFontLarge, TEXT_CENTRE);
+    t[102] = RowText(559, 33, 183, 18, kFontSmall, TEXT_CENTRE);
+    t[105] = RowImage(609, 83, 182, 71, CEL_CUR_REALM);
+    t[107] = RowButton(609, 113, 182, 30, CEL_REALM_BUTTON, 11057, 0, sOpenPicker);
+    t[108] = RowText(626, 100, 151, 44, kFontNormal, TEXT_CENTRE);
+    t[106] = RowText(629, 44, 145, 21, kFontSmall, TEXT_CENTRE);
+    SetRowText(102, 11058, 4);
+    SetRowText(106, 11058, 4);
+    // The picker, expansion (109-114) and classic (115-120).
+    for (int edition = 0; edition < 2; ++edition)
+    {
+        const int first = edition ? 109 : 115;
+        const int x = edition ? 451 : 127;
+        t[first] = RowImage(x, 455, 340, 340, CEL_GWLIST);
+        t[first + 1] = RowText(x, 173, 340, 35, kFontNormal, TEXT_CENTRE);
+        t[first + 2] = RowText(x + 10, 230, 320, 70, kFontSmall, TEXT_CENTRE);
+        t[first + 3] = RowText(x + 20, 400, 292, 160, kFontFormal12, TEXT_SELECTABLE | TEXT_CLICK_BELOW_LAST);
+        t[first + 3].c = reinterpret_cast<std::intptr_t>(sPickerList);
+        t[first + 4] = RowButton(x + 44, 438, 96, 32, CEL_CANCEL_BUTTON, 5102, 13, sPickerOk);
+        t[first + 5] = RowButton(x + 199, 438, 96, 32, CEL_CANCEL_BUTTON, 5103, 27, sPickerCancel);
+        SetRowText(first + 1, 11057, 0);
+    }
+}
+
+void RealmRowsAddScreenRows()
+{
+    const bool expansion = IsExpansionInstalled();
+    static constexpr int kRows[2][4] = {{101, 103, 104, 102}, {105, 107, 108, 106}};
+    for (int row : kRows[expansion ? 1 : 0])
+        AddScreenControl(row);
+    if (UiTextBox* name = sBoxOf(expansion ? 108 : 104))
+    {
+        VrWinTextBoxClear(name);
+        if (!sRows.current.empty())
+            VrWinTextBoxAddAsciiLine(name, sRows.current.c_str());
+    }
+}
+
+void RealmRowsOpenPicker()
+{
+    const bool expansion = IsExpansionInstalled();
+    const int first = expansion ? 109 : 115;
+    sRows.picked = sRows.current;
+    ClearPopup();
+    if (UiControl* bg = AddPopupControl(first))
+        VrWinSetModalRoot(bg, 1);
+    for (int row = first + 1; row <= first + 5; ++row)
+        AddPopupControl(row);
+    if (UiTextBox* list = sBoxOf(first + 3))
+    {
+        int index = 0;
+        for (const std::string& r : sRows.realms)
+        {
+            VrWinTextBoxAddAsciiLine(list, r.c_str());
+            if (strcasecmp(r.c_str(), sRows.current.c_str()) == 0)
+                VrWinTextBoxSetSelection(list, index);
+            ++index;
+        }
+    }
+    for (int i = 0; i < PopupControlCount(); ++i)
+        VrWinControlSetTopLayer(PopupControlAt(i), 1);
+    PlayNoteScreen("realmpicker");
 }
 
 namespace

@@ -41,6 +41,13 @@ void RealmRowsForget();
 // Creates the character on the current realm; true when the realm made it.
 bool RealmRowsCreate(const char* name, int charClass, std::uint32_t status);
 
+// The realm frame with its picker button and the realm's name, on the selection screen; the
+// picker pop-up (a line chosen and OK keeps it as the preferred realm and lists its characters).
+void RealmRowsAddScreenRows();
+void RealmRowsOpenPicker();
+struct UiControlDescriptor;
+void LauncherRowsRealm(UiControlDescriptor* t);
+
 // The state the `realm` verb prints.
 struct RealmRowsState
 {

@@ -11,6 +11,7 @@
 #include "platform/fatal.h"
 #include "shell/launcher/launcher_rows.h"
 #include "shell/launcher/online_screens.h"
+#include "shell/launcher/realm_rows.h"
 #include "shell/launcher/tcpip_screen.h"
 #include "ui/ui_palette.h"
 #include "ui/ui_window.h"
@@ -131,6 +132,7 @@ void sFill()
     LauncherRowsCinematics(sKit.table);
     LauncherRowsTcpIp(sKit.table);
     LauncherRowsOnline(sKit.table);
+    LauncherRowsRealm(sKit.table);
 }
 
 UiControl* sAdd(int row, UiControl** list, int* rows, int* count)
