@@ -99,7 +99,7 @@ class OnlineRoad : public testing::Test
 // The lines of the `online` verb, in order.
 std::vector<std::string> OnlineLines(const std::string& out) { return LinesStarting(out, "online stage "); }
 
-TEST_F(OnlineRoad, ANewAccountIsMadeWrongPasswordsAreRefusedAndTheNextRunLogsOn)
+TEST_F(OnlineRoad, ANewAccountIsMadeWrongPasswordsAreRefusedTheNextRunLogsOnAndThePasswordChanges)
 {
     std::ofstream(dir_.file("accounts.txt")) << "Rowan srp-password=Ember7\n";
     std::filesystem::create_directories(dir_.file("files"));
@@ -153,6 +153,23 @@ TEST_F(OnlineRoad, ANewAccountIsMadeWrongPasswordsAreRefusedAndTheNextRunLogsOn)
                                        "Wren text -"})
         << again.out;
 
+    // A password change from the account options: afterwards the old password is refused and
+    // the new one logs on.
+    const ToolRun change = Play("player", "online_passwd.play", port);
+    ASSERT_EQ(change.status, 0) << change.out;
+    EXPECT_EQ(OnlineLines(change.out),
+              std::vector<std::string>{"online stage 4 connected 1 status 0 logged 1 account Wren text -"})
+        << change.out;
+    const ToolRun old = Play("player", "online_old_password.play", port);
+    ASSERT_EQ(old.status, 0) << old.out;
+    ASSERT_EQ(OnlineLines(old.out).size(), 1u) << old.out;
+    EXPECT_NE(OnlineLines(old.out)[0].find("status 14 logged 0 account Wren"), std::string::npos) << old.out;
+    const ToolRun fresh = Play("player", "online_new_password.play", port);
+    ASSERT_EQ(fresh.status, 0) << fresh.out;
+    EXPECT_EQ(OnlineLines(fresh.out),
+              std::vector<std::string>{"online stage 4 connected 1 status 0 logged 1 account Wren text -"})
+        << fresh.out;
+
     // No password in any file of the player's.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.file("player")))
         if (entry.is_regular_file())
@@ -160,7 +177,27 @@ TEST_F(OnlineRoad, ANewAccountIsMadeWrongPasswordsAreRefusedAndTheNextRunLogsOn)
             const std::string bytes = SlurpFile(entry.path().string());
             EXPECT_EQ(bytes.find("Gale42"), std::string::npos) << entry.path();
             EXPECT_EQ(bytes.find("Wrong"), std::string::npos) << entry.path();
+            EXPECT_EQ(bytes.find("Ember9"), std::string::npos) << entry.path();
         }
+}
+
+TEST_F(OnlineRoad, TheServicesEmailRequestOpensTheRegistration)
+{
+    std::ofstream(dir_.file("accounts.txt")) << "Rowan srp-password=Ember7\n";
+    BackgroundRun service;
+    ASSERT_TRUE(service.Start(dir_, "service",
+                              MxtoolPath() + " online serve 0 --logon-type 1 --email-request 1 --accounts " +
+                                  dir_.file("accounts.txt") + " --journal " + dir_.file("journal.txt")));
+    StopAtEnd stopService{service};
+    const int port = service.AwaitListening();
+    ASSERT_GT(port, 0);
+    // Cancel drops the connection.
+    const ToolRun cancel = Play("player", "online_email.play", port);
+    ASSERT_EQ(cancel.status, 0) << cancel.out;
+    const std::vector<std::string> online = OnlineLines(cancel.out);
+    ASSERT_EQ(online.size(), 2u) << cancel.out;
+    EXPECT_NE(online[0].find(" connected 1 status 0 logged 1 account Rowan"), std::string::npos) << online[0];
+    EXPECT_NE(online[1].find(" connected 0 "), std::string::npos) << online[1];
 }
 
 TEST_F(OnlineRoad, CancelStopsAnAttemptAndAServiceNotThereOrTalkingNonsenseShowsItsMessage)

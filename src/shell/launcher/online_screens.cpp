@@ -788,6 +788,12 @@ int sEmailRegister(ZMsgParams*)
     return 1;
 }
 
+void sEmailReturn(const UChar* text)
+{
+    if (text)
+        sEmailRegister(nullptr);
+}
+
 void sEmailDeclineForNow()
 {
     if (VgClientInterface* vg = sVg())
@@ -935,8 +941,8 @@ void LauncherRowsOnline(UiControlDescriptor* t)
     t[291] = RowText(200, 515, 400, 100, kFontNormal, TEXT_CENTRE);
     t[292] = RowText(252, 340, 300, 32, kFontNormal, 0);
     t[293] = RowText(252, 394, 300, 32, kFontNormal, 0);
-    t[294] = RowEdit(253, 342, 293, 19, -1, 8, 4, nullptr, kFontFormal12, 0);
-    t[295] = RowEdit(253, 396, 293, 19, -1, 8, 4, nullptr, kFontFormal12, 0);
+    t[294] = RowEdit(253, 342, 293, 19, -1, 8, 4, sEmailReturn, kFontFormal12, 0);
+    t[295] = RowEdit(253, 396, 293, 19, -1, 8, 4, sEmailReturn, kFontFormal12, 0);
     t[296] = RowButton(265, 527, 272, 35, CEL_WIDE_BUTTON, 11097, 13, sEmailRegister, BUTTON_DISABLED_FRAMES);
     t[297] = RowButton(265, 572, 272, 35, CEL_WIDE_BUTTON, 11098, 0, sEmailLater);
     t[298] = RowButton(33, 572, 128, 35, CEL_MEDIUM_BUTTON, 5103, 27, sEmailCancel);
