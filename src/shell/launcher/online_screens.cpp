@@ -1177,6 +1177,8 @@ void ShowEmailRegistration()
     UiEditBox* b = reinterpret_cast<UiEditBox*>(AddScreenControl(295));
     if (a && b)
     {
+        VrWinEditBoxSetMaxLength(a, EDIT_MAX_CHARS);
+        VrWinEditBoxSetMaxLength(b, EDIT_MAX_CHARS);
         VrWinEditBoxSetChangeHandler(a, sEmailCheck);
         VrWinEditBoxSetChangeHandler(b, sEmailCheck);
         VrWinEditBoxLinkTab(a, b);
