@@ -10,6 +10,7 @@
 #include "app/gamesound_wiring.h"
 #include "app/gameui_wiring.h"
 #include "app/media_hosts.h"
+#include "app/online_wiring.h"
 #include "app/shell_wiring.h"
 #include <cstdio>
 #include <string>
@@ -41,6 +42,7 @@
 #include "server/act_rooms.h"
 #include "platform/win32/window_paint.h"
 #include "shell/launcher/launcher.h"
+#include "shell/launcher/online_screens.h"
 #include "shell/module_loop.h"
 #include "shell/shell.h"
 #include "sound/sound_device.h"
@@ -211,6 +213,7 @@ void AppInstallHooks()
     ShellSetModule(MODULE_STATE_CLIENT, AppClientModuleRow());
     ShellSetModule(MODULE_STATE_EXPAND, AppClientModuleRow());
     ShellSetModule(MODULE_STATE_LAUNCHER, LauncherModuleRow());
+    AppInstallOnlineHooks();
     // 5. The loop's library steps.
     ModuleLoopSteps steps{};
     steps.startLibraries = sStartLibraries;
@@ -263,6 +266,7 @@ PlayServices AppPlayServices()
     AppRegisterClientPlayVerbs();
     AppRegisterGameUiVerbs();
     AutomapRegisterPlayVerbs();
+    OnlineRegisterPlayVerbs();
     PlayServices services;
     services.pushEvent = sPushEvent;
     services.quit = sQuit;

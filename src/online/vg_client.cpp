@@ -7,6 +7,7 @@
 #include "online/vg_account.h"
 #include "online/vg_cache.h"
 #include "online/vg_connection.h"
+#include "online/vg_download.h"
 #include "online/vg_log.h"
 #include "online/vg_messages.h"
 #include "online/vg_news.h"
@@ -33,9 +34,14 @@ int sInstallUpdate(int* restart)
         *restart = 0;
     return sNotAvailable("update install");
 }
-std::uint32_t sGetDownloadProgress() { return 0; }
-int sStartUpdateDownload(const char*, std::uint32_t) { return sNotAvailable("update download"); }
-int sCancelDownloads() { return 1; }
+// The download list: the terms of use and an update's files come through it.
+std::uint32_t sGetDownloadProgress() { return VgGetDownloadProgress(); }
+int sStartUpdateDownload(const char* list, std::uint32_t length) { return VgStartUpdateDownload(list, length); }
+int sCancelDownloads()
+{
+    VgCancelDownloads();
+    return 1;
+}
 void sLogPrintf(const char* format, ...)
 {
     char line[512];

@@ -227,8 +227,17 @@ TEST_F(PlayStart, FillsTheSettingsByModeAndStatus)
         EXPECT_EQ(settings_.WARDEN, 1);
         EXPECT_EQ(settings_.RANGER, 0);
     }
-    Launcher().playMode = PLAY_REALM;
-    EXPECT_FALSE(PlayCharacter("Hero", 0, 3, "Realm")) << "no online client in this build";
+    // Online play leaves for the multiplayer module with the realm named.
+    for (std::uint32_t mode : {PLAY_REALM, PLAY_OPEN})
+    {
+        Launcher().playMode = mode;
+        Launcher().nextState = 0;
+        ASSERT_TRUE(PlayCharacter("Hero", 36, 3, mode == PLAY_REALM ? "Realm" : ""));
+        EXPECT_EQ(Launcher().nextState, 3u);
+        EXPECT_EQ(settings_.StartGameFlags, 0x100804u);
+        EXPECT_STREQ(settings_.REALM, mode == PLAY_REALM ? "Realm" : "");
+        EXPECT_STREQ(settings_.NAME, "Hero");
+    }
 }
 
 TEST_F(CharCreate, TheNameRules)

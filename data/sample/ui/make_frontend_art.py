@@ -95,6 +95,14 @@ BUTTONS = [("FrontEnd", "WideButtonBlank", 272, 35, 218), ("FrontEnd", "WideButt
            ("CharSelect", "ShortButtonBlank", 135, 25, 218), ("FrontEnd", "CancelButtonBlank", 96, 32, 218),
            ("FrontEnd", "OkCancelButtonBlank", 96, 32, 218), ("CharSelect", "TallButtonBlank", 168, 60, 218),
            ("FrontEnd", "MediumSelButtonBlank", 128, 35, 218), ("FrontEnd", "clickbox", 15, 16, 125)]
+# The online screens' art: the log-on button, the entry frames, the terms' panel, the
+# connecting pop-up, and the realm frame, button and picker of the selection.
+BUTTONS += [("FrontEnd", "3WideButtonBlank", 272, 35, 218), ("FrontEnd", "NarrowButtonBlank02", 272, 25, 218),
+            ("CharSelect", "RealmSelectbuttonthin", 182, 30, 218)]
+PANELS += [("FrontEnd", "textbox2", 169, 26, 94), ("FrontEnd", "EditTextBoxWide", 300, 26, 94),
+           ("FrontEnd", "TermsofUseBckg", 593, 451, 94), ("FrontEnd", "PopUp_340x224", 340, 224, 94),
+           ("FrontEnd", "CurRealm", 272, 73, 94), ("CharSelect", "Realmselect", 182, 71, 94),
+           ("FrontEnd", "GWListBox", 340, 340, 94)]
 
 
 def shade(pal, ramp, level):

@@ -9,6 +9,7 @@
 #include "shell/launcher/char_files.h"
 #include "shell/launcher/launcher.h"
 #include "shell/launcher/launcher_rows.h"
+#include "shell/launcher/realm_rows.h"
 #include "shell/launcher/screen_kit.h"
 #include "sound/sound_device.h"
 #include "ui/ui_window.h"
@@ -106,7 +107,7 @@ void sBackToSelection()
 {
     VrSoundStopChannels();
     ClearScreen();
-    if (HasSavedCharacters())
+    if (HasSavedCharacters() || Launcher().playMode == PLAY_REALM)
         CharSelBuild();
     else
         ShowMainMenu();
@@ -120,6 +121,19 @@ void sFinish()
     LaunchSettings* s = l.settings;
     char name[64];
     sNameUtf8(name, sizeof name);
+    if (l.playMode == PLAY_REALM)
+    {
+        // A realm keeps its characters itself: the selection lists the new one from the realm.
+        if (RealmRowsCreate(name, sScreen.chosen, sScreen.status))
+        {
+            sScreen.hover = sScreen.chosen = -1;
+            sScreen.status = 0;
+            CharSelBuild();
+        }
+        else
+            ShowOkMessageId(11067, [] { ClearPopup(); });
+        return;
+    }
     ClearScreen();
     BuildNewCharHeader(name, sScreen.chosen, reinterpret_cast<CharPreview*>(s->StartPreview), sScreen.status);
     if (!WriteNewCharFile(name))
@@ -132,7 +146,8 @@ void sFinish()
     if (l.playMode == PLAY_SINGLE)
         s->GAMETYPE = 0;
     s->StartStatusWord = static_cast<std::uint16_t>(sScreen.status);
-    l.nextState = 1;
+    // Open online play goes on in the multiplayer module.
+    l.nextState = l.playMode == PLAY_OPEN ? MODULE_STATE_MULTIPLAYER : 1;
     s->StartGameFlags = StartGameFlagsFor(sScreen.status);
     VrWinStopLoop();
 }

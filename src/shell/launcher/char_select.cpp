@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,11 +16,13 @@
 #include "shell/launcher/char_files.h"
 #include "shell/launcher/launcher.h"
 #include "shell/launcher/launcher_rows.h"
+#include "shell/launcher/realm_rows.h"
 #include "shell/launcher/screen_kit.h"
 #include "ui/ui_composite.h"
 #include "ui/ui_composite_list.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_window.h"
+#include "util/bit_buffer.h"
 #include "util/folders.h"
 #include "util/log_thread.h"
 
@@ -209,11 +212,36 @@ long long sFileTime(const std::string& name)
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
+// Realm play lists the realm's characters instead of the saved files.
+void sLoadRealmList()
+{
+    RealmRowList list;
+    if (!RealmRowsLoad(&list))
+        return;
+    if (RealmRowsIsRetired(RealmRowsCurrent().c_str()))
+        return;
+    for (const RealmRowEntry& r : list.entries)
+    {
+        if (r.preview.size() < 28)
+            continue;
+        CharHeaderInfo info{};
+        std::memcpy(info.preview.bytes, r.preview.data(),
+                    std::min<std::size_t>(r.preview.size(), CHAR_PREVIEW_SIZE));
+        info.status = Decode14Bit(r.preview.data() + 26);
+        sAddEntry(r.name, info, 0);
+    }
+}
+
 void sLoadList()
 {
     sClearList();
     if (!sScreen.expansion)
         sAddCreateEntry();
+    if (Launcher().playMode == PLAY_REALM)
+    {
+        sLoadRealmList();
+        return;
+    }
     for (const std::string& name : ListSavedCharacters())
     {
         CharHeaderInfo info{};
@@ -403,7 +431,9 @@ void sRebuild()
 
 void sPlayEntry(const Entry& e)
 {
-    PlayCharacter(e.name.c_str(), static_cast<std::uint16_t>(e.status), static_cast<std::uint8_t>(e.classId), "");
+    const char* realm = Launcher().playMode == PLAY_REALM ? RealmRowsCurrent().c_str() : "";
+    PlayCharacter(e.name.c_str(), static_cast<std::uint16_t>(e.status), static_cast<std::uint8_t>(e.classId),
+                  realm);
 }
 
 int sDifficulty(int level)
@@ -928,9 +958,24 @@ void CharSelBuild()
     else
         sBuildClassic();
     sLoadList();
+    if (Launcher().playMode == PLAY_REALM)
+        RealmRowsAddScreenRows();
     if (s.expansion)
         if (UiTextBox* bar = sBox(167))
             VrWinTextBoxSetScrollMax(bar, CharSelScrollMaximum(sCount()));
     sRefresh();
     PlayNoteScreen("charsel");
+    if (Launcher().playMode == PLAY_REALM && RealmRowsFailed())
+        PlayNoteScreen("realm-failed");
+}
+
+int CharSelRowCount() { return sCount(); }
+
+bool CharSelGetRow(int index, CharSelRow* out)
+{
+    const Entry* e = sEntry(index);
+    if (!e || e->kind != ENTRY_CHARACTER)
+        return false;
+    *out = {e->name.c_str(), e->classId, e->level, e->status};
+    return true;
 }

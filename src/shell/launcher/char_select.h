@@ -38,3 +38,14 @@ bool CharSelEntryHasFigure(int index);
 // A click on slot k at the tick (a left mouse-down).
 void CharSelClickSlot(int slot, std::uint32_t tick);
 void CharSelPlaySelected();
+
+// The character rows as drawn, for `mxtool play chars` (the create and more entries left out).
+struct CharSelRow
+{
+    const char* name;
+    int classId;
+    int level;
+    std::uint32_t status;
+};
+int CharSelRowCount();
+bool CharSelGetRow(int index, CharSelRow* out);

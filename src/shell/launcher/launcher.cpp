@@ -20,6 +20,7 @@
 #include "shell/launcher/about_box.h"
 #include "shell/launcher/launcher_cels.h"
 #include "shell/launcher/launcher_rows.h"
+#include "shell/launcher/online_screens.h"
 #include "shell/launcher/screen_kit.h"
 #include "shell/launcher/tcpip_screen.h"
 #include "sound/movie_decoder.h"
@@ -263,6 +264,7 @@ std::uint32_t LauncherRun(LaunchSettings* settings)
     if (sState.playMode != PLAY_TCPIP)
         settings->SERVERIP[0] = 0;
     sLoadSounds();
+    OnlineAttachClient(settings);
     sState.vgClient = settings->COMINT;
     const std::uint8_t entry = settings->LauncherEntryMode;
     settings->LauncherEntryMode = 0;

@@ -6,6 +6,7 @@
 #include "shell/launcher/char_files.h"
 #include "shell/launcher/launcher.h"
 #include "shell/launcher/launcher_rows.h"
+#include "shell/launcher/online_screens.h"
 #include "shell/launcher/screen_kit.h"
 #include "shell/launcher/tcpip_screen.h"
 #include "sound/sound_device.h"
@@ -68,6 +69,20 @@ int sBack(ZMsgParams*)
     return 1;
 }
 
+int sOnline(ZMsgParams*)
+{
+    Launcher().playMode = PLAY_REALM;
+    ShowLoginScreen();
+    return 1;
+}
+
+int sOpenOnline(ZMsgParams*)
+{
+    Launcher().playMode = PLAY_OPEN;
+    ShowLoginScreen();
+    return 1;
+}
+
 int sTcpIp(ZMsgParams*)
 {
     Launcher().playMode = PLAY_TCPIP;
@@ -86,7 +101,7 @@ void LauncherRowsMainMenu(UiControlDescriptor* t)
         t[first] =
             RowButton(264, 224 + dy, 272, 35, CEL_WIDE_BUTTON, 5106, 0, sSinglePlayer, BUTTON_DISABLED_FRAMES);
         t[first + 1] =
-            RowButton(264, 266 + dy, 272, 35, CEL_WIDE_BUTTON2, 5107, 0, sNothing, BUTTON_DISABLED_FRAMES);
+            RowButton(264, 266 + dy, 272, 35, CEL_WIDE_BUTTON2, 5107, 0, sOnline, BUTTON_DISABLED_FRAMES);
         t[first + 2] =
             RowButton(264, 291 + dy, 272, 25, CEL_NARROW_BUTTON, 0, 0, sNothing, BUTTON_DISABLED_FRAMES);
         t[first + 3] =
@@ -96,7 +111,7 @@ void LauncherRowsMainMenu(UiControlDescriptor* t)
     t[14] = RowButton(402, 528, 135, 25, CEL_SHORT_BUTTON, 5111, 0, sCinematics, BUTTON_DISABLED_FRAMES);
     t[15] = RowButton(264, 568, 272, 35, CEL_WIDE_BUTTON, 5109, 27, sExit);
     t[277] = RowText(0, 599, 200, 40, kFontNormal, TEXT_CENTRE);
-    t[255] = RowButton(264, 310, 272, 35, CEL_WIDE_BUTTON, 5115, 0, sNothing, BUTTON_DISABLED_FRAMES);
+    t[255] = RowButton(264, 310, 272, 35, CEL_WIDE_BUTTON, 5115, 0, sOpenOnline, BUTTON_DISABLED_FRAMES);
     t[256] = RowButton(264, 350, 272, 35, CEL_WIDE_BUTTON, 5116, 0, sTcpIp, BUTTON_DISABLED_FRAMES);
     t[257] = RowButton(264, 568, 272, 35, CEL_WIDE_BUTTON, 5103, 27, sBack);
 }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "shell/launcher/launcher.h"
+#include "shell/module_loop.h"
 #include "ui/ui_window.h"
 
 std::uint32_t StartGameFlagsFor(std::uint32_t status)
@@ -35,9 +36,14 @@ bool PlayCharacter(const char* name, std::uint16_t status, std::uint8_t charClas
     std::snprintf(s->REALM, sizeof s->REALM, "%s", realm ? realm : "");
     s->StartStatusWord = status;
     CharCreateSetClass(charClass);
-    // Realm and open online play need the online client, which this build does not have.
-    if (l.playMode != PLAY_SINGLE && l.playMode != PLAY_TCPIP)
-        return false;
+    // Online play goes on in the multiplayer module, which takes the character from the settings.
+    if (l.playMode == PLAY_REALM || l.playMode == PLAY_OPEN)
+    {
+        l.nextState = MODULE_STATE_MULTIPLAYER;
+        s->StartGameFlags = StartGameFlagsFor(status);
+        VrWinStopLoop();
+        return true;
+    }
     if (l.playMode == PLAY_TCPIP)
         s->LauncherEntryMode = 3;
     else

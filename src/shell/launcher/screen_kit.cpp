@@ -10,6 +10,8 @@
 #include "platform/play_notes.h"
 #include "platform/fatal.h"
 #include "shell/launcher/launcher_rows.h"
+#include "shell/launcher/online_screens.h"
+#include "shell/launcher/realm_rows.h"
 #include "shell/launcher/tcpip_screen.h"
 #include "ui/ui_palette.h"
 #include "ui/ui_window.h"
@@ -129,6 +131,8 @@ void sFill()
     LauncherRowsCredits(sKit.table);
     LauncherRowsCinematics(sKit.table);
     LauncherRowsTcpIp(sKit.table);
+    LauncherRowsOnline(sKit.table);
+    LauncherRowsRealm(sKit.table);
 }
 
 UiControl* sAdd(int row, UiControl** list, int* rows, int* count)
