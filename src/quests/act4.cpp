@@ -10,6 +10,9 @@
 
 #include "levels/dungeon.h"
 #include "levels/drlg/drlg_types.h"
+#include <cstdlib>
+#include <string>
+
 #include "model/items/inventory.h"
 #include "model/items/inventory_weapons.h"
 #include "model/items/item_queries.h"
@@ -32,6 +35,7 @@
 #include "server/game_table.h"
 #include "server/items/drop_items.h"
 #include "server/items/floor_items.h"
+#include "server/items/item_create.h"
 #include "server/message_blocks.h"
 #include "server/objects/object_init.h"
 #include "server/objects/object_operate.h"
@@ -43,7 +47,9 @@
 #include "server/players/player_units.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
+#include "server/test_commands.h"
 #include "server/timed_events.h"
+#include "tables/items/items.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 #include "tables/text_list.h"
@@ -436,6 +442,8 @@ void sKillMonsterThinks(SGAMEDATA* game)
     }
 }
 
+std::uint32_t sFrameCount(Unit* object, int mode, int shift);
+
 // ---------------- the court of the seals (23, flags 26) ----------------
 struct CourtData
 {
@@ -601,6 +609,7 @@ Unit* sSpawnBoss(SGAMEDATA* g, DungeonRoom* room, std::int32_t x, std::int32_t y
         {
             boss->flags |= QUEST_MARK_BITS;
             d->bossSpawned = 1;
+            QuestsAttachUnit(g, boss, 23);
             QuestsTrace("spawn %u %u level %d", boss->unitType, boss->classId, QuestsGetUnitLevel(boss));
             return boss;
         }
@@ -885,16 +894,25 @@ std::uint32_t sGuardianSeal(const ObjectOperateParams& p, int which)
     point[1] = UnitsGetY(p.object) + kGuardianOffsets[which][1];
     DungeonRoom* room = sRoomHolding(UnitsGetRoom(p.object), point[0], point[1]);
     if (!room)
+    {
+        QuestsTrace("guardian %d point in no room", which + 1);
         return 0;
-    std::int32_t x = point[0], y = point[1];
+    }
+    // The free spot found becomes the guardian's point: the raiser stands on it.
     DungeonRoom* at = nullptr;
-    QuestsFindFreeSpot(room, &x, &y, 3, 0x3F11, &at, 100);
+    QuestsFindFreeSpot(room, &point[0], &point[1], 3, 0x3F11, &at, 100);
     if (!at)
+    {
+        QuestsTrace("guardian %d has no room", which + 1);
         return 0;
-    // The raiser stands exactly on the guardian's point when the spot search kept it.
-    if (SUnitCreateUnit(UNIT_OBJECT, 131, x, y, p.game, at, 1, 0, 0))
-        if (DrlgRoomRecord* gen = DungeonGetDrlgRoom(at))
-            (void)gen, DungeonSetRoomStatusFlag(at, 0);
+    }
+    if (Unit* raiser = SUnitCreateUnit(UNIT_OBJECT, 131, point[0], point[1], p.game, at, 1, 0, 0))
+    {
+        DungeonSetRoomStatusFlag(at, 0);
+        // The raiser rises and calls its guardian with its event.
+        ObjectsSetMode(raiser, 1);
+        EventAddUnitEvent(p.game, raiser, kEventNext, p.game->frameCount + sFrameCount(raiser, 1, 8), 0, 0);
+    }
     return sOpenSeal(p);
 }
 std::uint32_t sGuardianSeal1(const ObjectOperateParams& p) { return sGuardianSeal(p, 0); }
@@ -911,7 +929,13 @@ void sSpawnGuardian(SGAMEDATA* g, Unit* object)
         if (d->guardian[i][0] == x && d->guardian[i][1] == y && (x || y))
         {
             const std::int32_t row = DataTblsGetHardcodedSuperUnique(kGuardianHcIdx[i]);
-            if (!QuestsSpawnRoomMonster(g, object, x, y, 2, row))
+            // The guardians are the court's attached kills (the level's own monsters are not).
+            if (Unit* guardian = QuestsSpawnRoomMonster(g, object, x, y, 2, row))
+            {
+                QuestsAttachUnit(g, guardian, 23);
+                QuestsTrace("guardian %d raised", i + 1);
+            }
+            else
                 EventAddUnitEvent(g, object, kEventNext, g->frameCount + 10, 0, 0);
             return;
         }
@@ -1309,6 +1333,61 @@ void sOperateObject(SGAMEDATA* game, Unit* object)
         sBelowHandlers.operateObject(game, object);
 }
 
+// Test commands of a hosted game: "#a4object CLASS DX DY" puts an object beside the speaker
+// (the court's seals and forge where a test walks); "#a4give CODE [hand]" gives an item, in the
+// right hand (its item there goes) when asked.
+int sObjectCommand(SGAMEDATA* g, Unit* p, const char* arguments)
+{
+    char* end = nullptr;
+    const long cls = std::strtol(arguments, &end, 10);
+    const long dx = std::strtol(end, &end, 10);
+    const long dy = std::strtol(end, &end, 10);
+    if (cls <= 0 || !DataTblsGetObjectRecord(static_cast<std::int32_t>(cls)) || !p || !UnitsGetRoom(p))
+        return 0;
+    std::int32_t x = UnitsGetX(p) + static_cast<std::int32_t>(dx),
+                 y = UnitsGetY(p) + static_cast<std::int32_t>(dy);
+    DungeonRoom* at = nullptr;
+    QuestsFindFreeSpot(UnitsGetRoom(p), &x, &y, 2, 0x3F11, &at, 100);
+    Unit* o = at ? ObjectsCreateObject(g, at, static_cast<std::uint32_t>(cls), x, y, 0) : nullptr;
+    if (!o)
+        return 0;
+    TestCommandsAnswer(p, ("a4object " + std::to_string(cls) + " " + std::to_string(o->unitId)).c_str());
+    return 1;
+}
+int sGiveCommand(SGAMEDATA* g, Unit* p, const char* arguments)
+{
+    std::string text = arguments ? arguments : "";
+    const bool hand = text.size() > 5 && text.compare(text.size() - 5, 5, " hand") == 0;
+    const std::string code = text.substr(0, 3);
+    if (code.size() != 3 || !p || !p->inventory)
+        return 0;
+    const char c[5] = {code[0], code[1], code[2], ' ', 0};
+    const std::uint32_t wanted = sCode(c);
+    Unit* item = nullptr;
+    if (!hand)
+        item = QuestsGivePlayerItem(g, p, wanted, 0, 2, 0);
+    else
+    {
+        std::int32_t index = -1;
+        if (!DataTblsGetItemRecordByCode(wanted, &index) || index < 0)
+            return 0;
+        if (Unit* held = InventoryGetItemAtBodyLoc(p->inventory, INVENTORY_RIGHT_HAND))
+        {
+            InventoryOnWeaponRemoved(p->inventory, held);
+            ItemsRemoveItem(g, held);
+        }
+        item = ItemsCreateItemFromClass(p, index, g, 4, 2, 0, 1, 1, 0, 0, 0);
+        if (item && InventoryPlaceItemInLayout(p->inventory, item, INVENTORY_RIGHT_HAND, 0, 0, nullptr) == 1)
+            InventoryOnWeaponEquipped(p->inventory, item);
+        else
+            item = nullptr;
+    }
+    if (!item)
+        return 0;
+    TestCommandsAnswer(p, ("a4give " + code + (hand ? " hand" : "")).c_str());
+    return 1;
+}
+
 void sSetUpGreeting(GameQuestRecord* r)
 {
     r->events[QEVENT_NPC_TALK] = sGreetTalk;
@@ -1415,6 +1494,8 @@ void QuestsAct4Handlers(QuestActHandlers& handlers)
     monsters.noteBossQuest22 = sKillMonsterThinks;
     monsters.deathEvent = QuestsMonsterDeathEvent;
     MonstersSetQuestHooks(&monsters);
+    TestCommandsAdd("a4object", sObjectCommand);
+    TestCommandsAdd("a4give", sGiveCommand);
 }
 
 int QuestsGetQuest23Flag(SGAMEDATA* game)
