@@ -1,6 +1,7 @@
 // The court of the seals and the forge in a hosted game: a bot in the court opens the five seals,
 // the three guardians rise at theirs, their deaths and the fifth seal bring the boss, and its
-// death credits the bot; at the forge the placed stone opens it and only the hammer held in hand
+// death credits the bot, whom the elder then sends on to the last act (an expansion game, the
+// host's default); at the forge the placed stone opens it and only the hammer held in hand
 // breaks it. The host's "#a4object" and "#a4give" put the objects and items where the bot is.
 #include <gtest/gtest.h>
 
@@ -52,10 +53,24 @@ TEST_F(Act4PlayTest, FiveSealsRaiseTheGuardiansAndTheBossWhoseDeathCreditsThePla
                   "hosttest a4object 395 0 -4\nhosttest a4object 396 4 4\n"
                   // Any order: a guardian seal first.
                   "operate 396\noperate 393\noperate 392\noperate 394\noperate 395\nwait 100\n"
-                  "hosttest killall\nwait 500\nhosttest killall\nwait 25\n",
+                  "hosttest killall\nwait 500\nhosttest killall\nwait 25\n"
+                  // The expansion's way on: the elder's closing word opens the portal to the last act.
+                  "hosttest goto 103\nlevel 103\nhosttest monster 367\ntalk 367\nheard 367 20000\nendtalk\n"
+                  "operate 566 200\nlevel 109\n",
                   ""}});
     const std::string& a = bots[0].out;
-    ASSERT_EQ(bots[0].status, 0) << a;
+    // The portal takes the bot away rather than changing its mode: the one step the bot counts
+    // as failed is that operate.
+    EXPECT_TRUE(sHasPrefix(a, "npctext 20000 ")) << a;
+    EXPECT_EQ(sCount(a, "on level 109"), 1) << a;
+    const std::string refused = "\noperate: object ";
+    std::size_t refusals = 0;
+    for (std::size_t at = a.find(refused); at != std::string::npos; at = a.find(refused, at + 1))
+    {
+        ++refusals;
+        EXPECT_EQ(a.compare(a.find(" class ", at), 27, " class 566 stayed in mode 0"), 0) << a;
+    }
+    EXPECT_EQ(refusals, 1u) << a;
     const BotResult host = StopHost();
     EXPECT_EQ(host.status, 0) << host.out;
     const std::string t = SlurpFile(trace);
@@ -69,6 +84,8 @@ TEST_F(Act4PlayTest, FiveSealsRaiseTheGuardiansAndTheBossWhoseDeathCreditsThePla
     // The boss's death credits the bot that killed it (the credit is not sent until its next talk).
     EXPECT_EQ(sCount(t, "flag " + std::to_string(OwnId(a)) + " 26 13"), 1) << t;
     EXPECT_EQ(sCount(t, "flag " + std::to_string(OwnId(a)) + " 26 0"), 1) << t;
+    EXPECT_EQ(sCount(t, "portal 103 109"), 1) << t;
+    EXPECT_EQ(sCount(t, "flag " + std::to_string(OwnId(a)) + " 28 0"), 1) << t;
     EXPECT_NE(host.out.find("quest faults: 0"), std::string::npos) << host.out;
 }
 
