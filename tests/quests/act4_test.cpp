@@ -212,43 +212,29 @@ TEST_F(Act4Test, TheBossDiesCreditsThePlayerNearAndOnlyAnExpansionGameLeavesTrad
 
 TEST_F(Act4Test, AGuardianSealRaisesItsGuardianAtItsPointAndAStrangeRaiserNobody)
 {
-    Unit* seal = Object(395, 60, 40); // its point is (-39, +33) away: (21, 73)
-    ASSERT_NE(seal, nullptr);
-    Operate(player_, seal);
-    Unit* raiser = Find(UNIT_OBJECT, kRaiser);
-    ASSERT_NE(raiser, nullptr) << "the seal raised its guardian object";
-    EXPECT_EQ(seal->mode, 1u);
-    const int before = Count(UNIT_MONSTER, Row(0) ? 0u : 0u);
-    (void)before;
-    Unit* stray = Object(kRaiser, 90, 20);
-    ASSERT_NE(stray, nullptr);
-    const int monstersBefore = [&]
+    auto monsters = [&]
     {
         int n = 0;
         for (DungeonRoom* r : rooms_)
             for (Unit* u = r->units; u; u = u->nextInRoom)
                 n += u->unitType == UNIT_MONSTER;
         return n;
-    }();
+    };
+    Unit* seal = Object(395, 60, 40); // its point is (-39, +33) away, near (21, 73)
+    ASSERT_NE(seal, nullptr);
+    Operate(player_, seal);
+    Unit* raiser = Find(UNIT_OBJECT, kRaiser);
+    ASSERT_NE(raiser, nullptr) << "the seal raised its guardian object";
+    EXPECT_EQ(seal->mode, 1u);
+    EXPECT_LE(std::abs(UnitsGetX(raiser) - 21) + std::abs(UnitsGetY(raiser) - 73), 6);
+    Unit* stray = Object(kRaiser, 90, 20);
+    ASSERT_NE(stray, nullptr);
+    const int before = monsters();
     QuestsOperateObject(Game(), stray);
-    int monstersAfter = 0;
-    for (DungeonRoom* r : rooms_)
-        for (Unit* u = r->units; u; u = u->nextInRoom)
-            monstersAfter += u->unitType == UNIT_MONSTER;
-    EXPECT_EQ(monstersAfter, monstersBefore) << "a raiser off every guardian point raises nobody";
-    if (UnitsGetX(raiser) == 21 && UnitsGetY(raiser) == 73)
-    {
-        QuestsOperateObject(Game(), raiser);
-        int raised = 0;
-        for (DungeonRoom* r : rooms_)
-            for (Unit* u = r->units; u; u = u->nextInRoom)
-                raised += u->unitType == UNIT_MONSTER;
-        const SuperUniquesRecord* su = DataTblsGetSuperUniqueRecord(DataTblsGetHardcodedSuperUnique(37));
-        if (su)
-        {
-            EXPECT_EQ(raised, monstersBefore + 1) << "the second guardian comes at its point";
-        }
-    }
+    EXPECT_EQ(monsters(), before) << "a raiser off every guardian point raises nobody";
+    // The raiser's own event calls the guardian (the hosted court test sees it come).
+    EXPECT_GE(FramesTo(raiser, 7), 0);
+    EXPECT_EQ(FramesTo(stray, 7), -1);
 }
 
 TEST_F(Act4Test, TheForgeBreaksAtTheThirdStrikeOfTheActiveHammerOnly)
@@ -285,6 +271,11 @@ TEST_F(Act4Test, TheForgeBreaksAtTheThirdStrikeOfTheActiveHammerOnly)
         ItemsRemoveItem(Game(), other);
     }
     ASSERT_NE(Wield("hfh "), nullptr);
+    // From out of reach the request is refused before the forge hears it.
+    Unit* far = MakePlayer(110, 90);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(ObjModeOperateObject(Game(), far, UNIT_OBJECT, forge->unitId), 1);
+    EXPECT_EQ(forge->mode, 2u);
     ASSERT_EQ(InventoryGetActiveWeapon(player_->inventory) != nullptr, true);
     Operate(player_, forge);
     Operate(player_, forge);
