@@ -65,6 +65,8 @@ struct MonsterQuestHooks
     int (*holdsCagedNpc)(SGAMEDATA* game);
     // The game's quest flags that a talk's start sends; without: an empty image.
     void (*sendGameQuestFlags)(SGAMEDATA* game, GameClient* client);
+    // The monster entered its death mode: its class's death event; without: nothing.
+    void (*deathEvent)(SGAMEDATA* game, Unit* monster);
 };
 
 // Copied; null clears them.

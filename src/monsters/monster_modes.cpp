@@ -238,6 +238,8 @@ std::int32_t sStartDeath(SGAMEDATA* game, MonsterModeChange* change)
     Unit* unit = sUnitOf(change);
     SUnitSetMode(game, unit, MONMODE_DEATH);
     MonsterOnDeath(game, unit, change->direction);
+    if (MonstersGetQuestHooks().deathEvent)
+        MonstersGetQuestHooks().deathEvent(game, unit);
     MonsterDropDeathTreasure(game, change);
     MonsterRegionCountKill(game->monsterRegions, unit);
     if (DungeonRoom* room = UnitsGetRoom(unit))

@@ -292,6 +292,8 @@ void QuestsUninstall()
     monsters.npcTalkStart = nullptr;
     monsters.npcTalkEnd = nullptr;
     monsters.sendGameQuestFlags = nullptr;
+    monsters.noteBossQuest22 = nullptr; // act 4's
+    monsters.deathEvent = nullptr;
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
     npc.npcWantsPlayer = nullptr;

@@ -80,6 +80,7 @@ struct SGAMEDATA
     struct TradeBook* tradeBook;               // open trades' records, server/trade/player_trade.h
     struct MonsterRegionTable* monsterRegions; // monsters/monster_region.h
     struct QuestControlBlock* quests;          // quests/quests.h
+    std::uint32_t trioDeathMarks[3];           // the boss trio's deaths (quests/act4_deaths.h)
 };
 
 // The table object the client module owns; its lock is taken only by its own operations

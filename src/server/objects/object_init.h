@@ -21,6 +21,9 @@ struct ObjectInitParams
     std::uint32_t x, y;
 };
 
+// Fills an entry of the init table from above the objects (null gives the table's back).
+void ObjectsSetInitRow(std::uint32_t slot, void (*fn)(const ObjectInitParams& p));
+
 // Unit steps by direction 0-7.
 extern const std::int32_t ObjectDirections[8][2];
 
