@@ -1,0 +1,30 @@
+// The lobby's texts by string-table index, and the text queue that the service's threads fill
+// and the lobby's frame drains into the chat text box.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The string of the index as 8-bit text; our own wording when the tables lack it.
+std::string LobbyText(int id);
+
+// The queue holds at most this many texts: under a flood the oldest are dropped, so memory
+// stays flat however fast the service sends.
+inline constexpr std::size_t LOBBY_QUEUE_MAX = 512;
+
+struct LobbyQueuedText
+{
+    std::string text;
+    std::uint32_t colour = 0;
+    bool clear = false; // empty the chat text box first
+};
+
+// Callable from any thread; a null text queues an empty line.
+void LobbyQueueText(const char* text, std::uint32_t colour, bool clear);
+// The oldest text; false when the queue is empty.
+bool LobbyTakeText(LobbyQueuedText* out);
+std::size_t LobbyQueuedCount();
+// Texts dropped by the bound since the last reset.
+std::size_t LobbyQueueDropped();
+void LobbyQueueReset();
