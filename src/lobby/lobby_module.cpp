@@ -1,5 +1,6 @@
 #include "lobby/lobby_module.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,8 @@ namespace
 {
 // The shown lines the `chat` verb reports, and that refill the text box when it is trimmed.
 constexpr std::size_t kShownKept = 500;
-constexpr int kBoxMostLines = 1000;
+constexpr std::size_t kBoxMost = 400;
+constexpr std::size_t kBoxKept = 200;
 constexpr std::size_t kNotedLines = 40;
 constexpr const std::int32_t kFont[2] = {FONT_16, 0};
 
@@ -68,6 +70,7 @@ struct Lobby
     std::deque<ShownLine> shown;
     std::size_t shownTotal = 0; // lines ever shown, for the verb's count
     std::size_t reported = 0;   // shownTotal at the last `chat`
+    std::size_t unboxed = 0;    // shown lines not in the box yet
     bool warningOpen = false;
 };
 Lobby sLobby;
@@ -85,22 +88,30 @@ void sAddToBox(const std::string& raw, std::uint32_t colour)
 
 void sShowLine(const char* text, std::uint32_t colour)
 {
-    ShownLine line{LobbyStripColourCodes(std::string(text)), colour, text};
-    sLobby.shown.push_back(line);
+    sLobby.shown.push_back(ShownLine{LobbyStripColourCodes(std::string(text)), colour, text});
     ++sLobby.shownTotal;
+    ++sLobby.unboxed;
     if (sLobby.shown.size() > kShownKept)
         sLobby.shown.pop_front();
-    if (!sLobby.chatText)
+}
+
+// The lines shown since the last frame go into the box once a frame. The box keeps the newest
+// kBoxKept to kBoxMost lines, so under a flood a frame adds at most kBoxKept: older ones would
+// be trimmed at once.
+void sSyncBox()
+{
+    const std::size_t fresh = std::min(sLobby.unboxed, sLobby.shown.size());
+    sLobby.unboxed = 0;
+    if (!sLobby.chatText || fresh == 0)
         return;
-    if (VrWinTextBoxGetLineCount(sLobby.chatText) >= kBoxMostLines)
+    std::size_t from = sLobby.shown.size() - fresh;
+    if (static_cast<std::size_t>(VrWinTextBoxGetLineCount(sLobby.chatText)) + fresh > kBoxMost)
     {
-        // Trim to the kept lines so that a flood leaves the box's memory flat.
         VrWinTextBoxClear(sLobby.chatText);
-        for (const ShownLine& kept : sLobby.shown)
-            sAddToBox(kept.raw, kept.colour);
+        from = sLobby.shown.size() > kBoxKept ? sLobby.shown.size() - kBoxKept : 0;
     }
-    else
-        sAddToBox(line.raw, colour);
+    for (std::size_t i = from; i < sLobby.shown.size(); ++i)
+        sAddToBox(sLobby.shown[i].raw, sLobby.shown[i].colour);
     const int lines = VrWinTextBoxGetLineCount(sLobby.chatText);
     const int visible = VrWinTextBoxGetVisibleLines(sLobby.chatText);
     if (lines > visible)
@@ -316,6 +327,7 @@ int sEnterChat(ZMsgParams*)
         VrWinTextBoxClear(sLobby.chatText);
     sLobby.shown.clear();
     sLobby.reported = sLobby.shownTotal;
+    sLobby.unboxed = 0;
     sSwitchToChat();
     char channel[64] = {};
     ZRegLoadString("Morvex II", "Default Channel", 0, channel, sizeof channel);
@@ -355,6 +367,7 @@ void sDrainQueue()
                 VrWinTextBoxClear(sLobby.chatText);
             sLobby.shown.clear();
             sLobby.reported = sLobby.shownTotal;
+            sLobby.unboxed = 0;
         }
         std::size_t start = 0;
         do
@@ -396,6 +409,7 @@ void sFrame(int)
             break;
     }
     sDrainQueue();
+    sSyncBox();
     // What a scripted run reads as drawn: the box's latest lines, every frame.
     const std::size_t from = sLobby.shown.size() > kNotedLines ? sLobby.shown.size() - kNotedLines : 0;
     for (std::size_t i = from; i < sLobby.shown.size(); ++i)
@@ -642,4 +656,30 @@ void LobbyInstallPlayVerbs()
 {
     PlayRegisterVerb(&kChatVerb);
     PlayRegisterVerb(&kLobbyVerb);
+}
+
+void LobbyOpenChatOnly(LaunchSettings* settings, VgClientInterface* vg)
+{
+    sLobby = Lobby{};
+    sLobby.settings = settings;
+    sLobby.vg = vg;
+    sLobby.waitingRoom = false;
+    LobbyQueueReset();
+    LobbyChatHooks hooks;
+    hooks.line = sShowLine;
+    hooks.clearInput = sClearInput;
+    LobbyChatStart(settings, vg, nullptr, hooks);
+    sLobby.chatText = VrWinTextBoxCreate(28, 410, 354, 298, 4, 4, nullptr, nullptr, 0, kFont, nullptr);
+    sBuildChat();
+}
+
+void LobbyFrameOnce() { sFrame(0); }
+
+int LobbyChatBoxLines() { return sLobby.chatText ? VrWinTextBoxGetLineCount(sLobby.chatText) : 0; }
+
+void LobbyCloseChatOnly()
+{
+    LobbyChatStop();
+    VrWinControlsReset();
+    sLobby = Lobby{};
 }

@@ -18,3 +18,11 @@ void LobbyInstallPlayVerbs();
 // settings, the module logs on itself from the settings' service address, account, password,
 // realm and character. False, with a line on the error output, when any step fails.
 bool LobbyLogonFromSettings(LaunchSettings* settings);
+
+// The chat mode's controls and one frame's work without the module's loop, for measures: the
+// UI library must be running. The chat box's lines are what a flood leaves in memory.
+struct VgClientInterface;
+void LobbyOpenChatOnly(LaunchSettings* settings, VgClientInterface* vg);
+void LobbyFrameOnce();
+int LobbyChatBoxLines();
+void LobbyCloseChatOnly();

@@ -101,4 +101,25 @@ TEST_F(LobbyTwoPlayers, TalkWhisperReplyIgnoreAndThePasswordGuard)
     EXPECT_EQ(journal.find("456d62657237"), std::string::npos) << "the password's bytes\n" << journal;
     EXPECT_EQ(aOut.find("my word is"), std::string::npos) << aOut;
 }
+
+TEST_F(LobbyTwoPlayers, AFloodOfHostileChatEventsNeitherCrashesNorHangsTheLobby)
+{
+    std::ofstream(dir_.file("accounts.txt")) << "Rowan srp-password=Ember7\n";
+    BackgroundRun service;
+    ASSERT_TRUE(service.Start(dir_, "service",
+                              MxtoolPath() +
+                                  " online serve 0 --logon-type 1 --seconds 120 --hostile chat --accounts " +
+                                  dir_.file("accounts.txt") + " --journal " + dir_.file("journal.txt")));
+    const int port = service.AwaitListening();
+    ASSERT_GT(port, 0) << service.Stop();
+    BackgroundRun a;
+    Start(&a, "a", Script("lobby_chat_hostile.play"), "Rowan", "Ember7", "Ash", port);
+    const std::string out = a.Wait();
+    service.Stop();
+    ASSERT_EQ(a.Status(), 0) << out;
+    EXPECT_NE(out.find("\nlobby mode chat "), std::string::npos) << out;
+    // The line typed under the flood reached the service.
+    EXPECT_NE(ReadFile(dir_.file("journal.txt")).find("chat-command talk hex=7374696c6c20747970696e6700"),
+              std::string::npos);
+}
 } // namespace
