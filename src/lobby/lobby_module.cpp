@@ -67,6 +67,13 @@ struct Lobby
     UiControl* buttons[11] = {};
     UiControl* waitingButtons[2] = {};
     UiControl* popup[4] = {};
+    // The side screen's controls (the channel screen).
+    UiControl* side[8] = {};
+    UiEditBox* channelName = nullptr;
+    UiTextBox* channelList = nullptr;
+    UiControl* channelJoin = nullptr;
+    int lastClickLine = -1;
+    std::uint32_t lastClickTime = 0;
     std::deque<ShownLine> shown;
     std::size_t shownTotal = 0; // lines ever shown, for the verb's count
     std::size_t reported = 0;   // shownTotal at the last `chat`
@@ -297,6 +304,135 @@ void sBuildChat()
     VrWinSetFocus(&sLobby.chatInput->header);
 }
 
+
+void sCloseSideScreen()
+{
+    for (UiControl*& c : sLobby.side)
+        if (c)
+            VrWinControlDestroy(&c);
+    sLobby.channelName = nullptr;
+    sLobby.channelList = nullptr;
+    sLobby.channelJoin = nullptr;
+    sLobby.lastClickLine = -1;
+    if (sLobby.chatInput)
+        VrWinSetFocus(&sLobby.chatInput->header);
+}
+
+std::string sChannelField()
+{
+    if (!sLobby.channelName)
+        return {};
+    char text[EDIT_TEXT_CHARS * 2];
+    UnicodeToAscii(text, VrWinEditBoxGetText(sLobby.channelName), sizeof text);
+    return text;
+}
+
+void sJoinTypedChannel()
+{
+    const std::string name = sChannelField();
+    if (name.empty() || !sLobby.channelJoin || !VrWinControlIsEnabled(sLobby.channelJoin))
+        return;
+    sLobby.vg->joinChannel(name.c_str(), 0, 0);
+    sCloseSideScreen();
+}
+
+int sChannelJoinButton(ZMsgParams*)
+{
+    sJoinTypedChannel();
+    return 1;
+}
+
+void sChannelReturn(const UChar* text)
+{
+    if (text)
+        sJoinTypedChannel();
+}
+
+// The join button is there only for a name.
+void sChannelChanged(int)
+{
+    if (sLobby.channelJoin)
+        VrWinControlSetEnabled(sLobby.channelJoin, sChannelField().empty() ? 0 : 1);
+}
+
+int sChannelCancel(ZMsgParams*)
+{
+    sCloseSideScreen();
+    return 1;
+}
+
+// A line of the list goes into the name; the same line again within 501 ms joins it.
+int sChannelListClick(ZMsgParams*)
+{
+    if (!sLobby.channelList)
+        return 1;
+    const int line = VrWinTextBoxGetSelection(sLobby.channelList);
+    const UChar* text = VrWinTextBoxGetSelectedText(sLobby.channelList);
+    if (line < 0 || !text)
+        return 1;
+    const std::uint32_t now = GetTickCount();
+    if (line == sLobby.lastClickLine && now - sLobby.lastClickTime < 501)
+    {
+        sJoinTypedChannel();
+        return 1;
+    }
+    sLobby.lastClickLine = line;
+    sLobby.lastClickTime = now;
+    VrWinEditBoxSetText(sLobby.channelName, text);
+    sChannelChanged(0);
+    return 1;
+}
+
+int sShowChannels(ZMsgParams*)
+{
+    sCloseSideScreen();
+    UChar wide[256];
+    auto* back = VrWinImageCreate(415, 447, 373, 373, nullptr, nullptr, nullptr, nullptr);
+    auto* title = VrWinTextBoxCreate(496, 114, 200, 22, 0, 0, nullptr, nullptr, TEXT_CENTRE, kFont, nullptr);
+    VrWinTextBoxAddLine(title, sWide(wide, 256, LobbyText(5261)), 4, 0, 0);
+    sLobby.channelName = VrWinEditBoxCreate(432, 162, 155, 20, 2, 2, nullptr, sChannelReturn, nullptr, 0, kFont);
+    VrWinEditBoxSetMaxLength(sLobby.channelName, 32);
+    VrWinEditBoxSetChangeHandler(sLobby.channelName, sChannelChanged);
+    sLobby.channelList =
+        VrWinTextBoxCreate(432, 397, 321, 200, 2, 2, nullptr, sChannelListClick, TEXT_SELECTABLE, kFont, nullptr);
+    sLobby.channelJoin = sButton(671, 433, 96, 32, 5102, sChannelJoinButton, 13);
+    UiControl* cancel = sButton(433, 433, 96, 32, 5103, sChannelCancel);
+    sLobby.side[0] = reinterpret_cast<UiControl*>(back);
+    sLobby.side[1] = &title->header;
+    sLobby.side[2] = &sLobby.channelName->header;
+    sLobby.side[3] = &sLobby.channelList->header;
+    sLobby.side[4] = sLobby.channelJoin;
+    sLobby.side[5] = cancel;
+    VrWinSetTabTarget(cancel);
+    // The current channel first, then the service's list without it.
+    const std::string& current = LobbyChannelName();
+    if (!current.empty())
+        VrWinTextBoxAddLine(sLobby.channelList, sWide(wide, 256, current), 4, 0, 0);
+    if (const std::uint8_t* list =
+            sLobby.vg->requestChannelList
+                ? sLobby.vg->requestChannelList((sLobby.settings->StartStatusWord & 32) ? 0 : 1)
+                : nullptr)
+    {
+        // Names until an empty one; at most a screen's worth of them from a bounded answer.
+        const char* at = reinterpret_cast<const char*>(list);
+        for (int n = 0; *at && n < 256; ++n)
+        {
+            const std::size_t length = strnlen(at, 256);
+            const std::string name(at, length);
+            if (name != current)
+                VrWinTextBoxAddLine(sLobby.channelList, sWide(wide, 256, name), 4, 0, 0);
+            at += length + 1;
+        }
+    }
+    VrWinTextBoxSetTopLine(sLobby.channelList, 0);
+    VrWinEditBoxSetAsciiText(sLobby.channelName, current.c_str());
+    VrWinSetFocus(&sLobby.channelName->header);
+    VrWinEditBoxSelectAll(sLobby.channelName);
+    sChannelChanged(0);
+    PlayNoteScreen("channel");
+    return 1;
+}
+
 int sEnterChat(ZMsgParams*);
 
 void sSwitchToChat()
@@ -308,6 +444,7 @@ void sSwitchToChat()
         if (c)
             VrWinControlDestroy(&c);
     sBuildChat();
+    VrWinControlSetEnabled(sLobby.buttons[7], 1);
     PlayNoteScreen("lobby");
 }
 
@@ -563,7 +700,7 @@ std::uint32_t LobbyRun(LaunchSettings* settings)
     {
         sLobby.chatText = VrWinTextBoxCreate(28, 410, 354, 298, 4, 4, nullptr, nullptr, 0, kFont, nullptr);
         sLobby.buttons[6] = sButton(533, 469, 120, 20, 5312, nullptr);
-        sLobby.buttons[7] = sButton(535, 490, 80, 20, 5314, nullptr);
+        sLobby.buttons[7] = sButton(535, 490, 80, 20, 5314, sShowChannels);
         sLobby.buttons[8] = sButton(652, 469, 120, 20, 5313, nullptr);
         sLobby.buttons[9] = sButton(614, 490, 80, 20, 5315, nullptr);
         sLobby.buttons[10] = sButton(693, 490, 80, 20, 5316, sQuitButton);
@@ -597,6 +734,7 @@ std::uint32_t LobbyRun(LaunchSettings* settings)
             McpShutdown();
     }
     sClosePopup();
+    sCloseSideScreen();
     LobbyChatStop();
     VrWinControlsReset();
     StringTableUnload();

@@ -122,4 +122,22 @@ TEST_F(LobbyTwoPlayers, AFloodOfHostileChatEventsNeitherCrashesNorHangsTheLobby)
     EXPECT_NE(ReadFile(dir_.file("journal.txt")).find("chat-command talk hex=7374696c6c20747970696e6700"),
               std::string::npos);
 }
+
+TEST_F(LobbyTwoPlayers, TheChannelScreenListsTheChannelsAndJoinsTheOneTyped)
+{
+    std::ofstream(dir_.file("accounts.txt")) << "Rowan srp-password=Ember7\n";
+    BackgroundRun service;
+    ASSERT_TRUE(service.Start(dir_, "service",
+                              MxtoolPath() + " online serve 0 --logon-type 1 --seconds 120 --accounts " +
+                                  dir_.file("accounts.txt") + " --journal " + dir_.file("journal.txt")));
+    const int port = service.AwaitListening();
+    ASSERT_GT(port, 0) << service.Stop();
+    BackgroundRun a;
+    Start(&a, "a", Script("lobby_channel.play"), "Rowan", "Ember7", "Ash", port);
+    const std::string out = a.Wait();
+    service.Stop();
+    ASSERT_EQ(a.Status(), 0) << out;
+    EXPECT_TRUE(Has(out, "lobby mode chat channel Morvex II Help request 0")) << out;
+    EXPECT_NE(ReadFile(dir_.file("journal.txt")).find("channel-list answered"), std::string::npos);
+}
 } // namespace
