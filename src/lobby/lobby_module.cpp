@@ -572,6 +572,24 @@ void sQuitHandler()
     VrWinStopLoop();
 }
 
+void sDestroyControls()
+{
+    sClosePopup();
+    sCloseSideScreen();
+    for (UiControl*& c : sLobby.buttons)
+        if (c)
+            VrWinControlDestroy(&c);
+    for (UiControl*& c : sLobby.waitingButtons)
+        if (c)
+            VrWinControlDestroy(&c);
+    for (UiControl** c :
+         {reinterpret_cast<UiControl**>(&sLobby.chatText), reinterpret_cast<UiControl**>(&sLobby.chatInput),
+          reinterpret_cast<UiControl**>(&sLobby.title)})
+        if (*c)
+            VrWinControlDestroy(c);
+    VrWinFreePendingControls();
+}
+
 const ModuleInterface kInterface{LobbyRun};
 const ModuleInterface* sCreate(HMODULE) { return &kInterface; }
 void sDestroy() {}
@@ -733,10 +751,8 @@ std::uint32_t LobbyRun(LaunchSettings* settings)
         if (sLobby.nextState != MODULE_STATE_LAUNCHER)
             McpShutdown();
     }
-    sClosePopup();
-    sCloseSideScreen();
+    sDestroyControls();
     LobbyChatStop();
-    VrWinControlsReset();
     StringTableUnload();
     VrWinShutdown();
     if (window && oldProc)
@@ -817,7 +833,7 @@ int LobbyChatBoxLines() { return sLobby.chatText ? VrWinTextBoxGetLineCount(sLob
 
 void LobbyCloseChatOnly()
 {
+    sDestroyControls();
     LobbyChatStop();
-    VrWinControlsReset();
     sLobby = Lobby{};
 }
