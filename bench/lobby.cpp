@@ -1,6 +1,6 @@
 // Chat throughput of the lobby: service chat events and queued texts through the frame into the
 // chat text box while the lobby draws on Mesa at 800 x 600. Reports the events a second, the
-// slowest frame, and the box's lines and the queue's length at the end (flat under the flood).
+// slowest frame and the 99th percentile, and the box's lines and the queue's length at the end (flat under the flood).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 
+#include "bench_frames.h"
 #include "bench_ui_screen.h"
 #include "lobby/lobby_module.h"
 #include "lobby/lobby_text.h"
@@ -91,6 +92,7 @@ void BM_ChatFlood(benchmark::State& state)
     const std::uint64_t perFrame = static_cast<std::uint64_t>(state.range(0));
     sFlood.handed = 0;
     double slowest = 0, total = 0;
+    std::vector<double> frames;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -104,9 +106,11 @@ void BM_ChatFlood(benchmark::State& state)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         slowest = std::max(slowest, ms);
         total += ms;
+        frames.push_back(ms);
     }
     state.counters["events_per_s"] = total > 0 ? static_cast<double>(sFlood.handed) / (total / 1000.0) : 0;
     state.counters["max_frame_ms"] = slowest;
+    state.counters["p99_frame_ms"] = BenchPercentile(frames, 99);
     state.counters["box_lines"] = LobbyChatBoxLines();
     state.counters["queued"] = static_cast<double>(LobbyQueuedCount());
     LobbyCloseChatOnly();
