@@ -64,6 +64,7 @@ struct Lobby
     UiTextBox* chatText = nullptr;
     UiEditBox* chatInput = nullptr;
     UiTextBox* title = nullptr;
+    UiTextBox* motd = nullptr; // the side panel's message of the day
     UiControl* buttons[11] = {};
     UiControl* waitingButtons[2] = {};
     UiControl* popup[4] = {};
@@ -535,6 +536,26 @@ bool sPollService()
     return true;
 }
 
+void sDrawMotd()
+{
+    if (!sLobby.motd)
+        return;
+    VrWinTextBoxClear(sLobby.motd);
+    const std::string text = LobbyMotdText();
+    if (text.empty())
+        return;
+    UChar wide[LOBBY_MOTD_CHARS + 1];
+    VrWinTextBoxAddLine(sLobby.motd, sWide(wide, LOBBY_MOTD_CHARS + 1, text), 1, 0, 0);
+    PlayNoteText(text.c_str());
+}
+
+// The realm's parts arrive through the realm's poll, on the lobby's thread.
+void sOnMotd(std::uint8_t part, std::uint32_t length, const char* text)
+{
+    LobbyMotdSetPart(part, text, length);
+    sDrawMotd();
+}
+
 void sFrame(int)
 {
     // A bounded number of messages a frame keeps the frame short under a flood.
@@ -722,6 +743,11 @@ std::uint32_t LobbyRun(LaunchSettings* settings)
         sLobby.buttons[8] = sButton(652, 469, 120, 20, 5313, nullptr);
         sLobby.buttons[9] = sButton(614, 490, 80, 20, 5315, nullptr);
         sLobby.buttons[10] = sButton(693, 490, 80, 20, 5316, sQuitButton);
+        sLobby.motd = VrWinTextBoxCreate(447, 398, 290, 269, 4, 4, nullptr, nullptr, 0, kFont, nullptr);
+        LobbyMotdClear();
+        McpSetMotdCallback(sOnMotd);
+        if (McpIsConnected())
+            McpSendMotdRequest();
         if (sLobby.waitingRoom)
         {
             VrWinControlSetEnabled(sLobby.buttons[7], 0);
@@ -745,6 +771,7 @@ std::uint32_t LobbyRun(LaunchSettings* settings)
         VrWinRunLoop(sFrame);
         PlaySetWallPace(0);
         VrWinSetQuitHandler(nullptr);
+        McpSetMotdCallback(nullptr);
         if (sLobby.waitingRoom && sLobby.vg->stopNews)
             sLobby.vg->stopNews();
         sLobby.vg->leaveChat();

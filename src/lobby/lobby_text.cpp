@@ -1,6 +1,9 @@
 #include "lobby/lobby_text.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "lang/string_table.h"
@@ -50,6 +53,12 @@ struct Queue
     std::deque<LobbyQueuedText> items;
     std::size_t dropped = 0;
 };
+std::map<std::uint32_t, std::string>& sMotd()
+{
+    static std::map<std::uint32_t, std::string> parts;
+    return parts;
+}
+
 Queue& sQueue()
 {
     static Queue queue;
@@ -118,3 +127,24 @@ void LobbyQueueReset()
     q.items.clear();
     q.dropped = 0;
 }
+
+void LobbyMotdSetPart(std::uint32_t part, const char* text, std::size_t length)
+{
+    std::string& slot = sMotd()[part];
+    slot.assign(text ? text : "", text ? strnlen(text, std::min(length, LOBBY_MOTD_PART_CHARS)) : 0);
+}
+
+std::string LobbyMotdText()
+{
+    std::string text;
+    for (const auto& [part, piece] : sMotd())
+    {
+        (void)part;
+        text += piece;
+        if (text.size() >= LOBBY_MOTD_CHARS)
+            return text.substr(0, LOBBY_MOTD_CHARS);
+    }
+    return text;
+}
+
+void LobbyMotdClear() { sMotd().clear(); }

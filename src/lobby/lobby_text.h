@@ -28,3 +28,11 @@ std::size_t LobbyQueuedCount();
 // Texts dropped by the bound since the last reset.
 std::size_t LobbyQueueDropped();
 void LobbyQueueReset();
+
+// The realm's message of the day comes in numbered parts, each replacing the part of its number;
+// the text is the parts in ascending number, cut at 511 characters.
+inline constexpr std::size_t LOBBY_MOTD_PART_CHARS = 511;
+inline constexpr std::size_t LOBBY_MOTD_CHARS = 511;
+void LobbyMotdSetPart(std::uint32_t part, const char* text, std::size_t length);
+std::string LobbyMotdText();
+void LobbyMotdClear();

@@ -434,4 +434,20 @@ TEST(LobbyTextQueue, TheBoundDropsTheOldestAndThreadsMayQueue)
     EXPECT_EQ(item.text, "b");
     EXPECT_FALSE(LobbyTakeText(&item));
 }
+
+TEST(LobbyMotd, PartsJoinInTheirOrderAndReplaceByNumber)
+{
+    LobbyMotdClear();
+    LobbyMotdSetPart(2, "three", 5);
+    LobbyMotdSetPart(0, "one ", 4);
+    LobbyMotdSetPart(1, "two ", 4);
+    EXPECT_EQ(LobbyMotdText(), "one two three");
+    LobbyMotdSetPart(1, "TWO ", 99); // bounded by its terminator
+    EXPECT_EQ(LobbyMotdText(), "one TWO three");
+    const std::string big(600, 'x');
+    LobbyMotdSetPart(3, big.c_str(), big.size());
+    EXPECT_EQ(LobbyMotdText().size(), LOBBY_MOTD_CHARS);
+    LobbyMotdClear();
+    EXPECT_TRUE(LobbyMotdText().empty());
+}
 } // namespace
