@@ -140,4 +140,36 @@ TEST_F(LobbyTwoPlayers, TheChannelScreenListsTheChannelsAndJoinsTheOneTyped)
     EXPECT_TRUE(Has(out, "lobby mode chat channel Morvex II Help request 0")) << out;
     EXPECT_NE(ReadFile(dir_.file("journal.txt")).find("channel-list answered"), std::string::npos);
 }
+
+TEST_F(LobbyTwoPlayers, ARealmCharacterLogsOnToTheRealmAndSeesItsMessageOfTheDay)
+{
+    std::ofstream(dir_.file("accounts.txt")) << "Rowan srp-password=Ember7\n";
+    std::ofstream(dir_.file("chars.txt")) << "Rowan Ash 1 32 5\n";
+    BackgroundRun realm, service;
+    ASSERT_TRUE(realm.Start(dir_, "realm",
+                            MxtoolPath() + " realm serve 0 --store " + dir_.file("chars.txt") + " --journal " +
+                                dir_.file("realm_journal.txt")));
+    const int realmPort = realm.AwaitListening();
+    ASSERT_GT(realmPort, 0) << realm.Stop();
+    ASSERT_TRUE(service.Start(
+        dir_, "service",
+        MxtoolPath() + " online serve 0 --logon-type 1 --seconds 120 --accounts " + dir_.file("accounts.txt") +
+            " --realm Alpha=127.0.0.1:" + std::to_string(realmPort) + " --journal " + dir_.file("journal.txt")));
+    const int port = service.AwaitListening();
+    ASSERT_GT(port, 0) << service.Stop() << realm.Stop();
+    BackgroundRun a;
+    std::ofstream(dir_.file("a.play")) << Script("lobby_realm.play");
+    ASSERT_TRUE(a.Start(dir_, "a",
+                        "XDG_DATA_HOME=" + dir_.file("a/data") + " XDG_CONFIG_HOME=" + dir_.file("a/config") +
+                            " MX_ONLINE_ADDRESS=127.0.0.1:" + std::to_string(port) +
+                            " MX_ONLINE_PASSWORD=Ember7 " + MxtoolPath() + " play " + dir_.file("a.play") +
+                            " --seconds 200 -- -multiplayer -account Rowan -name Ash -realm Alpha -w -ns"));
+    const std::string out = a.Wait();
+    service.Stop();
+    realm.Stop();
+    ASSERT_EQ(a.Status(), 0) << out;
+    const std::string journal = ReadFile(dir_.file("realm_journal.txt"));
+    EXPECT_NE(journal.find("char-logon account=Rowan name=Ash status=0"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("motd account=Rowan"), std::string::npos) << journal;
+}
 } // namespace
