@@ -123,7 +123,7 @@ TEST_F(LobbyTwoPlayers, AFloodOfHostileChatEventsNeitherCrashesNorHangsTheLobby)
               std::string::npos);
 }
 
-TEST_F(LobbyTwoPlayers, TheChannelScreenListsTheChannelsAndJoinsTheOneTyped)
+TEST_F(LobbyTwoPlayers, TheChannelScreenJoinsTheOneTypedAndQuitGoesToTheLauncher)
 {
     std::ofstream(dir_.file("accounts.txt")) << "Rowan srp-password=Ember7\n";
     BackgroundRun service;
@@ -138,6 +138,7 @@ TEST_F(LobbyTwoPlayers, TheChannelScreenListsTheChannelsAndJoinsTheOneTyped)
     service.Stop();
     ASSERT_EQ(a.Status(), 0) << out;
     EXPECT_TRUE(Has(out, "lobby mode chat channel Morvex II Help request 0")) << out;
+    EXPECT_TRUE(Has(out, "module launcher")) << out;
     EXPECT_NE(ReadFile(dir_.file("journal.txt")).find("channel-list answered"), std::string::npos);
 }
 
