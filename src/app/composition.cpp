@@ -34,6 +34,7 @@
 #include "gfx/gfx_startup.h"
 #include "lang/language.h"
 #include "lang/string_table.h"
+#include "lobby/lobby_module.h"
 #include "net/huffman.h"
 #include "online/realm_client.h"
 #include "platform/win32/message_box.h"
@@ -207,13 +208,13 @@ void AppInstallHooks()
     services.pollRealm = [] { McpPollMessages(); };
     ClientSetServices(services);
     AppInstallDebugTextDrawer();
-    // 4. The shell's modules: the client (states 1 and 5) and the launcher (state 4); the lobby
-    //    (state 3) has none, so the loop ends there with its message.
+    // 4. The shell's modules: the client (states 1 and 5), the lobby (state 3) and the launcher (state 4).
     ShellClearModules();
     ShellSetModule(MODULE_STATE_CLIENT, AppClientModuleRow());
     ShellSetModule(MODULE_STATE_EXPAND, AppClientModuleRow());
     ShellSetModule(MODULE_STATE_LAUNCHER, LauncherModuleRow());
     AppInstallOnlineHooks();
+    ShellSetModule(MODULE_STATE_MULTIPLAYER, LobbyModuleRow());
     // 5. The loop's library steps.
     ModuleLoopSteps steps{};
     steps.startLibraries = sStartLibraries;
@@ -267,6 +268,7 @@ PlayServices AppPlayServices()
     AppRegisterGameUiVerbs();
     AutomapRegisterPlayVerbs();
     OnlineRegisterPlayVerbs();
+    LobbyInstallPlayVerbs();
     PlayServices services;
     services.pushEvent = sPushEvent;
     services.quit = sQuit;

@@ -71,6 +71,9 @@ const CmdLineOption kCmdLineOptions[LAUNCH_OPTION_COUNT] = {
     {"BUILD", "BUILD", "build", LAUNCH_OPTION_FLAG, MX_FIELD(BUILD)},                  // 55
     {"DEBUG", "NOSOUND", "nosound", LAUNCH_OPTION_FLAG, MX_FIELD(NOSOUND)},            // 56
     {"DEBUG", "SOUNDBKG", "sndbkg", LAUNCH_OPTION_FLAG, MX_FIELD(SOUNDBKG)},           // 57
+    // The online account of "multiplayer" started from the command line (its password comes
+    // from the environment, never the stored line).
+    {"NETWORK", "ACCOUNT", "account", LAUNCH_OPTION_TEXT, MX_FIELD(AccountName)}, // 58
 };
 
 const char* const kStartStateNames[START_STATE_COUNT] = {"modstate0",   "client",   "server",

@@ -115,7 +115,7 @@ struct CmdLineOption
     std::uint16_t size;
 };
 
-inline constexpr std::size_t LAUNCH_OPTION_COUNT = 58;
+inline constexpr std::size_t LAUNCH_OPTION_COUNT = 59;
 extern const CmdLineOption kCmdLineOptions[LAUNCH_OPTION_COUNT];
 
 // A token of this many characters or more after its dash is skipped (with a line on the error output).

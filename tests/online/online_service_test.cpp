@@ -257,7 +257,7 @@ TEST_F(OnlineServiceTest, AnswersTheClientAndJournalsEveryMessage)
     EXPECT_NE(AwaitJournal({"1 33 26 file-time request=0x80000004 name=vgserver-VRCL.ini known"}), "");
     EXPECT_NE(AwaitJournal({"name=missing.ini unknown"}), "");
 
-    // Keep-alive, a message answered later, a stray ping, then a frame whose length is below 4.
+    // Keep-alive, a chat line before entering chat, a stray ping, then a frame whose length is below 4.
     Bytes more = {0x11, 0x22}; // garbage before the next mark
     for (const Bytes& frame :
          {sFrame(0x00, {}), sFrame(0x0E, {'h', 'i', 0}), sFrame(0x25, {9, 9, 9, 9}), sFrame(0x7F, {})})
@@ -267,7 +267,7 @@ TEST_F(OnlineServiceTest, AnswersTheClientAndJournalsEveryMessage)
     client.Send(more);
     EXPECT_NE(AwaitJournal({"1 garbage 2"}), "");
     EXPECT_NE(AwaitJournal({"1 00 0 keep-alive answered hex="}), "");
-    EXPECT_NE(AwaitJournal({"1 0e 3 chat-command not-answered hex=686900"}), "");
+    EXPECT_NE(AwaitJournal({"1 0e 3 chat-command not-in-chat hex=686900"}), "");
     EXPECT_NE(AwaitJournal({"1 25 4 ping unexpected"}), "");
     EXPECT_NE(AwaitJournal({"1 7f 0 unknown"}), "");
     EXPECT_NE(AwaitJournal({"1 bad-length 2"}), "");

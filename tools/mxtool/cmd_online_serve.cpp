@@ -14,7 +14,7 @@ constexpr const char* kServeUsage =
     "usage: mxtool online serve PORT [--seconds N] [--logon-type 0|1|2] [--accounts FILE] [--files DIR]\n"
     "       [--news FILE] [--ad FILE LINK]\n"
     "       [--realm NAME=HOST:PORT]... [--realm-password TEXT] [--journal FILE] [--hostile random,oversize,short-length,high-id,"
-    "short-payload,dl-name,dl-size,dl-cut,unasked|all] [--seed N]\n"
+    "short-payload,dl-name,dl-size,dl-cut,unasked,chat|all] [--seed N]\n"
     "       [--logon-fault zero-b|wrong-proof|short-proof|upgrade-twice] [--email-request 0|1]";
 
 int sServeFail(const char* what)

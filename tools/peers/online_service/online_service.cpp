@@ -59,6 +59,7 @@ void sClose(ServiceContext& context, ServiceSession& session, const char* why)
     if (session.fd < 0)
         return;
     ServiceJournal(context, "%d closed %s", session.number, why);
+    ServiceChatClosed(context, session);
     close(session.fd);
     session.fd = -1;
 }
@@ -206,6 +207,7 @@ int OnlineServiceRun(const OnlineServiceConfig& config, std::FILE* out, std::FIL
 
     const std::uint64_t start = sNowMs();
     std::list<ServiceSession> sessions;
+    context.sessions = &sessions;
     int served = 0;
     std::vector<pollfd> polls;
     while (!sStopRequested && (config.seconds <= 0 || sNowMs() - start < std::uint64_t(config.seconds) * 1000))
@@ -247,6 +249,7 @@ int OnlineServiceRun(const OnlineServiceConfig& config, std::FILE* out, std::FIL
     }
     for (ServiceSession& session : sessions)
         sClose(context, session, "service-ended");
+    context.sessions = nullptr;
     close(listener);
     sigaction(SIGTERM, &oldTerm, nullptr);
     sigaction(SIGINT, &oldInt, nullptr);

@@ -23,6 +23,8 @@ enum OnlineHostile : unsigned
     ONLINE_HOSTILE_DL_SIZE = 1u << 6, // the answer header announces 4 GiB less 16 bytes
     ONLINE_HOSTILE_DL_CUT = 1u << 7,  // each file's first answer stops after half its bytes
     ONLINE_HOSTILE_UNASKED = 1u << 8, // a file-time answer for a file the client never asked
+    // Chat events of every id with random flags, names and texts, to a connection in chat.
+    ONLINE_HOSTILE_CHAT = 1u << 9,
 };
 
 struct OnlineRealmEntry
@@ -73,6 +75,7 @@ inline constexpr OnlineHostileName kOnlineHostileNames[] = {
     {"dl-size", ONLINE_HOSTILE_DL_SIZE},
     {"dl-cut", ONLINE_HOSTILE_DL_CUT},
     {"unasked", ONLINE_HOSTILE_UNASKED},
+    {"chat", ONLINE_HOSTILE_CHAT},
 };
 
 // Listens on 127.0.0.1, prints "listening on 127.0.0.1:N" to out, serves until the time is up

@@ -119,6 +119,8 @@ void ServiceHostileRound(ServiceContext& context, ServiceSession& session)
         sShortPayloads(out);
     if (hostile & ONLINE_HOSTILE_RANDOM)
         sRandomFrames(context, out);
+    if ((hostile & ONLINE_HOSTILE_CHAT) && session.inChat)
+        ServiceHostileChat(context, session);
     if ((hostile & ONLINE_HOSTILE_UNASKED) && session.hostileRounds == 0)
         ServiceUnaskedFileTime(context, session);
     // These two end the connection at the client, so they come last in a round.

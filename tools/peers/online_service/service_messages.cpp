@@ -1,6 +1,6 @@
 // The messages a client sends, by id: each gets a journal line (its name, what it says and its
 // bytes); those the service answers so far are the client information, the ping, the keep-alive,
-// the file time, news, advertisements and the logon family (service_logon.cpp). Realms, downloads and chat come later.
+// the file time, news, advertisements and the logon family (service_logon.cpp); realms, downloads and chat have files of their own.
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -254,11 +254,11 @@ constexpr MessageRow kMessageRows[] = {
     {0x00, "keep-alive", sKeepAlive},
     {0x02, "notify-02", nullptr},
     {0x09, "game-list", nullptr},
-    {0x0A, "enter-chat", nullptr},
-    {0x0B, "channel-list", nullptr},
-    {0x0C, "join-channel", nullptr},
-    {0x0E, "chat-command", nullptr},
-    {0x10, "leave-chat", nullptr},
+    {0x0A, "enter-chat", ServiceEnterChat},
+    {0x0B, "channel-list", ServiceChannelList},
+    {0x0C, "join-channel", ServiceJoinChannel},
+    {0x0E, "chat-command", ServiceChatCommand},
+    {0x10, "leave-chat", ServiceLeaveChat},
     {0x15, "ad-request", sAdRequest},
     {0x16, "ad-click", sAdClick},
     {0x1C, "create-game", nullptr},

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <list>
 #include <set>
 #include <string>
 
@@ -34,6 +35,11 @@ struct ServiceSession
     std::uint64_t nextHostileMs = 0;
     std::uint32_t hostileRounds = 0;
     ServiceLogonState logon;
+    // Chat: set by enter-chat; the channel is empty until one is joined.
+    bool inChat = false;
+    std::string chatName; // "character*account", or "*account" without a character
+    std::string chatStats;
+    std::string channel;
 };
 
 struct ServiceContext
@@ -42,7 +48,8 @@ struct ServiceContext
     std::FILE* journal = nullptr;
     std::uint32_t seedLow = 1, seedHigh = 666;
     ServiceAccounts accounts;
-    std::set<std::string> cutFiles; // files whose first answer was cut (dl-cut)
+    std::set<std::string> cutFiles;                // files whose first answer was cut (dl-cut)
+    std::list<ServiceSession>* sessions = nullptr; // every connection, for chat between them
 };
 
 void ServiceJournal(ServiceContext& context, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -65,6 +72,17 @@ void ServiceEmail(ServiceContext&, ServiceSession&, const WireFrame&, std::strin
 // The realm list and the realm logon (service_realms.cpp).
 void ServiceRealmList(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
 void ServiceRealmLogon(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+
+// Chat (service_chat.cpp): entering and leaving, the channel list, joining, talk and whispers.
+void ServiceEnterChat(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceChannelList(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceJoinChannel(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceChatCommand(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+void ServiceLeaveChat(ServiceContext&, ServiceSession&, const WireFrame&, std::string*);
+// A closed connection leaves its channel.
+void ServiceChatClosed(ServiceContext& context, ServiceSession& session);
+// Chat events of every id, random flags and names and texts up to the client's cut (chat).
+void ServiceHostileChat(ServiceContext& context, ServiceSession& session);
 
 // A download connection's request once it is whole: the answer header and the file's bytes.
 void ServiceDownloadRead(ServiceContext& context, ServiceSession& session);
