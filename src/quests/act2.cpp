@@ -1,7 +1,624 @@
-// The quests of act 2.
+// The quests of act 2: the arrival greeting (7), the lair and its healer (8), and the two
+// hint NPCs of the town (26, 27).
+#include <initializer_list>
+#include <new>
+
+#include "levels/dungeon.h"
+#include "monsters/monster_hooks.h"
 #include "quests/quest_handlers.h"
 #include "quests/quests.h"
+#include "server/items/drop_items.h"
+#include "server/items/floor_items.h"
+#include "server/party_records.h"
+#include "server/server_units.h"
+#include "server/social/party.h"
+#include "model/items/item_data.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "tables/levels.h"
+#include "tables/text_list.h"
 
-bool QuestsSetUpAct2(GameQuestRecord*) { return false; }
+namespace
+{
+constexpr std::int32_t kTownLevel = 40, kLairLevel = 49;
+constexpr std::uint32_t kNoClass = 0xFFFFFFFFu;
+constexpr std::uint16_t kNoParty = 65535;
 
-void QuestsAct2Handlers(QuestActHandlers&) {}
+std::uint32_t sNpcClass(const QuestEventArgs* a) { return a->unit ? a->unit->classId : kNoClass; }
+TextList* sTexts(const QuestEventArgs* a) { return reinterpret_cast<TextList*>(a->extra1); }
+bool sHas(SGAMEDATA* game, Unit* player, std::int32_t index, unsigned flag)
+{
+    return QuestsTestPlayerFlag(game, player, index, flag) != 0;
+}
+
+template <typename T> T* sData(GameQuestRecord* r) { return static_cast<T*>(r->privateData); }
+template <typename T> void sFree(void* p) { delete static_cast<T*>(p); }
+template <typename T> void sGiveData(GameQuestRecord* r)
+{
+    r->privateData = new (std::nothrow) T{};
+    r->freePrivate = sFree<T>;
+}
+
+std::uint8_t sNoStatus(GameQuestRecord*, Unit*, QuestRecord*, QuestRecord*, std::uint8_t*) { return 0; }
+
+void sClearEvents(GameQuestRecord* r)
+{
+    for (QuestEventFn& fn : r->events)
+        fn = nullptr;
+}
+
+// ---- quest 7: the greeting of the act's town ----
+constexpr std::int32_t kArrivalIndex = 8, kAct1MessageIndex = 4;
+constexpr std::uint32_t kGreeter = 201, kMessenger = 244;
+constexpr std::uint16_t kGreeting = 253, kAct1Message = 125;
+
+struct ArrivalData
+{
+    QuestPlayerList toldPlayers;
+};
+
+const NpcMessageSet kArrivalSets[3] = {
+    {{{kGreeter, kGreeting, 0}}, 1},
+    {{{kMessenger, kAct1Message, 0}}, 1},
+    {{}, 0},
+};
+
+void sArrivalTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    auto* d = sData<ArrivalData>(r);
+    const std::uint32_t npc = sNpcClass(a);
+    if (npc == kMessenger && d && sHas(a->game, a->player, kAct1MessageIndex, QFLAG_DONE_WITHOUT) &&
+        !QuestsPlayerListHas(&d->toldPlayers, a->player->unitId))
+    {
+        QuestsAddNpcMessages(r, sTexts(a), static_cast<std::int32_t>(npc), 1);
+        if (const QuestActHandlers& h = QuestsGetActHandlers(); h.a1q4ForgetPendingPlayer)
+            h.a1q4ForgetPendingPlayer(a->game, a->player);
+    }
+    else if (npc == kGreeter && !sHas(a->game, a->player, kArrivalIndex, QFLAG_DONE))
+        QuestsAddNpcMessages(r, sTexts(a), static_cast<std::int32_t>(npc), 0);
+}
+
+void sArrivalMessage(GameQuestRecord* r, QuestEventArgs* a)
+{
+    const auto npc = static_cast<std::uint16_t>(a->extra1);
+    const auto text = static_cast<std::uint16_t>(a->extra2);
+    if (npc == kMessenger && text == kAct1Message)
+    {
+        if (auto* d = sData<ArrivalData>(r))
+            QuestsPlayerListAdd(&d->toldPlayers, a->player->unitId);
+    }
+    else if (npc == kGreeter && text == kGreeting)
+    {
+        QuestsSetPlayerFlag(a->game, a->player, kArrivalIndex, QFLAG_DONE);
+        QuestsSetGameFlag(a->game, kArrivalIndex, QFLAG_TOOK_PART);
+    }
+}
+
+void sArrivalLeaves(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (auto* d = sData<ArrivalData>(r); d && a->player)
+        QuestsPlayerListRemove(&d->toldPlayers, a->player->unitId);
+}
+
+void sArrivalFirstPlayer(GameQuestRecord*, QuestEventArgs* a)
+{
+    if (sHas(a->game, a->player, kArrivalIndex, QFLAG_DONE))
+        QuestsSetGameFlag(a->game, kArrivalIndex, QFLAG_TOOK_PART);
+}
+
+std::uint8_t sArrivalSignal(GameQuestRecord* r, std::int32_t npcClass, Unit* player, QuestRecord*, Unit*)
+{
+    return npcClass == static_cast<std::int32_t>(kGreeter) && !sHas(r->game, player, kArrivalIndex, QFLAG_DONE)
+               ? 1
+               : 0;
+}
+
+void sSetUpArrival(GameQuestRecord* r)
+{
+    sClearEvents(r);
+    r->events[QEVENT_NPC_TALK] = sArrivalTalk;
+    r->events[QEVENT_PLAYER_LEAVES] = sArrivalLeaves;
+    r->events[QEVENT_NPC_MESSAGE] = sArrivalMessage;
+    r->events[QEVENT_FIRST_PLAYER] = sArrivalFirstPlayer;
+    r->npcMessages = kArrivalSets;
+    r->attachedEventsEnabled = 1;
+    r->state = r->status = 0;
+    r->flagIndex = kArrivalIndex;
+    r->statusFn = sNoStatus;
+    r->npcSignalFn = sArrivalSignal;
+    r->startUpFn = nullptr;
+    r->nextQuestId = 0;
+    sGiveData<ArrivalData>(r);
+}
+
+// ---- quest 8: the lair of level 49 and its healer ----
+constexpr std::int32_t kLairQuest = 8, kLairIndex = 9, kBossQuest = 13;
+constexpr std::uint32_t kLairGiver = 176, kLairBoss = 229;
+constexpr std::uint16_t kLairOpening = 304, kLairReward = 334, kRewardSound = 50;
+constexpr unsigned kHandedOut = 2, kUnderWay = 3, kLairReached = 4, kOwed = 5;
+const std::uint32_t kRewardItem = QuestsItemCode("ass ");
+
+struct LairData
+{
+    std::uint8_t bossKilled;
+    DungeonRoom* bossRoom;
+    std::uint8_t talkPending;
+    std::uint8_t lairSeen;
+    std::uint8_t timerArmed;
+    std::uint32_t rewardItemsOwed;
+    std::uint8_t rewardPendingAtStart;
+};
+
+// clang-format off
+const NpcMessageSet kLairSets[9] = {
+    {{{176, 304, 0}}, 1},
+    {{{176, 310, 2}, {175, 307, 2}, {198, 305, 2}, {199, 306, 2}, {177, 312, 2}, {202, 313, 2}, {244, 314, 2},
+      {210, 311, 2}, {200, 308, 2}, {178, 309, 2}}, 10},
+    {{{176, 317, 2}, {175, 315, 2}, {198, 318, 2}, {199, 320, 2}, {177, 322, 2}, {202, 321, 2}, {244, 324, 2},
+      {210, 316, 2}, {200, 319, 2}, {178, 323, 2}}, 10},
+    {{{176, 334, 1}, {198, 325, 2}, {199, 330, 2}, {177, 326, 2}, {202, 327, 2}, {244, 333, 2}, {210, 328, 2},
+      {200, 329, 2}, {178, 332, 2}}, 9},
+    {{{175, 331, 2}, {176, 334, 2}, {198, 325, 2}, {199, 330, 2}, {177, 326, 2}, {244, 333, 2}, {210, 328, 2},
+      {200, 329, 2}, {178, 332, 2}}, 9},
+    {{}, 0}, {{}, 0}, {{}, 0}, {{}, 0},
+};
+// clang-format on
+
+GameQuestRecord* sLair(SGAMEDATA* game) { return QuestsGetQuestRecord(game, kLairQuest); }
+bool sDoneOrWaiting(SGAMEDATA* game, Unit* p)
+{
+    return sHas(game, p, kLairIndex, QFLAG_DONE) || sHas(game, p, kLairIndex, QFLAG_REWARD_WAITING);
+}
+
+int sLairSendStatus(SGAMEDATA* game, Unit* p, void*)
+{
+    const bool closed = sHas(game, p, kLairIndex, QFLAG_DONE) || sHas(game, p, kLairIndex, QFLAG_DONE_EARLIER);
+    const bool here = sHas(game, p, kLairIndex, QFLAG_TOOK_PART) || sHas(game, p, kLairIndex, QFLAG_DONE_WITHOUT);
+    if (!closed || here)
+        QuestsSendStatus(game, p, kLairQuest);
+    return 0;
+}
+
+int sLairMarkProgress(SGAMEDATA* game, Unit* p, void*)
+{
+    GameQuestRecord* r = sLair(game);
+    if (!r || sDoneOrWaiting(game, p))
+        return 0;
+    if (r->state == 3)
+        QuestsSetPlayerFlag(game, p, kLairIndex, r->status != 1 ? kLairReached : kUnderWay);
+    else if (r->state == 2)
+        QuestsSetPlayerFlag(game, p, kLairIndex, kHandedOut);
+    return 0;
+}
+
+void sLairCredit(SGAMEDATA* game, Unit* p)
+{
+    QuestsSetPlayerFlag(game, p, kLairIndex, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, p, kLairIndex, QFLAG_REWARD_WAITING);
+    QuestsSetPlayerFlag(game, p, kLairIndex, kOwed);
+    QuestsSendQuestFlags(game, p);
+}
+
+void sLairRewardMember(SGAMEDATA* game, Unit* member, void*)
+{
+    if (!member || sDoneOrWaiting(game, member) || QuestsGetUnitAct(member) != 1)
+        return;
+    sLairCredit(game, member);
+}
+
+bool sNearBossRoom(DungeonRoom* room, DungeonRoom* bossRoom)
+{
+    if (!room || !bossRoom)
+        return false;
+    if (room == bossRoom)
+        return true;
+    DungeonRoom** near = nullptr;
+    std::uint32_t count = 0;
+    DungeonGetNearRooms(room, &near, &count);
+    for (std::uint32_t i = 0; near && i < count; ++i)
+        if (near[i] == bossRoom)
+            return true;
+    return false;
+}
+
+int sLairCreditKill(SGAMEDATA* game, Unit* p, void*)
+{
+    GameQuestRecord* r = sLair(game);
+    auto* d = r ? sData<LairData>(r) : nullptr;
+    if (!d || !sNearBossRoom(UnitsGetRoom(p), d->bossRoom) || sDoneOrWaiting(game, p))
+        return 0;
+    sLairCredit(game, p);
+    if (const std::uint16_t party = SUnitGetPartyId(p); party != kNoParty)
+        PartyForEachMember(game, party, sLairRewardMember, nullptr);
+    return 0;
+}
+
+int sLairMarkMissed(SGAMEDATA* game, Unit* p, void*)
+{
+    if (sDoneOrWaiting(game, p))
+        return 0;
+    QuestsSetPlayerFlag(game, p, kLairIndex, QFLAG_DONE_WITHOUT);
+    QuestsSendStatusDone(p, kLairQuest, 0);
+    return 0;
+}
+
+int sLairCountRewardItems(SGAMEDATA* game, Unit* p, void*)
+{
+    GameQuestRecord* r = sLair(game);
+    auto* d = r ? sData<LairData>(r) : nullptr;
+    if (!d)
+        return 0;
+    if (sHas(game, p, kLairIndex, kOwed) && !ItemsFindUnitItemByCode(game, p, kRewardItem))
+        ++d->rewardItemsOwed;
+    if (sHas(game, p, kLairIndex, QFLAG_TOOK_PART))
+        SUnitQueueSound(p, kRewardSound, p);
+    return 0;
+}
+
+std::uint8_t sBossQuestStartUp(SGAMEDATA* game)
+{
+    GameQuestRecord* boss = QuestsGetQuestRecord(game, kBossQuest);
+    return boss && boss->startUpFn ? static_cast<std::uint8_t>(boss->startUpFn(boss) & 0xFF) : 0;
+}
+
+std::uint8_t sLairStartUp(GameQuestRecord* r)
+{
+    if (r->active && r->state != 5)
+        return 1;
+    return sBossQuestStartUp(r->game);
+}
+
+void sLairTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    int set = -1;
+    if (sHas(game, a->player, kLairIndex, QFLAG_REWARD_WAITING))
+        set = 3;
+    else if (QuestsRecordHasPlayer(r, a->player->unitId))
+        set = 4;
+    else if (sHas(game, a->player, kLairIndex, QFLAG_DONE) || r->state == 0)
+        return;
+    else if (r->state >= 4 && !sHas(game, a->player, kLairIndex, QFLAG_TOOK_PART))
+        return;
+    else
+        set = r->state - 1;
+    if (set >= 0 && set <= 4)
+        QuestsAddNpcMessages(r, sTexts(a), static_cast<std::int32_t>(sNpcClass(a)), set);
+}
+
+void sLairMessage(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    auto* d = sData<LairData>(r);
+    if (!d || static_cast<std::uint16_t>(a->extra1) != kLairGiver)
+        return;
+    const auto text = static_cast<std::uint16_t>(a->extra2);
+    if (text == kLairOpening)
+    {
+        d->talkPending = 1;
+        QuestsSetState(r, 2);
+        SUnitFindPlayerOrMonster(game, UNIT_PLAYER, nullptr, sLairMarkProgress);
+        QuestsSendNpcMessages(game, a->player, a->unit);
+    }
+    else if (text == kLairReward)
+    {
+        if (!sHas(game, a->player, kLairIndex, QFLAG_REWARD_WAITING))
+            return;
+        if (sHas(game, a->player, kLairIndex, QFLAG_TOOK_PART))
+        {
+            if (r->state != 5)
+            {
+                r->statusDetail = 0;
+                QuestsSetStatus(r, QSTATUS_FINISHED_HERE, nullptr, sLairSendStatus, 1);
+                r->events[QEVENT_NPC_TALK_END] = nullptr;
+                QuestsSetState(r, 5);
+                sLairStartUp(r);
+            }
+            if (!r->active)
+                QuestsSetGameFlag(game, kLairIndex, QFLAG_TOOK_PART);
+        }
+        else if (d->rewardPendingAtStart)
+            sBossQuestStartUp(game);
+        QuestsSetPlayerFlag(game, a->player, kLairIndex, QFLAG_DONE);
+        QuestsClearPlayerFlag(game, a->player, kLairIndex, QFLAG_REWARD_WAITING);
+        QuestsPlayerListAdd(&r->players, a->player->unitId);
+        QuestsSendNpcMessages(game, a->player, a->unit);
+    }
+}
+
+void sLairTalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    auto* d = sData<LairData>(r);
+    if (!d || sNpcClass(a) != kLairGiver || !d->talkPending)
+        return;
+    r->statusDetail = 0;
+    QuestsSetStatus(r, 1, nullptr, sLairSendStatus, 1);
+    d->talkPending = 0;
+    r->events[QEVENT_NPC_TALK_END] = nullptr;
+}
+
+void sLairLevelChange(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (static_cast<std::int32_t>(a->extra1) != kTownLevel)
+        return;
+    QuestsRemoveEventPlayer(r, a);
+    if (r->state == 2 && !sDoneOrWaiting(a->game, a->player))
+    {
+        QuestsSetState(r, 3);
+        SUnitFindPlayerOrMonster(a->game, UNIT_PLAYER, nullptr, sLairMarkProgress);
+    }
+}
+
+std::uint8_t sLairTimer(SGAMEDATA* game, GameQuestRecord* r)
+{
+    if (r->state == 4)
+    {
+        r->statusDetail = 0;
+        QuestsSetStatus(r, 3, nullptr, sLairSendStatus, 1);
+    }
+    if (auto* d = sData<LairData>(r))
+        d->timerArmed = 0;
+    (void)game;
+    return 1;
+}
+
+void sLairKilled(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    auto* d = sData<LairData>(r);
+    Unit* boss = a->unit;
+    // Every monster of the lair's level is attached to the quest: only the healer counts.
+    if (!r->active || !d || !boss || boss->unitType != UNIT_MONSTER || boss->classId != kLairBoss)
+        return;
+    QuestsSetState(r, 4);
+    QuestsSetGameFlag(game, kLairIndex, QFLAG_TOOK_PART);
+    r->events[QEVENT_NPC_TALK_END] = nullptr;
+    d->bossKilled = 1;
+    d->bossRoom = UnitsGetRoom(boss);
+    SUnitFindPlayerOrMonster(game, UNIT_PLAYER, boss, sLairCreditKill);
+    SUnitFindPlayerOrMonster(game, UNIT_PLAYER, boss, sLairMarkMissed);
+    d->rewardItemsOwed = 0;
+    SUnitFindPlayerOrMonster(game, UNIT_PLAYER, nullptr, sLairCountRewardItems);
+    if (!d->timerArmed)
+    {
+        d->timerArmed = 1;
+        QuestsAddTimer(r, sLairTimer, 12);
+    }
+    if (d->rewardItemsOwed > 0)
+    {
+        // The boss's own treasure is not made of the reward: its code goes back afterwards.
+        const std::uint32_t own = boss->dropItemCode;
+        boss->dropItemCode = kRewardItem;
+        for (std::uint32_t i = 0; i < d->rewardItemsOwed; ++i)
+            ItemsCreateDropByCode(game, boss, ITEM_QUALITY_NORMAL, nullptr, nullptr, -1, 0);
+        boss->dropItemCode = own;
+    }
+}
+
+void sLairFirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    auto* d = sData<LairData>(r);
+    if (sHas(game, p, kLairIndex, QFLAG_DONE))
+    {
+        // Finished, but the reward item was lost unused: the quest may be played again.
+        if (sHas(game, p, kLairIndex, kOwed) && !ItemsFindUnitItemByCode(game, p, kRewardItem))
+            for (unsigned f : {unsigned{QFLAG_DONE}, unsigned{QFLAG_REWARD_WAITING}, unsigned{QFLAG_DONE_EARLIER},
+                               kOwed})
+                QuestsClearPlayerFlag(game, p, kLairIndex, f);
+        QuestsSetGameFlag(game, kLairIndex, QFLAG_TOOK_PART);
+        r->active = 0;
+        QuestsSetState(r, 0);
+    }
+    else if (sHas(game, p, kLairIndex, QFLAG_DONE_EARLIER))
+    {
+        if (d && sHas(game, p, kLairIndex, QFLAG_REWARD_WAITING))
+            d->rewardPendingAtStart = 1;
+        QuestsSetState(r, 0);
+        r->active = 0;
+    }
+    else if (sHas(game, p, kLairIndex, kLairReached))
+    {
+        r->status = 2;
+        QuestsSetState(r, 3);
+    }
+    else if (sHas(game, p, kLairIndex, kUnderWay))
+    {
+        r->status = 1;
+        QuestsSetState(r, 3);
+    }
+    else if (sHas(game, p, kLairIndex, kHandedOut))
+    {
+        r->status = 1;
+        QuestsSetState(r, 2);
+    }
+}
+
+std::uint8_t sLairSignal(GameQuestRecord* r, std::int32_t npcClass, Unit* player, QuestRecord*, Unit*)
+{
+    if (npcClass != static_cast<std::int32_t>(kLairGiver))
+        return 0;
+    SGAMEDATA* game = r->game;
+    if (sHas(game, player, kLairIndex, QFLAG_DONE))
+        return 0;
+    if (r->active && r->state == 1 && !sHas(game, player, kLairIndex, QFLAG_DONE_EARLIER))
+        return 1;
+    return sHas(game, player, kLairIndex, QFLAG_REWARD_WAITING) ? 1 : 0;
+}
+
+void sLairBossThink(SGAMEDATA* game, Unit* boss)
+{
+    GameQuestRecord* r = sLair(game);
+    auto* d = r ? sData<LairData>(r) : nullptr;
+    if (!d || !r->active || (r->state >= 3 && r->status > 1))
+        return;
+    if (QuestsGetUnitLevel(boss) != kLairLevel)
+        return;
+    r->events[QEVENT_NPC_TALK_END] = nullptr;
+    const bool stateChanged = r->state < 3;
+    if (stateChanged)
+        QuestsSetState(r, 3);
+    if (r->status < 2)
+    {
+        r->statusDetail = 0;
+        const bool first = !d->lairSeen;
+        d->lairSeen = 1;
+        QuestsSetStatus(r, 2, nullptr, sLairSendStatus, first ? 1 : 0);
+    }
+    else if (!stateChanged)
+        return;
+    SUnitFindPlayerOrMonster(game, UNIT_PLAYER, nullptr, sLairMarkProgress);
+}
+
+void sSetUpLair(GameQuestRecord* r)
+{
+    sClearEvents(r);
+    r->events[QEVENT_NPC_TALK] = sLairTalk;
+    r->events[QEVENT_NPC_TALK_END] = sLairTalkEnd;
+    r->events[QEVENT_LEVEL_CHANGED] = sLairLevelChange;
+    r->events[QEVENT_MONSTER_KILLED] = sLairKilled;
+    r->events[QEVENT_PLAYER_LEAVES] = QuestsRemoveDonePlayer;
+    r->events[QEVENT_NPC_MESSAGE] = sLairMessage;
+    r->events[QEVENT_FIRST_PLAYER] = sLairFirstPlayer;
+    r->npcMessages = kLairSets;
+    r->attachedEventsEnabled = 1;
+    r->state = 1;
+    r->finalState = 4;
+    r->nextQuestId = kBossQuest;
+    r->flagIndex = kLairIndex;
+    r->statusFn = nullptr;
+    r->npcSignalFn = sLairSignal;
+    r->startUpFn = sLairStartUp;
+    sGiveData<LairData>(r);
+}
+
+// ---- quests 26 and 27: the town's two hint NPCs ----
+constexpr std::int32_t kHintIndex = 30, kLateHintIndex = 31, kDarknessQuest = 10, kDarknessIndex = 11,
+                       kBossIndex = 14;
+constexpr std::uint32_t kHinter = 377, kLateHinter = 378;
+constexpr std::uint16_t kLateHint = 303;
+
+const NpcMessageSet kHintSets[6] = {
+    {{{kHinter, 59, 1}}, 1}, {{{kHinter, 60, 1}}, 1}, {{{kHinter, 61, 1}}, 1},
+    {{{kHinter, 62, 1}}, 1}, {{{kHinter, 63, 1}}, 1}, {{}, 0},
+};
+const NpcMessageSet kLateHintSets[2] = {{{{kLateHinter, kLateHint, 1}}, 1}, {{}, 0}};
+
+// The boss quest has gone past its start (or is not played here).
+bool sBossQuestPastStart(SGAMEDATA* game)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, kBossQuest);
+    return !r || !r->active || r->state >= 2;
+}
+
+bool sDarknessFinished(SGAMEDATA* game)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, kDarknessQuest);
+    return !(r && r->active && r->state < 4);
+}
+
+std::uint8_t sHintSignal(GameQuestRecord* r, std::int32_t npcClass, Unit* player, QuestRecord*, Unit*)
+{
+    if (npcClass != static_cast<std::int32_t>(kHinter))
+        return 0;
+    SGAMEDATA* game = r->game;
+    const bool heard = sHas(game, player, kHintIndex, QFLAG_DONE);
+    if (!heard && !sHas(game, player, kHintIndex, QFLAG_TOOK_PART))
+        return 1;
+    return sHas(game, player, kLairIndex, QFLAG_TOOK_PART) && !heard ? 1 : 0;
+}
+
+void sHintTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (sNpcClass(a) != kHinter)
+        return;
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    GameQuestRecord* lair = sLair(game);
+    const bool early = !sHas(game, p, kHintIndex, QFLAG_DONE) && !sDoneOrWaiting(game, p) &&
+                       !sHas(game, p, kLairIndex, QFLAG_TOOK_PART) &&
+                       !QuestsTestGameFlag(game, kLairIndex, QFLAG_TOOK_PART) && (!lair || lair->active) &&
+                       !sHas(game, p, kHintIndex, QFLAG_TOOK_PART);
+    const std::uint32_t low = SeedStep(&p->seed);
+    const int set = early ? static_cast<int>(low & 1) : 2 + static_cast<int>(low % 3);
+    QuestsAddNpcMessages(r, sTexts(a), static_cast<std::int32_t>(kHinter), set);
+}
+
+void sHintMessage(GameQuestRecord*, QuestEventArgs* a)
+{
+    if (static_cast<std::uint16_t>(a->extra1) != kHinter)
+        return;
+    const auto text = static_cast<std::uint16_t>(a->extra2);
+    QuestsSetPlayerFlag(a->game, a->player, kHintIndex, text == 59 || text == 60 ? QFLAG_TOOK_PART : QFLAG_DONE);
+}
+
+std::uint8_t sLateHintSignal(GameQuestRecord* r, std::int32_t npcClass, Unit* player, QuestRecord*, Unit*)
+{
+    SGAMEDATA* game = r->game;
+    if (npcClass != static_cast<std::int32_t>(kLateHinter) || sBossQuestPastStart(game) ||
+        !QuestsTestGameFlag(game, kDarknessIndex, QFLAG_TOOK_PART) ||
+        sHas(game, player, kBossIndex, QFLAG_REWARD_WAITING))
+        return 0;
+    return sHas(game, player, kBossIndex, QFLAG_DONE) ? 0 : 1;
+}
+
+void sLateHintTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    if (sNpcClass(a) != kLateHinter || sBossQuestPastStart(game) || !sDarknessFinished(game) ||
+        sHas(game, a->player, kBossIndex, QFLAG_REWARD_WAITING) || sHas(game, a->player, kBossIndex, QFLAG_DONE))
+        return;
+    QuestsAddNpcMessages(r, sTexts(a), static_cast<std::int32_t>(kLateHinter), 0);
+}
+
+void sLateHintMessage(GameQuestRecord*, QuestEventArgs* a)
+{
+    if (static_cast<std::uint16_t>(a->extra1) == kLateHinter && static_cast<std::uint16_t>(a->extra2) == kLateHint)
+        QuestsSetPlayerFlag(a->game, a->player, kLateHintIndex, QFLAG_DONE);
+}
+
+void sSetUpHint(GameQuestRecord* r, std::int32_t index, const NpcMessageSet* sets, QuestEventFn talk,
+                QuestEventFn message, QuestNpcSignalFn signal)
+{
+    sClearEvents(r);
+    r->events[QEVENT_NPC_TALK] = talk;
+    r->events[QEVENT_NPC_MESSAGE] = message;
+    r->npcMessages = sets;
+    r->attachedEventsEnabled = 1;
+    r->state = r->status = 0;
+    r->flagIndex = index;
+    r->statusFn = sNoStatus;
+    r->npcSignalFn = signal;
+    r->startUpFn = nullptr;
+}
+} // namespace
+
+bool QuestsSetUpAct2(GameQuestRecord* r)
+{
+    switch (r->questId)
+    {
+    case 7:
+        sSetUpArrival(r);
+        return true;
+    case kLairQuest:
+        sSetUpLair(r);
+        return true;
+    case 26:
+        sSetUpHint(r, kHintIndex, kHintSets, sHintTalk, sHintMessage, sHintSignal);
+        return true;
+    case 27:
+        sSetUpHint(r, kLateHintIndex, kLateHintSets, sLateHintTalk, sLateHintMessage, sLateHintSignal);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QuestsAct2Handlers(QuestActHandlers&)
+{
+    // The lair's healer reports its thinks (QuestsUninstall clears the hook).
+    MonsterQuestHooks monsters = MonstersGetQuestHooks();
+    monsters.noteBossQuest8 = sLairBossThink;
+    MonstersSetQuestHooks(&monsters);
+}

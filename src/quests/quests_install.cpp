@@ -292,6 +292,7 @@ void QuestsUninstall()
     monsters.npcTalkStart = nullptr;
     monsters.npcTalkEnd = nullptr;
     monsters.sendGameQuestFlags = nullptr;
+    monsters.noteBossQuest8 = nullptr; // act 2's lair
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
     npc.npcWantsPlayer = nullptr;
