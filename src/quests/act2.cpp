@@ -31,9 +31,18 @@ bool sHas(SGAMEDATA* game, Unit* player, std::int32_t index, unsigned flag)
     return QuestsTestPlayerFlag(game, player, index, flag) != 0;
 }
 
-template <typename T> T* sData(GameQuestRecord* r) { return static_cast<T*>(r->privateData); }
-template <typename T> void sFree(void* p) { delete static_cast<T*>(p); }
-template <typename T> void sGiveData(GameQuestRecord* r)
+template <typename T>
+T* sData(GameQuestRecord* r)
+{
+    return static_cast<T*>(r->privateData);
+}
+template <typename T>
+void sFree(void* p)
+{
+    delete static_cast<T*>(p);
+}
+template <typename T>
+void sGiveData(GameQuestRecord* r)
 {
     r->privateData = new (std::nothrow) T{};
     r->freePrivate = sFree<T>;
@@ -404,8 +413,8 @@ void sLairFirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
     {
         // Finished, but the reward item was lost unused: the quest may be played again.
         if (sHas(game, p, kLairIndex, kOwed) && !ItemsFindUnitItemByCode(game, p, kRewardItem))
-            for (unsigned f : {unsigned{QFLAG_DONE}, unsigned{QFLAG_REWARD_WAITING}, unsigned{QFLAG_DONE_EARLIER},
-                               kOwed})
+            for (unsigned f :
+                 {unsigned{QFLAG_DONE}, unsigned{QFLAG_REWARD_WAITING}, unsigned{QFLAG_DONE_EARLIER}, kOwed})
                 QuestsClearPlayerFlag(game, p, kLairIndex, f);
         QuestsSetGameFlag(game, kLairIndex, QFLAG_TOOK_PART);
         r->active = 0;

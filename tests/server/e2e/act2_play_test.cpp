@@ -65,7 +65,8 @@ TEST_F(Act2GameTest, TheTownsGreetingIsHeardOnceAndMarksThePlayerAndTheGame)
         RunBots({{"Alba", "war", ToTownWith(201) + "talk 201\nheard 201 253\nendtalk\ntalk 201\nendtalk\n", ""}});
     const std::string& a = bots[0].out;
     ASSERT_EQ(bots[0].status, 0) << a;
-    EXPECT_EQ(sLinesOf(a, "npctext"), (std::vector<std::string>{"npctext 253 0", "npctexts 1", "npctexts 0"})) << a;
+    EXPECT_EQ(sLinesOf(a, "npctext"), (std::vector<std::string>{"npctext 253 0", "npctexts 1", "npctexts 0"}))
+        << a;
     const BotResult host = StopHost();
     EXPECT_EQ(host.status, 0) << host.out;
     const std::string t = SlurpFile(trace);
@@ -80,16 +81,16 @@ TEST_F(Act2GameTest, TheLairsHealerKilledDropsOneRewardPerOwedPlayerAndTheReward
 {
     const std::string trace = StartTracedHost();
     const std::string lair = "hosttest goto 49\nlevel 49\n";
-    const std::vector<BotResult> bots = RunBots(
-        {{"Alba", "war",
-          ToTownWith(176) + "talk 176\nheard 176 304\nendtalk\nquest 8 1 400\n" + lair +
-              "see Brin 1500\nhosttest monster 229\nquest 8 2 400\nhosttest killall\nquest 8 3 600\n" +
-              ToTownWith(176) + "talk 176\nheard 176 334\nendtalk\nquest 8 13 400\n" +
-              "talk 176\nheard 176 334\nendtalk\nquestlog\n",
-          ""},
-         // Through the town: a #goto straight into another act's field left a second unit of
-         // the player behind in it.
-         {"Brin", "war", "hosttest goto 40\nlevel 40\n" + lair + "quest 8 3 2000\nquestflags 9\n", ""}});
+    const std::vector<BotResult> bots =
+        RunBots({{"Alba", "war",
+                  ToTownWith(176) + "talk 176\nheard 176 304\nendtalk\nquest 8 1 400\n" + lair +
+                      "see Brin 1500\nhosttest monster 229\nquest 8 2 400\nhosttest killall\nquest 8 3 600\n" +
+                      ToTownWith(176) + "talk 176\nheard 176 334\nendtalk\nquest 8 13 400\n" +
+                      "talk 176\nheard 176 334\nendtalk\nquestlog\n",
+                  ""},
+                 // Through the town: a #goto straight into another act's field left a second unit of
+                 // the player behind in it.
+                 {"Brin", "war", "hosttest goto 40\nlevel 40\n" + lair + "quest 8 3 2000\nquestflags 9\n", ""}});
     const std::string &a = bots[0].out, &b = bots[1].out;
     ASSERT_EQ(bots[0].status, 0) << a;
     ASSERT_EQ(bots[1].status, 0) << b;
@@ -124,10 +125,8 @@ TEST_F(Act2GameTest, ASavedCharactersLairFlagsGiveTheNewGamesRecordItsPhase)
         const char* flagsLine; // the player's flags of index 9 after the entry
     };
     const Case cases[] = {
-        {"9.2", "questlog 9 1", "questflags 9 2"},
-        {"9.3", "questlog 9 1", "questflags 9 3"},
-        {"9.4", "questlog 9 2", "questflags 9 4"},
-        {"9.0,9.5", "", "questflags 9"},
+        {"9.2", "questlog 9 1", "questflags 9 2"}, {"9.3", "questlog 9 1", "questflags 9 3"},
+        {"9.4", "questlog 9 2", "questflags 9 4"}, {"9.0,9.5", "", "questflags 9"},
         {"9.1,9.15", "", "questflags 9 1 15"},
     };
     for (const Case& c : cases)
@@ -158,7 +157,7 @@ TEST_F(Act2GameTest, LairClaimsWithoutATalkOrTheCreditAreRefused)
     const std::string trace = StartTracedHost();
     const std::vector<BotResult> bots =
         RunBots({{"Alba", "war",
-                  ToTownWith(176) + "talk 176\nheard 176 334\n" // offered only the opening
+                  ToTownWith(176) + "talk 176\nheard 176 334\n"           // offered only the opening
                                     "endtalk\nheard 176 304\nquestlog\n", // the talk is over
                   ""}});
     const std::string& a = bots[0].out;
