@@ -1,12 +1,17 @@
-// The quests of act 2: the arrival greeting (7), the lair and its healer (8), and the two
-// hint NPCs of the town (26, 27).
+// The quests of act 2: the arrival greeting (7), the lair and its healer (8), the darkness
+// that falls from the dunes (10), and the two hint NPCs of the town (26, 27).
 #include <initializer_list>
 #include <new>
 
 #include "levels/dungeon.h"
+#include "levels/environment.h"
 #include "monsters/monster_hooks.h"
 #include "quests/quest_handlers.h"
 #include "quests/quests.h"
+#include "platform/byte_order.h"
+#include "server/clients.h"
+#include "server/game_flow_messages.h"
+#include "server/game_table.h"
 #include "server/items/drop_items.h"
 #include "server/items/floor_items.h"
 #include "server/party_records.h"
@@ -502,6 +507,281 @@ void sSetUpLair(GameQuestRecord* r)
     sGiveData<LairData>(r);
 }
 
+// ---- quest 10: the darkness over the act, started from the dunes ----
+constexpr std::int32_t kDarknessIndexOwn = 11, kDarknessQuestId = 10, kTombQuest = 11;
+constexpr std::int32_t kDuneLevel = 44, kGateLevel = 45;
+constexpr std::uint32_t kDarknessWitness = 177;
+constexpr std::uint16_t kWitnessSpeech = 348, kDarknessRewardFirst = 362, kDarknessRewardLast = 372;
+constexpr unsigned kDarkBegun = 2, kDarkState2 = 3, kDarkState3 = 4;
+constexpr std::uint8_t kEnvTime = 0x53, kDarkDetail = 16;
+constexpr std::uint32_t kAlternatePeriod = 5, kNormalPeriod = 2;
+
+struct DarknessData
+{
+    std::uint8_t timerArmed;
+    std::uint8_t darknessOn;
+    std::uint8_t darknessPending;
+    std::uint8_t altarUsed;
+    std::uint32_t altarMode;
+    DungeonRoom* altarRoom;
+    std::int32_t altarLevel;
+    std::uint32_t neededCount;
+};
+
+// clang-format off
+const NpcMessageSet kDarknessSets[6] = {
+    {{{176, 344, 2}, {175, 343, 2}, {198, 341, 2}, {199, 342, 2}, {177, 348, 1}, {202, 347, 2}, {244, 350, 2},
+      {210, 349, 2}, {200, 345, 2}, {201, 340, 2}, {178, 346, 2}}, 11},
+    {{{176, 344, 2}, {175, 343, 2}, {198, 341, 2}, {199, 342, 2}, {177, 348, 2}, {202, 347, 2}, {244, 350, 2},
+      {210, 349, 2}, {200, 345, 2}, {201, 340, 2}, {178, 346, 2}}, 11},
+    {{{176, 361, 2}, {175, 353, 2}, {198, 352, 2}, {199, 359, 2}, {177, 358, 2}, {202, 357, 2}, {244, 360, 2},
+      {210, 355, 2}, {201, 351, 2}, {200, 354, 2}, {178, 356, 2}}, 11},
+    {{{176, 368, 1}, {175, 366, 1}, {198, 363, 1}, {199, 364, 1}, {177, 371, 1}, {202, 370, 1}, {244, 372, 1},
+      {210, 367, 1}, {200, 365, 1}, {201, 362, 1}}, 10},
+    {{{176, 368, 2}, {175, 366, 2}, {198, 363, 2}, {201, 362, 2}, {199, 364, 2}, {177, 371, 2}, {202, 370, 2},
+      {210, 367, 2}, {200, 365, 2}, {178, 369, 2}}, 10},
+    {{}, 0},
+};
+// clang-format on
+
+GameQuestRecord* sDarkness(SGAMEDATA* game) { return QuestsGetQuestRecord(game, kDarknessQuestId); }
+
+void sSendEnvTime(SGAMEDATA* game, Unit* p, std::uint32_t period, std::uint8_t alternate)
+{
+    GameClient* client = SUnitGetPlayerClient(game, p);
+    if (!client || ClientsGetAct(client) != 1)
+        return;
+    std::uint8_t m[10] = {kEnvTime};
+    WriteLe32(&m[1], period);
+    WriteLe32(&m[5], 0);
+    m[9] = alternate;
+    SCmdSendPreparedPacket(client, m, sizeof m);
+    if (alternate)
+        QuestsSendStateMessage(p, kDarknessQuestId, kDarkDetail, 0);
+}
+
+int sSendDarkness(SGAMEDATA* game, Unit* p, void*)
+{
+    sSendEnvTime(game, p, kAlternatePeriod, 1);
+    return 0;
+}
+
+int sDarknessSendStatus(SGAMEDATA* game, Unit* p, void*)
+{
+    const bool closed =
+        sHas(game, p, kDarknessIndexOwn, QFLAG_DONE) || sHas(game, p, kDarknessIndexOwn, QFLAG_DONE_EARLIER);
+    const bool here =
+        sHas(game, p, kDarknessIndexOwn, QFLAG_TOOK_PART) || sHas(game, p, kDarknessIndexOwn, QFLAG_DONE_WITHOUT);
+    if (!closed || here)
+        QuestsSendStatus(game, p, kDarknessQuestId);
+    return 0;
+}
+
+int sDarknessMarkProgress(SGAMEDATA* game, Unit* p, void*)
+{
+    GameQuestRecord* r = sDarkness(game);
+    if (!r || r->state == 0 || sHas(game, p, kDarknessIndexOwn, QFLAG_DONE) ||
+        sHas(game, p, kDarknessIndexOwn, QFLAG_REWARD_WAITING))
+        return 0;
+    QuestsSetPlayerFlag(game, p, kDarknessIndexOwn, kDarkBegun);
+    if (r->state == 2)
+        QuestsSetPlayerFlag(game, p, kDarknessIndexOwn, kDarkState2);
+    else if (r->state == 3)
+        QuestsSetPlayerFlag(game, p, kDarknessIndexOwn, kDarkState3);
+    return 0;
+}
+
+// 1 when the act's record took the darkness; 0 leaves it pending.
+std::uint8_t sStartDarkness(GameQuestRecord* r)
+{
+    SGAMEDATA* game = r->game;
+    r->statusDetail = 0;
+    QuestsSetStatus(r, 1, nullptr, sDarknessSendStatus, 1);
+    if (r->state == 0)
+        QuestsSetState(r, 1);
+    DungeonAct* act = game->acts[1];
+    if (!act)
+    {
+        if (auto* d = sData<DarknessData>(r))
+            d->darknessPending = 1;
+        return 0;
+    }
+    EnvSetAlternateDay(act);
+    SUnitFindPlayerOrMonster(game, UNIT_PLAYER, nullptr, sSendDarkness);
+    return 1;
+}
+
+std::uint8_t sDarknessTimer(SGAMEDATA* game, GameQuestRecord* r)
+{
+    auto* d = sData<DarknessData>(r);
+    if (!d)
+        return 1;
+    d->timerArmed = 0;
+    if (!d->darknessOn)
+    {
+        if (sStartDarkness(r))
+        {
+            d->darknessOn = 1;
+            SUnitFindPlayerOrMonster(game, UNIT_PLAYER, nullptr, sDarknessMarkProgress);
+        }
+        else
+            d->darknessPending = 1;
+    }
+    return 1;
+}
+
+void sDarknessLevelChange(GameQuestRecord* r, QuestEventArgs* a)
+{
+    auto* d = sData<DarknessData>(r);
+    if (!d)
+        return;
+    const auto from = static_cast<std::int32_t>(a->extra1), to = static_cast<std::int32_t>(a->extra2);
+    if ((to == kDuneLevel || to == kGateLevel) && r->state == 0 && r->active && !d->timerArmed)
+    {
+        const std::uint32_t low = SeedStep(QuestsGetSeed(a->game));
+        QuestsAddTimer(r, sDarknessTimer, 15 + (low & 1));
+        d->timerArmed = 1;
+    }
+    else if (to == kTownLevel && d->darknessPending && sStartDarkness(r))
+    {
+        d->darknessOn = 1;
+        SUnitFindPlayerOrMonster(a->game, UNIT_PLAYER, nullptr, sDarknessMarkProgress);
+        d->darknessPending = 0;
+    }
+    if (from == kTownLevel)
+    {
+        QuestsRemoveEventPlayer(r, a);
+        if (r->state == 2)
+            QuestsSetState(r, 3);
+    }
+}
+
+std::uint8_t sTombQuestStartUp(SGAMEDATA* game)
+{
+    GameQuestRecord* tomb = QuestsGetQuestRecord(game, kTombQuest);
+    return tomb && tomb->startUpFn ? static_cast<std::uint8_t>(tomb->startUpFn(tomb) & 0xFF) : 0;
+}
+
+std::uint8_t sDarknessStartUp(GameQuestRecord* r)
+{
+    if (r->active && r->state != 5)
+        return 1;
+    return sTombQuestStartUp(r->game);
+}
+
+void sDarknessTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    int set = -1;
+    if (sHas(game, a->player, kDarknessIndexOwn, QFLAG_REWARD_WAITING))
+        set = 3;
+    else if (sHas(game, a->player, kDarknessIndexOwn, QFLAG_DONE_WITHOUT))
+        return;
+    else if (QuestsRecordHasPlayer(r, a->player->unitId))
+        set = 4;
+    else if (r->state == 0 || r->state > 3 || !r->active || sHas(game, a->player, kDarknessIndexOwn, QFLAG_DONE))
+        return;
+    else
+        set = r->state - 1;
+    QuestsAddNpcMessages(r, sTexts(a), static_cast<std::int32_t>(sNpcClass(a)), set);
+}
+
+void sDarknessMessage(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    const auto npc = static_cast<std::uint16_t>(a->extra1);
+    const auto text = static_cast<std::uint16_t>(a->extra2);
+    if (text >= kDarknessRewardFirst && text <= kDarknessRewardLast)
+    {
+        if (r->state != 5 && r->active && sHas(game, a->player, kDarknessIndexOwn, QFLAG_TOOK_PART))
+        {
+            r->statusDetail = 0;
+            QuestsSetStatus(r, QSTATUS_FINISHED_HERE, nullptr, nullptr, 0);
+            QuestsSetState(r, 5);
+            sDarknessStartUp(r);
+        }
+        QuestsSendNpcMessages(game, a->player, a->unit);
+        if (sHas(game, a->player, kDarknessIndexOwn, QFLAG_REWARD_WAITING))
+        {
+            QuestsSetPlayerFlag(game, a->player, kDarknessIndexOwn, QFLAG_DONE);
+            QuestsClearPlayerFlag(game, a->player, kDarknessIndexOwn, QFLAG_REWARD_WAITING);
+            QuestsPlayerListAdd(&r->players, a->player->unitId);
+            if (!r->active)
+                QuestsSetGameFlag(game, kDarknessIndexOwn, QFLAG_TOOK_PART);
+        }
+    }
+    else if (text == kWitnessSpeech && npc == kDarknessWitness && r->active)
+    {
+        if (r->status == 1)
+        {
+            r->statusDetail = 0;
+            QuestsSetStatus(r, 2, nullptr, nullptr, 0);
+        }
+        if (r->state == 1)
+        {
+            QuestsSetState(r, 2);
+            SUnitFindPlayerOrMonster(game, UNIT_PLAYER, nullptr, sDarknessMarkProgress);
+        }
+    }
+}
+
+void sDarknessFirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    auto* d = sData<DarknessData>(r);
+    if (sHas(game, p, kDarknessIndexOwn, QFLAG_DONE) || sHas(game, p, kDarknessIndexOwn, QFLAG_REWARD_WAITING))
+    {
+        QuestsSetGameFlag(game, kDarknessIndexOwn, QFLAG_TOOK_PART);
+        return;
+    }
+    if (!d || !sHas(game, p, kDarknessIndexOwn, kDarkBegun))
+        return;
+    if (sStartDarkness(r))
+        d->darknessOn = 1;
+    else
+    {
+        d->darknessPending = 1;
+        QuestsSendStateMessage(p, kDarknessQuestId, 1, 0);
+    }
+    const bool third = sHas(game, p, kDarknessIndexOwn, kDarkState3),
+               second = sHas(game, p, kDarknessIndexOwn, kDarkState2);
+    r->status = third ? 2 : second ? 2 : 1;
+    QuestsSetState(r, third ? 3 : second ? 2 : 1);
+}
+
+std::uint8_t sDarknessSignal(GameQuestRecord* r, std::int32_t npcClass, Unit* player, QuestRecord*, Unit*)
+{
+    SGAMEDATA* game = r->game;
+    if (sHas(game, player, kDarknessIndexOwn, QFLAG_DONE))
+        return 0;
+    if (sHas(game, player, kDarknessIndexOwn, QFLAG_REWARD_WAITING))
+        for (std::int32_t c : {175, 176, 177, 198, 199, 200, 201, 202, 210, 244})
+            if (c == npcClass)
+                return 1;
+    return npcClass == static_cast<std::int32_t>(kDarknessWitness) && r->state == 1 ? 1 : 0;
+}
+
+void sSetUpDarkness(GameQuestRecord* r)
+{
+    sClearEvents(r);
+    r->events[QEVENT_NPC_TALK] = sDarknessTalk;
+    r->events[QEVENT_LEVEL_CHANGED] = sDarknessLevelChange;
+    r->events[QEVENT_PLAYER_LEAVES] = QuestsRemoveDonePlayer;
+    r->events[QEVENT_NPC_MESSAGE] = sDarknessMessage;
+    r->events[QEVENT_FIRST_PLAYER] = sDarknessFirstPlayer;
+    r->npcMessages = kDarknessSets;
+    r->attachedEventsEnabled = 1;
+    r->state = 0;
+    r->finalState = 4;
+    r->nextQuestId = kTombQuest;
+    r->flagIndex = kDarknessIndexOwn;
+    r->statusFn = nullptr;
+    r->npcSignalFn = sDarknessSignal;
+    r->startUpFn = sDarknessStartUp;
+    sGiveData<DarknessData>(r);
+}
+
 // ---- quests 26 and 27: the town's two hint NPCs ----
 constexpr std::int32_t kHintIndex = 30, kLateHintIndex = 31, kDarknessQuest = 10, kDarknessIndex = 11,
                        kBossIndex = 14;
@@ -612,6 +892,9 @@ bool QuestsSetUpAct2(GameQuestRecord* r)
         return true;
     case kLairQuest:
         sSetUpLair(r);
+        return true;
+    case kDarknessQuestId:
+        sSetUpDarkness(r);
         return true;
     case 26:
         sSetUpHint(r, kHintIndex, kHintSets, sHintTalk, sHintMessage, sHintSignal);

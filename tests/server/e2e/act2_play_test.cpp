@@ -169,3 +169,31 @@ TEST_F(Act2GameTest, LairClaimsWithoutATalkOrTheCreditAreRefused)
     EXPECT_TRUE(sLinesOf(t, "flag " + std::to_string(OwnId(a)) + " 9 ").empty()) << t;
 }
 } // namespace
+
+// The first entry of the dunes brings the darkness a few quest ticks later: every player in the
+// act is told the act's alternate day (then the quest's status detail 16, status 0), a player in
+// the first act is not.
+TEST_F(Act2GameTest, TheDarknessFromTheDunesReachesThePlayersOfTheActOnly)
+{
+    const std::string trace = StartTracedHost();
+    const std::vector<BotResult> bots =
+        RunBots({{"Alba", "war",
+                  "see Brin 1500\nhosttest goto 40\nlevel 40\nhosttest goto 44\nlevel 44\nquest 10 0 2000\n"
+                  "events\nhosttest goto 1\nlevel 1\nhosttest monster 201\nhear Brin done\n",
+                  ""},
+                 // In the first act when the darkness falls; she looks once Alba is back with a townsman
+                 // of the second act.
+                 {"Brin", "war", "see Alba 1500\nspot 201 3000\nevents\nwhisper Alba done\n", ""}});
+    const std::string &a = bots[0].out, &b = bots[1].out;
+    ASSERT_EQ(bots[1].status, 0) << b;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    // The act's own day goes on in envtime lines of its own; the quest's is period 5 at time 0.
+    EXPECT_EQ(sCount(a, "envtime 5 0 1"), 1) << a;
+    EXPECT_EQ(sCount(b, "envtime 5 0 1"), 0) << b;
+    const BotResult host = StopHost();
+    EXPECT_EQ(host.status, 0) << host.out;
+    const std::string t = SlurpFile(trace);
+    EXPECT_EQ(sCount(t, "quest 10 state 1 status 1 detail 0"), 1) << t;
+    EXPECT_EQ(sCount(t, "flag " + std::to_string(OwnId(a)) + " 11 2"), 1) << t;
+    EXPECT_EQ(Number(host.out, "quest faults: "), 0) << host.out;
+}
