@@ -135,3 +135,27 @@ TEST_F(Act2QuestTest, TheLateHintSpeaksOnlyAfterTheDarknessAndBeforeTheBossQuest
     EXPECT_TRUE(Offers(378).empty()) << "credited with the boss quest";
     EXPECT_EQ(Signal(27, 378), 0);
 }
+
+// The darkness quest's witness is signalled and speaks only while the darkness lasts; a player
+// credited at the altar is signalled by every townsman and offered the reward speech.
+TEST_F(Act2QuestTest, TheDarknessWitnessSpeaksWhileItLastsAndTheCreditedAreCalledBack)
+{
+    GameQuestRecord* dark = QuestsGetQuestRecord(Game(), 10);
+    QuestsGetQuestRecord(Game(), 8)->state = 0; // the lair's giver says nothing of his own
+    EXPECT_TRUE(Offers(177).empty()) << "no darkness yet";
+    EXPECT_EQ(Signal(10, 177), 0);
+    dark->state = 1;
+    EXPECT_EQ(Offers(177), std::vector<int>{348});
+    EXPECT_EQ(Signal(10, 177), 1);
+    EXPECT_EQ(Signal(10, 176), 0);
+    dark->state = 4;
+    EXPECT_TRUE(Offers(176).empty()) << "the altar used, the player not credited";
+    Flag(11, 1);
+    Flag(11, 13);
+    EXPECT_EQ(Offers(176), std::vector<int>{368});
+    for (std::int32_t npc : {175, 176, 177, 198, 199, 200, 201, 202, 210, 244})
+        EXPECT_EQ(Signal(10, npc), 1) << npc;
+    EXPECT_EQ(Signal(10, 178), 0);
+    Flag(11, 0);
+    EXPECT_EQ(Signal(10, 176), 0) << "done";
+}
