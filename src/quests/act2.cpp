@@ -1,5 +1,6 @@
 // The quests of act 2: the arrival greeting (7), the lair and its healer (8), the darkness
-// that falls from the dunes (10), and the two hint NPCs of the town (26, 27).
+// that falls from the dunes (10), the boss met in its own tomb (12), and the two hint NPCs of
+// the town (26, 27).
 #include <initializer_list>
 #include <new>
 
@@ -782,6 +783,244 @@ void sSetUpDarkness(GameQuestRecord* r)
     sGiveData<DarknessData>(r);
 }
 
+// ---- quest 12: the boss that starts its quest when first met ----
+constexpr std::int32_t kTyrantQuest = 12, kTyrantIndex = 13, kTyrantLevel = 74;
+constexpr std::uint16_t kTyrantRewardFirst = 419, kTyrantRewardLast = 429, kTyrantSound = 51;
+constexpr std::uint8_t kTyrantNotify = 7;
+constexpr unsigned kTyrantReached = 2;
+
+struct TyrantData
+{
+    DungeonRoom* bossRoom;
+    std::uint8_t timerArmed;
+    std::uint8_t timerPhase;
+};
+
+// clang-format off
+const NpcMessageSet kTyrantSets[4] = {
+    {{{176, 414, 2}, {175, 413, 2}, {198, 408, 2}, {199, 417, 2}, {177, 410, 2}, {202, 411, 2}, {244, 418, 2},
+      {210, 412, 2}, {201, 409, 2}, {200, 415, 2}, {178, 416, 2}}, 11},
+    {{{176, 427, 1}, {175, 424, 1}, {198, 419, 1}, {199, 423, 1}, {177, 422, 1}, {202, 426, 1}, {244, 429, 1},
+      {210, 425, 1}, {201, 421, 1}, {200, 420, 1}, {178, 428, 1}}, 11},
+    {{{176, 427, 2}, {175, 424, 2}, {198, 419, 2}, {199, 423, 2}, {177, 422, 2}, {202, 426, 2}, {244, 429, 2},
+      {210, 425, 2}, {201, 421, 2}, {200, 420, 2}, {178, 428, 2}}, 11},
+    {{}, 0},
+};
+// clang-format on
+
+GameQuestRecord* sTyrant(SGAMEDATA* game) { return QuestsGetQuestRecord(game, kTyrantQuest); }
+bool sTyrantDoneOrWaiting(SGAMEDATA* game, Unit* p)
+{
+    return sHas(game, p, kTyrantIndex, QFLAG_DONE) || sHas(game, p, kTyrantIndex, QFLAG_REWARD_WAITING);
+}
+
+int sTyrantSendStatus(SGAMEDATA* game, Unit* p, void*)
+{
+    const bool closed = sHas(game, p, kTyrantIndex, QFLAG_DONE) || sHas(game, p, kTyrantIndex, QFLAG_DONE_EARLIER);
+    const bool here =
+        sHas(game, p, kTyrantIndex, QFLAG_TOOK_PART) || sHas(game, p, kTyrantIndex, QFLAG_DONE_WITHOUT);
+    if (!closed || here)
+        QuestsSendStatus(game, p, kTyrantQuest);
+    return 0;
+}
+
+int sTyrantMarkStarted(SGAMEDATA* game, Unit* p, void*)
+{
+    GameQuestRecord* r = sTyrant(game);
+    if (r && r->state == 1 && !sTyrantDoneOrWaiting(game, p))
+        QuestsSetPlayerFlag(game, p, kTyrantIndex, kTyrantReached);
+    return 0;
+}
+
+void sTyrantCredit(SGAMEDATA* game, Unit* p)
+{
+    QuestsSetPlayerFlag(game, p, kTyrantIndex, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, p, kTyrantIndex, QFLAG_REWARD_WAITING);
+}
+
+int sTyrantCreditKill(SGAMEDATA* game, Unit* p, void*)
+{
+    GameQuestRecord* r = sTyrant(game);
+    auto* d = r ? sData<TyrantData>(r) : nullptr;
+    if (d && sNearBossRoom(UnitsGetRoom(p), d->bossRoom) && !sTyrantDoneOrWaiting(game, p))
+        sTyrantCredit(game, p);
+    return 0;
+}
+
+void sTyrantRewardMember(SGAMEDATA* game, Unit* member, void*)
+{
+    if (member && !sTyrantDoneOrWaiting(game, member) && QuestsGetUnitAct(member) == 1)
+        sTyrantCredit(game, member);
+}
+
+int sTyrantRewardParty(SGAMEDATA* game, Unit* p, void*)
+{
+    if (sHas(game, p, kTyrantIndex, QFLAG_TOOK_PART))
+        if (const std::uint16_t party = SUnitGetPartyId(p); party != kNoParty)
+            PartyForEachMember(game, party, sTyrantRewardMember, nullptr);
+    return 0;
+}
+
+int sTyrantMarkMissed(SGAMEDATA* game, Unit* p, void*)
+{
+    if (!sTyrantDoneOrWaiting(game, p))
+    {
+        QuestsSetPlayerFlag(game, p, kTyrantIndex, QFLAG_DONE_WITHOUT);
+        QuestsSendStatusDone(p, kTyrantQuest, 0);
+    }
+    return 0;
+}
+
+int sTyrantKillSound(SGAMEDATA* game, Unit* p, void*)
+{
+    if (sHas(game, p, kTyrantIndex, QFLAG_TOOK_PART) && QuestsGetUnitLevel(p) == kTyrantLevel)
+        SUnitQueueSound(p, kTyrantSound, p);
+    return 0;
+}
+
+void sTyrantFirstThink(SGAMEDATA* game)
+{
+    GameQuestRecord* r = sTyrant(game);
+    if (!r || !r->active)
+        return;
+    if (r->state == 0)
+        QuestsSetState(r, 1);
+    if (r->status < 2)
+    {
+        r->statusDetail = 0;
+        QuestsSetStatus(r, 2, nullptr, sTyrantSendStatus, 1);
+    }
+    SUnitFindPlayerOrMonster(game, UNIT_PLAYER, nullptr, sTyrantMarkStarted);
+}
+
+std::uint8_t sTyrantTimer(SGAMEDATA* game, GameQuestRecord* r)
+{
+    auto* d = sData<TyrantData>(r);
+    if (!d)
+        return 1;
+    if (!d->timerPhase)
+    {
+        d->timerPhase = 1;
+        SUnitFindPlayerOrMonster(game, UNIT_PLAYER, nullptr, sTyrantKillSound);
+        return 0;
+    }
+    r->statusDetail = 0;
+    QuestsSetStatus(r, 4, nullptr, sTyrantSendStatus, 1);
+    d->timerArmed = 0;
+    return 1;
+}
+
+void sTyrantKilled(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    auto* d = sData<TyrantData>(r);
+    if (r->active && d && a->unit)
+    {
+        QuestsSetState(r, 2);
+        if (!d->timerArmed)
+        {
+            d->timerArmed = 1;
+            QuestsAddTimer(r, sTyrantTimer, 3);
+        }
+        d->timerPhase = 0;
+        d->bossRoom = UnitsGetRoom(a->unit);
+        SUnitFindPlayerOrMonster(game, UNIT_PLAYER, a->unit, sTyrantCreditKill);
+        SUnitFindPlayerOrMonster(game, UNIT_PLAYER, nullptr, sTyrantRewardParty);
+        SUnitFindPlayerOrMonster(game, UNIT_PLAYER, nullptr, sTyrantMarkMissed);
+    }
+    QuestsSetEventNotify(game, kTyrantNotify);
+}
+
+void sTyrantTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    int set = -1;
+    const bool tookPart = sHas(game, p, kTyrantIndex, QFLAG_TOOK_PART);
+    if (sHas(game, p, kTyrantIndex, QFLAG_REWARD_WAITING))
+        set = 1;
+    else if (QuestsRecordHasPlayer(r, p->unitId))
+        set = 2;
+    else if (!r->active || r->state == 0 || (sHas(game, p, kTyrantIndex, QFLAG_DONE) && !tookPart) ||
+             (r->state >= 2 && !tookPart))
+        return;
+    else
+        set = r->state - 1;
+    QuestsAddNpcMessages(r, sTexts(a), static_cast<std::int32_t>(sNpcClass(a)), set);
+}
+
+void sTyrantMessage(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    const auto text = static_cast<std::uint16_t>(a->extra2);
+    if (text < kTyrantRewardFirst || text > kTyrantRewardLast)
+        return;
+    if (sHas(game, a->player, kTyrantIndex, QFLAG_REWARD_WAITING))
+    {
+        if (sHas(game, a->player, kTyrantIndex, QFLAG_TOOK_PART))
+        {
+            r->statusDetail = 0;
+            QuestsSetStatus(r, QSTATUS_FINISHED_HERE, nullptr, sTyrantSendStatus, 1);
+            QuestsSetGameFlag(game, kTyrantIndex, QFLAG_TOOK_PART);
+            QuestsSetState(r, 3);
+        }
+        QuestsPlayerListAdd(&r->players, a->player->unitId);
+        QuestsSetPlayerFlag(game, a->player, kTyrantIndex, QFLAG_DONE);
+        QuestsClearPlayerFlag(game, a->player, kTyrantIndex, QFLAG_REWARD_WAITING);
+    }
+    QuestsSendNpcMessages(game, a->player, a->unit);
+}
+
+void sTyrantLevelChange(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (r->active && static_cast<std::int32_t>(a->extra2) >= kTownLevel &&
+        static_cast<std::int32_t>(a->extra1) == kTownLevel)
+        QuestsRemoveEventPlayer(r, a);
+}
+
+void sTyrantFirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    if (sHas(game, a->player, kTyrantIndex, QFLAG_DONE) || sHas(game, a->player, kTyrantIndex, QFLAG_DONE_EARLIER))
+        return;
+    if (sHas(game, a->player, kTyrantIndex, kTyrantReached))
+    {
+        r->status = 2;
+        QuestsSetState(r, 1);
+    }
+}
+
+std::uint8_t sTyrantSignal(GameQuestRecord* r, std::int32_t npcClass, Unit* player, QuestRecord*, Unit*)
+{
+    if (!sHas(r->game, player, kTyrantIndex, QFLAG_REWARD_WAITING))
+        return 0;
+    for (std::int32_t c : {175, 176, 177, 178, 199, 200, 201, 202, 210, 244})
+        if (c == npcClass)
+            return 1;
+    return 0;
+}
+
+void sSetUpTyrant(GameQuestRecord* r)
+{
+    sClearEvents(r);
+    r->events[QEVENT_NPC_TALK] = sTyrantTalk;
+    r->events[QEVENT_LEVEL_CHANGED] = sTyrantLevelChange;
+    r->events[QEVENT_MONSTER_KILLED] = sTyrantKilled;
+    r->events[QEVENT_PLAYER_LEAVES] = QuestsRemoveDonePlayer;
+    r->events[QEVENT_NPC_MESSAGE] = sTyrantMessage;
+    r->events[QEVENT_FIRST_PLAYER] = sTyrantFirstPlayer;
+    r->npcMessages = kTyrantSets;
+    r->attachedEventsEnabled = 1;
+    r->state = 0;
+    r->finalState = 2;
+    r->nextQuestId = 0;
+    r->flagIndex = kTyrantIndex;
+    r->statusFn = nullptr;
+    r->npcSignalFn = sTyrantSignal;
+    r->startUpFn = nullptr;
+    sGiveData<TyrantData>(r);
+}
+
 // ---- quests 26 and 27: the town's two hint NPCs ----
 constexpr std::int32_t kHintIndex = 30, kLateHintIndex = 31, kDarknessQuest = 10, kDarknessIndex = 11,
                        kBossIndex = 14;
@@ -896,6 +1135,9 @@ bool QuestsSetUpAct2(GameQuestRecord* r)
     case kDarknessQuestId:
         sSetUpDarkness(r);
         return true;
+    case kTyrantQuest:
+        sSetUpTyrant(r);
+        return true;
     case 26:
         sSetUpHint(r, kHintIndex, kHintSets, sHintTalk, sHintMessage, sHintSignal);
         return true;
@@ -909,8 +1151,9 @@ bool QuestsSetUpAct2(GameQuestRecord* r)
 
 void QuestsAct2Handlers(QuestActHandlers&)
 {
-    // The lair's healer reports its thinks (QuestsUninstall clears the hook).
+    // The lair's healer and the tomb's boss report their thinks (QuestsUninstall clears them).
     MonsterQuestHooks monsters = MonstersGetQuestHooks();
     monsters.noteBossQuest8 = sLairBossThink;
+    monsters.noteBossQuest12 = sTyrantFirstThink;
     MonstersSetQuestHooks(&monsters);
 }

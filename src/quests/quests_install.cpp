@@ -293,6 +293,7 @@ void QuestsUninstall()
     monsters.npcTalkEnd = nullptr;
     monsters.sendGameQuestFlags = nullptr;
     monsters.noteBossQuest8 = nullptr; // act 2's lair
+    monsters.noteBossQuest12 = nullptr;
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
     npc.npcWantsPlayer = nullptr;

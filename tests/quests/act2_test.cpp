@@ -7,6 +7,7 @@
 
 #include "monsters/monster_fixture.h"
 #include "quests/quests.h"
+#include "monsters/monster_hooks.h"
 #include "quests/quests_install.h"
 #include "server/clients.h"
 
@@ -158,4 +159,39 @@ TEST_F(Act2QuestTest, TheDarknessWitnessSpeaksWhileItLastsAndTheCreditedAreCalle
     EXPECT_EQ(Signal(10, 178), 0);
     Flag(11, 0);
     EXPECT_EQ(Signal(10, 176), 0) << "done";
+}
+
+// The tomb's boss starts its quest at its first think; its death credits the player beside it,
+// every townsman but one then calls the player back, and the report finishes the quest once.
+TEST_F(Act2QuestTest, TheTombBossStartsItsQuestWhenMetAndItsDeathIsReportedOnce)
+{
+    GameQuestRecord* q = QuestsGetQuestRecord(Game(), 12);
+    QuestsGetQuestRecord(Game(), 8)->state = 0; // the lair's giver says nothing of his own
+    EXPECT_TRUE(Offers(176).empty()) << "nobody has met the boss";
+    Unit* boss = Spawn(250, 16, 12);
+    ASSERT_NE(boss, nullptr);
+    ASSERT_EQ(QuestsAttachUnit(Game(), boss, 12), 1);
+    MonstersGetQuestHooks().noteBossQuest12(Game());
+    EXPECT_EQ(q->state, 1);
+    EXPECT_EQ(q->status, 2);
+    EXPECT_TRUE(QuestsTestPlayerFlag(Game(), player_, 13, 2)) << "reached";
+    EXPECT_EQ(Offers(176), std::vector<int>{414});
+    QuestsSendMonsterKilled(Game(), boss, player_);
+    EXPECT_EQ(q->state, 2);
+    EXPECT_TRUE(QuestsTestPlayerFlag(Game(), player_, 13, 13));
+    EXPECT_TRUE(QuestsTestPlayerFlag(Game(), player_, 13, 1));
+    EXPECT_EQ(Signal(12, 176), 1);
+    EXPECT_EQ(Signal(12, 198), 0) << "the one townsman who does not call";
+    Unit* giver = Spawn(176, 13, 13);
+    ASSERT_NE(giver, nullptr);
+    QuestsSendMonsterCommand(Game(), player_, giver->unitId, 427);
+    EXPECT_EQ(q->state, 3);
+    EXPECT_EQ(q->status, QSTATUS_FINISHED_HERE);
+    EXPECT_TRUE(QuestsTestPlayerFlag(Game(), player_, 13, 0));
+    EXPECT_FALSE(QuestsTestPlayerFlag(Game(), player_, 13, 1));
+    EXPECT_TRUE(QuestsTestGameFlag(Game(), 13, 13));
+    q->state = 2;
+    QuestsSendMonsterCommand(Game(), player_, giver->unitId, 427);
+    EXPECT_EQ(q->state, 2) << "a second report changes nothing";
+    EXPECT_EQ(Signal(12, 176), 0);
 }
