@@ -150,6 +150,40 @@ TEST_F(Act2GameTest, ASavedCharactersLairFlagsGiveTheNewGamesRecordItsPhase)
     }
 }
 
+// The other quests of the act take a saved character's flags as the first player: the greeting
+// heard marks the game, the boss met shows its status, the darkness begun comes back (pending
+// until the act exists), and every quest finished at once enters without a fault.
+TEST_F(Act2GameTest, ASavedCharactersActTwoFlagsSetTheOtherRecordsUp)
+{
+    struct Case
+    {
+        const char* flags;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"8.0", {"gameflags 8 13"}},
+        {"13.2", {"questlog 13 2"}},
+        {"11.2", {"questlog 11 1", "quest 10 detail 1 status 0 value 0"}},
+        {"8.0,9.0,11.0,13.0,30.0,31.0,14.0", {"gameflags 8 13", "gameflags 11 13 15", "questlog 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        StartHost();
+        const std::string file = PlayedCharacter("Alba", c.flags);
+        StopHost();
+        StartTracedHost();
+        const std::vector<BotResult> bots =
+            RunBots({{"Alba", "war", "questflags 8\nquestflags 11\nquestlog\nquests\n", "--char " + file}});
+        const std::string& a = bots[0].out;
+        ASSERT_EQ(bots[0].status, 0) << c.flags << "\n" << a;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(HasLine(a, line)) << c.flags << ": " << line << "\n" << a;
+        const BotResult host = StopHost();
+        EXPECT_EQ(host.status, 0) << host.out;
+        EXPECT_EQ(Number(host.out, "quest faults: "), 0) << host.out;
+    }
+}
+
 // The lair's reward claimed in a talk that did not offer it, or after the talk: refused, and no
 // flag moves.
 TEST_F(Act2GameTest, LairClaimsWithoutATalkOrTheCreditAreRefused)
