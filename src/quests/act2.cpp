@@ -515,7 +515,7 @@ constexpr std::uint32_t kDarknessWitness = 177;
 constexpr std::uint16_t kWitnessSpeech = 348, kDarknessRewardFirst = 362, kDarknessRewardLast = 372;
 constexpr unsigned kDarkBegun = 2, kDarkState2 = 3, kDarkState3 = 4;
 constexpr std::uint8_t kEnvTime = 0x53, kDarkDetail = 16;
-constexpr std::uint32_t kAlternatePeriod = 5, kNormalPeriod = 2;
+constexpr std::uint32_t kAlternatePeriod = 5;
 
 struct DarknessData
 {
