@@ -18,6 +18,8 @@ struct QuestActHandlers
     void (*operateObject)(SGAMEDATA* game, Unit* object); // the other quest objects' events by class
     int (*levelWarp)(SGAMEDATA* game, Unit* player, std::int32_t from, std::int32_t to); // 1 holds it shut
     int (*portalPartner73)(SGAMEDATA* game, std::int32_t* point, DungeonRoom** outRoom);
+    // Act 1 quest 4 forgets a player whose message the act 2 town passed on.
+    void (*a1q4ForgetPendingPlayer)(SGAMEDATA* game, Unit* player);
 };
 void QuestsSetActHandlers(const QuestActHandlers* handlers);
 const QuestActHandlers& QuestsGetActHandlers();

@@ -119,6 +119,12 @@ void QuestsSendStatus(SGAMEDATA* game, Unit* player, std::int32_t questId)
     sQueueState(player, static_cast<std::uint8_t>(r->questId), r->statusDetail, status, value);
 }
 
+// A quest's own 0x5D: the detail and status it gives, not its record's.
+void QuestsSendStateMessage(Unit* player, std::int32_t questId, std::uint8_t detail, std::uint8_t status)
+{
+    sQueueState(player, static_cast<std::uint8_t>(questId), detail, status, 0);
+}
+
 void QuestsSendStatusDetail2(Unit* player, std::int32_t questId)
 {
     sQueueState(player, static_cast<std::uint8_t>(questId), 2, 0, 0);

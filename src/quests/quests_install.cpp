@@ -294,6 +294,8 @@ void QuestsUninstall()
     monsters.sendGameQuestFlags = nullptr;
     monsters.noteBossQuest22 = nullptr; // act 4's
     monsters.deathEvent = nullptr;
+    monsters.noteBossQuest8 = nullptr; // act 2's lair
+    monsters.noteBossQuest12 = nullptr;
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
     npc.npcWantsPlayer = nullptr;

@@ -152,6 +152,11 @@ void BotQuestSeeMessage(const std::uint8_t* m, int length)
         if (length >= 2)
             q.events.push_back("eventnotify " + std::to_string(m[1]));
         return;
+    case SCMD_ENV_TIME: // the act's day: "envtime PERIOD TIME ALTERNATE"
+        if (length >= 10)
+            q.events.push_back("envtime " + std::to_string(ReadLe32(m + 1)) + " " +
+                               std::to_string(ReadLe32(m + 5)) + " " + std::to_string(m[9]));
+        return;
     case SCMD_PLAY_MOVIE:
         if (length >= 2)
             q.events.push_back("movie " + std::to_string(m[1]));
