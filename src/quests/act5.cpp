@@ -1,7 +1,1623 @@
-// The quests of act 5.
+// The quests of act 5: the hunt (31), the captives (32), the altar guardians (35) and the
+// final boss (36). Every per-player routine answers 0, so each walk covers every player.
+#include "quests/act5.h"
+
+#include <new>
+
+#include "levels/dungeon.h"
+#include "levels/drlg/drlg_types.h"
+#include "model/stats/stat_list.h"
+#include "model/units/monster_modes.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_search.h"
+#include "monsters/monster_mods.h"
+#include "monsters/monster_modes.h"
+#include "monsters/monster_spawn.h"
 #include "quests/quest_handlers.h"
+#include "quests/quest_internal.h"
 #include "quests/quests.h"
+#include "server/clients.h"
+#include "server/combat/class_stats.h"
+#include "server/game/server_frame.h"
+#include "server/game_table.h"
+#include "server/items/gold.h"
+#include "server/party_records.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
+#include "server/unit_warps.h"
+#include "server/social/party.h"
+#include "server/town/npc_intro.h"
+#include "tables/general_tables.h"
+#include "tables/monsters/monsters.h"
+#include "tables/text_list.h"
 
-bool QuestsSetUpAct5(GameQuestRecord*) { return false; }
+namespace
+{
+constexpr std::int32_t kTown = 109;
+constexpr std::int32_t kAltarLevel = 120;
+constexpr std::int32_t kBossLevel = 132;
+constexpr std::int32_t kStatLevel = 12;
+constexpr std::int32_t kStatExperience = 13;
+constexpr std::int32_t kStatNextExperience = 30;
+constexpr std::int32_t kStatLevelAtNext = 29;
 
-void QuestsAct5Handlers(QuestActHandlers&) {}
+// ---- what every act 5 quest shares ----
+
+GameQuestRecord* sOf(void* arg) { return static_cast<GameQuestRecord*>(arg); }
+int sF(GameQuestRecord* r, Unit* p, unsigned f) { return QuestsTestPlayerFlag(r->game, p, r->flagIndex, f); }
+void sSet(GameQuestRecord* r, Unit* p, unsigned f) { QuestsSetPlayerFlag(r->game, p, r->flagIndex, f); }
+void sClear(GameQuestRecord* r, Unit* p, unsigned f) { QuestsClearPlayerFlag(r->game, p, r->flagIndex, f); }
+std::int32_t sPlayerLevel(Unit* p) { return StatsGetUnitBaseStat(p, kStatLevel, 0); }
+
+template <typename T>
+T* sData(GameQuestRecord* r)
+{
+    return r ? static_cast<T*>(r->privateData) : nullptr;
+}
+template <typename T>
+void sFree(void* p)
+{
+    delete static_cast<T*>(p);
+}
+template <typename T>
+void sGiveData(GameQuestRecord* r)
+{
+    r->privateData = new T{};
+    r->freePrivate = sFree<T>;
+}
+
+int sSendStatus(SGAMEDATA* game, Unit* p, void* arg)
+{
+    GameQuestRecord* r = sOf(arg);
+    if ((sF(r, p, QFLAG_DONE) || sF(r, p, QFLAG_DONE_EARLIER)) && !sF(r, p, QFLAG_TOOK_PART) &&
+        !sF(r, p, QFLAG_DONE_WITHOUT))
+        return 0;
+    QuestsSendStatus(game, p, static_cast<std::int32_t>(r->questId));
+    return 0;
+}
+
+void sAnnounce(GameQuestRecord* r, std::uint8_t status, std::uint8_t detail = 0)
+{
+    r->statusDetail = detail;
+    QuestsSetStatus(r, status, r, sSendStatus, 1);
+}
+
+void sEach(GameQuestRecord* r, QuestPlayerFn fn) { QuestsForEachPlayer(r->game, fn, r); }
+
+// Quest 35 asks a level of 20, 40 or 60 by difficulty.
+int sLevelEnough(SGAMEDATA* g, Unit* p) { return sPlayerLevel(p) >= 20 * g->difficulty + 20; }
+
+int sMarkProgress(SGAMEDATA* game, Unit* p, void* arg)
+{
+    GameQuestRecord* r = sOf(arg);
+    if (sF(r, p, QFLAG_DONE) || sF(r, p, QFLAG_REWARD_WAITING))
+        return 0;
+    if (r->questId == 35 && !sLevelEnough(game, p))
+        return 0;
+    if (r->questId == 36 && QuestsGetUnitAct(p) != 4)
+        return 0;
+    if (r->state == 2)
+        sSet(r, p, 2);
+    else if (r->state == 3)
+        sSet(r, p, r->questId == 31 && r->status == 2 ? 4 : 3);
+    return 0;
+}
+
+struct A5Q2Data;
+std::uint32_t sCountFlag(const A5Q2Data* d);
+void sGrantExperience(SGAMEDATA* game, Unit* p);
+
+void sRewardMember(SGAMEDATA* game, Unit* m, void* arg)
+{
+    GameQuestRecord* r = sOf(arg);
+    if (QuestsGetUnitAct(m) != 4 || sF(r, m, QFLAG_DONE))
+        return;
+    switch (r->questId)
+    {
+    case 32:
+        if (!sF(r, m, QFLAG_REWARD_WAITING))
+        {
+            sSet(r, m, QFLAG_TOOK_PART), sSet(r, m, QFLAG_REWARD_WAITING);
+            sSet(r, m, sCountFlag(sData<A5Q2Data>(r)));
+        }
+        break;
+    case 35:
+        if (sLevelEnough(game, m))
+        {
+            sSet(r, m, QFLAG_DONE), sSet(r, m, QFLAG_TOOK_PART);
+            sGrantExperience(game, m);
+        }
+        break;
+    case 36:
+        if (!sF(r, m, QFLAG_REWARD_WAITING))
+        {
+            sSet(r, m, QFLAG_DONE), sSet(r, m, QFLAG_TOOK_PART);
+            if (GameClient* client = QuestsClientOf(m))
+                ClientsRaiseProgress(client, 5, game->difficulty);
+        }
+        break;
+    default:
+        if (!sF(r, m, QFLAG_REWARD_WAITING) && !sF(r, m, QFLAG_TOOK_PART))
+            sSet(r, m, QFLAG_REWARD_WAITING), sSet(r, m, QFLAG_TOOK_PART);
+    }
+}
+
+int sRewardParty(SGAMEDATA* game, Unit* p, void* arg)
+{
+    const std::uint16_t party = SUnitGetPartyId(p);
+    if (sF(sOf(arg), p, QFLAG_TOOK_PART) && party != PARTY_NONE)
+        PartyForEachMember(game, party, sRewardMember, arg);
+    return 0;
+}
+
+int sMarkMissed(SGAMEDATA*, Unit* p, void* arg)
+{
+    GameQuestRecord* r = sOf(arg);
+    if (sF(r, p, QFLAG_DONE))
+        return 0;
+    if (r->questId != 36 && sF(r, p, QFLAG_TOOK_PART))
+        return 0;
+    if (r->questId != 35 && r->questId != 36 && sF(r, p, QFLAG_REWARD_WAITING))
+        return 0;
+    sSet(r, p, QFLAG_DONE_WITHOUT);
+    QuestsSendStatusDone(p, static_cast<std::int32_t>(r->questId), 0);
+    return 0;
+}
+
+int sCompleteSound(SGAMEDATA*, Unit* p, void* arg)
+{
+    GameQuestRecord* r = sOf(arg);
+    const std::uint16_t sound = r->questId == 31 ? 80 : r->questId == 32 ? 81 : 83;
+    if (sF(r, p, QFLAG_TOOK_PART))
+        SUnitQueueSound(p, sound, p);
+    return 0;
+}
+
+// 1 when the room is the kill room or holds it among its near rooms.
+int sNearRoom(DungeonRoom* room, DungeonRoom* kill)
+{
+    if (!room || !kill)
+        return 0;
+    if (room == kill)
+        return 1;
+    for (std::uint32_t i = 0; i < room->nearCount; ++i)
+        if (room->nearRooms[i] == kill)
+            return 1;
+    return 0;
+}
+
+std::uint8_t sNextStartUp(GameQuestRecord* r)
+{
+    GameQuestRecord* next = QuestsGetQuestRecord(r->game, static_cast<std::int32_t>(r->nextQuestId));
+    return next && next->startUpFn ? next->startUpFn(next) : 0;
+}
+
+std::int32_t sNpc(QuestEventArgs* a) { return a->unit ? static_cast<std::int32_t>(a->unit->classId) : -1; }
+TextList* sTexts(QuestEventArgs* a) { return reinterpret_cast<TextList*>(a->extra1); }
+void sSay(GameQuestRecord* r, QuestEventArgs* a, int set) { QuestsAddNpcMessages(r, sTexts(a), sNpc(a), set); }
+
+// ---- quest 31: the hunt for a named monster ----
+
+struct A5Q1Data
+{
+    DungeonRoom* killRoom;
+    std::uint8_t talkPending;
+    std::uint8_t rewardTalkPending;
+};
+
+constexpr NpcMessageSet kA5Q1Sets[5] = {
+    {{{511, 20077, 0}}, 1},
+    {{{511, 20078, 2}, {520, 20079, 2}, {512, 20080, 2}, {513, 20081, 2}, {514, 20082, 2}, {515, 20083, 2}}, 6},
+    {{{511, 20084, 2}, {520, 20085, 2}, {512, 20086, 2}, {513, 20087, 2}, {514, 20088, 2}, {515, 20089, 2}}, 6},
+    {{{511, 20090, 0}, {520, 20091, 2}, {512, 20092, 2}, {513, 20093, 2}, {514, 20094, 2}, {515, 20095, 2}}, 6},
+    {{{511, 20090, 2}, {520, 20091, 2}, {512, 20092, 2}, {513, 20093, 2}, {514, 20094, 2}, {515, 20095, 2}}, 6},
+};
+
+void sA5Q1Talk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    Unit* p = a->player;
+    if (sF(r, p, QFLAG_REWARD_WAITING))
+    {
+        if (!sF(r, p, 5))
+            sSay(r, a, 3);
+        return;
+    }
+    if (sF(r, p, QFLAG_DONE) || (r->state >= 4 && !sF(r, p, QFLAG_TOOK_PART)) || !r->active || r->state == 0)
+        return;
+    if (r->state <= 5)
+        sSay(r, a, r->state - 1);
+}
+
+void sA5Q1TalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q1Data* d = sData<A5Q1Data>(r);
+    if (sNpc(a) != 511 || !d)
+        return;
+    if (d->talkPending)
+        sAnnounce(r, 1), d->talkPending = 0;
+    if (d->rewardTalkPending)
+        sAnnounce(r, 4), d->rewardTalkPending = 0;
+}
+
+void sA5Q1Heard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q1Data* d = sData<A5Q1Data>(r);
+    Unit* p = a->player;
+    if (a->extra1 != 511 || !d || !p)
+        return;
+    if (a->extra2 == 20077)
+    {
+        d->talkPending = 1;
+        QuestsSetState(r, 2);
+        sEach(r, sMarkProgress);
+        QuestsSendNpcMessages(r->game, p, a->unit);
+    }
+    else if (a->extra2 == 20090 && sF(r, p, QFLAG_REWARD_WAITING))
+    {
+        d->rewardTalkPending = 1;
+        if (QuestRecord* q = QuestsGetPlayerFlags(r->game, p))
+            for (unsigned f = 2; f <= 11; ++f)
+                QuestRecordClearFlag(q, static_cast<unsigned>(r->flagIndex), f);
+        sSet(r, p, 5);
+        if (sF(r, p, QFLAG_TOOK_PART) && r->state != 5)
+        {
+            QuestsSetState(r, 5);
+            if (r->startUpFn)
+                r->startUpFn(r);
+            sAnnounce(r, QSTATUS_FINISHED_HERE);
+        }
+        QuestsPlayerListAdd(&r->players, p->unitId);
+    }
+}
+
+void sA5Q1Level(GameQuestRecord* r, QuestEventArgs* a)
+{
+    const auto to = static_cast<std::int32_t>(a->extra2), from = static_cast<std::int32_t>(a->extra1);
+    Unit* p = a->player;
+    if (to == 110 || to == 111 || to == 112)
+    {
+        if (r->active && (r->state == 1 || r->state == 2))
+        {
+            QuestsSetState(r, 3);
+            sEach(r, sMarkProgress);
+        }
+        return;
+    }
+    if (from != kTown)
+        return;
+    QuestsRemoveEventPlayer(r, a);
+    if (r->state == 2 && !sF(r, p, QFLAG_DONE) && !sF(r, p, QFLAG_REWARD_WAITING))
+    {
+        QuestsSetState(r, 3);
+        if (r->status == 0)
+            sAnnounce(r, 1);
+        sEach(r, sMarkProgress);
+    }
+}
+
+int sA5Q1MarkNearKill(SGAMEDATA*, Unit* p, void* arg)
+{
+    GameQuestRecord* r = sOf(arg);
+    A5Q1Data* d = sData<A5Q1Data>(r);
+    if (d && sNearRoom(UnitsGetRoom(p), d->killRoom) && !sF(r, p, QFLAG_DONE))
+        sSet(r, p, QFLAG_REWARD_WAITING), sSet(r, p, QFLAG_TOOK_PART);
+    return 0;
+}
+
+void sA5Q1Killed(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q1Data* d = sData<A5Q1Data>(r);
+    DungeonRoom* room = a->unit ? UnitsGetRoom(a->unit) : nullptr;
+    if (!r->active || !room || !d)
+        return;
+    d->killRoom = room;
+    sEach(r, sA5Q1MarkNearKill);
+    sEach(r, sRewardParty);
+    sEach(r, sMarkMissed);
+    sEach(r, sCompleteSound);
+    QuestsSetGameFlag(r->game, r->flagIndex, QFLAG_TOOK_PART);
+    QuestsSetEventNotify(r->game, 15);
+    if (r->status <= 2)
+        sAnnounce(r, 3);
+}
+
+void sRemoveFromList(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (a->player)
+        QuestsPlayerListRemove(&r->players, a->player->unitId);
+}
+
+void sA5Q1First(GameQuestRecord* r, QuestEventArgs* a)
+{
+    Unit* p = a->player;
+    if (sF(r, p, QFLAG_DONE) || sF(r, p, QFLAG_DONE_EARLIER) || sF(r, p, QFLAG_REWARD_WAITING))
+        r->status = 5;
+    else if (sF(r, p, 4))
+        r->status = 2, r->state = 3;
+    else if (sF(r, p, 3))
+        r->status = 1, r->state = 3;
+    else if (sF(r, p, 2))
+        r->status = 1, r->state = 2;
+    else if (PlrIntroIsIntroduced(p, r->game, 513) && r->state == 0 && r->active)
+        r->state = 1;
+}
+
+std::uint8_t sA5Q1Status(GameQuestRecord* r, Unit*, QuestRecord*, QuestRecord* pf, std::uint8_t* out)
+{
+    const auto f = [&](unsigned n)
+    { return pf && QuestRecordTestFlag(pf, static_cast<unsigned>(r->flagIndex), n); };
+    if (f(QFLAG_REWARD_WAITING) || f(QFLAG_TOOK_PART))
+        *out = f(5) ? 4 : 3;
+    else if (!r->active || f(QFLAG_DONE))
+        *out = 0;
+    else if (f(QFLAG_DONE_WITHOUT))
+        *out = QSTATUS_FINISHED;
+    else
+        *out = r->state > 4 ? 0 : r->status;
+    return 1;
+}
+
+std::uint8_t sA5Q1Signal(GameQuestRecord* r, std::int32_t npc, Unit* p, QuestRecord*, Unit*)
+{
+    if (npc != 511)
+        return 0;
+    if (sF(r, p, QFLAG_REWARD_WAITING) && !sF(r, p, 5))
+        return 1;
+    return r->active && r->state == 1 && !sF(r, p, QFLAG_DONE) && !sF(r, p, QFLAG_REWARD_WAITING) ? 1 : 0;
+}
+
+std::uint8_t sA5Q1StartUp(GameQuestRecord* r) { return r->active && r->state != 5 ? 1 : sNextStartUp(r); }
+
+void sSetUpA5Q1(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sA5Q1Talk;
+    r->events[QEVENT_NPC_TALK_END] = sA5Q1TalkEnd;
+    r->events[QEVENT_LEVEL_CHANGED] = sA5Q1Level;
+    r->events[QEVENT_MONSTER_KILLED] = sA5Q1Killed;
+    r->events[QEVENT_PLAYER_LEAVES] = sRemoveFromList;
+    r->events[QEVENT_NPC_MESSAGE] = sA5Q1Heard;
+    r->events[QEVENT_FIRST_PLAYER] = sA5Q1First;
+    r->npcMessages = kA5Q1Sets;
+    r->statusFn = sA5Q1Status;
+    r->npcSignalFn = sA5Q1Signal;
+    r->startUpFn = sA5Q1StartUp;
+    sGiveData<A5Q1Data>(r);
+}
+} // namespace
+
+void A5Q1OnBossThink(SGAMEDATA* game, Unit* monster)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 31);
+    if (r && r->active && r->status < 2 && monster &&
+        MonsterGetNamedIndex(monster) == DataTblsGetHardcodedSuperUnique(42))
+        sAnnounce(r, 2);
+}
+
+void A5Q1ClaimReward(SGAMEDATA* game, Unit* player)
+{
+    QuestsSetPlayerFlag(game, player, 35, QFLAG_DONE);
+    QuestsClearPlayerFlag(game, player, 35, QFLAG_REWARD_WAITING);
+}
+
+namespace
+{
+// ---- quest 32: the captives ----
+
+constexpr std::uint32_t kCaptive = 534, kGuard = 434, kExit = 189;
+
+struct A5Q2Data
+{
+    std::uint8_t talkPending;
+    std::uint8_t groupSpawned[3];
+    std::int32_t sourceX[3], sourceY[3];
+    std::int32_t spawned, killed, freed;
+    std::uint32_t captiveIds[3][5];
+    std::uint32_t exitId[3];
+    std::uint8_t exitExists[3];
+    std::int32_t exitTicks[3];
+    std::uint8_t groupDone[3];
+    std::uint8_t exitClosing[3];
+    std::uint8_t exitPlaced[3];
+    std::int32_t gone[3];
+    // A captive is appended once for every guard that dies near it; past 15 the id is not
+    // kept but still counted, so the totals follow every freeing.
+    std::uint32_t freedIds[15];
+    std::int32_t freedCount;
+};
+
+std::uint32_t sCountFlag(const A5Q2Data* d)
+{
+    if (!d)
+        return 7;
+    return d->freed == 14 ? 6 : d->freed == 15 ? 5 : 7;
+}
+
+constexpr NpcMessageSet kA5Q2Sets[6] = {
+    {{{515, 20096, 0}}, 1},
+    {{{511, 20100, 2}, {520, 20098, 2}, {512, 20099, 2}, {513, 20101, 2}, {514, 20102, 2}, {515, 20097, 2}}, 6},
+    {{{511, 20107, 2}, {520, 20105, 2}, {512, 20106, 2}, {513, 20108, 2}, {514, 20109, 2}, {515, 20103, 2}}, 6},
+    {{{511, 20113, 2}, {520, 20111, 2}, {512, 20112, 2}, {513, 20114, 2}, {514, 20115, 2}, {515, 20110, 0}}, 6},
+    {{{511, 20113, 2}, {520, 20111, 2}, {512, 20112, 2}, {513, 20114, 2}, {514, 20115, 2}, {515, 20110, 2}}, 6},
+    {{{515, 20104, 2}}, 1},
+};
+
+int sGroupOf(const A5Q2Data* d, std::uint32_t id)
+{
+    for (int g = 0; d && g < 3; ++g)
+        for (std::uint32_t c : d->captiveIds[g])
+            if (c && c == id)
+                return g;
+    return -1;
+}
+
+void sGroupGone(A5Q2Data* d, int g)
+{
+    if (g >= 0 && ++d->gone[g] >= 5)
+        d->groupDone[g] = 1;
+}
+
+int sIsFreed(const A5Q2Data* d, std::uint32_t id)
+{
+    for (std::int32_t i = 0; i < d->freedCount && i < 15; ++i)
+        if (d->freedIds[i] == id)
+            return 1;
+    return 0;
+}
+
+std::uint32_t sBaseClass(Unit* m)
+{
+    const MonStatsRecord* row = m ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(m->classId)) : nullptr;
+    return row && row->nBaseId >= 0 ? static_cast<std::uint32_t>(row->nBaseId) : (m ? m->classId : 0);
+}
+
+// The monsters of the class in the room and its near rooms, each handed to fn until it answers 1.
+template <typename Fn>
+void sEachMonsterNear(DungeonRoom* room, std::uint32_t cls, Fn fn)
+{
+    if (!room)
+        return;
+    auto visit = [&](DungeonRoom* r)
+    {
+        for (Unit* u = r ? r->units : nullptr; u; u = u->nextInRoom)
+            if (u->unitType == UNIT_MONSTER && sBaseClass(u) == cls && fn(u))
+                return true;
+        return false;
+    };
+    if (visit(room))
+        return;
+    for (std::uint32_t i = 0; i < room->nearCount; ++i)
+        if (room->nearRooms[i] != room && visit(room->nearRooms[i]))
+            return;
+}
+
+int sA5Q2MarkMissedIfLive(SGAMEDATA* g, Unit* p, void* arg) { return sMarkMissed(g, p, arg); }
+
+void sA5Q2Killed(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q2Data* d = sData<A5Q2Data>(r);
+    Unit* dead = a->unit;
+    if (!r->active || !d || !dead)
+        return;
+    const int g = sGroupOf(d, dead->unitId);
+    if (sBaseClass(dead) == kGuard)
+    {
+        DungeonRoom* room = UnitsGetRoom(dead);
+        if (room)
+            DungeonSetRoomStatusFlag(room, 0);
+        sEachMonsterNear(room, kCaptive,
+                         [&](Unit* c)
+                         {
+            if (c->mode != MONMODE_DEATH && c->mode != MONMODE_DEAD && UnitsGetEdgeDistance(c, dead) < 15)
+            {
+                if (d->freedCount < 15)
+                    d->freedIds[d->freedCount++] = c->unitId;
+                ++d->freed;
+            }
+            return false;
+        });
+    }
+    else if (!sIsFreed(d, dead->unitId))
+        ++d->killed;
+    if (d->killed >= 5 && r->status != QSTATUS_FINISHED)
+    {
+        sAnnounce(r, QSTATUS_FINISHED);
+        d->talkPending = 0;
+        sEach(r, sA5Q2MarkMissedIfLive);
+    }
+    sGroupGone(d, g);
+    r->progressValue = A5Q2Remaining(r);
+}
+
+void sA5Q2Talk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    Unit* p = a->player;
+    if (sF(r, p, QFLAG_REWARD_WAITING))
+        return sSay(r, a, 3);
+    if (QuestsRecordHasPlayer(r, p->unitId))
+        return sSay(r, a, 4);
+    if (sF(r, p, QFLAG_DONE) || (r->state >= 4 && !sF(r, p, QFLAG_TOOK_PART)) || !r->active)
+        return;
+    if (r->state == 3 && sNpc(a) == 515 && sF(r, p, 4))
+        return sSay(r, a, 5);
+    if (r->state >= 1 && r->state <= 5)
+        sSay(r, a, r->state - 1);
+}
+
+void sA5Q2TalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q2Data* d = sData<A5Q2Data>(r);
+    if (sNpc(a) == 515 && d && d->talkPending && d->killed < 5)
+    {
+        sAnnounce(r, 1);
+        d->talkPending = 0;
+        r->events[QEVENT_NPC_TALK_END] = nullptr;
+    }
+}
+
+void sA5Q2Heard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q2Data* d = sData<A5Q2Data>(r);
+    Unit* p = a->player;
+    if (a->extra1 != 515 || !d || !p)
+        return;
+    if (a->extra2 == 20096)
+    {
+        d->talkPending = 1;
+        QuestsSetState(r, 2);
+        sEach(r, sMarkProgress);
+        QuestsSendNpcMessages(r->game, p, a->unit);
+        return;
+    }
+    if (a->extra2 != 20110 || !sF(r, p, QFLAG_REWARD_WAITING))
+        return;
+    if (sF(r, p, QFLAG_TOOK_PART))
+    {
+        if (r->state != 5)
+        {
+            QuestsSetState(r, 5);
+            if (r->startUpFn)
+                r->startUpFn(r);
+            r->statusDetail = 0;
+            QuestsSetStatus(r, QSTATUS_FINISHED_HERE, nullptr, nullptr, 0);
+        }
+        r->events[QEVENT_NPC_TALK_END] = nullptr;
+    }
+    const int count = sF(r, p, 6) ? 2 : sF(r, p, 7) ? 1 : 3;
+    constexpr std::uint32_t kRunes[3] = {QuestsItemCode("r07 "), QuestsItemCode("r08 "), QuestsItemCode("r09 ")};
+    int made = 0;
+    for (int i = 0; i < count; ++i)
+        made += QuestsGivePlayerItem(r->game, p, kRunes[i], 0, 2, 1) != nullptr;
+    if (made)
+    {
+        sSet(r, p, QFLAG_DONE);
+        sClear(r, p, QFLAG_REWARD_WAITING);
+        for (unsigned f = 2; f <= 11; ++f)
+            sClear(r, p, f);
+        QuestsPlayerListAdd(&r->players, p->unitId);
+        const std::uint8_t saved = r->statusDetail;
+        r->statusDetail = 2;
+        QuestsSendStatus(r->game, p, static_cast<std::int32_t>(r->questId));
+        r->statusDetail = saved;
+    }
+    QuestsSendNpcMessages(r->game, p, a->unit);
+}
+
+void sA5Q2Level(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q2Data* d = sData<A5Q2Data>(r);
+    const auto to = static_cast<std::int32_t>(a->extra2), from = static_cast<std::int32_t>(a->extra1);
+    Unit* p = a->player;
+    if (!d)
+        return;
+    if ((to == 111 || to == 112) && r->active && d->killed <= 4)
+    {
+        const bool changed = r->state == 1 || r->state == 2;
+        if (changed)
+            QuestsSetState(r, 3);
+        if (r->status == 0)
+        {
+            sAnnounce(r, 1);
+            r->events[QEVENT_NPC_TALK_END] = nullptr;
+            sEach(r, sMarkProgress);
+        }
+        else if (changed)
+            sEach(r, sMarkProgress);
+        return;
+    }
+    if (from != kTown)
+        return;
+    QuestsRemoveEventPlayer(r, a);
+    if (r->state == 2 && !sF(r, p, QFLAG_DONE) && !sF(r, p, QFLAG_REWARD_WAITING))
+    {
+        QuestsSetState(r, 3);
+        sEach(r, sMarkProgress);
+        if (r->status == 0 && r->active && d->killed <= 4)
+        {
+            sAnnounce(r, 1);
+            r->events[QEVENT_NPC_TALK_END] = nullptr;
+        }
+    }
+}
+
+void sA5Q2First(GameQuestRecord* r, QuestEventArgs* a)
+{
+    Unit* p = a->player;
+    sClear(r, p, 4);
+    if (sF(r, p, QFLAG_DONE) || sF(r, p, QFLAG_DONE_EARLIER) || sF(r, p, QFLAG_REWARD_WAITING))
+        return;
+    if (sF(r, p, 3))
+        r->status = 1, r->state = 3;
+    else if (sF(r, p, 2))
+        r->status = 1, r->state = 2;
+}
+
+void sA5Q2Enters(GameQuestRecord* r, QuestEventArgs* a) { sClear(r, a->player, 4); }
+
+std::uint8_t sA5Q2Signal(GameQuestRecord* r, std::int32_t npc, Unit* p, QuestRecord*, Unit*)
+{
+    const bool open = !sF(r, p, QFLAG_DONE) && !sF(r, p, QFLAG_REWARD_WAITING);
+    if (npc == static_cast<std::int32_t>(kCaptive))
+        return open ? 1 : 0;
+    if (npc != 515)
+        return 0;
+    return (r->state == 1 ? open : sF(r, p, QFLAG_REWARD_WAITING) != 0) ? 1 : 0;
+}
+
+std::uint8_t sA5Q2StartUp(GameQuestRecord* r)
+{
+    if (r->active && r->state != 5)
+    {
+        if (r->state == 0)
+            QuestsSetState(r, 1);
+        return 1;
+    }
+    return sNextStartUp(r);
+}
+
+void sSetUpA5Q2(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sA5Q2Talk;
+    r->events[QEVENT_NPC_TALK_END] = sA5Q2TalkEnd;
+    r->events[QEVENT_LEVEL_CHANGED] = sA5Q2Level;
+    r->events[QEVENT_MONSTER_KILLED] = sA5Q2Killed;
+    r->events[QEVENT_PLAYER_LEAVES] = sRemoveFromList;
+    r->events[QEVENT_NPC_MESSAGE] = sA5Q2Heard;
+    r->events[QEVENT_FIRST_PLAYER] = sA5Q2First;
+    r->events[QEVENT_PLAYER_ENTERS] = sA5Q2Enters;
+    r->npcMessages = kA5Q2Sets;
+    r->npcSignalFn = sA5Q2Signal;
+    r->startUpFn = sA5Q2StartUp;
+    sGiveData<A5Q2Data>(r);
+    r->progressValue = 15;
+}
+
+// The room of the guard's position: its own, else the first near room that holds the point.
+DungeonRoom* sRoomHolding(DungeonRoom* room, std::int32_t x, std::int32_t y)
+{
+    if (!room)
+        return nullptr;
+    if (QuestsRoomHoldsPoint(room, x, y))
+        return room;
+    for (std::uint32_t i = 0; i < room->nearCount; ++i)
+        if (QuestsRoomHoldsPoint(room->nearRooms[i], x, y))
+            return room->nearRooms[i];
+    return nullptr;
+}
+} // namespace
+
+void A5Q2InitCaptiveGroup(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 32);
+    A5Q2Data* d = sData<A5Q2Data>(r);
+    if (!d || !r->active)
+        return;
+    if (r->state <= 1)
+        QuestsSetState(r, 2);
+    if (r->status == 0 && d->killed <= 4)
+        sAnnounce(r, 1);
+    int g = 0;
+    while (g < 3 && d->groupSpawned[g])
+        ++g;
+    if (g == 3)
+        return;
+    for (int e = 0; e < g; ++e)
+        if (d->sourceX[e] == x && d->sourceY[e] == y)
+            return;
+    d->sourceX[g] = x, d->sourceY[g] = y;
+    int made = 0;
+    for (int tries = 0; tries < 25 && made < 5; ++tries)
+        if (Unit* m = MonsterSpawn(game, room, x, y, static_cast<std::int32_t>(kCaptive), 1, 5, 0))
+        {
+            m->flags |= QUEST_MARK_BITS;
+            d->captiveIds[g][made++] = m->unitId;
+            QuestsAttachUnit(game, m, 32);
+        }
+    d->spawned += made;
+    d->groupSpawned[g] = 1;
+    d->exitPlaced[g] = 0;
+    r->progressValue = A5Q2Remaining(r);
+}
+
+int A5Q2HasDeadGuardNear(SGAMEDATA* game, Unit* player, Unit* captive)
+{
+    Unit* from = player ? player : captive;
+    if (!game || !from)
+        return 0;
+    int found = 0;
+    sEachMonsterNear(UnitsGetRoom(from), kGuard, [&](Unit* u) { return (found = u->mode == MONMODE_DEAD) != 0; });
+    return found;
+}
+
+void A5Q2FreeGroup(SGAMEDATA* game, Unit* player, Unit* captive)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 32);
+    A5Q2Data* d = sData<A5Q2Data>(r);
+    const int g = captive ? sGroupOf(d, captive->unitId) : -1;
+    if (g < 0 || d->exitPlaced[g] || !player || !UnitsGetRoom(player))
+        return;
+    Unit* guard = nullptr;
+    sEachMonsterNear(UnitsGetRoom(player), kGuard,
+                     [&](Unit* u)
+                     {
+        if (u->mode == MONMODE_DEAD && UnitsGetEdgeDistance(u, captive) < 15)
+            guard = u;
+        return false;
+    });
+    if (!guard)
+        return;
+    d->exitPlaced[g] = 1;
+    std::int32_t x = UnitsGetX(guard) + 2, y = UnitsGetY(guard);
+    DungeonRoom* home = UnitsGetRoom(guard);
+    Unit* exit = nullptr;
+    for (int attempt = 0; attempt < 3 && !exit; ++attempt)
+    {
+        if (attempt == 1)
+            x -= 2;
+        DungeonRoom* room = sRoomHolding(home, x, y);
+        if (attempt == 2)
+        {
+            if (!room)
+                break;
+            DungeonRoom* found = nullptr;
+            std::int32_t fx = x, fy = y;
+            QuestsFindFreeSpot(room, &fx, &fy, 2, 0x8000, &found, 100);
+            if (found)
+                room = found, x = fx, y = fy;
+        }
+        if (room)
+            exit = SUnitCreateUnit(UNIT_OBJECT, kExit, x, y, game, room, 1, 1, 0);
+    }
+    if (exit)
+    {
+        d->exitExists[g] = 1;
+        d->exitId[g] = exit->unitId;
+        if (DungeonRoom* room = UnitsGetRoom(exit))
+            DungeonSetRoomStatusFlag(room, 0);
+    }
+    if (d->spawned == d->killed + d->freed && d->groupSpawned[0] && d->groupSpawned[1] && d->groupSpawned[2])
+    {
+        if (d->freed < 12)
+            return sEach(r, sMarkMissed);
+        sAnnounce(r, 3);
+        if (!sF(r, player, QFLAG_DONE) && !sF(r, player, QFLAG_REWARD_WAITING))
+        {
+            sSet(r, player, QFLAG_TOOK_PART), sSet(r, player, QFLAG_REWARD_WAITING);
+            sSet(r, player, sCountFlag(d));
+        }
+        sEach(r, sRewardParty);
+        sEach(r, sMarkMissed);
+        sEach(r, sCompleteSound);
+        return;
+    }
+    sSet(r, player, 4);
+    if (d->killed <= 4)
+        sAnnounce(r, 2, 0x20);
+    d->talkPending = 0;
+}
+
+std::int16_t A5Q2Remaining(GameQuestRecord* record)
+{
+    const A5Q2Data* d = sData<A5Q2Data>(record);
+    if (!d)
+        return 0;
+    std::int32_t n = d->spawned - d->freed - d->killed;
+    for (std::uint8_t s : d->groupSpawned)
+        n += s ? 0 : 5;
+    return static_cast<std::int16_t>(n < 0 ? 0 : n);
+}
+
+A5Q2Counts A5Q2GetCounts(SGAMEDATA* game)
+{
+    const A5Q2Data* d = sData<A5Q2Data>(QuestsGetQuestRecord(game, 32));
+    return d ? A5Q2Counts{d->spawned, d->killed, d->freed} : A5Q2Counts{};
+}
+
+namespace
+{
+// ---- quest 35: the altar guardians ----
+
+constexpr std::int32_t kGuardianHcIdx[3] = {43, 45, 44};
+constexpr std::uint32_t kGuardianClass[3] = {541, 542, 540};
+constexpr std::uint32_t kAltarEvent = 7;
+
+struct A5Q5Data
+{
+    std::uint8_t done;
+    std::uint8_t talkPending;
+    std::uint8_t altarTimerArmed;
+    std::int32_t openPortals;
+    std::uint8_t fightArmed, fightEngaged;
+    std::uint32_t altarId[3];
+    std::uint32_t guardianId[3];
+    std::uint8_t guardianOut[3];
+    std::uint32_t altarMode[3];
+    std::uint8_t guardianKilled[3];
+    std::int32_t spawned, alive;
+    std::uint8_t guardiansReleased;
+    std::uint8_t doneAtStart;
+};
+
+constexpr NpcMessageSet kA5Q5Sets[6] = {
+    {{{515, 20153, 0}}, 1},
+    {{{511, 20157, 2}, {520, 20155, 2}, {513, 20158, 2}, {515, 20154, 2}, {512, 20156, 2}}, 5},
+    {{{511, 20162, 2}, {520, 20160, 2}, {512, 20161, 2}, {513, 20163, 2}, {515, 20159, 2}}, 5},
+    {{{511, 20167, 2}, {520, 20165, 2}, {512, 20166, 2}, {513, 20168, 2}, {515, 20164, 2}}, 5},
+    {{{537, 20002, 0}, {538, 20002, 0}, {539, 20002, 0}}, 3},
+    {{{511, 20167, 0}, {520, 20165, 0}, {512, 20166, 0}, {513, 20168, 0}, {515, 20164, 0}}, 5},
+};
+
+// The flag a town NPC's after-quest talk sets (511: 5, 512: 7, 513: 8, 515: 9, 520: 6).
+int sA5Q5NpcFlag(std::int32_t npc)
+{
+    switch (npc)
+    {
+    case 511:
+        return 5;
+    case 512:
+        return 7;
+    case 513:
+        return 8;
+    case 515:
+        return 9;
+    case 520:
+        return 6;
+    default:
+        return -1;
+    }
+}
+
+void sA5Q5Reset(GameQuestRecord* r)
+{
+    A5Q5Data* d = sData<A5Q5Data>(r);
+    for (int i = 0; d && i < 3; ++i)
+    {
+        if (!d->guardianOut[i])
+            continue;
+        if (Unit* m = SUnitFindUnit(r->game, UNIT_MONSTER, d->guardianId[i]))
+            if (UnitsGetRoom(m))
+            {
+                MonsterSetMode(r->game, m, MONMODE_DEAD, nullptr);
+                UnitsClearCollision(m);
+                UnitsRemoveFromRoom(m);
+            }
+        --d->spawned, --d->alive;
+        d->guardianOut[i] = 0;
+    }
+    for (int s = 0; d && s < 3; ++s)
+    {
+        if (Unit* altar = SUnitFindUnit(r->game, UNIT_OBJECT, d->altarId[s]))
+            SUnitSetMode(r->game, altar, 0);
+        d->altarMode[s] = 0;
+        d->guardianKilled[s] = 0;
+    }
+    if (d)
+        d->spawned = d->alive = 0, d->guardiansReleased = 0;
+}
+
+void sA5Q5Challenge(GameQuestRecord* r)
+{
+    A5Q5Data* d = sData<A5Q5Data>(r);
+    if (r->active && r->state <= 3 && r->status != 3)
+        sAnnounce(r, 3);
+    if (d->openPortals || d->altarMode[0] || d->altarMode[1] || d->altarMode[2])
+        return;
+    Unit* altars[3] = {};
+    for (int s = 0; s < 3; ++s)
+    {
+        altars[s] = SUnitFindUnit(r->game, UNIT_OBJECT, d->altarId[s]);
+        if (!altars[s])
+            return;
+        if (DungeonRoom* room = UnitsGetRoom(altars[s]))
+            DungeonSetRoomStatusFlag(room, 0);
+    }
+    for (int s = 0; s < 3; ++s)
+    {
+        SUnitSetMode(r->game, altars[s], 3);
+        UnitsClearCollision(altars[s]);
+        EventAddUnitEvent(r->game, altars[s], kAltarEvent, r->game->frameCount + 20, 0, 0);
+        d->altarMode[s] = 3;
+    }
+    d->spawned = d->alive = 0;
+    d->fightArmed = d->fightEngaged = 1;
+}
+
+void sGrantExperience(SGAMEDATA* game, Unit* p)
+{
+    QuestsSendQuestFlags(game, p);
+    const std::int32_t cls = static_cast<std::int32_t>(p->classId);
+    const std::int32_t level = sPlayerLevel(p);
+    const auto max = static_cast<std::int32_t>(DataTblsGetMaxLevel(cls));
+    if (level >= max)
+        return;
+    const std::int64_t caps[3] = {1400000, 20000000, 40000000};
+    std::int64_t amount = static_cast<std::int64_t>(DataTblsGetLevelExperience(cls, level + 1)) -
+                          static_cast<std::int64_t>(DataTblsGetLevelExperience(cls, level));
+    amount = amount > caps[game->difficulty % 3] ? caps[game->difficulty % 3] : amount;
+    while (amount > 0)
+    {
+        const std::int64_t need = static_cast<std::int64_t>(StatsGetUnitBaseStat(p, kStatNextExperience, 0)) -
+                                  StatsGetUnitBaseStat(p, kStatExperience, 0);
+        if (amount < need)
+        {
+            StatsSetUnitStat(p, kStatExperience,
+                             static_cast<std::int32_t>(StatsGetUnitBaseStat(p, kStatExperience, 0) + amount), 0);
+            return;
+        }
+        StatsSetUnitStat(p, kStatExperience, StatsGetUnitBaseStat(p, kStatNextExperience, 0), 0);
+        StatsSetUnitStat(p, kStatLevelAtNext, static_cast<std::int32_t>(need), 0);
+        PlayerUpdateLevel(game, p);
+        amount -= need;
+        if (need <= 0 || sPlayerLevel(p) >= max)
+            return;
+    }
+}
+
+int sA5Q5RewardNear(SGAMEDATA* game, Unit* p, void* arg)
+{
+    GameQuestRecord* r = sOf(arg);
+    if (QuestsGetUnitLevel(p) != kAltarLevel || !sLevelEnough(game, p) || sF(r, p, QFLAG_DONE))
+        return 0;
+    sSet(r, p, QFLAG_TOOK_PART), sSet(r, p, QFLAG_DONE);
+    sGrantExperience(game, p);
+    const std::uint16_t party = SUnitGetPartyId(p);
+    if (party != PARTY_NONE)
+        PartyForEachMember(game, party, sRewardMember, arg);
+    return 0;
+}
+
+void sA5Q5Killed(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q5Data* d = sData<A5Q5Data>(r);
+    Unit* dead = a->unit;
+    if (!d || !dead || !d->fightEngaged || !d->fightArmed || d->openPortals)
+        return;
+    if (!d->altarTimerArmed)
+    {
+        d->altarTimerArmed = 1;
+        QuestsAddTimer(
+            r,
+            [](SGAMEDATA* game, GameQuestRecord* rec) -> std::uint8_t
+            {
+            A5Q5Data* q = sData<A5Q5Data>(rec);
+            if (q->openPortals || !q->fightEngaged)
+                return q->altarTimerArmed = 0, 1;
+            bool missing = false;
+            for (int s = 0; s < 3; ++s)
+                if (q->guardianKilled[s])
+                {
+                    if (Unit* altar = SUnitFindUnit(game, UNIT_OBJECT, q->altarId[s]))
+                    {
+                        SUnitSetMode(game, altar, 1);
+                        q->guardianKilled[s] = 0;
+                        q->altarMode[s] = 2;
+                    }
+                    else
+                        missing = true;
+                }
+            if (missing)
+                return 0;
+            return q->altarTimerArmed = 0, 1;
+            },
+            2);
+    }
+    int slot = -1;
+    for (int s = 0; s < 3; ++s)
+        if (dead->classId == kGuardianClass[s])
+            slot = s;
+    if (slot < 0)
+        return;
+    d->guardianKilled[slot] = 1;
+    QuestsSetEventNotify(r->game, 18);
+    if (--d->alive > 0)
+        return;
+    d->done = 1;
+    if (!r->active)
+        return;
+    Unit* killer = a->player;
+    if (killer && !sF(r, killer, QFLAG_DONE) && sLevelEnough(r->game, killer))
+    {
+        sSet(r, killer, QFLAG_DONE), sSet(r, killer, QFLAG_TOOK_PART);
+        sGrantExperience(r->game, killer);
+    }
+    sEach(r, sA5Q5RewardNear);
+    sEach(r, sMarkMissed);
+    QuestsSetState(r, 5);
+    if (DungeonRoom* room = UnitsGetRoom(dead))
+        SUnitCreateUnit(UNIT_OBJECT, 561, UnitsGetX(dead), UnitsGetY(dead), r->game, room, 1, 0, 0);
+    sNextStartUp(r);
+    if (r->status != QSTATUS_FINISHED_HERE)
+        sAnnounce(r, QSTATUS_FINISHED_HERE);
+}
+
+void sA5Q5Talk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q5Data* d = sData<A5Q5Data>(r);
+    Unit* p = a->player;
+    const std::int32_t npc = sNpc(a);
+    if (!r->active || !d)
+        return;
+    if (sF(r, p, QFLAG_DONE))
+    {
+        const int f = sA5Q5NpcFlag(npc);
+        if (f < 0)
+            return;
+        if (!sF(r, p, static_cast<unsigned>(f)))
+            sSay(r, a, 5);
+        else if (sF(r, p, QFLAG_TOOK_PART))
+            sSay(r, a, 3);
+        return;
+    }
+    if (npc >= 537 && npc <= 539 && !d->fightArmed)
+        sSay(r, a, 4);
+    if (r->state >= 1 && r->state <= 5)
+        sSay(r, a, r->state - 1);
+}
+
+void sA5Q5TalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q5Data* d = sData<A5Q5Data>(r);
+    if (sNpc(a) == 515 && d && d->talkPending)
+        sAnnounce(r, 1), d->talkPending = 0;
+}
+
+void sA5Q5Heard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q5Data* d = sData<A5Q5Data>(r);
+    Unit* p = a->player;
+    if (!d || !p)
+        return;
+    const auto npc = static_cast<std::int32_t>(a->extra1);
+    switch (a->extra2)
+    {
+    case 20002:
+        sA5Q5Challenge(r);
+        return;
+    case 20153:
+        if (npc == 515 && r->active && r->state == 1)
+        {
+            QuestsSetState(r, 2);
+            if (r->status != 1)
+                sAnnounce(r, 1);
+            sEach(r, sMarkProgress);
+            d->talkPending = 1;
+        }
+        return;
+    case 20169:
+        sSet(r, p, 4);
+        return;
+    case 20167:
+    case 20166:
+    case 20168:
+    case 20164:
+    case 20165:
+    {
+        const int f = sA5Q5NpcFlag(npc);
+        static constexpr struct
+        {
+            std::int32_t npc;
+            std::uint32_t string;
+        } kPairs[] = {{511, 20167}, {512, 20166}, {513, 20168}, {515, 20164}, {520, 20165}};
+        for (const auto& pair : kPairs)
+            if (f >= 0 && pair.npc == npc && pair.string == a->extra2)
+                sSet(r, p, static_cast<unsigned>(f));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void sA5Q5Level(GameQuestRecord* r, QuestEventArgs* a)
+{
+    const auto to = static_cast<std::int32_t>(a->extra2), from = static_cast<std::int32_t>(a->extra1);
+    Unit* p = a->player;
+    if (from == kTown)
+    {
+        QuestsRemoveEventPlayer(r, a);
+        if (!r->active || (r->state == 2 && sF(r, p, QFLAG_DONE)))
+            return;
+        if (r->state == 2)
+        {
+            QuestsSetState(r, 3);
+            if (r->status != 1)
+                sAnnounce(r, 1);
+            sEach(r, sMarkProgress);
+        }
+    }
+    if (to != kAltarLevel)
+        return;
+    bool announced = false;
+    if (r->status < 2 && r->state >= 3)
+        sAnnounce(r, 2), announced = true;
+    if (r->state < 3)
+    {
+        QuestsSetState(r, 3);
+        sEach(r, sMarkProgress);
+    }
+    else if (announced)
+        sEach(r, sMarkProgress);
+}
+
+void sA5Q5First(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q5Data* d = sData<A5Q5Data>(r);
+    Unit* p = a->player;
+    if (sF(r, p, QFLAG_DONE) || sF(r, p, QFLAG_DONE_EARLIER))
+    {
+        d->doneAtStart = 1;
+        return;
+    }
+    if (sF(r, p, 3))
+        r->status = 1, r->state = 3;
+    else if (sF(r, p, 2))
+        r->status = 1, r->state = 2;
+}
+
+std::uint8_t sA5Q5Signal(GameQuestRecord* r, std::int32_t npc, Unit* p, QuestRecord*, Unit*)
+{
+    return npc == 515 && r->state == 1 && !sF(r, p, QFLAG_DONE) ? 1 : 0;
+}
+
+std::uint8_t sA5Q5StartUp(GameQuestRecord* r)
+{
+    if (r->active && r->state != 5)
+    {
+        if (r->state == 0)
+            QuestsSetState(r, 1);
+        return 1;
+    }
+    return sNextStartUp(r);
+}
+
+void sSetUpA5Q5(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sA5Q5Talk;
+    r->events[QEVENT_NPC_TALK_END] = sA5Q5TalkEnd;
+    r->events[QEVENT_LEVEL_CHANGED] = sA5Q5Level;
+    r->events[QEVENT_MONSTER_KILLED] = sA5Q5Killed;
+    r->events[QEVENT_PLAYER_LEAVES] = sRemoveFromList;
+    r->events[QEVENT_NPC_MESSAGE] = sA5Q5Heard;
+    r->events[QEVENT_FIRST_PLAYER] = sA5Q5First;
+    r->npcMessages = kA5Q5Sets;
+    r->npcSignalFn = sA5Q5Signal;
+    r->startUpFn = sA5Q5StartUp;
+    sGiveData<A5Q5Data>(r);
+}
+} // namespace
+
+void A5Q5InitAltar(SGAMEDATA* game, Unit* altar, int slot)
+{
+    A5Q5Data* d = sData<A5Q5Data>(QuestsGetQuestRecord(game, 35));
+    if (!d || !altar || slot < 0 || slot > 2)
+        return;
+    d->altarId[slot] = altar->unitId;
+    SUnitSetMode(game, altar, d->altarMode[slot]);
+}
+
+void A5Q5OnAltarEvent(SGAMEDATA* game, Unit* altar)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 35);
+    A5Q5Data* d = sData<A5Q5Data>(r);
+    if (!d || !altar || altar->mode == 4 || d->spawned >= 3)
+        return;
+    int slot = -1;
+    for (int s = 0; s < 3; ++s)
+        if (d->altarId[s] == altar->unitId)
+            slot = s;
+    if (slot < 0)
+        return;
+    if (d->openPortals)
+    {
+        d->fightArmed = d->fightEngaged = 0;
+        return sA5Q5Reset(r);
+    }
+    Unit* g = QuestsSpawnRoomMonster(game, altar, UnitsGetX(altar), UnitsGetY(altar), 2,
+                                     DataTblsGetHardcodedSuperUnique(kGuardianHcIdx[slot]));
+    if (!g)
+    {
+        EventAddUnitEvent(game, altar, kAltarEvent, game->frameCount + 10, 0, 0);
+        return;
+    }
+    SUnitSetMode(game, altar, 4);
+    d->altarMode[slot] = 4;
+    d->guardianId[d->spawned] = g->unitId;
+    d->guardianOut[d->spawned] = 1;
+    ++d->spawned, ++d->alive;
+    d->guardiansReleased = 1;
+    QuestsAttachUnit(game, g, 35);
+}
+
+void A5Q5OnPortalOpened(SGAMEDATA* game, Unit* user)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 35);
+    A5Q5Data* d = sData<A5Q5Data>(r);
+    if (!d || d->done || QuestsGetUnitLevel(user) != kAltarLevel)
+        return;
+    ++d->openPortals;
+    d->fightArmed = d->fightEngaged = 0;
+    sA5Q5Reset(r);
+}
+
+int A5Q5GuardiansDead(SGAMEDATA* game)
+{
+    const A5Q5Data* d = sData<A5Q5Data>(QuestsGetQuestRecord(game, 35));
+    return d && d->guardiansReleased && d->alive <= 0 ? 1 : 0;
+}
+
+int A5Q5IsFightEngaged(SGAMEDATA* game)
+{
+    const A5Q5Data* d = sData<A5Q5Data>(QuestsGetQuestRecord(game, 35));
+    return d && d->fightEngaged ? 1 : 0;
+}
+
+void A5Q5GrantExperience(SGAMEDATA* game, Unit* player)
+{
+    if (game && player)
+        sGrantExperience(game, player);
+}
+
+namespace
+{
+// ---- quest 36: the final boss ----
+
+struct A5Q6Data
+{
+    std::uint8_t bossSeen;
+    std::int32_t credited;
+    DungeonRoom* killRoom;
+    std::uint8_t openedByChain;
+    std::uint8_t exitMade;
+};
+
+constexpr NpcMessageSet kA5Q6Sets[6] = {
+    {{{511, 20171, 2}, {520, 20170, 2}, {513, 20172, 2}, {515, 20174, 2}, {512, 20173, 2}}, 5},
+    {{{511, 20178, 0}, {520, 20177, 0}, {513, 20179, 0}, {521, 20175, 0}, {515, 20180, 0}, {512, 20176, 0}}, 6},
+    {{{511, 20178, 0}, {513, 20179, 0}, {521, 20175, 0}, {515, 20180, 0}, {512, 20176, 0}}, 5},
+    {{{511, 20178, 2}, {513, 20179, 2}, {521, 20175, 2}, {515, 20180, 2}, {512, 20176, 2}}, 5},
+    {{{520, 20177, 0}}, 1},
+    {{{520, 20177, 2}}, 1},
+};
+
+void sRaiseProgress(SGAMEDATA* game, Unit* p)
+{
+    if (GameClient* client = QuestsClientOf(p))
+        ClientsRaiseProgress(client, 5, game->difficulty);
+}
+
+int sA5Q6Credit(SGAMEDATA* game, Unit* p, void* arg)
+{
+    GameQuestRecord* r = sOf(arg);
+    if (sF(r, p, QFLAG_DONE) || sF(r, p, QFLAG_REWARD_WAITING) || QuestsGetUnitLevel(p) != kBossLevel)
+        return 0;
+    sSet(r, p, QFLAG_TOOK_PART), sSet(r, p, QFLAG_DONE);
+    sRaiseProgress(game, p);
+    ++sData<A5Q6Data>(r)->credited;
+    return 0;
+}
+
+int sA5Q6CompleteSound(SGAMEDATA* game, Unit* p, void* arg)
+{
+    GameQuestRecord* r = sOf(arg);
+    if (!sF(r, p, QFLAG_TOOK_PART))
+        return 0;
+    const std::uint8_t saved = r->statusDetail, status = r->status;
+    r->statusDetail = 2, r->status = 0;
+    QuestsSendStatus(game, p, static_cast<std::int32_t>(r->questId));
+    r->statusDetail = saved, r->status = status;
+    SUnitQueueSound(p, 83, p);
+    return 0;
+}
+
+void sA5Q6Killed(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q6Data* d = sData<A5Q6Data>(r);
+    Unit* boss = a->unit;
+    QuestsSetEventNotify(r->game, 19);
+    if (!d || !boss || !r->active)
+        return;
+    d->killRoom = UnitsGetRoom(boss);
+    if (!d->killRoom)
+        return;
+    r->status = 4;
+    QuestsSetStatus(r, 4, r, sSendStatus, 1);
+    Unit* killer = a->player;
+    const bool counts = killer && !sF(r, killer, QFLAG_DONE);
+    if (killer)
+    {
+        d->credited = 0;
+        sEach(r, sA5Q6Credit);
+        sEach(r, sRewardParty);
+        sEach(r, sMarkMissed);
+        sEach(r, sA5Q6CompleteSound);
+    }
+    if (counts)
+    {
+        const std::int64_t dl = r->game->difficulty;
+        const std::int64_t low = (4 * dl + 1) * 1500;
+        std::int64_t high = (4 * dl + 2) * 1500;
+        high = high > 65535 ? 65535 : high;
+        for (std::int32_t i = 0; i < d->credited; ++i)
+        {
+            std::int64_t amount = low;
+            if (high > low)
+                amount += SeedRandom(QuestsGetSeed(r->game), static_cast<std::int32_t>(high - low));
+            ItemsDropGoldAtUnit(r->game, boss, amount);
+        }
+    }
+    if (killer)
+        GameSaveAllPlayers(r->game);
+    r->state = 5;
+    QuestsTrace("quest %u state %u status %u detail %u", r->questId, r->state, r->status, r->statusDetail);
+}
+
+int sA5Q6NpcFlag(std::int32_t npc)
+{
+    switch (npc)
+    {
+    case 511:
+        return 4;
+    case 512:
+        return 9;
+    case 513:
+        return 6;
+    case 515:
+        return 8;
+    case 520:
+        return 5;
+    case 521:
+        return 7;
+    default:
+        return -1;
+    }
+}
+
+void sA5Q6Talk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q6Data* d = sData<A5Q6Data>(r);
+    Unit* p = a->player;
+    const std::int32_t npc = sNpc(a);
+    if (!d)
+        return;
+    if (npc >= 537 && npc <= 539)
+        return; // set 3 holds no statue's entry: nothing to add
+    if (sF(r, p, QFLAG_DONE))
+    {
+        const bool took = sF(r, p, QFLAG_TOOK_PART) != 0;
+        if (npc == 520)
+        {
+            if (sF(r, p, 10))
+                return;
+            if (!sF(r, p, 5))
+                sSay(r, a, 4);
+            else if (took)
+                sSay(r, a, 5);
+        }
+        else if (npc == 521)
+        {
+            if (took)
+                sSay(r, a, 2);
+        }
+        else if (const int f = sA5Q6NpcFlag(npc); f >= 0)
+        {
+            if (!sF(r, p, static_cast<unsigned>(f)))
+                sSay(r, a, 2);
+            else if (took)
+                sSay(r, a, 3);
+        }
+        return;
+    }
+    if (r->state >= 3 && r->state <= 5)
+        sSay(r, a, r->state - 3);
+}
+
+void sA5Q6Heard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    static constexpr struct
+    {
+        std::uint32_t string;
+        unsigned flag;
+    } kFlags[] = {{20175, 7}, {20176, 9}, {20177, 5}, {20178, 4}, {20179, 6}, {20180, 8}};
+    for (const auto& f : kFlags)
+        if (a->player && f.string == a->extra2)
+            sSet(r, a->player, f.flag);
+}
+
+void sA5Q6Level(GameQuestRecord* r, QuestEventArgs* a)
+{
+    const auto to = static_cast<std::int32_t>(a->extra2), from = static_cast<std::int32_t>(a->extra1);
+    Unit* p = a->player;
+    if (from == kTown)
+    {
+        QuestsRemoveEventPlayer(r, a);
+        if (r->state == 2)
+        {
+            if (sF(r, p, QFLAG_DONE) || sF(r, p, QFLAG_REWARD_WAITING))
+                return;
+            QuestsSetState(r, 3);
+            if (r->status != 1)
+                sAnnounce(r, 1);
+            sEach(r, sMarkProgress);
+        }
+    }
+    if (to >= 131)
+    {
+        if (r->active && r->status < 2)
+            sAnnounce(r, 2);
+        sEach(r, sMarkProgress);
+    }
+}
+
+void sA5Q6First(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q6Data* d = sData<A5Q6Data>(r);
+    Unit* p = a->player;
+    if (sF(r, p, QFLAG_DONE) || sF(r, p, QFLAG_DONE_EARLIER))
+    {
+        sSet(r, p, 10);
+        sRaiseProgress(r->game, p);
+        return;
+    }
+    if (sF(r, p, QFLAG_REWARD_WAITING))
+        return;
+    if (sF(r, p, 3))
+        r->status = 1, r->state = 3;
+    else if (sF(r, p, 2))
+        d->openedByChain = 1, r->status = 1, r->state = 3;
+}
+
+void sA5Q6Enters(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (sF(r, a->player, QFLAG_DONE))
+        sSet(r, a->player, 10);
+}
+
+std::uint8_t sA5Q6Signal(GameQuestRecord* r, std::int32_t npc, Unit* p, QuestRecord*, Unit*)
+{
+    A5Q6Data* d = sData<A5Q6Data>(r);
+    if (npc >= 537 && npc <= 539)
+        return A5Q5GuardiansDead(r->game) && r->state == 1 && d && !d->openedByChain ? 1 : 0;
+    const int f = sA5Q6NpcFlag(npc);
+    if (!sF(r, p, QFLAG_DONE) || f < 0 || (npc == 520 && sF(r, p, 10)))
+        return 0;
+    return sF(r, p, static_cast<unsigned>(f)) ? 0 : 1;
+}
+
+std::uint8_t sA5Q6StartUp(GameQuestRecord* r)
+{
+    A5Q6Data* d = sData<A5Q6Data>(r);
+    if (!r->active || r->state != 0 || !d)
+        return 1;
+    d->openedByChain = 1;
+    r->state = 2;
+    sAnnounce(r, 1);
+    sEach(r, sMarkProgress);
+    return 1;
+}
+
+void sSetUpA5Q6(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sA5Q6Talk;
+    r->events[QEVENT_LEVEL_CHANGED] = sA5Q6Level;
+    r->events[QEVENT_MONSTER_KILLED] = sA5Q6Killed;
+    r->events[QEVENT_PLAYER_LEAVES] = sRemoveFromList;
+    r->events[QEVENT_NPC_MESSAGE] = sA5Q6Heard;
+    r->events[QEVENT_FIRST_PLAYER] = sA5Q6First;
+    r->events[QEVENT_PLAYER_ENTERS] = sA5Q6Enters;
+    r->npcMessages = kA5Q6Sets;
+    r->npcSignalFn = sA5Q6Signal;
+    r->startUpFn = sA5Q6StartUp;
+    sGiveData<A5Q6Data>(r);
+}
+
+// ---- the act's hooks ----
+
+QuestActHandlers sBelow{};
+
+int sLevelWarp(SGAMEDATA* game, Unit* player, std::int32_t from, std::int32_t to)
+{
+    if (from == kAltarLevel && (to == 118 || to == 128))
+    {
+        GameQuestRecord* r = QuestsGetQuestRecord(game, 35);
+        return r && r->active && !A5Q5GuardiansDead(game) ? 1 : 0;
+    }
+    if (to == kBossLevel)
+        return A5Q6BlocksWarp(game);
+    return sBelow.levelWarp ? sBelow.levelWarp(game, player, from, to) : 0;
+}
+
+void sAttachMonster(SGAMEDATA* game, Unit* monster)
+{
+    if (game && game->expansion)
+        if (const std::int32_t q = A5QuestOfMonster(monster); q >= 0)
+            QuestsAttachUnit(game, monster, q);
+    if (sBelow.attachMonster)
+        sBelow.attachMonster(game, monster);
+}
+} // namespace
+
+void A5Q6OnBossSeen(SGAMEDATA* game)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 36);
+    A5Q6Data* d = sData<A5Q6Data>(r);
+    if (!d)
+        return;
+    d->bossSeen = 1;
+    if (r->active && r->status < 3)
+        sAnnounce(r, 3);
+}
+
+int A5Q6BlocksWarp(SGAMEDATA* game)
+{
+    const A5Q6Data* d = sData<A5Q6Data>(QuestsGetQuestRecord(game, 36));
+    return !d || !d->bossSeen ? 1 : 0;
+}
+
+std::int32_t A5QuestOfMonster(Unit* monster)
+{
+    if (!monster || monster->unitType != UNIT_MONSTER)
+        return -1;
+    const std::int32_t named = MonsterGetNamedIndex(monster);
+    const auto is = [named](std::int32_t hcIdx)
+    { return named >= 0 && named == DataTblsGetHardcodedSuperUnique(hcIdx); };
+    if (is(42))
+        return 31;
+    if (is(43) || is(44) || is(45))
+        return 35;
+    const std::uint32_t base = sBaseClass(monster);
+    if (base == kGuard)
+        return 32;
+    if (is(60) || base == 526)
+        return 34;
+    if (base == 544 && monster->classId != 709)
+        return 36;
+    return -1;
+}
+
+bool QuestsSetUpAct5(GameQuestRecord* record)
+{
+    switch (record->questId)
+    {
+    case 31:
+        sSetUpA5Q1(record);
+        return true;
+    case 32:
+        sSetUpA5Q2(record);
+        return true;
+    case 35:
+        sSetUpA5Q5(record);
+        return true;
+    case 36:
+        sSetUpA5Q6(record);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QuestsAct5Handlers(QuestActHandlers& handlers)
+{
+    sBelow = handlers;
+    handlers.levelWarp = sLevelWarp;
+    handlers.attachMonster = sAttachMonster;
+}

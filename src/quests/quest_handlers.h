@@ -18,6 +18,8 @@ struct QuestActHandlers
     void (*operateObject)(SGAMEDATA* game, Unit* object); // the other quest objects' events by class
     int (*levelWarp)(SGAMEDATA* game, Unit* player, std::int32_t from, std::int32_t to); // 1 holds it shut
     int (*portalPartner73)(SGAMEDATA* game, std::int32_t* point, DungeonRoom** outRoom);
+    // A monster a quest takes by its named index or family rather than its level's quest.
+    void (*attachMonster)(SGAMEDATA* game, Unit* monster);
 };
 void QuestsSetActHandlers(const QuestActHandlers* handlers);
 const QuestActHandlers& QuestsGetActHandlers();
