@@ -1,5 +1,5 @@
-// The quests of act 5: the hunt (31), the captives (32), the altar guardians (35) and the
-// final boss (36). Every per-player routine answers 0, so each walk covers every player.
+// The quests of act 5: the hunt (31), the captives (32), the captive town NPC (33), the altar
+// guardians (35) and the final boss (36). Every per-player routine answers 0, so each walk covers every player.
 #include "quests/act5.h"
 
 #include <new>
@@ -21,6 +21,7 @@
 #include "server/combat/class_stats.h"
 #include "server/game/server_frame.h"
 #include "server/game_table.h"
+#include "server/items/floor_items.h"
 #include "server/items/gold.h"
 #include "server/party_records.h"
 #include "server/server_units.h"
@@ -121,6 +122,10 @@ void sRewardMember(SGAMEDATA* game, Unit* m, void* arg)
             sSet(r, m, QFLAG_TOOK_PART), sSet(r, m, QFLAG_REWARD_WAITING);
             sSet(r, m, sCountFlag(sData<A5Q2Data>(r)));
         }
+        break;
+    case 33:
+        if (!sF(r, m, QFLAG_REWARD_WAITING))
+            sSet(r, m, QFLAG_TOOK_PART), sSet(r, m, QFLAG_REWARD_WAITING);
         break;
     case 35:
         if (sLevelEnough(game, m))
@@ -831,6 +836,554 @@ A5Q2Counts A5Q2GetCounts(SGAMEDATA* game)
 {
     const A5Q2Data* d = sData<A5Q2Data>(QuestsGetQuestRecord(game, 32));
     return d ? A5Q2Counts{d->spawned, d->killed, d->freed} : A5Q2Counts{};
+}
+
+namespace
+{
+// ---- quest 33: the captive town NPC and the prison ----
+
+constexpr std::uint32_t kIce = QuestsItemCode("ice "), kScroll = QuestsItemCode("tr2 ");
+constexpr std::uint32_t kPrisoner = 527, kReturned = 512;
+
+struct A5Q3Data
+{
+    std::uint32_t phase;
+    std::uint32_t deputyGone;
+    std::uint32_t prisonStep;
+    std::uint8_t captiveOut;
+    std::uint8_t returnedSpawned;
+    std::uint32_t returnedId, captiveId;
+    std::uint8_t talkPending;
+    std::int32_t iceCount;
+    std::uint8_t anchorKnown;
+    std::uint32_t anchorId;
+    std::int32_t anchorX, anchorY;
+    std::int32_t prisonX, prisonY;
+    std::uint32_t prisonId;
+    std::uint8_t prisonTimerRunning;
+    std::uint8_t iceGiven;
+    std::uint8_t scrollReplaced;
+};
+
+constexpr NpcMessageSet kA5Q3Sets[7] = {
+    {{{513, 20116, 0}}, 1},
+    {{{511, 20119, 2}, {520, 20118, 2}, {513, 20117, 2}, {514, 20120, 2}, {515, 20121, 2}}, 5},
+    {{{511, 20124, 2}, {520, 20123, 2}, {513, 20122, 2}, {514, 20125, 2}, {515, 20126, 2}}, 5},
+    {{{511, 20129, 2}, {520, 20128, 2}, {515, 20130, 2}, {527, 20131, 0}, {513, 20127, 0}}, 5},
+    {{{511, 20129, 2}, {520, 20128, 2}, {515, 20130, 2}}, 3},
+    {{{511, 20134, 2}, {520, 20133, 2}, {515, 20135, 2}, {512, 20136, 0}, {513, 20132, 0}}, 5},
+    {{{511, 20134, 2}, {520, 20133, 2}, {515, 20135, 2}, {512, 20136, 2}, {513, 20132, 2}}, 5},
+};
+
+// The class item rows: one table per difficulty step, one row per player class id.
+constexpr const char* kClassItems[3][7][7] = {
+    {{"am1 ", "am2 ", "am3 ", "am4 ", "am5 "},
+     {"ob1 ", "ob2 ", "ob3 ", "ob4 ", "ob5 "},
+     {"ne1 ", "ne2 ", "ne3 ", "ne4 ", "ne5 "},
+     {"pa1 ", "pa2 ", "pa3 ", "pa4 ", "pa5 "},
+     {"ba1 ", "ba2 ", "ba3 ", "ba4 ", "ba5 "},
+     {"dr1 ", "dr2 ", "dr3 ", "dr4 ", "dr5 "},
+     {"ktr ", "wrb ", "axf ", "ces ", "clw ", "btl ", "skr "}},
+    {{"am6 ", "am7 ", "am8 ", "am9 ", "ama "},
+     {"ob6 ", "ob7 ", "ob8 ", "ob9 ", "oba "},
+     {"ne6 ", "ne7 ", "ne8 ", "ne9 ", "nea "},
+     {"pa6 ", "pa7 ", "pa8 ", "pa9 ", "paa "},
+     {"ba6 ", "ba7 ", "ba8 ", "ba9 ", "baa "},
+     {"dr6 ", "dr7 ", "dr8 ", "dr9 ", "dra "},
+     {"9ar ", "9wb ", "9xf ", "9cs ", "9lw ", "9tw ", "9qr "}},
+    {{"amb ", "amc ", "amd ", "ame ", "amf "},
+     {"obb ", "obc ", "obd ", "obe ", "obf "},
+     {"neb ", "nec ", "ned ", "nee ", "nef "},
+     {"pab ", "pac ", "pad ", "pae ", "paf "},
+     {"bab ", "bac ", "bad ", "bae ", "baf "},
+     {"drb ", "drc ", "drd ", "dre ", "drf "},
+     {"7ar ", "7wb ", "7xf ", "7cs ", "7lw ", "7tw ", "7qr "}},
+};
+
+std::uint32_t sCode(const char* c)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(c[0])) |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(c[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(c[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(c[3])) << 24;
+}
+
+int sCarries(SGAMEDATA* g, Unit* p, std::uint32_t code)
+{
+    return p && ItemsFindUnitItemByCode(g, p, code) ? 1 : 0;
+}
+
+void sA5Q3QuestState(GameQuestRecord* r, Unit* p, std::uint8_t detail)
+{
+    const std::uint8_t saved = r->statusDetail, status = r->status;
+    r->statusDetail = detail, r->status = 0;
+    QuestsSendStatus(r->game, p, static_cast<std::int32_t>(r->questId));
+    r->statusDetail = saved, r->status = status;
+}
+
+// A unit that leaves the world as the dead do: out of its room, its collision gone.
+void sTakeAway(SGAMEDATA* game, Unit* m)
+{
+    if (!m || !UnitsGetRoom(m))
+        return;
+    if (m->unitType == UNIT_MONSTER)
+        MonsterSetMode(game, m, MONMODE_DEAD, nullptr);
+    UnitsClearCollision(m);
+    UnitsRemoveFromRoom(m);
+}
+
+void sA5Q3ReturnNpc(GameQuestRecord* r)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    if (!d || !d->anchorKnown || d->returnedSpawned)
+        return;
+    Unit* anchor = SUnitFindUnit(r->game, UNIT_OBJECT, d->anchorId);
+    if (!anchor)
+        return;
+    Unit* m = QuestsSpawnMonsterNear(r->game, d->anchorX, d->anchorY, UnitsGetRoom(anchor), 1,
+                                     static_cast<std::int32_t>(kReturned));
+    if (!m)
+        return;
+    m->flags |= QUEST_MARK_BITS;
+    d->returnedId = m->unitId;
+    d->returnedSpawned = 1;
+    if (r->startUpFn)
+        r->startUpFn(r);
+}
+
+void sA5Q3DeputyLeaves(GameQuestRecord* r)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    if (!d)
+        return;
+    if (d->returnedSpawned && d->phase != 2)
+    {
+        sTakeAway(r->game, SUnitFindUnit(r->game, UNIT_MONSTER, d->returnedId));
+        d->returnedSpawned = 0;
+    }
+    d->deputyGone = 1;
+}
+
+void sA5Q3Talk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    Unit* p = a->player;
+    const std::int32_t npc = sNpc(a);
+    if (!d || !p)
+        return;
+    if (npc == 513 && r->state == 4)
+    {
+        if (!sCarries(r->game, p, kIce) && d->iceCount == 0)
+            sSay(r, a, 3);
+        return;
+    }
+    if (npc == 513 && (sF(r, p, QFLAG_DONE) || sF(r, p, QFLAG_DONE_EARLIER)) && !d->scrollReplaced &&
+        sF(r, p, 8) && !sF(r, p, 7) && !sCarries(r->game, p, kScroll))
+        sSay(r, a, 5);
+    if (npc == static_cast<std::int32_t>(kPrisoner))
+    {
+        if (r->state == 6 && a->unit)
+            MonsterSetMode(r->game, a->unit, MONMODE_DEAD, nullptr);
+        return;
+    }
+    if (sF(r, p, QFLAG_REWARD_WAITING))
+    {
+        if ((npc == 512 && sF(r, p, 9)) || (npc == 513 && sF(r, p, 8)))
+            return;
+        return sSay(r, a, 5);
+    }
+    if (QuestsRecordHasPlayer(r, p->unitId))
+        return sSay(r, a, 6);
+    if (sF(r, p, QFLAG_DONE) || (r->state >= 5 && !sF(r, p, QFLAG_TOOK_PART)) || !r->active || r->state == 0)
+        return;
+    if (r->state <= 6)
+        sSay(r, a, r->state - 1);
+}
+
+void sA5Q3TalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    if (sNpc(a) != 513 || !d)
+        return;
+    if (d->talkPending)
+        sAnnounce(r, 1), d->talkPending = 0;
+    if (r->active && d->iceGiven && r->status < 4)
+        sAnnounce(r, 4), d->iceGiven = 0;
+}
+
+void sA5Q3GiveClassItem(GameQuestRecord* r, Unit* p)
+{
+    SGAMEDATA* g = r->game;
+    if (sF(r, p, 10))
+        return;
+    const std::int32_t level = sPlayerLevel(p);
+    int table = 0;
+    if (g->difficulty == 2 && (level > 65 || g->gameType == 3))
+        table = 2;
+    else if (g->difficulty == 1 && (level > 45 || g->gameType == 3))
+        table = 1;
+    const std::uint32_t cls = p->classId < 7 ? p->classId : 0;
+    int count = 0;
+    while (count < 7 && kClassItems[table][cls][count])
+        ++count;
+    const std::int32_t pick = SeedRandom(QuestsGetSeed(g), count);
+    if (!QuestsGivePlayerItem(g, p, sCode(kClassItems[table][cls][pick]), 0, 6, 1))
+        return;
+    sA5Q3QuestState(r, p, 16);
+    sSet(r, p, 9);
+    if (sF(r, p, 8))
+        sClear(r, p, QFLAG_REWARD_WAITING), sSet(r, p, QFLAG_DONE);
+    sSet(r, p, 10);
+}
+
+void sA5Q3RemoveCaptive(GameQuestRecord* r)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    sTakeAway(r->game, SUnitFindUnit(r->game, UNIT_MONSTER, d->captiveId));
+    d->phase = 2;
+}
+
+void sA5Q3Heard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    Unit* p = a->player;
+    const auto npc = static_cast<std::int32_t>(a->extra1);
+    if (!d || !p)
+        return;
+    const bool owed = sF(r, p, QFLAG_REWARD_WAITING) && !sF(r, p, QFLAG_DONE);
+    if (npc == 512 && a->extra2 == 20136 && owed)
+        return sA5Q3GiveClassItem(r, p);
+    if (npc == 513 && a->extra2 == 20132)
+    {
+        if (owed)
+        {
+            if (!QuestsGivePlayerItem(r->game, p, kScroll, 0, 2, 1))
+                return;
+            sSet(r, p, 8);
+            sA5Q3QuestState(r, p, 2);
+            if (sF(r, p, 9))
+                sClear(r, p, QFLAG_REWARD_WAITING), sSet(r, p, QFLAG_DONE);
+            else if (r->active && r->status <= 5)
+                sAnnounce(r, 6);
+            if (d->phase == 1)
+            {
+                sA5Q3RemoveCaptive(r);
+                sA5Q3ReturnNpc(r);
+            }
+            QuestsSendQuestFlags(r->game, p);
+        }
+        else if ((sF(r, p, QFLAG_DONE) || sF(r, p, QFLAG_DONE_EARLIER)) && !d->scrollReplaced && sF(r, p, 8) &&
+                 !sF(r, p, 7) && !sCarries(r->game, p, kScroll))
+        {
+            if (QuestsGivePlayerItem(r->game, p, kScroll, 0, 2, 1))
+                d->scrollReplaced = 1;
+        }
+        return;
+    }
+    if (npc == 513 && a->extra2 == 20127)
+    {
+        if (!sCarries(r->game, p, kIce) && d->iceCount == 0 && QuestsGivePlayerItem(r->game, p, kIce, 0, 2, 1))
+        {
+            ++d->iceCount;
+            sA5Q3QuestState(r, p, 1);
+            d->iceGiven = 1;
+        }
+        return;
+    }
+    if (npc == 513 && a->extra2 == 20116)
+    {
+        d->talkPending = 1;
+        QuestsSetState(r, 2);
+        sEach(r, sMarkProgress);
+        QuestsSendNpcMessages(r->game, p, a->unit);
+        return;
+    }
+    if (a->extra2 == 20131 && r->active)
+    {
+        if (r->state <= 3)
+        {
+            QuestsSetState(r, 4);
+            sA5Q3DeputyLeaves(r);
+        }
+        if (r->status <= 2)
+            sAnnounce(r, 3);
+    }
+}
+
+void sA5Q3Level(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    const auto to = static_cast<std::int32_t>(a->extra2), from = static_cast<std::int32_t>(a->extra1);
+    Unit* p = a->player;
+    if (!d)
+        return;
+    if (to == 112 && r->active && r->state == 0)
+    {
+        r->state = 1;
+        sA5Q3DeputyLeaves(r);
+    }
+    if ((to == 113 || to == 114) && r->active)
+    {
+        const bool changed = r->state <= 2;
+        if (changed)
+            QuestsSetState(r, 3);
+        if (r->status == 0)
+        {
+            sAnnounce(r, 1);
+            sEach(r, sMarkProgress);
+        }
+        else if (changed)
+            sEach(r, sMarkProgress);
+        sA5Q3DeputyLeaves(r);
+    }
+    if (from == kTown)
+    {
+        QuestsRemoveEventPlayer(r, a);
+        if (r->state == 2 && !sF(r, p, QFLAG_DONE) && !sF(r, p, QFLAG_REWARD_WAITING))
+        {
+            QuestsSetState(r, 3);
+            if (r->status == 0)
+                sAnnounce(r, 1);
+            sEach(r, sMarkProgress);
+        }
+    }
+    if (to >= 121 && to <= 124 && r->active && r->state <= 4)
+    {
+        sEach(r, sMarkMissed);
+        r->state = 6;
+        d->phase = 2;
+        d->deputyGone = 1;
+    }
+}
+
+void sA5Q3Leaves(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    sRemoveFromList(r, a);
+    if (d && sCarries(r->game, a->player, kIce))
+        --d->iceCount;
+}
+
+void sA5Q3First(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    Unit* p = a->player;
+    if (sCarries(r->game, p, kIce))
+        d->iceCount = 1;
+    if (sF(r, p, QFLAG_DONE) || sF(r, p, QFLAG_DONE_EARLIER))
+    {
+        d->phase = 2, d->deputyGone = 1;
+        return;
+    }
+    if (!r->active)
+        return;
+    if (sF(r, p, 3))
+        r->status = 1, r->state = 3;
+    else if (sF(r, p, 2))
+        r->status = 1, r->state = 2;
+    if (d->iceCount)
+        r->status = 4, r->state = 3;
+}
+
+void sA5Q3Enters(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    Unit* p = a->player;
+    if (sCarries(r->game, p, kIce))
+        ++d->iceCount;
+    if ((!r->active || r->state >= 5) && QuestsIsQuestActive(r->game, 34) && !sF(r, p, QFLAG_REWARD_WAITING) &&
+        !sF(r, p, 6) && !sF(r, p, QFLAG_DONE))
+        QuestsSetPlayerFlag(r->game, p, 38, QFLAG_DONE_WITHOUT);
+}
+
+std::uint8_t sA5Q3Status(GameQuestRecord* r, Unit* p, QuestRecord*, QuestRecord* pf, std::uint8_t* out)
+{
+    const auto f = [&](unsigned n)
+    { return pf && QuestRecordTestFlag(pf, static_cast<unsigned>(r->flagIndex), n); };
+    if (f(QFLAG_DONE))
+        *out = 0;
+    else if (f(QFLAG_REWARD_WAITING) || f(QFLAG_TOOK_PART))
+        *out = f(8) && !f(9) ? 6 : f(8) ? QSTATUS_FINISHED_HERE : 5;
+    else if (!r->active)
+        *out = 0;
+    else if (sCarries(r->game, p, kIce))
+        *out = 4;
+    else
+    {
+        bool partyHasIce = false;
+        const std::uint16_t party = p ? SUnitGetPartyId(p) : PARTY_NONE;
+        if (party != PARTY_NONE)
+            PartyForEachMember(
+                r->game, party,
+                [](SGAMEDATA* g, Unit* m, void* arg) { *static_cast<bool*>(arg) |= sCarries(g, m, kIce) != 0; },
+                &partyHasIce);
+        if (partyHasIce)
+            *out = 4;
+        else if (f(QFLAG_DONE_WITHOUT))
+            *out = QSTATUS_FINISHED;
+        else
+            *out = r->state > 4 ? 0 : r->status;
+    }
+    return 1;
+}
+
+std::uint8_t sA5Q3Signal(GameQuestRecord* r, std::int32_t npc, Unit* p, QuestRecord*, Unit*)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    if (npc == 512)
+        return sF(r, p, QFLAG_REWARD_WAITING) && !sF(r, p, 9) ? 1 : 0;
+    if (npc == static_cast<std::int32_t>(kPrisoner))
+        return r->active && r->state < 5 && !sCarries(r->game, p, kIce) ? 1 : 0;
+    if (npc != 513)
+        return 0;
+    if (sF(r, p, QFLAG_REWARD_WAITING) && !sF(r, p, 8))
+        return 1;
+    return !sF(r, p, QFLAG_DONE) && !sF(r, p, QFLAG_REWARD_WAITING) &&
+                   (r->state == 1 || (r->state == 4 && d && d->iceCount == 0))
+               ? 1
+               : 0;
+}
+
+std::uint8_t sA5Q3StartUp(GameQuestRecord* r)
+{
+    if (r->active && r->state < 5)
+    {
+        if (r->state == 0)
+            QuestsSetState(r, 1);
+        return 1;
+    }
+    return sNextStartUp(r);
+}
+
+std::uint8_t sA5Q3PrisonTimer(SGAMEDATA* game, GameQuestRecord* r)
+{
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    if (!d || d->captiveOut)
+        return 0;
+    Unit* prison = SUnitFindUnit(game, UNIT_OBJECT, d->prisonId);
+    if (d->prisonStep == 0)
+    {
+        if (prison)
+        {
+            SUnitSetMode(game, prison, 2);
+            UnitsClearCollision(prison);
+        }
+        d->prisonStep = 1;
+        return 0;
+    }
+    if (d->prisonStep != 1)
+        return 0;
+    d->prisonStep = 2;
+    if (!prison)
+        return 0;
+    Unit* m = QuestsSpawnMonsterNear(game, d->prisonX, d->prisonY, UnitsGetRoom(prison), 1,
+                                     static_cast<std::int32_t>(kPrisoner));
+    if (!m)
+        return 0;
+    m->flags |= QUEST_MARK_BITS;
+    UnitsRemoveFromRoom(prison);
+    d->captiveId = m->unitId;
+    d->captiveOut = 1;
+    if (r->startUpFn)
+        r->startUpFn(r);
+    d->prisonTimerRunning = 0;
+    return 1;
+}
+
+void sSetUpA5Q3(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sA5Q3Talk;
+    r->events[QEVENT_NPC_TALK_END] = sA5Q3TalkEnd;
+    r->events[QEVENT_LEVEL_CHANGED] = sA5Q3Level;
+    r->events[QEVENT_PLAYER_LEAVES] = sA5Q3Leaves;
+    r->events[QEVENT_NPC_MESSAGE] = sA5Q3Heard;
+    r->events[QEVENT_FIRST_PLAYER] = sA5Q3First;
+    r->events[QEVENT_PLAYER_ENTERS] = sA5Q3Enters;
+    r->npcMessages = kA5Q3Sets;
+    r->statusFn = sA5Q3Status;
+    r->npcSignalFn = sA5Q3Signal;
+    r->startUpFn = sA5Q3StartUp;
+    sGiveData<A5Q3Data>(r);
+}
+} // namespace
+
+void A5Q3InitPrison(SGAMEDATA* game, Unit* prison)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 33);
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    if (!d || !prison)
+        return;
+    d->prisonId = prison->unitId;
+    if (r->active && r->status < 2)
+        sAnnounce(r, 2);
+}
+
+int A5Q3OperatePrison(SGAMEDATA* game, Unit* prison, Unit* player)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 33);
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    if (!d || !prison || !player)
+        return 0;
+    if (!sCarries(game, player, kIce))
+    {
+        QuestsSendOverheadText(player, prison, 20131);
+        if (r->status == 1)
+            sAnnounce(r, 3);
+        return 0;
+    }
+    if (sF(r, player, QFLAG_DONE) || sF(r, player, QFLAG_REWARD_WAITING))
+        return 0;
+    --d->iceCount;
+    QuestsRemovePlayerItem(game, player, kIce);
+    QuestsSetState(r, 5);
+    d->phase = 1;
+    sSet(r, player, QFLAG_TOOK_PART), sSet(r, player, QFLAG_REWARD_WAITING);
+    sAnnounce(r, 5);
+    QuestsSetEventNotify(game, 16);
+    sEach(r, sRewardParty);
+    sEach(r, sMarkMissed);
+    if (!d->prisonTimerRunning)
+    {
+        d->prisonTimerRunning = 1;
+        d->prisonX = UnitsGetX(prison), d->prisonY = UnitsGetY(prison);
+        QuestsAddTimer(r, sA5Q3PrisonTimer, 1);
+        if (DungeonRoom* room = UnitsGetRoom(prison))
+            DungeonSetRoomStatusFlag(room, 0);
+    }
+    return 1;
+}
+
+void A5Q3InitAnchor(SGAMEDATA* game, Unit* anchor)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 33);
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    if (!d || !anchor)
+        return;
+    d->anchorId = anchor->unitId;
+    d->anchorKnown = 1;
+    d->anchorX = UnitsGetX(anchor), d->anchorY = UnitsGetY(anchor);
+    if (d->phase == 2)
+    {
+        if (r->startUpFn)
+            r->startUpFn(r);
+        sA5Q3ReturnNpc(r);
+    }
+}
+
+void A5Q3CaptiveLeft(SGAMEDATA* game)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 33);
+    A5Q3Data* d = sData<A5Q3Data>(r);
+    if (!d)
+        return;
+    d->phase = 2;
+    sA5Q3ReturnNpc(r);
+}
+
+std::uint32_t A5Q3ReturnedNpcId(SGAMEDATA* game)
+{
+    const A5Q3Data* d = sData<A5Q3Data>(QuestsGetQuestRecord(game, 33));
+    return d && d->returnedSpawned ? d->returnedId : 0;
 }
 
 namespace
@@ -1603,6 +2156,9 @@ bool QuestsSetUpAct5(GameQuestRecord* record)
         return true;
     case 32:
         sSetUpA5Q2(record);
+        return true;
+    case 33:
+        sSetUpA5Q3(record);
         return true;
     case 35:
         sSetUpA5Q5(record);

@@ -24,6 +24,14 @@ struct A5Q2Counts
 };
 A5Q2Counts A5Q2GetCounts(SGAMEDATA* game);
 
+// The captive town NPC: the prison set up and operated (1 when it opened), the town spot the
+// NPC comes back to, the captive gone through its exit; the id of the NPC back in town (0 none).
+void A5Q3InitPrison(SGAMEDATA* game, Unit* prison);
+int A5Q3OperatePrison(SGAMEDATA* game, Unit* prison, Unit* player);
+void A5Q3InitAnchor(SGAMEDATA* game, Unit* anchor);
+void A5Q3CaptiveLeft(SGAMEDATA* game);
+std::uint32_t A5Q3ReturnedNpcId(SGAMEDATA* game);
+
 // The altars: set up per slot (0-2), their event 7 releasing a guardian, the warps they hold.
 void A5Q5InitAltar(SGAMEDATA* game, Unit* altar, int slot);
 void A5Q5OnAltarEvent(SGAMEDATA* game, Unit* altar);

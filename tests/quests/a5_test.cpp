@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -503,5 +504,111 @@ TEST_F(A5Test, RefusalsTheWarpFromElsewhereAndAClassicGameMakeNoAct5Content)
     Game()->expansion = 1;
     Unit* expansionGuard = Spawn(434, 22, 14);
     EXPECT_NE(expansionGuard->questData, nullptr);
+}
+
+// ---- the captive town NPC ----
+
+TEST_F(A5Test, ThePrisonOpensOnlyForAPlayerWithTheItemWhoHasNotDoneTheQuest)
+{
+    GameQuestRecord* r = Q(33);
+    r->state = 3;
+    Unit* prison = SUnitCreateUnit(UNIT_OBJECT, 473, 60, 25, Game(), RoomAt(60), SUNIT_CREATE_PLACE, 0, 0);
+    ASSERT_NE(prison, nullptr);
+    r->status = 0;
+    A5Q3InitPrison(Game(), prison);
+    EXPECT_EQ(r->status, 2) << "the prison set up";
+    r->status = 1;
+    Unit* without = At(58);
+    Unit* done = At(59);
+    Set(done, 37, {0});
+    ASSERT_NE(QuestsGivePlayerItem(Game(), done, QuestsItemCode("ice "), 0, 2, 1), nullptr);
+    EXPECT_EQ(A5Q3OperatePrison(Game(), prison, without), 0);
+    EXPECT_EQ(r->status, 3) << "without the item: the prison only speaks";
+    EXPECT_EQ(A5Q3OperatePrison(Game(), prison, done), 0);
+    EXPECT_NE(ItemsFindUnitItemByCode(Game(), done, QuestsItemCode("ice ")), nullptr) << "kept";
+    EXPECT_EQ(r->state, 3);
+    Unit* p = At(61);
+    ASSERT_NE(QuestsGivePlayerItem(Game(), p, QuestsItemCode("ice "), 0, 2, 1), nullptr);
+    EXPECT_EQ(A5Q3OperatePrison(Game(), prison, p), 1);
+    EXPECT_EQ(ItemsFindUnitItemByCode(Game(), p, QuestsItemCode("ice ")), nullptr) << "taken";
+    EXPECT_EQ(r->state, 5);
+    EXPECT_EQ(r->status, 5);
+    EXPECT_TRUE(F(p, 37, 1) && F(p, 37, 13));
+    EXPECT_TRUE(F(without, 37, 14));
+    // The quest ticks open the prison and let the captive out beside it, once.
+    Unit* captive = nullptr;
+    for (int tick = 0; tick < 100 && !captive; ++tick)
+    {
+        Game()->quests->tick += 1;
+        QuestsRunTimers(Game());
+        for (DungeonRoom* room : rooms_)
+            for (Unit* u = room->units; u; u = u->nextInRoom)
+                if (u->unitType == UNIT_MONSTER && u->classId == 527)
+                    captive = u;
+    }
+    ASSERT_NE(captive, nullptr);
+    EXPECT_EQ(UnitsGetRoom(prison), nullptr) << "the prison leaves its room";
+}
+
+TEST_F(A5Test, TheCaptiveBackInTownGivesTheClassItemAndTheFurrierTheScroll)
+{
+    SetRoomLevel(0, 109);
+    GameQuestRecord* r = Q(33);
+    Unit* anchor = SUnitCreateUnit(UNIT_OBJECT, 473, 20, 30, Game(), RoomAt(20), SUNIT_CREATE_PLACE, 0, 0);
+    ASSERT_NE(anchor, nullptr);
+    A5Q3InitAnchor(Game(), anchor);
+    EXPECT_EQ(A5Q3ReturnedNpcId(Game()), 0u);
+    A5Q3CaptiveLeft(Game());
+    const std::uint32_t id = A5Q3ReturnedNpcId(Game());
+    ASSERT_NE(id, 0u);
+    Unit* back = SUnitFindUnit(Game(), UNIT_MONSTER, id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->classId, 512u);
+    EXPECT_LE(std::abs(UnitsGetX(back) - 20) + std::abs(UnitsGetY(back) - 30), 24) << "at its spot";
+    A5Q3CaptiveLeft(Game());
+    EXPECT_EQ(A5Q3ReturnedNpcId(Game()), id) << "one NPC back";
+    Unit* p = At(12, 30);
+    Set(p, 37, {1, 13});
+    r->state = 5;
+    Unit* furrier = Spawn(513, 15, 12);
+    ASSERT_NE(furrier, nullptr);
+    EXPECT_EQ(r->npcSignalFn(r, 513, p, nullptr, furrier), 1);
+    Heard(p, furrier, 20132);
+    EXPECT_NE(ItemsFindUnitItemByCode(Game(), p, QuestsItemCode("tr2 ")), nullptr);
+    EXPECT_TRUE(F(p, 37, 8));
+    EXPECT_TRUE(F(p, 37, 1)) << "the class item is still owed";
+    EXPECT_EQ(r->status, 6);
+    Heard(p, back, 20136);
+    EXPECT_TRUE(F(p, 37, 9) && F(p, 37, 10) && F(p, 37, 0));
+    EXPECT_FALSE(F(p, 37, 1));
+    int items = 0;
+    for (Unit* it = p->inventory ? InventoryGetFirstItem(p->inventory) : nullptr; it;
+         it = InventoryGetNextItem(it))
+        ++items;
+    EXPECT_EQ(items, 2) << "the scroll and one item of the class's row";
+    Heard(p, back, 20136);
+    items = 0;
+    for (Unit* it = InventoryGetFirstItem(p->inventory); it; it = InventoryGetNextItem(it))
+        ++items;
+    EXPECT_EQ(items, 2) << "given once";
+}
+
+TEST_F(A5Test, TheFurrierGivesTheItemForThePrisonOnlyWhileNoneIsInTheGame)
+{
+    SetRoomLevel(0, 109);
+    GameQuestRecord* r = Q(33);
+    r->state = 4, r->status = 3;
+    Unit* p = At(12);
+    Unit* furrier = Spawn(513, 15, 12);
+    ASSERT_NE(furrier, nullptr);
+    EXPECT_EQ(Offers(p, furrier).count(20127), 1u);
+    Heard(p, furrier, 20127);
+    EXPECT_NE(ItemsFindUnitItemByCode(Game(), p, QuestsItemCode("ice ")), nullptr);
+    QuestsSendNpcTalkEnd(Game(), p, furrier);
+    EXPECT_EQ(r->status, 4);
+    EXPECT_TRUE(Offers(p, furrier).empty()) << "one is in the game";
+    Unit* other = At(14);
+    Heard(other, furrier, 20127);
+    EXPECT_EQ(ItemsFindUnitItemByCode(Game(), other, QuestsItemCode("ice ")), nullptr);
 }
 } // namespace
