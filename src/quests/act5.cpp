@@ -1,5 +1,5 @@
-// The quests of act 5: the hunt (31), the captives (32), the captive town NPC (33), the altar
-// guardians (35) and the final boss (36). Every per-player routine answers 0, so each walk covers every player.
+// The quests of act 5: the hunt (31), the captives (32), the captive town NPC (33), the second
+// hunt (34), the altar guardians (35) and the final boss (36). Every per-player routine answers 0, so each walk covers every player.
 #include "quests/act5.h"
 
 #include <new>
@@ -27,6 +27,9 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_warps.h"
+#include "skills/skills_portals.h"
+#include "tables/waypoint.h"
+#include "model/players/player_data.h"
 #include "server/social/party.h"
 #include "server/town/npc_intro.h"
 #include "tables/general_tables.h"
@@ -1388,6 +1391,293 @@ std::uint32_t A5Q3ReturnedNpcId(SGAMEDATA* game)
 
 namespace
 {
+// ---- quest 34: the second hunt and the portal from town ----
+
+constexpr std::int32_t kHuntLevel = 121;
+
+struct A5Q4Data
+{
+    std::uint8_t timerArmed;
+    std::uint8_t talkPending;
+    std::uint8_t portalWanted;
+    std::uint8_t portalOpened;
+    std::uint8_t latePortalWanted;
+    DungeonRoom* killRoom;
+};
+
+constexpr NpcMessageSet kA5Q4Sets[5] = {
+    {{{512, 20137, 0}}, 1},
+    {{{511, 20141, 2}, {520, 20139, 2}, {513, 20140, 2}, {515, 20142, 2}}, 4},
+    {{{511, 20145, 2}, {520, 20144, 2}, {512, 20143, 2}, {513, 20146, 2}, {515, 20147, 2}}, 5},
+    {{{511, 20150, 2}, {520, 20149, 2}, {513, 20151, 2}, {515, 20152, 2}, {512, 20148, 0}}, 5},
+    {{{511, 20150, 2}, {520, 20149, 2}, {513, 20151, 2}, {515, 20152, 2}, {512, 20148, 2}}, 5},
+};
+
+// Only players who freed the town's captive take part.
+int sA5Q3Done(SGAMEDATA* g, Unit* p)
+{
+    return QuestsTestPlayerFlag(g, p, 37, 0) || QuestsTestPlayerFlag(g, p, 37, 1);
+}
+
+int sA5Q4OpenPortal(GameQuestRecord* r, Unit* at)
+{
+    A5Q4Data* d = sData<A5Q4Data>(r);
+    if (!d || d->portalOpened || !at)
+        return 0;
+    if (!SkillsOpenPortal(r->game, nullptr, UnitsGetRoom(at), UnitsGetX(at) + 10, UnitsGetY(at) + 5, kHuntLevel,
+                          nullptr, 60, 1))
+        return 0;
+    d->portalWanted = 0;
+    d->portalOpened = 1;
+    return 1;
+}
+
+int sA5Q4MarkProgress(SGAMEDATA* g, Unit* p, void* arg) { return sA5Q3Done(g, p) ? sMarkProgress(g, p, arg) : 0; }
+
+int sA5Q4MarkNearKill(SGAMEDATA* g, Unit* p, void* arg)
+{
+    GameQuestRecord* r = sOf(arg);
+    A5Q4Data* d = sData<A5Q4Data>(r);
+    if (!d || !UnitsGetRoom(p) || sF(r, p, QFLAG_DONE_WITHOUT) || sF(r, p, QFLAG_DONE) ||
+        sF(r, p, QFLAG_REWARD_WAITING) || !sA5Q3Done(g, p) || !sNearRoom(UnitsGetRoom(p), d->killRoom))
+        return 0;
+    sSet(r, p, QFLAG_REWARD_WAITING), sSet(r, p, QFLAG_TOOK_PART);
+    return 0;
+}
+
+void sA5Q4Member(SGAMEDATA* g, Unit* m, void* arg)
+{
+    GameQuestRecord* r = sOf(arg);
+    if (QuestsGetUnitAct(m) != 4 || !sA5Q3Done(g, m) || sF(r, m, QFLAG_DONE) || sF(r, m, QFLAG_REWARD_WAITING) ||
+        sF(r, m, QFLAG_DONE_WITHOUT) || sF(r, m, QFLAG_TOOK_PART))
+        return;
+    sSet(r, m, QFLAG_REWARD_WAITING), sSet(r, m, QFLAG_TOOK_PART);
+}
+
+int sA5Q4RewardParty(SGAMEDATA* g, Unit* p, void* arg)
+{
+    const std::uint16_t party = SUnitGetPartyId(p);
+    if (sF(sOf(arg), p, QFLAG_TOOK_PART) && party != PARTY_NONE)
+        PartyForEachMember(g, party, sA5Q4Member, arg);
+    return 0;
+}
+
+int sA5Q4CompleteSound(SGAMEDATA*, Unit* p, void* arg)
+{
+    if (sF(sOf(arg), p, QFLAG_TOOK_PART))
+        SUnitQueueSound(p, 82, p);
+    return 0;
+}
+
+void sA5Q4Talk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    Unit* p = a->player;
+    const std::int32_t npc = sNpc(a);
+    if (!sA5Q3Done(r->game, p))
+        return;
+    if (npc == 512 && r->state == 1)
+    {
+        if (!sF(r, p, QFLAG_REWARD_WAITING) && !sF(r, p, QFLAG_DONE))
+            sSay(r, a, 0);
+        return;
+    }
+    if (sF(r, p, QFLAG_REWARD_WAITING))
+        return sSay(r, a, sF(r, p, 4) ? 4 : 3);
+    if (QuestsRecordHasPlayer(r, p->unitId))
+        return sSay(r, a, 4);
+    if (sF(r, p, QFLAG_DONE) || (r->state >= 4 && !sF(r, p, QFLAG_TOOK_PART)) || !r->active || r->state == 0)
+        return;
+    if (r->state <= 5)
+        sSay(r, a, r->state - 1);
+}
+
+void sA5Q4TalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q4Data* d = sData<A5Q4Data>(r);
+    if (sNpc(a) != 512 || !d)
+        return;
+    if (d->talkPending)
+        sAnnounce(r, 1), d->talkPending = 0;
+    if (d->portalWanted && !d->portalOpened)
+        sA5Q4OpenPortal(r, a->unit);
+}
+
+void sA5Q4Heard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q4Data* d = sData<A5Q4Data>(r);
+    Unit* p = a->player;
+    if (a->extra1 != 512 || !d || !p)
+        return;
+    if (a->extra2 == 20137 && r->active)
+    {
+        QuestsSetState(r, 2);
+        d->talkPending = 1;
+        d->portalWanted = 1;
+        sEach(r, sA5Q4MarkProgress);
+    }
+    else if (a->extra2 == 20148)
+    {
+        sAnnounce(r, r->status);
+        sSet(r, p, 4);
+        if (sF(r, p, QFLAG_TOOK_PART) || (!r->active && sF(r, p, QFLAG_REWARD_WAITING)))
+        {
+            QuestsSetState(r, 5);
+            if (r->startUpFn)
+                r->startUpFn(r);
+        }
+    }
+}
+
+void sA5Q4Level(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q4Data* d = sData<A5Q4Data>(r);
+    if (!d)
+        return;
+    if (static_cast<std::int32_t>(a->extra1) == kTown && r->state == 2)
+    {
+        QuestsSetState(r, 3);
+        sEach(r, sA5Q4MarkProgress);
+    }
+    if (static_cast<std::int32_t>(a->extra2) == kHuntLevel && r->status == 1)
+    {
+        sAnnounce(r, 2);
+        d->talkPending = 0;
+    }
+}
+
+std::uint8_t sA5Q4StatusTimer(SGAMEDATA*, GameQuestRecord* r)
+{
+    if (r->status != 4)
+        sAnnounce(r, 4);
+    if (A5Q4Data* d = sData<A5Q4Data>(r))
+        d->timerArmed = 0;
+    return 1;
+}
+
+void sA5Q4Killed(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q4Data* d = sData<A5Q4Data>(r);
+    DungeonRoom* room = a->unit ? UnitsGetRoom(a->unit) : nullptr;
+    if (!r->active || !room || !d)
+        return;
+    d->killRoom = room;
+    sEach(r, sA5Q4MarkNearKill);
+    sEach(r, sA5Q4RewardParty);
+    sEach(r, sMarkMissed);
+    sEach(r, sA5Q4CompleteSound);
+    QuestsSetGameFlag(r->game, r->flagIndex, QFLAG_TOOK_PART);
+    QuestsSetEventNotify(r->game, 17);
+    QuestsSetState(r, 4);
+    if (!d->timerArmed)
+    {
+        d->timerArmed = 1;
+        QuestsAddTimer(r, sA5Q4StatusTimer, 8);
+    }
+}
+
+void sA5Q4First(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q4Data* d = sData<A5Q4Data>(r);
+    Unit* p = a->player;
+    if (r->active)
+    {
+        if (sF(r, p, QFLAG_REWARD_WAITING))
+            return;
+        if (sF(r, p, 3))
+            d->portalWanted = 1, sAnnounce(r, 2), QuestsSetState(r, 3);
+        else if (sF(r, p, 2))
+            d->portalWanted = 1, sAnnounce(r, 1), QuestsSetState(r, 2);
+        return;
+    }
+    r->state = 5;
+    std::uint16_t waypoint = 0;
+    PlayerData* data = UnitsGetTypeData(p);
+    const WaypointRecord* record =
+        data && r->game->difficulty < PLAYER_DIFFICULTIES ? data->waypoints[r->game->difficulty] : nullptr;
+    if (WaypointGetIndexOfLevel(123, &waypoint) && record && !WaypointTestFlag(record, waypoint))
+        d->latePortalWanted = 1;
+}
+
+std::uint8_t sA5Q4Status(GameQuestRecord* r, Unit*, QuestRecord*, QuestRecord* pf, std::uint8_t* out)
+{
+    const auto f = [&](unsigned n)
+    { return pf && QuestRecordTestFlag(pf, static_cast<unsigned>(r->flagIndex), n); };
+    if (f(QFLAG_DONE))
+        *out = 0;
+    else if (f(QFLAG_REWARD_WAITING) || f(QFLAG_TOOK_PART))
+        *out = f(4) ? 5 : 4;
+    else if (!r->active)
+        *out = 0;
+    else if (f(QFLAG_DONE_WITHOUT))
+        *out = QSTATUS_FINISHED;
+    else
+        *out = r->state > 3 ? 0 : r->status;
+    return 1;
+}
+
+std::uint8_t sA5Q4Signal(GameQuestRecord* r, std::int32_t npc, Unit* p, QuestRecord*, Unit*)
+{
+    if (npc != 512)
+        return 0;
+    if (r->state == 1)
+        return sA5Q3Done(r->game, p) && !sF(r, p, QFLAG_DONE) && !sF(r, p, QFLAG_REWARD_WAITING) ? 1 : 0;
+    return sF(r, p, QFLAG_TOOK_PART) && !sF(r, p, 4) ? 1 : 0;
+}
+
+std::uint8_t sA5Q4StartUp(GameQuestRecord* r)
+{
+    if (r->active && r->state < 4)
+    {
+        if (r->state == 0)
+            QuestsSetState(r, 1);
+        return 1;
+    }
+    return sNextStartUp(r);
+}
+
+void sSetUpA5Q4(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sA5Q4Talk;
+    r->events[QEVENT_NPC_TALK_END] = sA5Q4TalkEnd;
+    r->events[QEVENT_LEVEL_CHANGED] = sA5Q4Level;
+    r->events[QEVENT_MONSTER_KILLED] = sA5Q4Killed;
+    r->events[QEVENT_PLAYER_LEAVES] = sRemoveFromList;
+    r->events[QEVENT_NPC_MESSAGE] = sA5Q4Heard;
+    r->events[QEVENT_FIRST_PLAYER] = sA5Q4First;
+    r->npcMessages = kA5Q4Sets;
+    r->statusFn = sA5Q4Status;
+    r->npcSignalFn = sA5Q4Signal;
+    r->startUpFn = sA5Q4StartUp;
+    sGiveData<A5Q4Data>(r);
+}
+} // namespace
+
+void A5Q4ClaimReward(SGAMEDATA* game, Unit* player)
+{
+    QuestsSetPlayerFlag(game, player, 38, QFLAG_DONE);
+    QuestsClearPlayerFlag(game, player, 38, QFLAG_REWARD_WAITING);
+}
+
+void A5Q4OnMonsterAi(SGAMEDATA* game)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 34);
+    if (r && r->active && r->status < 3)
+        sAnnounce(r, 3);
+}
+
+void A5Q4OpenLatePortal(SGAMEDATA* game, Unit* npc)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, 34);
+    A5Q4Data* d = sData<A5Q4Data>(r);
+    if (!d || !d->latePortalWanted || QuestsGetUnitAct(npc) != 4)
+        return;
+    if (SkillsOpenPortal(game, nullptr, UnitsGetRoom(npc), UnitsGetX(npc) + 10, UnitsGetY(npc) + 5, kHuntLevel,
+                         nullptr, 60, 1))
+        d->latePortalWanted = 0;
+}
+
+namespace
+{
 // ---- quest 35: the altar guardians ----
 
 constexpr std::int32_t kGuardianHcIdx[3] = {43, 45, 44};
@@ -2159,6 +2449,9 @@ bool QuestsSetUpAct5(GameQuestRecord* record)
         return true;
     case 33:
         sSetUpA5Q3(record);
+        return true;
+    case 34:
+        sSetUpA5Q4(record);
         return true;
     case 35:
         sSetUpA5Q5(record);

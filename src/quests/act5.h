@@ -32,6 +32,12 @@ void A5Q3InitAnchor(SGAMEDATA* game, Unit* anchor);
 void A5Q3CaptiveLeft(SGAMEDATA* game);
 std::uint32_t A5Q3ReturnedNpcId(SGAMEDATA* game);
 
+// The second hunt: the NPC's reward service used, the monster's AI reports, the portal owed to
+// a game whose first player finished the hunt without its waypoint.
+void A5Q4ClaimReward(SGAMEDATA* game, Unit* player);
+void A5Q4OnMonsterAi(SGAMEDATA* game);
+void A5Q4OpenLatePortal(SGAMEDATA* game, Unit* npc);
+
 // The altars: set up per slot (0-2), their event 7 releasing a guardian, the warps they hold.
 void A5Q5InitAltar(SGAMEDATA* game, Unit* altar, int slot);
 void A5Q5OnAltarEvent(SGAMEDATA* game, Unit* altar);

@@ -611,4 +611,45 @@ TEST_F(A5Test, TheFurrierGivesTheItemForThePrisonOnlyWhileNoneIsInTheGame)
     Heard(other, furrier, 20127);
     EXPECT_EQ(ItemsFindUnitItemByCode(Game(), other, QuestsItemCode("ice ")), nullptr);
 }
+
+// ---- the second hunt ----
+
+TEST_F(A5Test, OnlyPlayersWhoFreedTheTownsCaptiveTakePartInTheSecondHunt)
+{
+    SetRoomLevel(0, 109);
+    GameQuestRecord* r = Q(34);
+    r->state = 1;
+    Unit* p = At(12);
+    Unit* stranger = At(13);
+    Set(p, 37, {0});
+    Unit* npc = Spawn(512, 15, 12);
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(Offers(p, npc).count(20137), 1u);
+    EXPECT_EQ(r->npcSignalFn(r, 512, stranger, nullptr, npc), 0);
+    Heard(p, npc, 20137);
+    EXPECT_EQ(r->state, 2);
+    EXPECT_TRUE(F(p, 38, 2));
+    EXPECT_FALSE(F(stranger, 38, 2));
+    // The attached monster dies next to both: only the one who freed the captive is rewarded.
+    Unit* boss = Attached(0, 20, 34);
+    Kill(boss, p);
+    EXPECT_TRUE(F(p, 38, 1) && F(p, 38, 13));
+    EXPECT_FALSE(F(stranger, 38, 1));
+    EXPECT_TRUE(F(stranger, 38, 14));
+    EXPECT_EQ(r->state, 4);
+    // Eight quest ticks later the status says the monster is dead.
+    for (int tick = 0; tick < 12; ++tick)
+    {
+        Game()->quests->tick += 1;
+        QuestsRunTimers(Game());
+    }
+    EXPECT_EQ(r->status, 4);
+    // The reward speech, then the service.
+    Heard(p, npc, 20148);
+    EXPECT_TRUE(F(p, 38, 4));
+    EXPECT_EQ(r->state, 5);
+    A5Q4ClaimReward(Game(), p);
+    EXPECT_TRUE(F(p, 38, 0));
+    EXPECT_FALSE(F(p, 38, 1));
+}
 } // namespace
