@@ -27,6 +27,8 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_warps.h"
+#include "server/objects/object_operate.h"
+#include "server/objects/object_travel.h"
 #include "skills/skills_portals.h"
 #include "tables/waypoint.h"
 #include "model/players/player_data.h"
@@ -1327,6 +1329,8 @@ int A5Q3OperatePrison(SGAMEDATA* game, Unit* prison, Unit* player)
     A5Q3Data* d = sData<A5Q3Data>(r);
     if (!d || !prison || !player)
         return 0;
+    if (!d->prisonId)
+        d->prisonId = prison->unitId;
     if (!sCarries(game, player, kIce))
     {
         QuestsSendOverheadText(player, prison, 20131);
@@ -2375,6 +2379,26 @@ void sSetUpA5Q6(GameQuestRecord* r)
 
 // ---- the act's hooks ----
 
+// The objects' operate rows of the prison (67) and the last boss's gates (70).
+std::uint32_t sOperatePrison(const ObjectOperateParams& p)
+{
+    if (p.operator_ && p.operator_->unitType == UNIT_PLAYER)
+        A5Q3OperatePrison(p.game, p.object, p.operator_);
+    return 0;
+}
+
+std::uint32_t sOperateBossGate(const ObjectOperateParams& p)
+{
+    Unit* player = p.operator_;
+    if (!player || player->unitType != UNIT_PLAYER || !QuestsGetQuestRecord(p.game, 36))
+        return 0;
+    if (QuestsGetUnitLevel(player) != 131)
+        LevelWarpPlayerToLevel(p.game, player, 131, 0);
+    else if (!A5Q6BlocksWarp(p.game))
+        LevelWarpPlayerToLevel(p.game, player, kBossLevel, 11);
+    return 0;
+}
+
 QuestActHandlers sBelow{};
 
 int sLevelWarp(SGAMEDATA* game, Unit* player, std::int32_t from, std::int32_t to)
@@ -2466,6 +2490,8 @@ bool QuestsSetUpAct5(GameQuestRecord* record)
 
 void QuestsAct5Handlers(QuestActHandlers& handlers)
 {
+    ObjModeSetOperateRow(67, sOperatePrison);
+    ObjModeSetOperateRow(70, sOperateBossGate);
     sBelow = handlers;
     handlers.levelWarp = sLevelWarp;
     handlers.attachMonster = sAttachMonster;

@@ -22,6 +22,8 @@
 #include "server/party_records.h"
 #include "server/social/party.h"
 #include "server/unit_warps.h"
+#include "server/objects/object_operate.h"
+#include "tables/objects.h"
 #include "tables/general_tables.h"
 
 namespace
@@ -651,5 +653,40 @@ TEST_F(A5Test, OnlyPlayersWhoFreedTheTownsCaptiveTakePartInTheSecondHunt)
     A5Q4ClaimReward(Game(), p);
     EXPECT_TRUE(F(p, 38, 0));
     EXPECT_FALSE(F(p, 38, 1));
+}
+
+// The prison's operate row: a request from afar or without the item opens nothing; at hand with
+// the item it opens.
+TEST_F(A5Test, ThePrisonOperatedFromAfarOrWithoutTheItemOpensNothing)
+{
+    auto* row = const_cast<ObjectsRecord*>(DataTblsGetObjectRecord(473));
+    ASSERT_NE(row, nullptr);
+    row->nOperateFn = 67;
+    GameQuestRecord* r = Q(33);
+    r->state = 3;
+    Unit* prison = SUnitCreateUnit(UNIT_OBJECT, 473, 60, 14, Game(), RoomAt(60), SUNIT_CREATE_PLACE, 0, 0);
+    ASSERT_NE(prison, nullptr);
+    Unit* afar = At(100);
+    Unit* near = At(61);
+    for (Unit* p : {afar, near})
+        ASSERT_NE(QuestsGivePlayerItem(Game(), p, QuestsItemCode("ice "), 0, 2, 1), nullptr);
+    struct Case
+    {
+        const char* what;
+        Unit* player;
+        bool withItem;
+    };
+    Unit* bare = At(62);
+    const Case refused[] = {{"from afar", afar, true}, {"without the item", bare, false}};
+    for (const Case& c : refused)
+    {
+        ObjModeOperateObject(Game(), c.player, UNIT_OBJECT, prison->unitId);
+        EXPECT_NE(r->state, 5) << c.what;
+        EXPECT_EQ(ItemsFindUnitItemByCode(Game(), c.player, QuestsItemCode("ice ")) != nullptr, c.withItem)
+            << c.what;
+    }
+    ObjModeOperateObject(Game(), near, UNIT_OBJECT, prison->unitId);
+    EXPECT_EQ(r->state, 5);
+    EXPECT_EQ(ItemsFindUnitItemByCode(Game(), near, QuestsItemCode("ice ")), nullptr);
 }
 } // namespace
