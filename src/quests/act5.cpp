@@ -24,6 +24,7 @@
 #include "server/items/floor_items.h"
 #include "server/items/gold.h"
 #include "server/party_records.h"
+#include "server/player_queries.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_warps.h"
@@ -2278,6 +2279,29 @@ void sA5Q6Talk(GameQuestRecord* r, QuestEventArgs* a)
         sSay(r, a, r->state - 3);
 }
 
+// The first player in the boss's level gets the way out beside it.
+int sA5Q6MakeExit(SGAMEDATA* game, Unit* p, void* arg)
+{
+    if (QuestsGetUnitLevel(p) != kBossLevel)
+        return 0;
+    std::int32_t x = UnitsGetX(p) + 5, y = UnitsGetY(p);
+    DungeonRoom* room = nullptr;
+    QuestsFindFreeSpot(UnitsGetRoom(p), &x, &y, 5, 0x400, &room, 100);
+    if (room)
+        SUnitCreateUnit(UNIT_OBJECT, 565, x, y, game, room, 1, 1, 0);
+    (void)arg;
+    return 1;
+}
+
+void sA5Q6TalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A5Q6Data* d = sData<A5Q6Data>(r);
+    if (sNpc(a) != 521 || !d || d->exitMade)
+        return;
+    QuestsForEachPlayer(r->game, sA5Q6MakeExit, r);
+    d->exitMade = 1;
+}
+
 void sA5Q6Heard(GameQuestRecord* r, QuestEventArgs* a)
 {
     static constexpr struct
@@ -2365,6 +2389,7 @@ std::uint8_t sA5Q6StartUp(GameQuestRecord* r)
 void sSetUpA5Q6(GameQuestRecord* r)
 {
     r->events[QEVENT_NPC_TALK] = sA5Q6Talk;
+    r->events[QEVENT_NPC_TALK_END] = sA5Q6TalkEnd;
     r->events[QEVENT_LEVEL_CHANGED] = sA5Q6Level;
     r->events[QEVENT_MONSTER_KILLED] = sA5Q6Killed;
     r->events[QEVENT_PLAYER_LEAVES] = sRemoveFromList;
@@ -2384,6 +2409,29 @@ std::uint32_t sOperatePrison(const ObjectOperateParams& p)
 {
     if (p.operator_ && p.operator_->unitType == UNIT_PLAYER)
         A5Q3OperatePrison(p.game, p.object, p.operator_);
+    return 0;
+}
+
+// The end of the game's quests: one who took part goes back to the town with the closing movie.
+std::uint32_t sOperateEnd(const ObjectOperateParams& p)
+{
+    Unit* player = p.operator_;
+    GameQuestRecord* r = QuestsGetQuestRecord(p.game, 36);
+    if (!player || player->unitType != UNIT_PLAYER || !r)
+        return 0;
+    if (!sF(r, player, QFLAG_TOOK_PART))
+    {
+        SUnitQueueSound(player, 19, player);
+        return 0;
+    }
+    LevelWarpPlayerToLevel(p.game, player, kTown, 0);
+    GameSaveAllPlayers(p.game);
+    if (QuestsClientOf(player) && !PlayerIsBusy(player))
+    {
+        SUnitClearOperateRequest(player);
+        QuestsSendPlayMovie(player, 7);
+        sSet(r, player, 10);
+    }
     return 0;
 }
 
@@ -2492,6 +2540,7 @@ void QuestsAct5Handlers(QuestActHandlers& handlers)
 {
     ObjModeSetOperateRow(67, sOperatePrison);
     ObjModeSetOperateRow(70, sOperateBossGate);
+    ObjModeSetOperateRow(72, sOperateEnd);
     sBelow = handlers;
     handlers.levelWarp = sLevelWarp;
     handlers.attachMonster = sAttachMonster;

@@ -490,6 +490,21 @@ TEST_F(A5Test, TheFinalBossCreditsThePlayersInItsLevelAndDropsGoldForEach)
         EXPECT_GE(g, 1500);
         EXPECT_LE(g, 2999);
     }
+    // The healer who comes after the kill: the first talk's end makes the way out, once.
+    Unit* healer = Spawn(521, 16, 12);
+    ASSERT_NE(healer, nullptr);
+    const auto exits = [&]
+    {
+        int n = 0;
+        for (DungeonRoom* room : rooms_)
+            for (Unit* u = room->units; u; u = u->nextInRoom)
+                n += u->unitType == UNIT_OBJECT && u->classId == 565;
+        return n;
+    };
+    QuestsSendNpcTalkEnd(Game(), p, healer);
+    EXPECT_EQ(exits(), 1);
+    QuestsSendNpcTalkEnd(Game(), p, healer);
+    EXPECT_EQ(exits(), 1);
 }
 
 TEST_F(A5Test, RefusalsTheWarpFromElsewhereAndAClassicGameMakeNoAct5Content)
