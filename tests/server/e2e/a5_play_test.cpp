@@ -19,7 +19,8 @@ class A5GameTest : public BotGameTest
     std::string StartTracedHost()
     {
         const std::string trace = dir_.file("trace" + std::to_string(round_) + ".txt");
-        hostExtra_ = "--test-commands --quest-trace " + trace;
+        hostExtra_ = "--test-commands --quest-trace ";
+        hostExtra_ += trace;
         StartHost();
         return trace;
     }
