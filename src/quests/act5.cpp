@@ -28,6 +28,7 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_warps.h"
+#include "server/objects/object_init.h"
 #include "server/objects/object_operate.h"
 #include "server/objects/object_travel.h"
 #include "skills/skills_portals.h"
@@ -2404,6 +2405,18 @@ void sSetUpA5Q6(GameQuestRecord* r)
 
 // ---- the act's hooks ----
 
+// The objects' init rows: the captive groups (62), the altars (63-65), the town spot of the
+// returned NPC (66) and the prison (74).
+void sInitCaptiveGroup(const ObjectInitParams& p)
+{
+    A5Q2InitCaptiveGroup(p.game, p.room, static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y));
+}
+void sInitAltar0(const ObjectInitParams& p) { A5Q5InitAltar(p.game, p.object, 0); }
+void sInitAltar1(const ObjectInitParams& p) { A5Q5InitAltar(p.game, p.object, 1); }
+void sInitAltar2(const ObjectInitParams& p) { A5Q5InitAltar(p.game, p.object, 2); }
+void sInitAnchor(const ObjectInitParams& p) { A5Q3InitAnchor(p.game, p.object); }
+void sInitPrison(const ObjectInitParams& p) { A5Q3InitPrison(p.game, p.object); }
+
 // The objects' operate rows of the prison (67) and the last boss's gates (70).
 std::uint32_t sOperatePrison(const ObjectOperateParams& p)
 {
@@ -2459,6 +2472,15 @@ int sLevelWarp(SGAMEDATA* game, Unit* player, std::int32_t from, std::int32_t to
     if (to == kBossLevel)
         return A5Q6BlocksWarp(game);
     return sBelow.levelWarp ? sBelow.levelWarp(game, player, from, to) : 0;
+}
+
+// Object event 7: the altars release their guardians.
+void sObjectEvent(SGAMEDATA* game, Unit* object)
+{
+    if (object->classId >= 474 && object->classId <= 476)
+        A5Q5OnAltarEvent(game, object);
+    else if (sBelow.operateObject)
+        sBelow.operateObject(game, object);
 }
 
 void sAttachMonster(SGAMEDATA* game, Unit* monster)
@@ -2538,10 +2560,17 @@ bool QuestsSetUpAct5(GameQuestRecord* record)
 
 void QuestsAct5Handlers(QuestActHandlers& handlers)
 {
+    ObjInitSetQuestRow(62, sInitCaptiveGroup);
+    ObjInitSetQuestRow(63, sInitAltar1);
+    ObjInitSetQuestRow(64, sInitAltar2);
+    ObjInitSetQuestRow(65, sInitAltar0);
+    ObjInitSetQuestRow(66, sInitAnchor);
+    ObjInitSetQuestRow(74, sInitPrison);
     ObjModeSetOperateRow(67, sOperatePrison);
     ObjModeSetOperateRow(70, sOperateBossGate);
     ObjModeSetOperateRow(72, sOperateEnd);
     sBelow = handlers;
     handlers.levelWarp = sLevelWarp;
     handlers.attachMonster = sAttachMonster;
+    handlers.operateObject = sObjectEvent;
 }

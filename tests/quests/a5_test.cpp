@@ -439,6 +439,34 @@ TEST_F(A5AltarTest, APortalIntoTheAltarsLevelResetsTheFightAndHoldsTheChallenge)
         EXPECT_EQ(altar->mode, 0u);
 }
 
+// The altars as the objects make them: their rows' init functions give the quest their ids, and
+// the challenge's event 7 comes through the objects' event hook.
+TEST_F(A5AltarTest, AltarsSetUpByTheirRowsReleaseTheGuardiansThroughTheObjectsEvents)
+{
+    const std::uint32_t classes[3] = {475, 474, 476};
+    const std::uint32_t initFns[3] = {65, 63, 64};
+    Unit* altars[3] = {};
+    for (int s = 0; s < 3; ++s)
+    {
+        const_cast<ObjectsRecord*>(DataTblsGetObjectRecord(static_cast<std::int32_t>(classes[s])))->nInitFn =
+            initFns[s];
+        altars[s] =
+            SUnitCreateUnit(UNIT_OBJECT, classes[s], 22 + 5 * s, 30, Game(), RoomAt(20), SUNIT_CREATE_PLACE, 0, 0);
+        ASSERT_NE(altars[s], nullptr);
+    }
+    Unit* p = At(12, 25);
+    Challenge(p);
+    for (Unit* altar : altars)
+        EXPECT_EQ(altar->mode, 3u) << "the challenge found the altars the rows set up";
+    Frames(30);
+    for (Unit* altar : altars)
+        EXPECT_EQ(altar->mode, 4u);
+    int guardians = 0;
+    for (Unit* u = RoomAt(20)->units; u; u = u->nextInRoom)
+        guardians += u->unitType == UNIT_MONSTER && u->classId >= 540 && u->classId <= 542;
+    EXPECT_EQ(guardians, 3);
+}
+
 TEST_F(A5Test, TheExperienceRewardRaisesThePlayerByOneLevelsWorth)
 {
     Unit* p = At(12, 25);

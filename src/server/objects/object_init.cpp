@@ -286,6 +286,9 @@ void sMonsterNest(const ObjectInitParams& p)
 
 using InitFn = void (*)(const ObjectInitParams&);
 
+// The quest code's rows, filled at its install.
+InitFn sQuestInitRows[OBJECT_INIT_FUNCTIONS] = {};
+
 // Entries of the quest code are empty until it is built.
 // clang-format off
 constexpr InitFn kInitTable[OBJECT_INIT_FUNCTIONS] = {
@@ -303,6 +306,12 @@ constexpr InitFn kInitTable[OBJECT_INIT_FUNCTIONS] = {
 } // namespace
 
 const std::int32_t ObjectDirections[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+
+void ObjInitSetQuestRow(std::uint32_t slot, ObjInitQuestFn fn)
+{
+    if (slot < OBJECT_INIT_FUNCTIONS)
+        sQuestInitRows[slot] = fn;
+}
 
 void ObjectsSetShrine(Unit* object, std::uint32_t shrine)
 {
@@ -365,7 +374,7 @@ void ObjectsInitObject(SGAMEDATA* game, Unit* object, std::uint32_t unitId, Dung
     EventClearUnitEvents(game, object);
     if (row->nInitFn < OBJECT_INIT_FUNCTIONS)
     {
-        if (const InitFn fn = kInitTable[row->nInitFn])
+        if (const InitFn fn = kInitTable[row->nInitFn] ? kInitTable[row->nInitFn] : sQuestInitRows[row->nInitFn])
         {
             const ObjectInitParams p{game,
                                      object,

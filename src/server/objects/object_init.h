@@ -21,6 +21,11 @@ struct ObjectInitParams
     std::uint32_t x, y;
 };
 
+// Fills an empty slot of the init table from the quest code (whose entries those are); a slot
+// the objects fill themselves keeps their function.
+using ObjInitQuestFn = void (*)(const ObjectInitParams& p);
+void ObjInitSetQuestRow(std::uint32_t slot, ObjInitQuestFn fn);
+
 // Unit steps by direction 0-7.
 extern const std::int32_t ObjectDirections[8][2];
 
