@@ -20,6 +20,8 @@ struct QuestActHandlers
     int (*portalPartner73)(SGAMEDATA* game, std::int32_t* point, DungeonRoom** outRoom);
     // Act 1 quest 4 forgets a player whose message the act 2 town passed on.
     void (*a1q4ForgetPendingPlayer)(SGAMEDATA* game, Unit* player);
+    // A monster a quest takes by its named index or family rather than its level's quest.
+    void (*attachMonster)(SGAMEDATA* game, Unit* monster);
 };
 void QuestsSetActHandlers(const QuestActHandlers* handlers);
 const QuestActHandlers& QuestsGetActHandlers();

@@ -153,6 +153,8 @@ void sAttachByLevel(SGAMEDATA* game, Unit* unit, std::int32_t levelId)
         QuestsAttachUnitByLevel(game, unit, room, 0);
     else if (levelId > 0)
         (void)levelId; // a unit outside the rooms is attached once it stands in one
+    if (const QuestActHandlers& acts = QuestsGetActHandlers(); acts.attachMonster)
+        acts.attachMonster(game, unit);
 }
 
 int sNpcTalkStart(SGAMEDATA* game, Unit* player, Unit* npc, std::uint8_t kinds[8], std::uint16_t ids[8])

@@ -129,9 +129,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         {4, 1, "4a9b4818d87d6ff789a2440bcda62effdc6de144"},
         {4, 7, "c2b22a1019bd96469c2ea56393e8159dd038b027"},
         {4, 1000, "46b431164dc984cffd4205b0152d6fa71c0800f9"},
-        {5, 1, "928885ccbd9376a2456c2c49e8c5f1dafb213dba"},
-        {5, 7, "66050f74d094465f04c68c8698ff8011f3085b02"},
-        {5, 1000, "8e5d5f51d33dee6e593e3c0c00a7d9a6eea02b68"},
+        {5, 1, "ab3742a875afd98ed0341d624398a34ffe9999c1"},
+        {5, 7, "4a708c8df824c2bead111b5807925f542f2292b8"},
+        {5, 1000, "591c290b5c97894f01080661a727bc80a0879fd8"},
     };
     for (const Pin& pin : pins)
     {
