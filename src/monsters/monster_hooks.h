@@ -65,6 +65,9 @@ struct MonsterQuestHooks
     int (*holdsCagedNpc)(SGAMEDATA* game);
     // The game's quest flags that a talk's start sends; without: an empty image.
     void (*sendGameQuestFlags)(SGAMEDATA* game, GameClient* client);
+    // A quest's own monster (a class or a named one the quest names) is tied to that quest;
+    // without: it is not.
+    void (*attachUnit)(SGAMEDATA* game, Unit* unit, std::int32_t questId);
 };
 
 // Copied; null clears them.

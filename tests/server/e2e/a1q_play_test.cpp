@@ -1,0 +1,122 @@
+// Act 1's later quests played by bots in a hosted game with the test commands: the last boss
+// of the deep warren, the boss of the sunken vault.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bot_fixture.h"
+
+namespace
+{
+class ActOneBossTest : public BotGameTest
+{
+  protected:
+    std::string Save(const std::string& name) const { return dir_.file(name + ".vrs"); }
+    std::string StartTracedHost()
+    {
+        trace_ = dir_.file("trace" + std::to_string(round_) + ".txt");
+        hostExtra_ = "--test-commands --quest-trace " + trace_;
+        StartHost();
+        return trace_;
+    }
+    static std::string Dump(const std::string& path)
+    {
+        const std::string out = path + ".dump";
+        RunShell(MxtoolPath() + " char dump " + path + " >" + out + " 2>&1");
+        return SlurpFile(out);
+    }
+    // The flags a bot's "questflags INDEX" printed last (the line's numbers).
+    static std::set<int> Flags(const std::string& out, int index)
+    {
+        std::set<int> flags;
+        const std::string head = "questflags " + std::to_string(index);
+        for (const std::string& line : OutLines(out))
+            if (line == head || line.rfind(head + " ", 0) == 0)
+            {
+                flags.clear();
+                std::istringstream words(line.substr(head.size()));
+                for (int f = 0; words >> f;)
+                    flags.insert(f);
+            }
+        return flags;
+    }
+    // The item codes of the floor items the bot saw appear after the line.
+    static std::vector<std::string> FloorAfter(const std::string& out, const std::string& mark)
+    {
+        std::vector<std::string> codes;
+        bool after = false;
+        for (const std::string& line : OutLines(out))
+        {
+            after = after || line.find(mark) != std::string::npos;
+            char code[8] = {};
+            unsigned id = 0;
+            if (after && std::sscanf(line.c_str(), "floor item %u %7s", &id, code) == 2)
+                codes.emplace_back(code);
+        }
+        return codes;
+    }
+    std::string trace_;
+};
+
+// The killer in level 37 and its party member in the town both earn the passage; the killer
+// alone gets the three gems; the elder's words close the quest and open the way to act 2.
+TEST_F(ActOneBossTest, TheWarrenBossGivesThePassageToTheLevelAndItsPartyAndTheElderClosesIt)
+{
+    StartTracedHost();
+    const std::string script =
+        "see Brin 1500\ninvite Brin 750\ninparty Brin 750\n"
+        "hosttest goto 37\nlevel 37\nhosttest monster 156 4 0\nwait 5\nsay boss placed\nhosttest killall\n"
+        "wait 40\nwhisper Brin killed\nhosttest goto 1\nlevel 1\n"
+        "talk 155\nheard 155 183\nwait 10\nquestflags 6\nnpcmenu 0\nlevel 40\n";
+    const std::vector<BotResult> bots =
+        RunBots({{"Alba", "war", script, "--save " + Save("Alba")},
+                 {"Brin", "war",
+                  "see Alba 1500\nacceptparty Alba 750\ninparty Alba 750\nhear Alba killed\n"
+                  "talk 155\nheard 155 183\nwait 10\nquestflags 6\n",
+                  "--save " + Save("Brin")}});
+    const std::string &a = bots[0].out, &b = bots[1].out;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    ASSERT_EQ(bots[1].status, 0) << b;
+    const BotResult host = StopHost();
+    EXPECT_EQ(host.status, 0) << host.out;
+    EXPECT_TRUE(HasLine(host.out, "quest faults: 0")) << host.out;
+    // The killer: flags 13 and 1 at the kill (4 since the dungeon), 0 in place of 1 after the elder's words.
+    EXPECT_EQ(Flags(a, 6), (std::set<int>{0, 4, 13})) << a;
+    EXPECT_TRUE(HasLine(a, "on level 40")) << a;
+    // Two gems of the chipped table and one of the flawed one drop at the boss.
+    const std::vector<std::string> drops = FloorAfter(a, "boss placed");
+    const std::set<std::string> first{"gcv", "gcr", "gcb", "gcy", "gcg", "gcw", "skc"},
+        second{"gsv", "gsr", "gsb", "gsy", "gsg", "gsw", "sku"};
+    EXPECT_EQ(std::count_if(drops.begin(), drops.end(), [&](const std::string& c) { return first.count(c); }), 2)
+        << a;
+    EXPECT_EQ(std::count_if(drops.begin(), drops.end(), [&](const std::string& c) { return second.count(c); }), 1)
+        << a;
+    // The party member in the town: the same passage, closed by the same words.
+    EXPECT_EQ(Flags(b, 6), (std::set<int>{0, 4, 13})) << b;
+    // Both saves carry the progress of act 1 done.
+    for (const char* name : {"Alba", "Brin"})
+        EXPECT_NE(Dump(Save(name)).find("\nprogress 1\n"), std::string::npos) << name << "\n" << Dump(Save(name));
+    // Flags 13 and 1 for both at the kill, before the words; the quest closed with status 13.
+    const std::string trace = SlurpFile(trace_);
+    std::set<unsigned> took, waiting;
+    for (const std::string& line : OutLines(trace))
+    {
+        unsigned player = 0, index = 0, flag = 0;
+        if (std::sscanf(line.c_str(), "flag %u %u %u", &player, &index, &flag) == 3 && index == 6)
+        {
+            if (flag == 13)
+                took.insert(player);
+            if (flag == 1)
+                waiting.insert(player);
+        }
+    }
+    EXPECT_EQ(took.size(), 2u) << trace;
+    EXPECT_EQ(waiting.size(), 2u) << trace;
+    EXPECT_NE(trace.find("quest 6 state 4"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("quest 6 state 5 status 13"), std::string::npos) << trace;
+}
+} // namespace
