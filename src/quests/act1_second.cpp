@@ -1,7 +1,11 @@
 // The quests of act 1's scroll and stone circle, captive, boss of level 25 and last boss.
 #include <cstdint>
 
+#include "levels/dungeon.h"
 #include "model/units/unit.h"
+#include "model/missiles/missile_data.h"
+#include "model/units/monster_modes.h"
+#include "monsters/monster_spawn.h"
 #include "model/units/unit_position.h"
 #include "quests/quest_handlers.h"
 #include "quests/quest_internal.h"
@@ -9,10 +13,12 @@
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/items/drop_items.h"
+#include "server/objects/object_operate.h"
 #include "server/party_records.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "tables/text_list.h"
+#include "skills/skills_missiles.h"
 #include "skills/skills_portals.h"
 #include "tables/seed.h"
 
@@ -416,12 +422,411 @@ void sSetUpQuest6(GameQuestRecord* r)
     sGiveData<A1Q6Data>(r);
     sData<A1Q6Data>(r)->bossId = 0xFFFFFFFFu;
 }
+
+// ---------------------------------------------------------------------------------------
+// Quest 5: the boss of level 25, reached through level 20.
+constexpr std::int32_t kQ5 = 5, kQ5Index = 5;
+constexpr std::int32_t kVaultWay = 20, kVault = 25;
+constexpr std::uint32_t kLauncherClass = 326, kLauncherMissile = 332;
+constexpr int kQ5Listed = 12, kQ5Treasures = 8;
+
+struct A1Q5Data
+{
+    std::uint32_t congratulated[kQ5Listed];
+    std::uint16_t congratulatedCount;
+    std::uint32_t present[kQ5Listed];
+    std::uint16_t presentCount;
+    std::uint32_t treasures[kQ5Treasures];
+    std::uint32_t treasureCount;
+    std::int32_t deathX, deathY;
+    std::uint8_t bossKilled, launcherSpawned, congratulationPending, objectRead;
+};
+
+// clang-format off
+constexpr NpcMessageSet kQ5Messages[5] = {
+    {{{265, 131, 2}, {154, 129, 2}, {148, 130, 2}, {155, 132, 2}, {150, 133, 2}, {147, 128, 2}}, 6},
+    {{{150, 134, 2}, {155, 136, 2}, {154, 137, 2}, {148, 138, 2}, {265, 135, 2}, {147, 139, 2}}, 6},
+    {{{150, 140, 0}, {155, 141, 0}, {265, 145, 0}, {154, 144, 0}, {148, 143, 0}, {147, 142, 0}}, 6},
+    {{{150, 140, 2}, {155, 141, 2}, {265, 145, 2}, {154, 144, 2}, {148, 143, 2}, {147, 142, 2}}, 6},
+    {{}, 0},
+};
+// clang-format on
+
+// A short list of unit ids: 1 when the id is in it.
+bool sListed(const std::uint32_t* ids, std::uint16_t count, std::uint32_t id)
+{
+    for (std::uint16_t i = 0; i < count; ++i)
+        if (ids[i] == id)
+            return true;
+    return false;
+}
+
+bool sUnlist(std::uint32_t* ids, std::uint16_t* count, std::uint32_t id)
+{
+    for (std::uint16_t i = 0; i < *count; ++i)
+        if (ids[i] == id)
+        {
+            ids[i] = ids[--*count];
+            return true;
+        }
+    return false;
+}
+
+int sQ5SendStatus(SGAMEDATA* game, Unit* p, void*)
+{
+    if (sHas(game, p, kQ5Index, QFLAG_DONE) && !sHas(game, p, kQ5Index, QFLAG_TOOK_PART) &&
+        !sHas(game, p, kQ5Index, QFLAG_DONE_WITHOUT))
+        return 0;
+    QuestsSendStatus(game, p, kQ5);
+    return 0;
+}
+
+int sQ5MarkProgress(SGAMEDATA* game, Unit* p, void* arg)
+{
+    auto* r = static_cast<GameQuestRecord*>(arg);
+    if (sHas(game, p, kQ5Index, QFLAG_DONE) || sHas(game, p, kQ5Index, QFLAG_REWARD_WAITING))
+        return 0;
+    if (r->state == 2)
+        QuestsSetPlayerFlag(game, p, kQ5Index, 2);
+    else if (r->state == 3 && r->status >= 1 && r->status <= 4)
+        QuestsSetPlayerFlag(game, p, kQ5Index, 2u + r->status);
+    return 0;
+}
+
+int sQ5MarkPresent(SGAMEDATA* game, Unit* p, void* arg)
+{
+    auto* r = static_cast<GameQuestRecord*>(arg);
+    A1Q5Data* d = sData<A1Q5Data>(r);
+    if (sHas(game, p, kQ5Index, QFLAG_DONE))
+        return 0;
+    if (QuestsGetUnitLevel(p) != kVault)
+    {
+        QuestsSetPlayerFlag(game, p, kQ5Index, QFLAG_DONE_WITHOUT);
+        return 0;
+    }
+    QuestsSetPlayerFlag(game, p, kQ5Index, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, p, kQ5Index, QFLAG_DONE);
+    QuestsClearPlayerFlag(game, p, kQ5Index, QFLAG_REWARD_WAITING);
+    SUnitQueueSound(p, 37, p);
+    if (d->presentCount < kQ5Listed)
+        d->present[d->presentCount++] = p->unitId;
+    return 0;
+}
+
+void sQ5RewardMember(SGAMEDATA* game, Unit* m, void*)
+{
+    if (sHas(game, m, kQ5Index, QFLAG_DONE) || QuestsGetUnitAct(m) != 0)
+        return;
+    QuestsSetPlayerFlag(game, m, kQ5Index, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, m, kQ5Index, QFLAG_DONE);
+}
+
+int sQ5RewardParty(SGAMEDATA* game, Unit* p, void*)
+{
+    if (sHas(game, p, kQ5Index, QFLAG_TOOK_PART))
+        sForEachPartyMember(game, p, sQ5RewardMember, nullptr);
+    return 0;
+}
+
+int sQ5MarkMissed(SGAMEDATA* game, Unit* p, void*)
+{
+    if (sHas(game, p, kQ5Index, QFLAG_DONE))
+        return 0;
+    QuestsSetPlayerFlag(game, p, kQ5Index, QFLAG_DONE_WITHOUT);
+    QuestsSendStatusDone(p, kQ5, 0);
+    return 0;
+}
+
+std::uint8_t sQ5Closing(SGAMEDATA*, GameQuestRecord* r)
+{
+    if (r->state == 5)
+    {
+        r->statusDetail = 0;
+        QuestsSetStatus(r, QSTATUS_FINISHED_HERE, nullptr, sQ5SendStatus, 1);
+    }
+    return 1;
+}
+
+// The room or the near room that holds the point, or none.
+DungeonRoom* sRoomAt(DungeonRoom* room, std::int32_t x, std::int32_t y)
+{
+    if (!room || QuestsRoomHoldsPoint(room, x, y))
+        return room;
+    for (std::uint32_t i = 0; i < room->nearCount; ++i)
+        if (room->nearRooms[i] && QuestsRoomHoldsPoint(room->nearRooms[i], x, y))
+            return room->nearRooms[i];
+    return nullptr;
+}
+
+// The launcher rises where the boss fell and sends one missile to each treasure of the level.
+void sQ5TreasureStep(GameQuestRecord* r)
+{
+    SGAMEDATA* game = r->game;
+    A1Q5Data* d = sData<A1Q5Data>(r);
+    if (!d->bossKilled || d->launcherSpawned || d->treasureCount == 0)
+        return;
+    Unit* launcher = nullptr;
+    for (std::uint32_t i = 0; i < d->treasureCount; ++i)
+    {
+        Unit* treasure = SUnitFindUnit(game, UNIT_OBJECT, d->treasures[i]);
+        DungeonRoom* room = treasure ? UnitsGetRoom(treasure) : nullptr;
+        if (!room)
+            continue;
+        if (!launcher)
+        {
+            const std::int32_t tx = UnitsGetX(treasure), ty = UnitsGetY(treasure);
+            if (DungeonRoom* at = sRoomAt(room, d->deathX, d->deathY))
+                launcher = MonsterSpawn(game, at, d->deathX, d->deathY, kLauncherClass, MONMODE_DEAD, -1, 8);
+            if (!launcher)
+            {
+                launcher = MonsterSpawn(game, sRoomAt(room, tx + 5, ty + 5), tx + 5, ty + 5, kLauncherClass,
+                                        MONMODE_DEAD, -1, 8);
+            }
+            if (!launcher)
+                continue;
+            QuestsTrace("spawn %u %u level %d", launcher->unitType, launcher->classId,
+                        QuestsGetUnitLevel(launcher));
+        }
+        d->launcherSpawned = 1;
+        if (Unit* missile = SkillsFireMissileAt(game, launcher, 0, 1, kLauncherMissile, UnitsGetX(treasure),
+                                                UnitsGetY(treasure)))
+        {
+            MissileSetValue40(missile, treasure->unitId); // the missile's first and second value words
+            MissileSetValue44(missile, 0);
+            if (DungeonRoom* mr = UnitsGetRoom(missile))
+                DungeonSetRoomStatusFlag(mr, 0);
+        }
+    }
+}
+
+void sQ5Heard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    A1Q5Data* d = sData<A1Q5Data>(r);
+    const std::uint32_t s = a->extra2;
+    if (s == 127 && r->active)
+    {
+        bool changed = false;
+        if (d->objectRead)
+        {
+            if (r->status == 0)
+            {
+                r->statusDetail = 0;
+                QuestsSetStatus(r, 1, p, sQ5SendStatus, 1);
+                changed = true;
+            }
+            if (r->status == 3)
+            {
+                r->statusDetail = 0;
+                QuestsSetStatus(r, 2, p, sQ5SendStatus, 1);
+                if (r->state < 3)
+                    QuestsSetState(r, 3);
+                changed = true;
+            }
+        }
+        if (r->state < 2)
+        {
+            QuestsSetState(r, 2);
+            QuestsForEachPlayer(game, sQ5MarkProgress, r);
+        }
+        else if (changed)
+            QuestsForEachPlayer(game, sQ5MarkProgress, r);
+        return;
+    }
+    const auto n = static_cast<std::int32_t>(a->extra1);
+    const bool townNpc = n == 147 || n == 148 || n == 150 || n == 154 || n == 155 || n == 265;
+    if (!p || !townNpc || s < 140 || s > 145)
+        return;
+    if (sHas(game, p, kQ5Index, QFLAG_TOOK_PART) && d->congratulationPending)
+    {
+        d->congratulationPending = 0;
+        QuestsSetState(r, 5);
+        if (r->startUpFn)
+            r->startUpFn(r);
+    }
+    if (sUnlist(d->present, &d->presentCount, p->unitId) && d->congratulatedCount < kQ5Listed &&
+        !sListed(d->congratulated, d->congratulatedCount, p->unitId))
+        d->congratulated[d->congratulatedCount++] = p->unitId;
+}
+
+void sQ5TalkStart(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    A1Q5Data* d = sData<A1Q5Data>(r);
+    TextList* texts = sTexts(a);
+    if (!r->active || !p || !texts)
+        return;
+    const bool done = sHas(game, p, kQ5Index, QFLAG_DONE), took = sHas(game, p, kQ5Index, QFLAG_TOOK_PART);
+    const bool present = sListed(d->present, d->presentCount, p->unitId),
+               thanked = sListed(d->congratulated, d->congratulatedCount, p->unitId);
+    if (done && !took)
+        return;
+    if (r->state > 3 && !present && !thanked)
+        return;
+    int set = -1;
+    if (present)
+        set = 2;
+    else if (done && took)
+        set = thanked ? 3 : -1;
+    else if (r->state >= 2 && r->state <= 5)
+        set = r->state - 2;
+    if (set >= 0)
+        QuestsAddNpcMessages(r, texts, sNpcClass(a), set);
+}
+
+void sQ5LevelChanged(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    A1Q5Data* d = sData<A1Q5Data>(r);
+    const auto from = static_cast<std::int32_t>(a->extra1);
+    const auto to = static_cast<std::int32_t>(a->extra2);
+    if (r->active && to == kVault)
+    {
+        if (r->state > 3 || r->status == 2)
+            return;
+        if (r->state != 3)
+            QuestsSetState(r, 3);
+        r->statusDetail = 0;
+        QuestsSetStatus(r, 2, p, sQ5SendStatus, 1);
+        QuestsForEachPlayer(game, sQ5MarkProgress, r);
+        return;
+    }
+    if (r->active && to == kVaultWay)
+    {
+        std::uint8_t status = 0;
+        if (r->state == 0)
+        {
+            QuestsSetState(r, 2);
+            status = 3;
+        }
+        else if (r->state >= 1 && r->state <= 3 && r->status == 1)
+            status = 4;
+        else
+            return;
+        r->statusDetail = 0;
+        QuestsSetStatus(r, status, p, sQ5SendStatus, 1);
+        QuestsForEachPlayer(game, sQ5MarkProgress, r);
+        return;
+    }
+    if (from != kTownLevel || !p)
+        return;
+    if (r->state == 2 && !sHas(game, p, kQ5Index, QFLAG_DONE))
+        QuestsSetState(r, 3);
+    else if (r->state == 5 && r->active && sUnlist(d->congratulated, &d->congratulatedCount, p->unitId) &&
+             d->congratulatedCount == 0 && d->presentCount == 0)
+        r->attachedEventsEnabled = 0;
+}
+
+void sQ5BossKilled(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    A1Q5Data* d = sData<A1Q5Data>(r);
+    if (a->unit)
+        d->deathX = UnitsGetX(a->unit), d->deathY = UnitsGetY(a->unit);
+    if (r->active)
+    {
+        QuestsSetState(r, 5);
+        d->congratulationPending = 1;
+        QuestsForEachPlayer(game, sQ5MarkPresent, r);
+        QuestsSetGameFlag(game, kQ5Index, QFLAG_TOOK_PART);
+        if (d->presentCount == 0)
+            r->attachedEventsEnabled = 0;
+        d->bossKilled = 1;
+        r->events[QEVENT_MONSTER_KILLED] = nullptr;
+        QuestsForEachPlayer(game, sQ5RewardParty, r);
+        QuestsForEachPlayer(game, sQ5MarkMissed, r);
+        QuestsAddTimer(r, sQ5Closing, 7);
+    }
+    sQ5TreasureStep(r);
+}
+
+void sQ5PlayerLeaves(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A1Q5Data* d = sData<A1Q5Data>(r);
+    if (!a->player)
+        return;
+    sUnlist(d->present, &d->presentCount, a->player->unitId);
+    sUnlist(d->congratulated, &d->congratulatedCount, a->player->unitId);
+}
+
+void sQ5FirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    if (!p || sHas(game, p, kQ5Index, QFLAG_DONE) || sHas(game, p, kQ5Index, QFLAG_DONE_EARLIER))
+        return;
+    // The furthest step of the way down the player had made.
+    constexpr struct
+    {
+        unsigned flag;
+        std::uint8_t status, state;
+    } kSteps[] = {{4, 1, 3}, {6, 4, 3}, {5, 3, 2}, {3, 1, 3}, {2, 1, 2}};
+    for (const auto& s : kSteps)
+        if (sHas(game, p, kQ5Index, s.flag))
+        {
+            r->status = s.status, r->state = s.state;
+            return;
+        }
+}
+
+std::uint8_t sQ5StartUp(GameQuestRecord* r)
+{
+    if (r->active && r->state != 5)
+        return 1;
+    GameQuestRecord* q3 = QuestsGetQuestRecord(r->game, 3);
+    return q3 && q3->startUpFn ? q3->startUpFn(q3) : 0;
+}
+
+std::uint8_t sQ5Signal(GameQuestRecord* r, std::int32_t n, Unit* p, QuestRecord*, Unit*)
+{
+    const A1Q5Data* d = sData<A1Q5Data>(r);
+    return p && d && n != 147 && n != 155 && sListed(d->present, d->presentCount, p->unitId) ? 1 : 0;
+}
+
+// Operate function 6: the stone that tells of the vault, its words over itself.
+std::uint32_t sQ5OperateStart(const ObjectOperateParams& p)
+{
+    SGAMEDATA* game = p.game;
+    Unit* object = p.object;
+    if (!object || object->mode == 0)
+        QuestsOpenObject(game, object);
+    GameQuestRecord* r = QuestsGetQuestRecord(game, kQ5);
+    if (!r || !r->active || !p.operator_ || p.operator_->unitType != UNIT_PLAYER)
+        return 0;
+    QuestsSendOverheadText(p.operator_, object, 127);
+    if (r->state > 1)
+        return 0;
+    QuestsSetState(r, 2);
+    if (r->status == 0)
+        sData<A1Q5Data>(r)->objectRead = 1;
+    return 0;
+}
+
+void sSetUpQuest5(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sQ5TalkStart;
+    r->events[QEVENT_LEVEL_CHANGED] = sQ5LevelChanged;
+    r->events[QEVENT_MONSTER_KILLED] = sQ5BossKilled;
+    r->events[QEVENT_PLAYER_LEAVES] = sQ5PlayerLeaves;
+    r->events[QEVENT_NPC_MESSAGE] = sQ5Heard;
+    r->events[QEVENT_FIRST_PLAYER] = sQ5FirstPlayer;
+    r->npcMessages = kQ5Messages;
+    r->npcSignalFn = sQ5Signal;
+    r->startUpFn = sQ5StartUp;
+    sGiveData<A1Q5Data>(r);
+}
 } // namespace
 
 bool QuestsSetUpAct1Second(GameQuestRecord* r)
 {
     switch (r->questId)
     {
+    case kQ5:
+        sSetUpQuest5(r);
+        return true;
     case kQ6:
         sSetUpQuest6(r);
         return true;
@@ -430,4 +835,4 @@ bool QuestsSetUpAct1Second(GameQuestRecord* r)
     }
 }
 
-void QuestsAct1SecondHandlers(QuestActHandlers&) {}
+void QuestsAct1SecondHandlers(QuestActHandlers&) { ObjModeSetOperateRow(6, sQ5OperateStart); }

@@ -119,4 +119,43 @@ TEST_F(ActOneBossTest, TheWarrenBossGivesThePassageToTheLevelAndItsPartyAndTheEl
     EXPECT_NE(trace.find("quest 6 state 4"), std::string::npos) << trace;
     EXPECT_NE(trace.find("quest 6 state 5 status 13"), std::string::npos) << trace;
 }
+
+// The vault's boss dies with one player in level 25 and another in the town: the first has
+// the quest done and hears the townsfolk's congratulation, the second is told it missed it
+// and hears nothing.
+TEST_F(ActOneBossTest, TheVaultBossCreditsOnlyThePlayerInItsLevel)
+{
+    StartTracedHost();
+    const std::vector<BotResult> bots =
+        RunBots({{"Alba", "war",
+                  "see Brin 1500\nhosttest goto 25\nlevel 25\nhosttest superunique 6\nwait 5\nmonsters 30\n"
+                  "hosttest killall\nwait 10\nwhisper Brin killed\nquest 5 13 400\nhosttest goto 1\nlevel 1\n"
+                  "talk 150\nheard 150 140\nendtalk\n",
+                  ""},
+                 {"Brin", "war", "see Alba 1500\nhear Alba killed\nquest 5 12 400\ntalk 150\nendtalk\n", ""}});
+    const std::string &a = bots[0].out, &b = bots[1].out;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    ASSERT_EQ(bots[1].status, 0) << b;
+    const BotResult host = StopHost();
+    EXPECT_TRUE(HasLine(host.out, "quest faults: 0")) << host.out;
+    // The player of the vault: the congratulation of the townsfolk (kind 0, to be heard).
+    EXPECT_TRUE(HasLine(a, "npctext 140 0")) << a;
+    EXPECT_TRUE(HasLine(b, "npctexts 0")) << b;
+    const unsigned alba = static_cast<unsigned>(Number(a, "own unit ")),
+                   brin = static_cast<unsigned>(Number(b, "own unit "));
+    const std::string trace = SlurpFile(trace_);
+    const auto flagged = [&](unsigned player, int flag)
+    { return HasLine(trace, "flag " + std::to_string(player) + " 5 " + std::to_string(flag)); };
+    EXPECT_TRUE(flagged(alba, 0) && flagged(alba, 13)) << trace;
+    EXPECT_FALSE(flagged(alba, 14)) << trace;
+    EXPECT_TRUE(flagged(brin, 14)) << trace;
+    EXPECT_FALSE(flagged(brin, 0) || flagged(brin, 13)) << trace;
+    // The named boss's death (and no other of the level's) reached the quest, from its killer.
+    std::size_t kills = 0;
+    for (const std::string& line : OutLines(trace))
+        kills += line.rfind("event 8 quest 5 ", 0) == 0;
+    EXPECT_EQ(kills, 1u) << trace;
+    EXPECT_TRUE(HasLine(trace, "event 8 quest 5 player " + std::to_string(alba))) << trace;
+    EXPECT_NE(trace.find("quest 5 state 5"), std::string::npos) << trace;
+}
 } // namespace
