@@ -5,8 +5,17 @@
 #include "model/units/unit.h"
 #include "model/missiles/missile_data.h"
 #include "model/units/monster_modes.h"
+#include "monsters/monster_hooks.h"
 #include "monsters/monster_spawn.h"
 #include "model/units/unit_position.h"
+#include "server/items/floor_items.h"
+#include "server/objects/object_init.h"
+#include "server/message_blocks.h"
+#include "server/timed_events.h"
+#include "model/items/item_queries.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit_modes.h"
+#include "tables/items/items.h"
 #include "quests/quest_handlers.h"
 #include "quests/quest_internal.h"
 #include "quests/quests.h"
@@ -818,12 +827,743 @@ void sSetUpQuest5(GameQuestRecord* r)
     r->startUpFn = sQ5StartUp;
     sGiveData<A1Q5Data>(r);
 }
+
+// ---------------------------------------------------------------------------------------
+// Quest 4: the oak's scroll, the stone circle and the captive of level 38.
+constexpr std::int32_t kQ4 = 4, kQ4Index = 4;
+constexpr std::int32_t kCaptiveLevel = 38;
+constexpr std::uint32_t kTree = 30, kCage = 26, kFirstStone = 17, kLastStone = 21;
+constexpr std::uint32_t kCaptive = 146;
+const std::uint32_t kScroll = QuestsItemCode("bks "), kDeciphered = QuestsItemCode("bkd "),
+                    kRing = QuestsItemCode("rin ");
+
+struct A1Q4Data
+{
+    std::uint16_t stoneOrder[5];
+    std::uint16_t stonesTouched;
+    std::uint32_t touchedStones[5];
+    std::uint8_t failedTouches;
+    std::uint32_t treeId, cageId, cageOpener, anchorStoneId;
+    std::uint8_t portalTimerArmed, portalReopened, treeKnown, cageKnown, orderChosen, reopenPortal, stonesSpent,
+        decipheredAtStart, stonesCompleted, captiveMoved, townNpcPending, openingHeard;
+    std::uint32_t cageMode, treeMode;
+    std::uint8_t doneEarlier, decipherHeard, cagedTalked;
+    std::int32_t scrollsHeld;
+    QuestPlayerList pending, thanked;
+};
+
+// clang-format off
+constexpr NpcMessageSet kQ4Messages[11] = {
+    {{{148, 97, 1}}, 1},
+    {{{148, 99, 2}, {150, 98, 2}, {154, 100, 2}, {147, 102, 2}, {155, 101, 2}}, 5},
+    {{{150, 105, 2}, {155, 107, 2}, {154, 103, 2}, {148, 104, 2}, {147, 106, 2}}, 5},
+    {{{150, 108, 2}, {155, 111, 2}, {154, 109, 2}, {148, 112, 0}, {147, 110, 2}}, 5},
+    {{{150, 113, 2}, {155, 116, 2}, {154, 114, 2}, {148, 117, 2}, {147, 115, 2}}, 5},
+    {{{150, 119, 2}, {155, 122, 2}, {154, 121, 2}, {265, 123, 1}, {148, 118, 1}, {147, 120, 2}}, 6},
+    {{{265, 125, 1}}, 1},
+    {{{265, 123, 2}, {148, 118, 2}, {147, 120, 2}}, 3},
+    {{{265, 125, 2}}, 1},
+    {{{146, 124, 1}}, 1},
+    {{}, 0},
+};
+// clang-format on
+
+bool sHolds(SGAMEDATA* game, Unit* p, std::uint32_t code)
+{
+    return p && ItemsFindUnitItemByCode(game, p, code) != nullptr;
+}
+
+GameQuestRecord* sQ4(SGAMEDATA* game) { return QuestsGetQuestRecord(game, kQ4); }
+
+int sQ4SendStatus(SGAMEDATA* game, Unit* p, void*)
+{
+    if ((sHas(game, p, kQ4Index, QFLAG_DONE) || sHas(game, p, kQ4Index, QFLAG_DONE_EARLIER)) &&
+        !sHas(game, p, kQ4Index, QFLAG_TOOK_PART) && !sHas(game, p, kQ4Index, QFLAG_DONE_WITHOUT))
+        return 0;
+    QuestsSendStatus(game, p, kQ4);
+    return 0;
+}
+
+int sQ4MarkProgress(SGAMEDATA* game, Unit* p, void* arg)
+{
+    auto* r = static_cast<GameQuestRecord*>(arg);
+    if (sHas(game, p, kQ4Index, QFLAG_DONE) || sHas(game, p, kQ4Index, QFLAG_REWARD_WAITING))
+        return 0;
+    if (r->state == 2)
+        QuestsSetPlayerFlag(game, p, kQ4Index, 2);
+    else if (r->state >= 3 && r->state <= 5)
+        QuestsSetPlayerFlag(game, p, kQ4Index, 3);
+    return 0;
+}
+
+void sQ4MarkStonesMember(SGAMEDATA* game, Unit* m, void*)
+{
+    if (!sHas(game, m, kQ4Index, QFLAG_DONE) && !sHas(game, m, kQ4Index, QFLAG_REWARD_WAITING) &&
+        QuestsGetUnitAct(m) == 0)
+        QuestsSetPlayerFlag(game, m, kQ4Index, 4);
+}
+
+void sQ4RewardMember(SGAMEDATA* game, Unit* m, void*)
+{
+    if (sHas(game, m, kQ4Index, QFLAG_DONE) || sHas(game, m, kQ4Index, QFLAG_REWARD_WAITING) ||
+        QuestsGetUnitAct(m) != 0)
+        return;
+    QuestsSetPlayerFlag(game, m, kQ4Index, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, m, kQ4Index, QFLAG_REWARD_WAITING);
+    QuestsSendQuestFlags(game, m);
+}
+
+int sQ4RewardAtCage(SGAMEDATA* game, Unit* p, void*)
+{
+    if (QuestsGetUnitLevel(p) != kCaptiveLevel || sHas(game, p, kQ4Index, QFLAG_DONE) ||
+        sHas(game, p, kQ4Index, QFLAG_REWARD_WAITING))
+        return 0;
+    QuestsSetPlayerFlag(game, p, kQ4Index, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, p, kQ4Index, QFLAG_REWARD_WAITING);
+    QuestsSendQuestFlags(game, p);
+    sForEachPartyMember(game, p, sQ4RewardMember, nullptr);
+    return 0;
+}
+
+int sQ4MarkMissed(SGAMEDATA* game, Unit* p, void*)
+{
+    if (sHas(game, p, kQ4Index, QFLAG_DONE) || sHas(game, p, kQ4Index, QFLAG_REWARD_WAITING))
+        return 0;
+    QuestsSetPlayerFlag(game, p, kQ4Index, QFLAG_DONE_WITHOUT);
+    QuestsSendStatusDone(p, kQ4, 0);
+    return 0;
+}
+
+int sQ4MarkMovedWithout(SGAMEDATA* game, Unit* p, void* arg)
+{
+    if (sHas(game, p, kQ4Index, QFLAG_DONE) || sHas(game, p, kQ4Index, QFLAG_REWARD_WAITING))
+        return 0;
+    QuestsSetPlayerFlag(game, p, kQ4Index, QFLAG_DONE_WITHOUT);
+    QuestsPlayerListAdd(&sData<A1Q4Data>(static_cast<GameQuestRecord*>(arg))->pending, p->unitId);
+    return 0;
+}
+
+// The order of the five stones, drawn once a game: classes 17-21 put one by one at free
+// positions the quest seed names.
+void sQ4DrawOrder(GameQuestRecord* r)
+{
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    if (d->orderChosen)
+        return;
+    bool taken[5] = {};
+    for (std::uint32_t next = kFirstStone; next <= kLastStone;)
+    {
+        const std::uint32_t at = (SeedStep(QuestsGetSeed(r->game)) & 0xFFFF) % 5;
+        if (taken[at])
+            continue;
+        taken[at] = true;
+        d->stoneOrder[at] = static_cast<std::uint16_t>(next++);
+    }
+    d->orderChosen = 1;
+}
+
+void sQ4ReadScroll(SGAMEDATA* game, Unit* player, std::uint32_t)
+{
+    GameQuestRecord* r = sQ4(game);
+    GameClient* c = QuestsClientOf(player);
+    if (!r || !c)
+        return;
+    sQ4DrawOrder(r);
+    std::uint8_t m[15] = {0x50, 4, 0};
+    for (int i = 0; i < 5; ++i)
+    {
+        std::uint32_t v = sData<A1Q4Data>(r)->stoneOrder[i] - kFirstStone;
+        if (v >= 5)
+        {
+            QuestsFault(game, "a stone of the circle outside its five");
+            v = 0;
+        }
+        m[3 + 2 * i] = static_cast<std::uint8_t>(v);
+    }
+    QuestsTrace("scroll order %u %u %u %u %u", m[3], m[5], m[7], m[9], m[11]);
+    SCmdQueueMessage(c, m, sizeof m);
+}
+
+void sQ4ResetTree(GameQuestRecord* r)
+{
+    SGAMEDATA* game = r->game;
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    QuestsSetState(r, 3);
+    if (Unit* tree = SUnitFindUnit(game, UNIT_OBJECT, d->treeId); tree && tree->classId == kTree)
+        UnitsSetAnimMode(tree, 0);
+    r->statusDetail = 0;
+    QuestsSetStatus(r, 1, nullptr, sQ4SendStatus, 1);
+    QuestsSetState(r, 3);
+    d->treeMode = 0;
+    QuestsForEachPlayer(game, sQ4MarkProgress, r);
+}
+
+// The object set-ups: without the quest's record each object just stands open.
+void sOpenStanding(Unit* object)
+{
+    if (object->mode != 2)
+        UnitsSetAnimMode(object, 2);
+}
+
+void sQ4SetupTree(const ObjectInitParams& p)
+{
+    GameQuestRecord* r = sQ4(p.game);
+    if (!r)
+        return sOpenStanding(p.object);
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    d->treeKnown = 1;
+    if (!r->active || d->captiveMoved)
+        d->treeMode = 1;
+    UnitsSetAnimMode(p.object, d->treeMode);
+}
+
+std::uint8_t sQ4PortalTimer(SGAMEDATA* game, GameQuestRecord* r);
+
+void sQ4SetupStone(const ObjectInitParams& p)
+{
+    GameQuestRecord* r = sQ4(p.game);
+    if (!r)
+        return sOpenStanding(p.object);
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    if (r->active && !d->reopenPortal)
+    {
+        if (d->stonesSpent || d->captiveMoved)
+            UnitsSetAnimMode(p.object, 2);
+        return;
+    }
+    d->reopenPortal = 0;
+    if (!d->portalReopened && p.object->classId == kFirstStone)
+    {
+        d->anchorStoneId = p.object->unitId;
+        if (!d->portalTimerArmed && QuestsAddTimer(r, sQ4PortalTimer, 1))
+            d->portalTimerArmed = 1;
+    }
+    UnitsSetAnimMode(p.object, 2);
+}
+
+// A portal to the captive's level beside a stone, owned by nobody.
+bool sQ4OpenPortalBeside(SGAMEDATA* game, Unit* stone, std::int32_t dx, std::int32_t dy, int exact)
+{
+    DungeonRoom* room = UnitsGetRoom(stone);
+    return room && SkillsOpenPortal(game, nullptr, room, UnitsGetX(stone) + dx, UnitsGetY(stone) + dy,
+                                    kCaptiveLevel, nullptr, SKILLS_FIXED_PORTAL_CLASS, exact);
+}
+
+std::uint8_t sQ4PortalTimer(SGAMEDATA* game, GameQuestRecord* r)
+{
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    Unit* stone = SUnitFindUnit(game, UNIT_OBJECT, d->anchorStoneId);
+    if (!stone)
+        return d->portalTimerArmed = 0, 1;
+    if (!sQ4OpenPortalBeside(game, stone, 4, 4, 1))
+        return 0;
+    d->portalTimerArmed = 0;
+    d->portalReopened = 1;
+    return 1;
+}
+
+std::uint32_t sQ4OperateTree(const ObjectOperateParams& p)
+{
+    SGAMEDATA* game = p.game;
+    Unit* tree = p.object;
+    Unit* player = p.operator_;
+    GameQuestRecord* r = sQ4(game);
+    if (!r)
+        return QuestsFault(game, "the oak without its quest"), 0;
+    if (!tree || !player || player->unitType != UNIT_PLAYER)
+        return 0;
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    if (!r->active)
+        return UnitsSetAnimMode(tree, 1), 0;
+    if (r->state >= 6 || tree->mode != 0 || sHas(game, player, kQ4Index, QFLAG_DONE) ||
+        sHas(game, player, kQ4Index, QFLAG_REWARD_WAITING))
+        return 0;
+    if (sHolds(game, player, kDeciphered) || sHolds(game, player, kScroll))
+        return SUnitQueueSound(player, 19, player), 0;
+    SUnitQueueSound(player, 45, nullptr);
+    tree->dropItemCode = kScroll;
+    QuestsSetState(r, 4);
+    Unit* scroll = ItemsCreateDropByCode(game, tree, 2, nullptr, nullptr, -1, 0);
+    tree->dropItemCode = 0;
+    if (scroll)
+    {
+        r->statusDetail = 0;
+        QuestsSetStatus(r, 2, player, sQ4SendStatus, 1);
+        d->treeMode = 1;
+        ++d->scrollsHeld;
+        UnitsSetAnimMode(tree, 1);
+    }
+    d->treeKnown = 1;
+    d->treeId = tree->unitId;
+    return 1;
+}
+
+std::uint32_t sQ4OperateStone(const ObjectOperateParams& p)
+{
+    SGAMEDATA* game = p.game;
+    Unit* stone = p.object;
+    Unit* player = p.operator_;
+    GameQuestRecord* r = sQ4(game);
+    if (!r)
+        return QuestsFault(game, "a stone of the circle without its quest"), 0;
+    if (!stone || !player || player->unitType != UNIT_PLAYER)
+        return 0;
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    sQ4DrawOrder(r);
+    if (sHas(game, player, kQ4Index, QFLAG_DONE) || sHas(game, player, kQ4Index, QFLAG_REWARD_WAITING))
+        return SUnitQueueSound(player, 19, player), 0;
+    if (!sHolds(game, player, kDeciphered))
+    {
+        if (d->failedTouches % 64 == 0 && !sHas(game, player, kQ4Index, 3) && !sHas(game, player, kQ4Index, 4))
+            SUnitQueueSound(player, 39, player);
+        ++d->failedTouches;
+        return 0;
+    }
+    if (!r->active || r->state > 5 || d->stonesCompleted)
+        return 0;
+    if (r->state != 5)
+    {
+        if (r->state == 0)
+            QuestsSetState(r, 1);
+        r->state = 5;
+    }
+    // A stone out of turn is ignored: the sequence stays where it was.
+    if (stone->classId != d->stoneOrder[d->stonesTouched])
+        return 0;
+    d->touchedStones[d->stonesTouched++] = stone->unitId;
+    if (stone->mode != 0)
+        return 0;
+    UnitsSetAnimMode(stone, 1);
+    if (d->stonesTouched < 5)
+        return 1;
+    d->stonesCompleted = 1;
+    QuestsRemovePlayerItem(game, player, kDeciphered);
+    --d->scrollsHeld;
+    // The way to the captive opens beside the last stone of the list.
+    Unit* last = nullptr;
+    for (std::uint32_t id : d->touchedStones)
+        if (Unit* s = SUnitFindUnit(game, UNIT_OBJECT, id); s && s->classId == kLastStone)
+            last = s;
+    if (last)
+        sQ4OpenPortalBeside(game, last, 6, -3, 0);
+    if (r->status > 3)
+        return QuestsSetEventNotify(game, 1), 1;
+    r->statusDetail = 0;
+    QuestsSetStatus(r, 4, player, sQ4SendStatus, 1);
+    sForEachPartyMember(game, player, sQ4MarkStonesMember, nullptr);
+    QuestsSetPlayerFlag(game, player, kQ4Index, 4);
+    QuestsSetEventNotify(game, 1);
+    return 1;
+}
+
+std::uint32_t sQ4OperateCage(const ObjectOperateParams& p)
+{
+    SGAMEDATA* game = p.game;
+    Unit* cage = p.object;
+    Unit* player = p.operator_;
+    GameQuestRecord* r = sQ4(game);
+    A1Q4Data* d = r ? sData<A1Q4Data>(r) : nullptr;
+    if (!cage || !player || player->unitType != UNIT_PLAYER)
+        return 0;
+    if (r && (!r->active || d->captiveMoved || r->state > 5))
+        return 0;
+    if (sHas(game, player, kQ4Index, QFLAG_DONE) || sHas(game, player, kQ4Index, QFLAG_REWARD_WAITING))
+        return SUnitQueueSound(player, 19, player), 0;
+    if (cage->mode != 0)
+        return 0;
+    QuestsOpenObject(game, cage);
+    if (d)
+    {
+        d->cageMode = 3;
+        d->cageOpener = player->unitId;
+        d->cageKnown = 1;
+        d->cageId = cage->unitId;
+    }
+    EventAddUnitEvent(game, cage, 7, game->frameCount + 17, 0, 0);
+    if (DungeonRoom* room = UnitsGetRoom(cage))
+        DungeonSetRoomStatusFlag(room, 0);
+    QuestsSetPlayerFlag(game, player, kQ4Index, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, player, kQ4Index, QFLAG_REWARD_WAITING);
+    QuestsSendQuestFlags(game, player);
+    sForEachPartyMember(game, player, sQ4RewardMember, nullptr);
+    return 0;
+}
+
+// The cage's event, 17 frames after it was opened: the captive steps out beside it.
+void sQ4FreeCaptive(SGAMEDATA* game, Unit* cage)
+{
+    GameQuestRecord* r = sQ4(game);
+    if (!r)
+        return QuestsFault(game, "the cage without its quest");
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    if (!r->active || d->captiveMoved)
+        return;
+    d->cageMode = 3;
+    UnitsSetAnimMode(cage, 3);
+    DungeonRoom* room = UnitsGetRoom(cage);
+    std::int32_t x = UnitsGetX(cage) + 3, y = UnitsGetY(cage) + 3;
+    Unit* captive = room ? MonsterSpawn(game, room, x, y, static_cast<std::int32_t>(kCaptive), 1, -1, 0) : nullptr;
+    DungeonRoom* spot = nullptr;
+    if (!captive && room && QuestsFindFreeSpot(room, &x, &y, 2, 0x100, &spot, 100))
+        captive = MonsterSpawn(game, spot, x, y, static_cast<std::int32_t>(kCaptive), 1, -1, 0);
+    if (captive)
+    {
+        captive->flags |= QUEST_MARK_BITS;
+        if (Unit* opener = SUnitFindUnit(game, UNIT_PLAYER, d->cageOpener))
+            SUnitQueueSound(opener, 48, nullptr);
+        QuestsTrace("spawn %u %u level %d", captive->unitType, captive->classId, QuestsGetUnitLevel(captive));
+    }
+    // Its way to the town is the town's own freed captive, who stands there already.
+    d->townNpcPending = 1;
+    QuestsForEachPlayer(game, sQ4RewardAtCage, nullptr);
+    QuestsForEachPlayer(game, sQ4MarkMissed, nullptr);
+    r->statusDetail = 0;
+    QuestsSetStatus(r, 6, nullptr, sQ4SendStatus, 1);
+}
+
+void sQ4OperateObject(SGAMEDATA* game, Unit* object)
+{
+    if (object && object->classId == kCage)
+        sQ4FreeCaptive(game, object);
+}
+
+// The players go on to act 2 without freeing the captive: he goes to the town anyway.
+void sQ4MoveCaptiveToTown(SGAMEDATA* game, Unit* player)
+{
+    GameQuestRecord* r = sQ4(game);
+    if (!r || !player)
+        return;
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    if (sHas(game, player, kQ4Index, QFLAG_DONE) || sHas(game, player, kQ4Index, QFLAG_REWARD_WAITING) ||
+        d->captiveMoved || r->state >= 6)
+        return;
+    if (Unit* cage = d->cageKnown ? SUnitFindUnit(game, UNIT_OBJECT, d->cageId) : nullptr;
+        cage && cage->classId == kCage && cage->mode != 3)
+        UnitsSetAnimMode(cage, 3);
+    d->cageMode = 3;
+    if (Unit* tree = d->treeKnown ? SUnitFindUnit(game, UNIT_OBJECT, d->treeId) : nullptr)
+        UnitsSetAnimMode(tree, 1);
+    d->townNpcPending = 1;
+    d->captiveMoved = 1;
+    QuestsSetState(r, 7);
+    r->statusDetail = 0;
+    QuestsSetStatus(r, 5, player, sQ4SendStatus, 1);
+    QuestsSetGameFlag(game, kQ4Index, QFLAG_TOOK_PART);
+    QuestsForEachPlayer(game, sQ4MarkMovedWithout, r);
+}
+
+void sQ4TalkStart(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    TextList* texts = sTexts(a);
+    const std::int32_t n = sNpcClass(a);
+    if (!p || !texts)
+        return;
+    const std::uint32_t id = p->unitId;
+    if (n == static_cast<std::int32_t>(kCaptive))
+        QuestsAddNpcMessages(r, texts, n, 9);
+    if (d->stonesCompleted && sHolds(game, p, kDeciphered))
+    {
+        QuestsRemovePlayerItem(game, p, kDeciphered);
+        --d->scrollsHeld;
+    }
+    const bool thanked = QuestsPlayerListHas(&d->thanked, id);
+    if (n == 265 && !thanked && sHas(game, p, kQ4Index, QFLAG_TOOK_PART))
+        return QuestsAddNpcMessages(r, texts, 265, 5);
+    if (sHas(game, p, kQ4Index, QFLAG_REWARD_WAITING))
+        return QuestsAddNpcMessages(r, texts, n, n == 265 && thanked ? 7 : 5);
+    if (QuestsPlayerListHas(&d->pending, id))
+        return QuestsAddNpcMessages(r, texts, n, 6);
+    if (QuestsRecordHasPlayer(r, id))
+    {
+        if (n == 265 && !thanked)
+            return QuestsAddNpcMessages(r, texts, n, 5);
+        if (sHas(game, p, kQ4Index, QFLAG_DONE_WITHOUT))
+            return QuestsAddNpcMessages(r, texts, n, 8);
+        if (sHas(game, p, kQ4Index, QFLAG_DONE))
+            QuestsAddNpcMessages(r, texts, n, 7);
+        return;
+    }
+    if (sHas(game, p, kQ4Index, QFLAG_DONE_WITHOUT) || r->state == 0 || sHas(game, p, kQ4Index, QFLAG_DONE) ||
+        sHas(game, p, kQ4Index, QFLAG_DONE_EARLIER))
+        return;
+    if (sHolds(game, p, kScroll))
+        return QuestsAddNpcMessages(r, texts, n, 3);
+    static constexpr int kSetOfState[8] = {-1, 0, 1, 2, 2, 4, -1, -1};
+    if (r->state < 8 && kSetOfState[r->state] >= 0)
+        QuestsAddNpcMessages(r, texts, n, kSetOfState[r->state]);
+}
+
+void sQ4Heard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    if (!p)
+        return;
+    const auto n = static_cast<std::int32_t>(a->extra1);
+    const std::uint32_t s = a->extra2;
+    if (n == 265)
+    {
+        if (s == 123 || s == 126)
+            QuestsPlayerListAdd(&d->thanked, p->unitId);
+        else if (s == 125)
+        {
+            QuestsPlayerListAdd(&r->players, p->unitId);
+            QuestsPlayerListRemove(&d->pending, p->unitId);
+        }
+        else
+            return;
+        return QuestsSendNpcMessages(game, p, a->unit);
+    }
+    if (n != 148)
+        return;
+    if (s == 97)
+    {
+        d->openingHeard = 1;
+        QuestsSetState(r, 2);
+        QuestsSendNpcMessages(game, p, a->unit);
+    }
+    else if (s == 112 && sHolds(game, p, kScroll))
+    {
+        QuestsRemovePlayerItem(game, p, kScroll);
+        if (QuestsGivePlayerItem(game, p, kDeciphered, StatsGetUnitStat(p, 12, 0), 2, 1))
+        {
+            d->decipherHeard = 1;
+            d->decipheredAtStart = 1;
+            QuestsSetState(r, 5);
+            r->statusDetail = 0;
+            QuestsSetStatus(r, 3, nullptr, nullptr, 0);
+        }
+        else
+            --d->scrollsHeld;
+    }
+    else if (s == 118 && sHas(game, p, kQ4Index, QFLAG_REWARD_WAITING))
+    {
+        QuestsSetPlayerFlag(game, p, kQ4Index, QFLAG_DONE);
+        QuestsClearPlayerFlag(game, p, kQ4Index, QFLAG_REWARD_WAITING);
+        QuestsPlayerListAdd(&r->players, p->unitId);
+        QuestsSendQuestFlags(game, p);
+        // The ring's level and quality follow the difficulty alone.
+        static constexpr std::int32_t kRingLevel[3] = {7, 30, 60}, kRingQuality[3] = {4, 6, 6};
+        const std::uint32_t dif = game->difficulty < 3 ? game->difficulty : 2;
+        QuestsGivePlayerItem(game, p, kRing, kRingLevel[dif], kRingQuality[dif], 1);
+        QuestsSendStatusDetail2(p, kQ4);
+        QuestsSendNpcMessages(game, p, a->unit);
+        if (sHas(game, p, kQ4Index, QFLAG_TOOK_PART))
+        {
+            r->status = QSTATUS_FINISHED_HERE;
+            if (r->state != 6)
+                QuestsSetState(r, 6);
+            if (!QuestsTestGameFlag(game, kQ4Index, QFLAG_TOOK_PART))
+            {
+                QuestsSetGameFlag(game, kQ4Index, QFLAG_TOOK_PART);
+                if (r->startUpFn)
+                    r->startUpFn(r);
+            }
+        }
+        if (d->doneEarlier)
+            QuestsSetGameFlag(game, kQ4Index, QFLAG_TOOK_PART);
+    }
+}
+
+void sQ4TalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    if (sNpcClass(a) == static_cast<std::int32_t>(kCaptive))
+        d->cagedTalked = 1;
+    if (sNpcClass(a) != 148)
+        return;
+    if (d->openingHeard)
+    {
+        r->statusDetail = 0;
+        QuestsSetStatus(r, 1, a->player, sQ4SendStatus, 1);
+        d->openingHeard = 0;
+        QuestsForEachPlayer(r->game, sQ4MarkProgress, r);
+    }
+    if (d->decipherHeard)
+    {
+        r->statusDetail = 0;
+        QuestsSetStatus(r, 3, a->player, sQ4SendStatus, 1);
+        QuestsForEachPlayer(r->game, sQ4MarkProgress, r);
+        d->decipherHeard = 0;
+    }
+}
+
+void sQ4ItemAcquired(GameQuestRecord* r, QuestEventArgs*)
+{
+    if (r->active)
+        QuestsForEachPlayer(r->game, sQ4MarkProgress, r);
+}
+
+void sQ4ItemLeaves(GameQuestRecord* r, QuestEventArgs* a)
+{
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    if (!r->active || r->state == 6 || !a->unit)
+        return;
+    const ItemsRecord* row = ItemsGetBaseRecord(a->unit);
+    if (!row || (row->dwCode != kScroll && row->dwCode != kDeciphered))
+        return;
+    // The last scroll gone before the stones were done: the oak yields another.
+    if (--d->scrollsHeld == 0 && r->state < 6 && !d->stonesCompleted && d->treeKnown)
+        sQ4ResetTree(r);
+}
+
+void sQ4PlayerLeaves(GameQuestRecord* r, QuestEventArgs* a)
+{
+    QuestsRemoveDonePlayer(r, a);
+    if (!a->player)
+        return;
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    QuestsPlayerListRemove(&d->pending, a->player->unitId);
+    QuestsPlayerListRemove(&d->thanked, a->player->unitId);
+}
+
+void sQ4LevelChanged(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    const auto from = static_cast<std::int32_t>(a->extra1);
+    const auto to = static_cast<std::int32_t>(a->extra2);
+    if (to == kCaptiveLevel && !d->captiveMoved && r->state >= 6)
+    {
+        QuestsSetState(r, 5);
+        r->statusDetail = 0;
+        QuestsSetStatus(r, 4, nullptr, nullptr, 0);
+        QuestsForEachPlayer(game, sQ4MarkProgress, r);
+    }
+    if (from == kTownLevel)
+    {
+        QuestsRemoveEventPlayer(r, a);
+        if (p)
+            QuestsPlayerListRemove(&d->pending, p->unitId);
+        if (!p || sHas(game, p, kQ4Index, QFLAG_DONE) || sHas(game, p, kQ4Index, QFLAG_REWARD_WAITING))
+            return;
+        if (r->state == 2)
+            QuestsSetState(r, 3);
+    }
+    if (to == kAct2Town)
+    {
+        sQ4MoveCaptiveToTown(game, p);
+        d->treeMode = 1;
+    }
+}
+
+void sQ4CountScrolls(GameQuestRecord* r, Unit* p)
+{
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    d->scrollsHeld += sHolds(r->game, p, kDeciphered) + sHolds(r->game, p, kScroll);
+}
+
+void sQ4FirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* game = a->game;
+    Unit* p = a->player;
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    if (!p)
+        return;
+    if (sHas(game, p, kQ4Index, QFLAG_DONE) || sHas(game, p, kQ4Index, QFLAG_DONE_EARLIER))
+    {
+        d->townNpcPending = 1;
+        if (sHas(game, p, kQ4Index, QFLAG_DONE))
+            QuestsSetGameFlag(game, kQ4Index, QFLAG_TOOK_PART);
+        else
+            d->doneEarlier = 1;
+        d->cageMode = 3;
+        d->reopenPortal = d->stonesSpent = 1;
+    }
+    else if (sHas(game, p, kQ4Index, 4))
+    {
+        r->status = 4, r->state = 5;
+        d->reopenPortal = d->stonesSpent = d->decipheredAtStart = 1;
+        d->treeMode = 1;
+    }
+    else if (sHas(game, p, kQ4Index, 3))
+        r->status = 1, r->state = 3;
+    else if (sHas(game, p, kQ4Index, 2))
+        r->status = 1, r->state = 2;
+    sQ4CountScrolls(r, p);
+    if (sHolds(game, p, kDeciphered))
+        r->state = 5, r->status = 3, d->decipheredAtStart = 1, d->treeMode = 1;
+    else if (sHolds(game, p, kScroll))
+        r->state = 4, r->status = 2, d->treeMode = 1;
+}
+
+void sQ4LaterPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (a->player)
+        sQ4CountScrolls(r, a->player);
+}
+
+std::uint8_t sQ4StartUp(GameQuestRecord* r)
+{
+    if (r->state != 6 && r->active)
+    {
+        if (r->state == 0)
+            QuestsSetState(r, 1);
+        return 1;
+    }
+    GameQuestRecord* q3 = QuestsGetQuestRecord(r->game, 3);
+    return q3 && q3->startUpFn ? q3->startUpFn(q3) : 0;
+}
+
+std::uint8_t sQ4Signal(GameQuestRecord* r, std::int32_t n, Unit* p, QuestRecord*, Unit*)
+{
+    SGAMEDATA* game = r->game;
+    const A1Q4Data* d = sData<A1Q4Data>(r);
+    if (!p || !d)
+        return 0;
+    const bool done = sHas(game, p, kQ4Index, QFLAG_DONE), waiting = sHas(game, p, kQ4Index, QFLAG_REWARD_WAITING);
+    if (n == 265)
+        return QuestsPlayerListHas(&d->pending, p->unitId) ||
+               (!QuestsPlayerListHas(&d->thanked, p->unitId) && sHas(game, p, kQ4Index, QFLAG_TOOK_PART));
+    if (n != 148)
+        return 0;
+    if (r->state == 4 && !done && !waiting && sHolds(game, p, kScroll))
+        return 1;
+    if (r->state == 1 && !done && !waiting)
+        return 1;
+    return waiting || (r->state == 6 && sHas(game, p, kQ4Index, QFLAG_TOOK_PART) && !done);
+}
+
+// Once the captive has spoken, no new talk with him starts while the quest holds him.
+int sQ4HoldsCaptive(SGAMEDATA* game)
+{
+    GameQuestRecord* r = sQ4(game);
+    return r ? sData<A1Q4Data>(r)->cagedTalked : 0;
+}
+
+void sSetUpQuest4(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sQ4TalkStart;
+    r->events[QEVENT_NPC_TALK_END] = sQ4TalkEnd;
+    r->events[QEVENT_LEVEL_CHANGED] = sQ4LevelChanged;
+    r->events[QEVENT_ITEM_ACQUIRED] = sQ4ItemAcquired;
+    r->events[QEVENT_ITEM_LEAVES] = sQ4ItemLeaves;
+    r->events[QEVENT_PLAYER_LEAVES] = sQ4PlayerLeaves;
+    r->events[QEVENT_NPC_MESSAGE] = sQ4Heard;
+    r->events[QEVENT_FIRST_PLAYER] = sQ4FirstPlayer;
+    r->events[QEVENT_PLAYER_ENTERS] = sQ4LaterPlayer;
+    r->npcMessages = kQ4Messages;
+    r->npcSignalFn = sQ4Signal;
+    r->startUpFn = sQ4StartUp;
+    sGiveData<A1Q4Data>(r);
+    A1Q4Data* d = sData<A1Q4Data>(r);
+    for (std::uint32_t& id : d->touchedStones)
+        id = 0xFFFFFFFFu;
+}
 } // namespace
 
 bool QuestsSetUpAct1Second(GameQuestRecord* r)
 {
     switch (r->questId)
     {
+    case kQ4:
+        sSetUpQuest4(r);
+        return true;
     case kQ5:
         sSetUpQuest5(r);
         return true;
@@ -835,4 +1575,18 @@ bool QuestsSetUpAct1Second(GameQuestRecord* r)
     }
 }
 
-void QuestsAct1SecondHandlers(QuestActHandlers&) { ObjModeSetOperateRow(6, sQ5OperateStart); }
+void QuestsAct1SecondHandlers(QuestActHandlers& handlers)
+{
+    handlers.a1q4Start = sQ4MoveCaptiveToTown;
+    handlers.a1q4ReadScroll = sQ4ReadScroll;
+    handlers.operateObject = sQ4OperateObject;
+    ObjModeSetOperateRow(6, sQ5OperateStart);
+    ObjModeSetOperateRow(9, sQ4OperateStone);
+    ObjModeSetOperateRow(10, sQ4OperateCage);
+    ObjModeSetOperateRow(12, sQ4OperateTree);
+    ObjInitSetQuestRow(6, sQ4SetupStone);
+    ObjInitSetQuestRow(9, sQ4SetupTree);
+    MonsterQuestHooks monsters = MonstersGetQuestHooks();
+    monsters.holdsCagedNpc = sQ4HoldsCaptive;
+    MonstersSetQuestHooks(&monsters);
+}

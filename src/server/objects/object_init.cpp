@@ -286,9 +286,9 @@ void sMonsterNest(const ObjectInitParams& p)
 
 using InitFn = void (*)(const ObjectInitParams&);
 
-// Entries of the quest code are empty until it is built.
+// Entries of the quest code are empty until the quests fill them (ObjInitSetQuestRow).
 // clang-format off
-constexpr InitFn kInitTable[OBJECT_INIT_FUNCTIONS] = {
+InitFn kInitTable[OBJECT_INIT_FUNCTIONS] = {
     /*0*/  nullptr, sInitShrine, sInitTrap, sInitChest, nullptr, sNothing, nullptr, sQuestFrameworkOpen,
     /*8*/  sInitOpen, nullptr, sInitFlame, sInitTownTarget, ObjInitLevelPortal, nullptr, sInitModeOne,
     /*15*/ sQuestFrameworkOpen, sInitWell, ObjInitWaypoint, nullptr, nullptr, sQuestFrameworkOpen, nullptr,
@@ -301,6 +301,12 @@ constexpr InitFn kInitTable[OBJECT_INIT_FUNCTIONS] = {
     /*76*/ nullptr, nullptr, nullptr, nullptr};
 // clang-format on
 } // namespace
+
+void ObjInitSetQuestRow(std::uint32_t slot, void (*fn)(const ObjectInitParams&))
+{
+    if (slot < OBJECT_INIT_FUNCTIONS)
+        kInitTable[slot] = fn;
+}
 
 const std::int32_t ObjectDirections[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 

@@ -21,6 +21,10 @@ struct ObjectInitParams
     std::uint32_t x, y;
 };
 
+// A quest's set-up of its objects in a slot of the init table that the object code leaves
+// empty (the quests fill theirs when they are installed).
+void ObjInitSetQuestRow(std::uint32_t slot, void (*fn)(const ObjectInitParams&));
+
 // Unit steps by direction 0-7.
 extern const std::int32_t ObjectDirections[8][2];
 

@@ -158,4 +158,69 @@ TEST_F(ActOneBossTest, TheVaultBossCreditsOnlyThePlayerInItsLevel)
     EXPECT_TRUE(HasLine(trace, "event 8 quest 5 player " + std::to_string(alba))) << trace;
     EXPECT_NE(trace.find("quest 5 state 5"), std::string::npos) << trace;
 }
+
+// The scroll and the stone circle whole: the oak yields the scroll, the healer deciphers it, its
+// use tells the stones' order, the five stones touched in that order open the way to the
+// captive's level, the cage opened there earns the reward, and the healer hands out the ring.
+// The order is the game's own; a host of the same seed draws it again, so the first game reads
+// it and a second game walks it with the deciphered scroll the character kept.
+TEST_F(ActOneBossTest, TheScrollTheStoneCircleAndTheCaptiveAsTheDecipheredScrollTells)
+{
+    StartTracedHost();
+    std::vector<BotResult> bots =
+        RunBots({{"Alba", "war",
+                  "hosttest goto 3\nlevel 3\nhosttest object 30 4 0\noperate 30\npickup bks\n"
+                  "hosttest goto 1\nlevel 1\ntalk 148\nheard 148 112\nendtalk\nhas bkd\nread bkd\nwait 10\n"
+                  "events\n",
+                  "--save " + Save("Alba")}});
+    std::string a = bots[0].out;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    EXPECT_TRUE(HasLine(a, "npctext 112 0")) << a;
+    std::vector<int> order;
+    for (const std::string& line : OutLines(a))
+        if (line.rfind("scrollorder ", 0) == 0)
+        {
+            std::istringstream words(line.substr(12));
+            for (int v = 0; words >> v;)
+                order.push_back(v);
+        }
+    ASSERT_EQ(order.size(), 5u) << a << SlurpFile(trace_);
+    EXPECT_EQ(std::set<int>(order.begin(), order.end()), (std::set<int>{0, 1, 2, 3, 4})) << a;
+    StopHost();
+
+    // The stones in a row east of the player, the oak's level again; then the order of the scroll.
+    StartTracedHost();
+    std::string script = "read bkd\nwait 10\nevents\nhosttest goto 3\nlevel 3\n";
+    for (int stone = 0; stone < 5; ++stone)
+        script += "hosttest object " + std::to_string(17 + stone) + " " + std::to_string(3 + 3 * stone) + " 4\n";
+    for (int v : order)
+        script += "operate " + std::to_string(17 + v) + "\n";
+    script += "portal 100\nquestflags 4\nhosttest goto 38\nlevel 38\nhosttest object 26 4 0\noperate 26\n"
+              "wait 40\nmonsters 30\nquestflags 4\nhosttest goto 1\nlevel 1\ntalk 148\nheard 148 118\nendtalk\n"
+              "has rin\nwait 10\nquestflags 4\ntalk 265\nendtalk\n";
+    bots = RunBots({{"Alba", "war", script, "--char " + Save("Alba")}});
+    a = bots[0].out;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    const BotResult host = StopHost();
+    EXPECT_TRUE(HasLine(host.out, "quest faults: 0")) << host.out;
+    // The same order in the second game: the scroll tells it again.
+    std::vector<int> again;
+    for (const std::string& line : OutLines(a))
+        if (line.rfind("scrollorder ", 0) == 0)
+        {
+            std::istringstream words(line.substr(12));
+            for (int v = 0; words >> v;)
+                again.push_back(v);
+        }
+    EXPECT_EQ(again, order) << a;
+    EXPECT_TRUE(a.find("portal ") != std::string::npos && a.find(" class 60 at ") != std::string::npos) << a;
+    EXPECT_NE(a.find(" class 146 "), std::string::npos) << "the captive steps out\n" << a;
+    EXPECT_TRUE(HasLine(a, "npctext 118 0")) << a;
+    EXPECT_EQ(Flags(a, 4).count(0), 1u) << a;
+    EXPECT_EQ(Flags(a, 4).count(1), 0u) << a;
+    EXPECT_EQ(Flags(a, 4).count(13), 1u) << a;
+    EXPECT_TRUE(HasLine(a, "npctext 123 0")) << "the freed captive in the town thanks the player\n" << a;
+    const std::string trace = SlurpFile(trace_);
+    EXPECT_NE(trace.find("quest 4 state 6"), std::string::npos) << trace;
+}
 } // namespace
