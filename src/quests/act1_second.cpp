@@ -438,6 +438,7 @@ constexpr std::int32_t kQ5 = 5, kQ5Index = 5;
 constexpr std::int32_t kVaultWay = 20, kVault = 25;
 constexpr std::uint32_t kLauncherClass = 326, kLauncherMissile = 332;
 constexpr int kQ5Listed = 12, kQ5Treasures = 8;
+constexpr std::uint32_t kVaultTreasure = 371;
 
 struct A1Q5Data
 {
@@ -608,6 +609,38 @@ void sQ5TreasureStep(GameQuestRecord* r)
     }
 }
 
+// The boss dead and no launcher yet: the treasure tries again in 10 frames.
+void sQ5RetryLater(GameQuestRecord* r, Unit* treasure)
+{
+    const A1Q5Data* d = sData<A1Q5Data>(r);
+    if (d->bossKilled && !d->launcherSpawned)
+        EventAddUnitEvent(r->game, treasure, 7, r->game->frameCount + 10, 0, 0);
+}
+
+void sQ5SetupTreasure(const ObjectInitParams& p)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(p.game, kQ5);
+    if (!r || !p.object)
+        return;
+    A1Q5Data* d = sData<A1Q5Data>(r);
+    bool listed = false;
+    for (std::uint32_t i = 0; i < d->treasureCount; ++i)
+        listed = listed || d->treasures[i] == p.object->unitId;
+    if (!listed && d->treasureCount < kQ5Treasures)
+        d->treasures[d->treasureCount++] = p.object->unitId;
+    sQ5TreasureStep(r);
+    sQ5RetryLater(r, p.object);
+}
+
+void sQ5TreasureEvent(SGAMEDATA* game, Unit* treasure)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(game, kQ5);
+    if (!r)
+        return;
+    sQ5TreasureStep(r);
+    sQ5RetryLater(r, treasure);
+}
+
 void sQ5Heard(GameQuestRecord* r, QuestEventArgs* a)
 {
     SGAMEDATA* game = a->game;
@@ -750,6 +783,10 @@ void sQ5BossKilled(GameQuestRecord* r, QuestEventArgs* a)
         QuestsAddTimer(r, sQ5Closing, 7);
     }
     sQ5TreasureStep(r);
+    // A launcher that could not rise yet is tried again from each treasure's own event.
+    for (std::uint32_t i = 0; i < d->treasureCount; ++i)
+        if (Unit* treasure = SUnitFindUnit(game, UNIT_OBJECT, d->treasures[i]))
+            sQ5RetryLater(r, treasure);
 }
 
 void sQ5PlayerLeaves(GameQuestRecord* r, QuestEventArgs* a)
@@ -1221,10 +1258,13 @@ void sQ4FreeCaptive(SGAMEDATA* game, Unit* cage)
     QuestsSetStatus(r, 6, nullptr, sQ4SendStatus, 1);
 }
 
+// The object events the act's quests take: the cage's, the vault's treasures'.
 void sQ4OperateObject(SGAMEDATA* game, Unit* object)
 {
     if (object && object->classId == kCage)
         sQ4FreeCaptive(game, object);
+    else if (object && object->classId == kVaultTreasure)
+        sQ5TreasureEvent(game, object);
 }
 
 // The players go on to act 2 without freeing the captive: he goes to the town anyway.
@@ -1586,6 +1626,7 @@ void QuestsAct1SecondHandlers(QuestActHandlers& handlers)
     ObjModeSetOperateRow(12, sQ4OperateTree);
     ObjInitSetQuestRow(6, sQ4SetupStone);
     ObjInitSetQuestRow(9, sQ4SetupTree);
+    ObjInitSetQuestRow(47, sQ5SetupTreasure);
     MonsterQuestHooks monsters = MonstersGetQuestHooks();
     monsters.holdsCagedNpc = sQ4HoldsCaptive;
     MonstersSetQuestHooks(&monsters);

@@ -122,22 +122,24 @@ TEST_F(ActOneBossTest, TheWarrenBossGivesThePassageToTheLevelAndItsPartyAndTheEl
 
 // The vault's boss dies with one player in level 25 and another in the town: the first has
 // the quest done and hears the townsfolk's congratulation, the second is told it missed it
-// and hears nothing.
+// and hears nothing; the vault's keeper rises where the boss fell.
 TEST_F(ActOneBossTest, TheVaultBossCreditsOnlyThePlayerInItsLevel)
 {
     StartTracedHost();
-    const std::vector<BotResult> bots =
-        RunBots({{"Alba", "war",
-                  "see Brin 1500\nhosttest goto 25\nlevel 25\nhosttest superunique 6\nwait 5\nmonsters 30\n"
-                  "hosttest killall\nwait 10\nwhisper Brin killed\nquest 5 13 400\nhosttest goto 1\nlevel 1\n"
-                  "talk 150\nheard 150 140\nendtalk\n",
-                  ""},
-                 {"Brin", "war", "see Alba 1500\nhear Alba killed\nquest 5 12 400\ntalk 150\nendtalk\n", ""}});
+    const std::vector<BotResult> bots = RunBots(
+        {{"Alba", "war",
+          "see Brin 1500\nhosttest goto 25\nlevel 25\nhosttest object 371 6 6\nhosttest superunique 6\nwait 5\n"
+          "hosttest killall\nwait 20\nmonsters 40\nwhisper Brin killed\nquest 5 13 400\nhosttest goto 1\nlevel 1\n"
+          "talk 150\nheard 150 140\nendtalk\n",
+          ""},
+         {"Brin", "war", "see Alba 1500\nhear Alba killed\nquest 5 12 400\ntalk 150\nendtalk\n", ""}});
     const std::string &a = bots[0].out, &b = bots[1].out;
     ASSERT_EQ(bots[0].status, 0) << a;
     ASSERT_EQ(bots[1].status, 0) << b;
     const BotResult host = StopHost();
     EXPECT_TRUE(HasLine(host.out, "quest faults: 0")) << host.out;
+    // The keeper of the vault rises where its boss fell, for the treasure beside it.
+    EXPECT_NE(a.find(" class 326 "), std::string::npos) << a;
     // The player of the vault: the congratulation of the townsfolk (kind 0, to be heard).
     EXPECT_TRUE(HasLine(a, "npctext 140 0")) << a;
     EXPECT_TRUE(HasLine(b, "npctexts 0")) << b;
