@@ -4,12 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 #include "model/items/item_queries.h"
 #include "monsters/monster_fixture.h"
 #include "quests/quests.h"
+#include "quests/quest_handlers.h"
 #include "quests/quests_install.h"
+#include "server/items/floor_items.h"
+#include "server/message_blocks.h"
+#include "server/objects/object_operate.h"
+#include "server/objects/objects.h"
+#include "server/unit_anim_events.h"
+#include "model/units/unit_position.h"
+#include "monsters/monster_hooks.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "tables/items/items.h"
@@ -243,5 +252,82 @@ TEST_F(ActOneBossQuestTest, TheVaultBossCreditsItsLevelAndItsPartyAndTheTownsfol
     EXPECT_EQ(Record(5)->state, 5);
     // A second kill is not heard: the quest let go of its boss's death.
     EXPECT_EQ(Record(5)->events[QEVENT_MONSTER_KILLED], nullptr);
+}
+
+// The stone circle answers only a player who holds the deciphered scroll, stands within reach
+// and touches the stone the scroll names next; the fifth stone spends the scroll.
+TEST_F(ActOneBossQuestTest, TheStonesAnswerOnlyTheDecipheredScrollInItsOrderAndWithinReach)
+{
+    ObjectsInstall();
+    Levels(3);
+    GameClient* client = Client(1);
+    ASSERT_NE(client, nullptr);
+    Unit* p = MakePlayer(InRoom(0), 10, client);
+    Unit* far = MakePlayer(InRoom(0, 25), 36);
+    Unit* stones[5] = {};
+    for (int i = 0; i < 5; ++i)
+    {
+        stones[i] = ObjectsCreateObject(Game(), rooms_[0], 17 + i, InRoom(0, 4 * i), 20, 0);
+        ASSERT_NE(stones[i], nullptr);
+        ASSERT_EQ(stones[i]->mode, 0u);
+    }
+    // The scroll's answer: five positions, the stones' classes less 17.
+    SCmdFreeBlocks(client);
+    QuestsGetActHandlers().a1q4ReadScroll(Game(), p, 0);
+    std::vector<int> order;
+    for (const auto& m : Queued(client))
+        if (m.size() == 15 && m[0] == 0x50 && m[1] == 4)
+            for (int i = 0; i < 5; ++i)
+                order.push_back(m[3 + 2 * i] | m[4 + 2 * i] << 8);
+    ASSERT_EQ(order.size(), 5u);
+    ASSERT_EQ(std::set<int>(order.begin(), order.end()), (std::set<int>{0, 1, 2, 3, 4}));
+    const auto touch = [&](Unit* who, int position)
+    {
+        Unit* stone = stones[order[static_cast<std::size_t>(position)]];
+        if (who == p)
+            SUnitTeleport(Game(), p, nullptr, UnitsGetX(stone) - 2, UnitsGetY(stone), 1, 0);
+        ObjModeOperateObject(Game(), who, UNIT_OBJECT, stone->unitId);
+        return stone->mode;
+    };
+    const std::uint32_t deciphered = QuestsItemCode("bkd ");
+    EXPECT_EQ(touch(p, 0), 0u) << "without the deciphered scroll";
+    ASSERT_NE(QuestsGivePlayerItem(Game(), p, deciphered, 0, 2, 0), nullptr);
+    ASSERT_NE(QuestsGivePlayerItem(Game(), far, deciphered, 0, 2, 0), nullptr);
+    EXPECT_EQ(touch(far, 0), 0u) << "from out of reach";
+    EXPECT_EQ(touch(p, 1), 0u) << "the second stone first";
+    EXPECT_EQ(Record(4)->state, 5);
+    for (int position = 0; position < 5; ++position)
+        EXPECT_EQ(touch(p, position), 1u) << position;
+    EXPECT_EQ(ItemsFindUnitItemByCode(Game(), p, deciphered), nullptr) << "the fifth stone spends it";
+    EXPECT_EQ(Record(4)->status, 4);
+    EXPECT_TRUE(Has(p, 4, 4));
+    SUnitSetTypeHooks(UNIT_OBJECT, nullptr);
+}
+
+// The players go on to act 2 with the captive still caged: he goes to the town without them,
+// they missed it, and the townsman has a word for them; once he has spoken in his cage, no new
+// talk with him starts.
+TEST_F(ActOneBossQuestTest, TheCaptiveGoesToTownWithoutThePlayersAndIsHeldOnceHeSpoke)
+{
+    Levels(38);
+    Unit* p = MakePlayer(InRoom(1), 10);
+    Unit* other = MakePlayer(InRoom(0), 10);
+    QuestsSetState(Record(4), 5);
+    QuestsSendLevelChanged(Game(), kTown, kAct2Town, p);
+    EXPECT_EQ(Record(4)->state, 7);
+    EXPECT_EQ(Record(4)->status, 5);
+    EXPECT_TRUE(QuestsTestGameFlag(Game(), 4, 13));
+    for (Unit* who : {p, other})
+    {
+        EXPECT_TRUE(Has(who, 4, QFLAG_DONE_WITHOUT));
+        EXPECT_EQ(Signal(4, 265, who), 1);
+    }
+    const auto holds = MonstersGetQuestHooks().holdsCagedNpc;
+    ASSERT_NE(holds, nullptr);
+    EXPECT_EQ(holds(Game()), 0);
+    Unit* captive = Spawn(146, InRoom(0, 4), 12);
+    ASSERT_NE(captive, nullptr);
+    QuestsSendNpcTalkEnd(Game(), other, captive);
+    EXPECT_EQ(holds(Game()), 1);
 }
 } // namespace
