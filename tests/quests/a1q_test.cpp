@@ -44,7 +44,11 @@ class ActOneBossQuestTest : public MonsterTest
         QuestsFreeGameQuests(Game());
         QuestsUninstall();
         MonsterTest::TearDown();
+        // The objects go with the game's units first, through their own hooks.
+        if (objectsInstalled_)
+            SUnitSetTypeHooks(UNIT_OBJECT, nullptr);
     }
+    bool objectsInstalled_ = false;
     // Room 0 is the boss's level, room 1 the town, room 2 the next act's town.
     void Levels(std::int32_t bossLevel)
     {
@@ -259,6 +263,7 @@ TEST_F(ActOneBossQuestTest, TheVaultBossCreditsItsLevelAndItsPartyAndTheTownsfol
 TEST_F(ActOneBossQuestTest, TheStonesAnswerOnlyTheDecipheredScrollInItsOrderAndWithinReach)
 {
     ObjectsInstall();
+    objectsInstalled_ = true;
     Levels(3);
     GameClient* client = Client(1);
     ASSERT_NE(client, nullptr);
@@ -301,7 +306,6 @@ TEST_F(ActOneBossQuestTest, TheStonesAnswerOnlyTheDecipheredScrollInItsOrderAndW
     EXPECT_EQ(ItemsFindUnitItemByCode(Game(), p, deciphered), nullptr) << "the fifth stone spends it";
     EXPECT_EQ(Record(4)->status, 4);
     EXPECT_TRUE(Has(p, 4, 4));
-    SUnitSetTypeHooks(UNIT_OBJECT, nullptr);
 }
 
 // The players go on to act 2 with the captive still caged: he goes to the town without them,
