@@ -851,6 +851,15 @@ std::uint32_t sQ5OperateStart(const ObjectOperateParams& p)
     return 0;
 }
 
+void sQ5SetupStart(const ObjectInitParams& p)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(p.game, kQ5);
+    if (!r)
+        return QuestsFault(p.game, "the vault's marker without its quest");
+    if (!r->active)
+        UnitsSetAnimMode(p.object, 3);
+}
+
 void sSetUpQuest5(GameQuestRecord* r)
 {
     r->events[QEVENT_NPC_TALK] = sQ5TalkStart;
@@ -1626,6 +1635,7 @@ void QuestsAct1SecondHandlers(QuestActHandlers& handlers)
     ObjModeSetOperateRow(12, sQ4OperateTree);
     ObjInitSetQuestRow(6, sQ4SetupStone);
     ObjInitSetQuestRow(9, sQ4SetupTree);
+    ObjInitSetQuestRow(4, sQ5SetupStart);
     ObjInitSetQuestRow(47, sQ5SetupTreasure);
     MonsterQuestHooks monsters = MonstersGetQuestHooks();
     monsters.holdsCagedNpc = sQ4HoldsCaptive;

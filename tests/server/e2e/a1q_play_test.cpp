@@ -128,7 +128,8 @@ TEST_F(ActOneBossTest, TheVaultBossCreditsOnlyThePlayerInItsLevel)
     StartTracedHost();
     const std::vector<BotResult> bots = RunBots(
         {{"Alba", "war",
-          "see Brin 1500\nhosttest goto 25\nlevel 25\nhosttest object 371 6 6\nhosttest superunique 6\nwait 5\n"
+          "see Brin 1500\nhosttest goto 3\nlevel 3\nhosttest object 372 4 0\noperate 372\nhosttest goto 20\nlevel 20\n"
+          "hosttest goto 25\nlevel 25\nhosttest object 371 6 6\nhosttest superunique 6\nwait 5\n"
           "hosttest killall\nwait 20\nmonsters 40\nwhisper Brin killed\nquest 5 13 400\nhosttest goto 1\nlevel 1\n"
           "talk 150\nheard 150 140\nendtalk\n",
           ""},
@@ -158,6 +159,9 @@ TEST_F(ActOneBossTest, TheVaultBossCreditsOnlyThePlayerInItsLevel)
         kills += line.rfind("event 8 quest 5 ", 0) == 0;
     EXPECT_EQ(kills, 1u) << trace;
     EXPECT_TRUE(HasLine(trace, "event 8 quest 5 player " + std::to_string(alba))) << trace;
+    // The marker read, the way's level, the vault: states 2, 2 and 3 on the way, 5 at the kill.
+    EXPECT_NE(trace.find("quest 5 state 2 status 0"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("quest 5 state 3 status 2"), std::string::npos) << trace;
     EXPECT_NE(trace.find("quest 5 state 5"), std::string::npos) << trace;
 }
 
