@@ -11,6 +11,7 @@
 #include "monsters/monster_modes.h"
 #include "monsters/monster_mods.h"
 #include "monsters/monster_region.h"
+#include "monsters/monster_hooks.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "tables/levels.h"
@@ -204,6 +205,9 @@ void sSpecialClass(SGAMEDATA* game, Unit* m, std::int32_t base)
     {
     case 156:
         cls == 707 ? sMods(game, m, {{23, 1}, {6, 1}, {29, 1}}) : sMods(game, m, {{22, 1}});
+        if (cls != 707)
+            if (const MonsterQuestHooks& quests = MonstersGetQuestHooks(); quests.attachUnit)
+                quests.attachUnit(game, m, 6);
         break;
     case 211:
         if (cls == 708)

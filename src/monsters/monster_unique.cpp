@@ -11,6 +11,7 @@
 #include "monsters/monster_mods.h"
 #include "monsters/monster_region.h"
 #include "monsters/monster_spawn.h"
+#include "monsters/monster_hooks.h"
 #include "server/game_table.h"
 #include "tables/monsters/monsters.h"
 
@@ -288,6 +289,9 @@ Unit* MonsterSpawnSuperUnique(SGAMEDATA* game, DungeonRoom* room, std::int32_t x
     MonsterApplyModifiers(game, nullptr, m, 1, lo, hi);
     if (fixed30)
         MonsterRunModifierSetup(game, m, 30, 1);
+    // The named bosses that quests wait for.
+    if (const MonsterQuestHooks& quests = MonstersGetQuestHooks(); quests.attachUnit && su->nHcIdx == 6)
+        quests.attachUnit(game, m, 5);
     MonsterAddModifier(game, m, 22, 1);
     return m;
 }

@@ -283,6 +283,20 @@ int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
         MonsterStartSpawnMode(game, m, x, y);
     return 1;
 }
+
+// "#superunique HCIDX": the named monster of that fixed number four subtiles east of the
+// speaker, with its group, as a level's preset places it.
+int sPlaceSuperUnique(SGAMEDATA* game, Unit* player, const char* arguments)
+{
+    char* end = nullptr;
+    const long hcIdx = std::strtol(arguments, &end, 10);
+    DungeonRoom* room = player ? UnitsGetRoom(player) : nullptr;
+    const std::int32_t row =
+        end != arguments ? DataTblsGetHardcodedSuperUnique(static_cast<std::int32_t>(hcIdx)) : -1;
+    if (!room || row < 0)
+        return 0;
+    return MonsterSpawnSuperUnique(game, room, UnitsGetX(player) + 4, UnitsGetY(player), row) ? 1 : 0;
+}
 } // namespace
 
 namespace
@@ -325,6 +339,7 @@ void MonstersInstall()
     NpcHireSetCreateHook(sCreateHireling);
     NpcStoreSetOpenedHook(MonsterAISetVisitorTrading);
     TestCommandsAdd("monster", sPlaceMonster);
+    TestCommandsAdd("superunique", sPlaceSuperUnique);
     static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder, AiNpcStopForTalk};
     PlrMsgSetNpcHooks(&npcHooks);
     AiInstall();

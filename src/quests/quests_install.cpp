@@ -145,6 +145,11 @@ int sWarp(SGAMEDATA* game, Unit* player, Unit*, std::int32_t dest)
     return QuestsOnLevelWarp(game, player, QuestsGetUnitLevel(player), dest);
 }
 
+void sAttachQuestMonster(SGAMEDATA* game, Unit* unit, std::int32_t questId)
+{
+    QuestsAttachUnit(game, unit, questId);
+}
+
 void sAttachByLevel(SGAMEDATA* game, Unit* unit, std::int32_t levelId)
 {
     if (!unit)
@@ -247,6 +252,7 @@ void QuestsInstall()
     monsters.npcTalkStart = sNpcTalkStart;
     monsters.npcTalkEnd = QuestsSendNpcTalkEnd;
     monsters.sendGameQuestFlags = QuestsSendGameQuestFlags;
+    monsters.attachUnit = sAttachQuestMonster;
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
     npc.npcWantsPlayer = sNpcWantsPlayer;
@@ -298,6 +304,7 @@ void QuestsUninstall()
     monsters.deathEvent = nullptr;
     monsters.noteBossQuest8 = nullptr; // act 2's lair
     monsters.noteBossQuest12 = nullptr;
+    monsters.attachUnit = nullptr;
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
     npc.npcWantsPlayer = nullptr;

@@ -117,9 +117,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "f1f6b36defaec0dc37adebb370145bb4e789db1b"},
-        {1, 7, "0d150405ade2d675c51acb28134db49471d48d03"},
-        {1, 1000, "50a4e5c027183708a986cab7f1734f8a8a1da0ce"},
+        {1, 1, "da3aa0f963e1d64484a036ea31b53ed48adfa565"},
+        {1, 7, "18477467344b10181c2475cd02ba6446e90952c4"},
+        {1, 1000, "b2fd8c14722a9b0464f0f6c79186e0ce9700f509"},
         {2, 1, "dbd6f3bcae50d7b861e89d89fd373e10afe2ac17"},
         {2, 7, "cf8103748d5cc078f40b1f7ca114c0055c920659"},
         {2, 1000, "c32bd2959151b548c7a79290315b71ccd62eaab5"},

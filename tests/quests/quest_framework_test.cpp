@@ -98,6 +98,8 @@ TEST(QuestRecords, PrivateDataAndTimersGoWithTheGame)
     {
         BareGame g;
         GameQuestRecord* r = QuestsGetQuestRecord(&g.game, 5);
+        if (r->freePrivate) // the quest's own data makes way for the test's
+            r->freePrivate(r->privateData);
         r->privateData = new int(7);
         r->freePrivate = [](void* p) { delete static_cast<int*>(p), ++freed; };
         QuestsAddTimer(

@@ -19,6 +19,7 @@ constexpr int kQuestIds = 41, kFlagIndexes = 48, kFlagsPerIndex = 16;
 constexpr int kQuestStateSize = 6, kQuestFlagsSize = 103, kGameQuestFlagsSize = 97, kGameEventSize = 15;
 constexpr int kFlagsImageAt = 7, kGameFlagsImageAt = 1, kNpcSignalSize = 6;
 constexpr std::uint8_t kQuestLogEvent = 1;
+constexpr std::uint8_t kScrollOrderEvent = 4;
 
 struct QuestStateNews
 {
@@ -142,6 +143,16 @@ void BotQuestSeeMessage(const std::uint8_t* m, int length)
             q.gameEvent = true;
             for (int i = 0; i < 3; ++i)
                 q.gameEventValues[i] = ReadLe16(m + 3 + 2 * i);
+        }
+        // The deciphered scroll's answer: the five stones' order, told by "events".
+        if (length >= kGameEventSize && m[1] == kScrollOrderEvent)
+        {
+            unsigned v[5];
+            for (int i = 0; i < 5; ++i)
+                v[i] = ReadLe16(m + 3 + 2 * i);
+            char text[64];
+            std::snprintf(text, sizeof text, "scrollorder %u %u %u %u %u", v[0], v[1], v[2], v[3], v[4]);
+            q.events.push_back(text);
         }
         return;
     case SCMD_NPC_SIGNAL:

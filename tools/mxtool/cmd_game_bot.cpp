@@ -1222,6 +1222,8 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n == 0;
     if (line.verb == "portal" || line.verb == "tp")
         return n == 0 || (n == 1 && sNumber(line.args[0], &v, nullptr) && v > 0);
+    if (line.verb == "read")
+        return n == 1 && !line.args[0].empty() && line.args[0].size() <= 4;
     if (line.verb == "use")
         return (n == 1 || (n == 3 && sNumber(line.args[1], &v, nullptr) && sNumber(line.args[2], &v, nullptr))) &&
                !line.args[0].empty() && line.args[0].size() <= 4;
@@ -2236,6 +2238,15 @@ bool sStepPlayer(Bot& bot, const ScriptLine& line)
         return sStepLearn(bot, line);
     if (line.verb == "use")
         return sStepUse(bot, line);
+    if (line.verb == "read")
+    {
+        // The text of a quest item opened as its panel opens it: the server answers the quest's way.
+        const std::uint32_t id = sHeldItem(bot, a[0], false);
+        if (!id)
+            return sStepEnd(bot, false, "read: no " + a[0]), true;
+        sSendFields(ProtoCmdId{id}, CCMD_UNIT_ACTION_3E);
+        return sStepEnd(bot, true, "read " + a[0] + " " + std::to_string(id)), true;
+    }
     if (line.verb == "portal")
         return sStepPortal(bot, line);
     if (line.verb == "tp")
@@ -2371,7 +2382,8 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
         return sStepEnd(bot, here == level, "on level " + std::to_string(here)), true;
     }
     if (line.verb == "stat" || line.verb == "hotkey" || line.verb == "skills" || line.verb == "learn" ||
-        line.verb == "use" || line.verb == "portal" || line.verb == "tp" || line.verb == "cast")
+        line.verb == "use" || line.verb == "read" || line.verb == "portal" || line.verb == "tp" ||
+        line.verb == "cast")
         return sStepPlayer(bot, line);
     if (line.verb == "monsters" || line.verb == "states" || line.verb == "hp" || line.verb == "xp")
         return sStepReport(bot, line);
@@ -3047,6 +3059,7 @@ constexpr const char* kUsage =
     "skill verbs: skills (the skills the server told of, and the free points), learn SKILL (a\n"
     "skill point on the skill of that row name; exits 1 when refused), use CODE [X Y] (the\n"
     "first item of the code on the main page or in the belt; exits 1 when it is not used),\n"
+    "read CODE (opens the text of a held quest item, as its panel does: the deciphered scroll),\n"
     "portal [FRAMES] (waits for a town portal within 10 subtiles), tp [FRAMES] (in the field reads a\n"
     "town portal scroll; walks into the portal in sight, there or in town, until on another level)\n"
     "report verbs: monsters [RADIUS] (those within RADIUS subtiles, default 40, with the casts and\n"

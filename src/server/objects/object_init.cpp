@@ -286,7 +286,7 @@ void sMonsterNest(const ObjectInitParams& p)
 
 using InitFn = void (*)(const ObjectInitParams&);
 
-// Entries of the quest code are empty until it is built.
+// Entries of the quest code are empty until the quests fill them (ObjectsSetInitRow).
 // clang-format off
 constexpr InitFn kInitTable[OBJECT_INIT_FUNCTIONS] = {
     /*0*/  nullptr, sInitShrine, sInitTrap, sInitChest, nullptr, sNothing, nullptr, sQuestFrameworkOpen,

@@ -161,6 +161,27 @@ int sPlaceShrine(SGAMEDATA* game, Unit* player, const char* arguments)
     ObjectsSetShrine(shrine, static_cast<std::uint32_t>(number));
     return 1;
 }
+
+// "#object CLASS DX DY": an object of the class at that offset from the speaker (at most 40
+// subtiles each way), for tests of objects that a level places only through its presets.
+int sPlaceObject(SGAMEDATA* game, Unit* player, const char* arguments)
+{
+    char* end = nullptr;
+    const long cls = std::strtol(arguments, &end, 10);
+    char* dxEnd = nullptr;
+    const long dx = std::strtol(end, &dxEnd, 10);
+    char* dyEnd = nullptr;
+    const long dy = std::strtol(dxEnd, &dyEnd, 10);
+    DungeonRoom* room = player ? UnitsGetRoom(player) : nullptr;
+    if (end == arguments || dxEnd == end || dyEnd == dxEnd || cls < 0 || cls >= DataTblsGetObjectCount() ||
+        dx < -40 || dx > 40 || dy < -40 || dy > 40 || !room)
+        return 0;
+    const std::int32_t x = UnitsGetX(player) + static_cast<std::int32_t>(dx),
+                       y = UnitsGetY(player) + static_cast<std::int32_t>(dy);
+    if (DungeonRoom* at = DungeonFindRoomInAct(room->act, x, y))
+        room = at;
+    return ObjectsCreateObject(game, room, static_cast<std::uint32_t>(cls), x, y, 0) ? 1 : 0;
+}
 } // namespace
 
 void ObjectsInstall()
@@ -171,4 +192,5 @@ void ObjectsInstall()
     ObjectsInstallPresetHooks();
     ObjectsInstallWaypointLevels();
     TestCommandsAdd("shrine", sPlaceShrine);
+    TestCommandsAdd("object", sPlaceObject);
 }

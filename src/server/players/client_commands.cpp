@@ -103,7 +103,9 @@ bool sHolds(Unit* player, Unit* item)
 {
     if (!player->inventory || item->unitType != UNIT_ITEM)
         return false;
-    return InventoryGetCursorItem(player->inventory) == item || item->ownerId == player->unitId;
+    // An item in the player's own inventory need not carry the player as its unit owner.
+    return InventoryGetCursorItem(player->inventory) == item || item->ownerId == player->unitId ||
+           InventoryContainsItem(player->inventory, item);
 }
 
 // The plain interaction names its unit only.
