@@ -44,7 +44,7 @@ TEST(LaunchOptions, TheTableHasItsRowsInOrder)
         texts += row.type == LAUNCH_OPTION_TEXT;
         numbers += row.type == LAUNCH_OPTION_NUMBER;
     }
-    EXPECT_EQ(texts, 6);
+    EXPECT_EQ(texts, 7); // with the account name the lobby logs on with by itself
     EXPECT_EQ(numbers, 11);
 }
 
