@@ -1,7 +1,617 @@
 // The quests of the introductions and act 1's greeting, cave, boss of level 17 and hammer.
+#include "quests/act1_first.h"
 #include "quests/quest_handlers.h"
 #include "quests/quests.h"
 
-bool QuestsSetUpAct1First(GameQuestRecord*) { return false; }
+#include <algorithm>
+#include <iterator>
+
+#include "model/players/player_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "monsters/monster_region.h"
+#include "levels/dungeon.h"
+#include "server/combat/class_stats.h"
+#include "server/game_table.h"
+#include "server/party_records.h"
+#include "server/server_units.h"
+#include "server/social/party.h"
+#include "server/town/npc_intro.h"
+#include "skills/skills_learning.h"
+#include "tables/text_list.h"
+
+namespace
+{
+constexpr std::int32_t kStatSkillPoints = 5, kStatLevel = 12;
+constexpr std::int32_t kTown = 1, kCave = 8;
+constexpr std::int32_t kRespecIndex = 41;
+
+std::int32_t sNpcClass(Unit* npc) { return npc ? static_cast<std::int32_t>(npc->classId) : -1; }
+std::int32_t sPlayerClass(Unit* player) { return player ? static_cast<std::int32_t>(player->classId) : -1; }
+TextList* sTexts(QuestEventArgs* a) { return reinterpret_cast<TextList*>(a->extra1); }
+bool sFlag(SGAMEDATA* g, Unit* p, std::int32_t index, unsigned flag)
+{
+    return QuestsTestPlayerFlag(g, p, index, flag) != 0;
+}
+bool sRecFlag(const QuestRecord* q, std::int32_t index, unsigned flag)
+{
+    return q && QuestRecordTestFlag(q, static_cast<unsigned>(index), flag);
+}
+void sEveryPlayer(SGAMEDATA* game, QuestPlayerFn fn, void* arg)
+{
+    SUnitFindPlayerOrMonster(game, UNIT_PLAYER, arg, fn);
+}
+std::uint8_t sNoStatus(GameQuestRecord*, Unit*, QuestRecord*, QuestRecord*, std::uint8_t* out)
+{
+    *out = 0;
+    return 0;
+}
+void sClearSlots(GameQuestRecord* r) { std::fill(std::begin(r->events), std::end(r->events), nullptr); }
+
+// ---- the town introductions (records 37-40) ----
+
+struct IntroNpc
+{
+    std::int32_t npcClass;
+    std::int32_t set1Class, set2Class; // the player class that hears set 1 or set 2; -1 none
+    std::uint16_t accepted[3];
+    int acceptedCount;
+};
+
+// clang-format off
+constexpr IntroNpc kIntroAct1[] = {
+    {148, 1, -1, {11, 12}, 2}, {147, 2, -1, {45, 46}, 2}, {154, 4, -1, {36, 37}, 2}, {150, 0, -1, {24, 25}, 2}};
+constexpr IntroNpc kIntroAct2[] = {
+    {199, 2, -1, {203, 204}, 2}, {198, -1, -1, {190}, 1}, {200, 4, -1, {230, 231}, 2}, {210, 0, -1, {241, 242}, 2},
+    {178, 3, -1, {263, 264}, 2}, {175, -1, -1, {215}, 1}, {202, -1, -1, {274}, 1}, {177, 1, -1, {285, 286}, 2}};
+constexpr IntroNpc kIntroAct3[] = {
+    {297, -1, -1, {453}, 1}, {245, -1, -1, {458}, 1}, {264, 4, -1, {478, 479}, 2}, {252, 0, -1, {490, 491}, 2},
+    {254, 2, -1, {501, 502}, 2}, {255, 3, -1, {514, 515}, 2}};
+constexpr IntroNpc kIntroAct5[] = {
+    {512, -1, -1, {20014}, 1}, {513, 4, 1, {20037, 20038, 20039}, 3}, {514, 6, 2, {20053, 20054, 20055}, 3},
+    {515, 5, 3, {20065, 20066, 20067}, 3}, {520, -1, -1, {20003}, 1}};
+
+const NpcMessageSet kIntroSets1[3] = {
+    {{{148, 11, 0}, {147, 45, 0}, {154, 36, 0}, {150, 24, 0}}, 4},
+    {{{148, 12, 0}, {147, 46, 0}, {154, 37, 0}, {150, 25, 0}}, 4}, {}};
+// Class 176 stands in the table but no handler serves it: it is never offered.
+const NpcMessageSet kIntroSets2[3] = {
+    {{{199, 203, 0}, {198, 190, 0}, {200, 230, 0}, {210, 241, 0}, {178, 263, 0}, {175, 215, 0}, {202, 274, 0},
+      {177, 285, 0}, {176, 221, 0}}, 9},
+    {{{199, 204, 0}, {198, 190, 0}, {200, 231, 0}, {210, 242, 0}, {178, 264, 0}, {175, 215, 0}, {202, 274, 0},
+      {177, 286, 0}, {176, 221, 0}}, 9}, {}};
+const NpcMessageSet kIntroSets3[3] = {
+    {{{297, 453, 0}, {245, 458, 0}, {264, 478, 0}, {252, 490, 0}, {254, 501, 0}, {255, 514, 0}}, 6},
+    {{{297, 453, 0}, {264, 479, 0}, {252, 491, 0}, {254, 502, 0}, {255, 515, 0}}, 5}, {}};
+const NpcMessageSet kIntroSets5[3] = {
+    {{{512, 20014, 0}, {513, 20037, 0}, {514, 20053, 0}, {515, 20065, 0}, {520, 20003, 0}}, 5},
+    {{{512, 20014, 0}, {513, 20039, 0}, {514, 20054, 0}, {515, 20067, 0}, {520, 20003, 0}}, 5},
+    {{{512, 20014, 0}, {513, 20038, 0}, {514, 20055, 0}, {515, 20066, 0}, {520, 20003, 0}}, 5}};
+// clang-format on
+
+struct IntroAct
+{
+    const IntroNpc* npcs;
+    int count;
+};
+IntroAct sIntroOf(const GameQuestRecord* r)
+{
+    switch (r->questId)
+    {
+    case 37:
+        return {kIntroAct1, static_cast<int>(std::size(kIntroAct1))};
+    case 38:
+        return {kIntroAct2, static_cast<int>(std::size(kIntroAct2))};
+    case 39:
+        return {kIntroAct3, static_cast<int>(std::size(kIntroAct3))};
+    case 40:
+        return {kIntroAct5, static_cast<int>(std::size(kIntroAct5))};
+    default:
+        return {nullptr, 0};
+    }
+}
+const IntroNpc* sIntroNpc(const GameQuestRecord* r, std::int32_t npcClass)
+{
+    const IntroAct act = sIntroOf(r);
+    for (int i = 0; i < act.count; ++i)
+        if (act.npcs[i].npcClass == npcClass)
+            return &act.npcs[i];
+    return nullptr;
+}
+
+void sIntroTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    const IntroNpc* npc = sIntroNpc(r, sNpcClass(a->unit));
+    if (!npc || PlrIntroIsIntroduced(a->player, a->game, npc->npcClass))
+        return;
+    const std::int32_t cls = sPlayerClass(a->player);
+    int set = 0;
+    if (npc->set1Class >= 0 && cls == npc->set1Class)
+        set = 1;
+    else if (r->questId == 40 && npc->set2Class >= 0 && cls == npc->set2Class)
+        set = 2;
+    QuestsAddNpcMessages(r, sTexts(a), npc->npcClass, set);
+}
+
+void sIntroHeard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    const IntroNpc* npc = sIntroNpc(r, static_cast<std::int32_t>(a->extra1));
+    const auto id = static_cast<std::uint16_t>(a->extra2);
+    if (!npc ||
+        std::find(npc->accepted, npc->accepted + npc->acceptedCount, id) == npc->accepted + npc->acceptedCount)
+        return;
+    PlrIntroSetIntroduced(a->player, a->game, npc->npcClass);
+    // Meeting this NPC opens act 5's first quest.
+    if (r->questId == 40 && npc->npcClass == 513)
+        if (GameQuestRecord* q31 = QuestsGetQuestRecord(a->game, 31); q31 && q31->state == 0 && q31->active)
+            QuestsSetState(q31, 1);
+}
+
+std::uint8_t sIntroSignal(GameQuestRecord* r, std::int32_t npcClass, Unit* player, QuestRecord* flags, Unit*)
+{
+    SGAMEDATA* g = r->game;
+    switch (r->questId)
+    {
+    case 37:
+        return npcClass == 148 && !sRecFlag(flags, 1, QFLAG_DONE) && !PlrIntroIsIntroduced(player, g, 148);
+    case 39:
+        return npcClass == 245 && !PlrIntroIsIntroduced(player, g, 245);
+    case 40:
+        return npcClass == 513 && !PlrIntroIsIntroduced(player, g, 513);
+    default:
+        return 0;
+    }
+}
+
+// ---- quest 0: the greeting ----
+
+const NpcMessageSet kGreetingSets[3] = {{{{155, 0, 0}}, 1}, {{{155, 1, 0}}, 1}, {}};
+
+void sGreetingTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (sNpcClass(a->unit) != 155 || sFlag(a->game, a->player, 0, QFLAG_DONE))
+        return;
+    QuestsAddNpcMessages(r, sTexts(a), 155, sPlayerClass(a->player) == 3 ? 1 : 0);
+}
+void sGreetingHeard(GameQuestRecord*, QuestEventArgs* a)
+{
+    if ((a->extra1 & 0xFFFF) != 155 || ((a->extra2 & 0xFFFF) & ~1u) > 1)
+        return;
+    QuestsSetPlayerFlag(a->game, a->player, 0, QFLAG_DONE);
+}
+std::uint8_t sGreetingSignal(GameQuestRecord*, std::int32_t npcClass, Unit*, QuestRecord* flags, Unit*)
+{
+    return npcClass == 155 && !sRecFlag(flags, 0, QFLAG_DONE);
+}
+
+// ---- quests 25 and 30: the wanderer's remarks ----
+
+const NpcMessageSet kWandererSets[5] = {
+    {{{266, 59, 1}}, 1}, {{{266, 60, 1}}, 1}, {{{266, 61, 1}}, 1}, {{{266, 62, 1}}, 1}, {{{266, 63, 1}}, 1}};
+
+bool sWandererHints(SGAMEDATA* game, const QuestRecord* flags)
+{
+    GameQuestRecord* q1 = QuestsGetQuestRecord(game, 1);
+    return !QuestsTestGameFlag(game, 1, QFLAG_TOOK_PART) && q1 && q1->active && !sRecFlag(flags, 1, QFLAG_DONE) &&
+           !sRecFlag(flags, 1, QFLAG_TOOK_PART) && !sRecFlag(flags, 1, QFLAG_REWARD_WAITING);
+}
+void sWandererTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (sNpcClass(a->unit) != 266 || !a->player)
+        return;
+    const bool hint = sWandererHints(a->game, QuestsGetPlayerFlags(a->game, a->player));
+    const std::uint32_t low = SeedStep(&a->player->seed) & 0xFFFF;
+    QuestsAddNpcMessages(r, sTexts(a), 266, hint ? static_cast<int>(low & 1) : static_cast<int>(low % 3 + 2));
+}
+void sWandererKill(GameQuestRecord*, QuestEventArgs*) {}
+std::uint8_t sWandererSignal(GameQuestRecord* r, std::int32_t npcClass, Unit*, QuestRecord* flags, Unit*)
+{
+    return npcClass == 266 && sWandererHints(r->game, flags);
+}
+
+// ---- quest 1: the cave ----
+
+struct A1Q1Data
+{
+    QuestPlayerList killers;
+    std::uint8_t startHeard;
+    std::uint8_t timerArmed;
+    std::int32_t remaining;
+};
+A1Q1Data* sQ1(GameQuestRecord* r) { return static_cast<A1Q1Data*>(r->privateData); }
+void sFreeQ1(void* p) { delete static_cast<A1Q1Data*>(p); }
+
+// clang-format off
+const NpcMessageSet kCaveSets[8] = {
+    {{{148, 64, 0}}, 1},
+    {{{148, 65, 2}, {155, 70, 2}, {147, 69, 2}, {150, 66, 2}, {154, 67, 2}}, 5},
+    {{{150, 72, 2}, {155, 75, 2}, {154, 73, 2}, {148, 71, 2}, {147, 74, 2}}, 5},
+    {{{150, 77, 2}, {155, 80, 2}, {154, 78, 2}, {148, 76, 0}, {147, 79, 2}}, 5},
+    {{{155, 80, 2}, {154, 78, 2}, {147, 79, 2}}, 3},
+    {}, {}, {}};
+// clang-format on
+
+bool sQ1Flag(SGAMEDATA* g, Unit* p, unsigned f) { return sFlag(g, p, 1, f); }
+
+int sQ1SendStatus(SGAMEDATA* game, Unit* p, void*)
+{
+    if ((sQ1Flag(game, p, QFLAG_DONE) || sQ1Flag(game, p, QFLAG_DONE_EARLIER)) &&
+        !sQ1Flag(game, p, QFLAG_TOOK_PART) && !sQ1Flag(game, p, QFLAG_DONE_WITHOUT))
+        return 0;
+    QuestsSendStatus(game, p, 1);
+    return 0;
+}
+int sQ1MarkProgress(SGAMEDATA* game, Unit* p, void* arg)
+{
+    auto* r = static_cast<GameQuestRecord*>(arg);
+    if (sQ1Flag(game, p, QFLAG_DONE) || sQ1Flag(game, p, QFLAG_REWARD_WAITING))
+        return 0;
+    if (r->state == 2)
+        QuestsSetPlayerFlag(game, p, 1, 2);
+    else if (r->state == 3)
+        QuestsSetPlayerFlag(game, p, 1, r->status == 1 ? 3u : 4u);
+    return 0;
+}
+void sQ1RewardMember(SGAMEDATA* game, Unit* m, void*)
+{
+    if (sQ1Flag(game, m, QFLAG_DONE) || sQ1Flag(game, m, QFLAG_REWARD_WAITING) || QuestsGetUnitAct(m) != 0)
+        return;
+    QuestsSetPlayerFlag(game, m, 1, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, m, 1, QFLAG_REWARD_WAITING);
+}
+int sQ1RewardParty(SGAMEDATA* game, Unit* p, void*)
+{
+    const std::uint16_t party = SUnitGetPartyId(p);
+    if (sQ1Flag(game, p, QFLAG_TOOK_PART) && party != PARTY_NONE)
+        PartyForEachMember(game, party, sQ1RewardMember, nullptr);
+    return 0;
+}
+int sQ1MarkMissed(SGAMEDATA* game, Unit* p, void*)
+{
+    if (sQ1Flag(game, p, QFLAG_DONE) || sQ1Flag(game, p, QFLAG_REWARD_WAITING))
+        return 0;
+    QuestsSetPlayerFlag(game, p, 1, QFLAG_DONE_WITHOUT);
+    QuestsSendStatusDone(p, 1, 0);
+    QuestsSendQuestFlags(game, p);
+    return 0;
+}
+int sQ1CompleteSound(SGAMEDATA* game, Unit* p, void*)
+{
+    if (sQ1Flag(game, p, QFLAG_TOOK_PART))
+        SUnitQueueSound(p, 35, p);
+    return 0;
+}
+
+void sQ1Status(GameQuestRecord* r, std::uint8_t status, std::uint8_t detail)
+{
+    r->statusDetail = detail;
+    QuestsSetStatus(r, status, nullptr, sQ1SendStatus, 1);
+}
+
+std::uint8_t sQ1StartUp(GameQuestRecord* r)
+{
+    if (r->state != 5 && r->active)
+        return 1;
+    GameQuestRecord* next = QuestsGetQuestRecord(r->game, 2);
+    return next && next->startUpFn ? next->startUpFn(next) : 0;
+}
+
+void sQ1Talk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    int set = -1;
+    if (sQ1Flag(g, p, QFLAG_REWARD_WAITING))
+        set = 3;
+    else if (p && QuestsRecordHasPlayer(r, p->unitId))
+        set = 4;
+    else
+    {
+        if (sQ1Flag(g, p, QFLAG_DONE) || (r->state >= 4 && !sQ1Flag(g, p, QFLAG_TOOK_PART)) || !r->active ||
+            r->state == 0)
+            return;
+        set = r->state - 1;
+        if (set > 4)
+            return;
+    }
+    QuestsAddNpcMessages(r, sTexts(a), sNpcClass(a->unit), set);
+}
+
+void sQ1Heard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (a->extra1 != 148)
+        return;
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (a->extra2 == 64)
+    {
+        sQ1(r)->startHeard = 1;
+        QuestsSetState(r, 2);
+        sEveryPlayer(g, sQ1MarkProgress, r);
+        QuestsSendNpcMessages(g, p, a->unit);
+        return;
+    }
+    if (a->extra2 != 76 || !sQ1Flag(g, p, QFLAG_REWARD_WAITING))
+        return;
+    if (sQ1Flag(g, p, QFLAG_TOOK_PART))
+    {
+        if (r->state != 5)
+        {
+            QuestsSetState(r, 5);
+            if (r->startUpFn)
+                r->startUpFn(r);
+            r->statusDetail = 0;
+            QuestsSetStatus(r, QSTATUS_FINISHED_HERE, nullptr, nullptr, 0);
+        }
+        r->events[QEVENT_NPC_TALK_END] = nullptr;
+    }
+    QuestsSetPlayerFlag(g, p, 1, QFLAG_DONE);
+    QuestsClearPlayerFlag(g, p, 1, QFLAG_REWARD_WAITING);
+    A1Q1GrantRespec(g, p);
+    if (QuestRecord* q = QuestsGetPlayerFlags(g, p))
+        QuestRecordClearQuestFlags(q, 1);
+    StatsAddUnitStat(p, kStatSkillPoints, 1, 0);
+    QuestsPlayerListAdd(&r->players, p->unitId);
+    QuestsSendQuestFlags(g, p);
+    QuestsSendNpcMessages(g, p, a->unit);
+}
+
+void sQ1TalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (sNpcClass(a->unit) != 148 || !sQ1(r)->startHeard)
+        return;
+    sQ1Status(r, 1, 0);
+    sQ1(r)->startHeard = 0;
+    r->events[QEVENT_NPC_TALK_END] = nullptr;
+}
+
+void sQ1Level(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    const auto oldLevel = static_cast<std::int32_t>(a->extra1), newLevel = static_cast<std::int32_t>(a->extra2);
+    if (newLevel == kCave && r->active)
+    {
+        bool changed = false;
+        if (r->state == 1 || r->state == 2)
+        {
+            QuestsSetState(r, 3);
+            changed = true;
+        }
+        if (r->status == 0 || r->status == 1)
+        {
+            sQ1Status(r, 2, 0);
+            r->events[QEVENT_NPC_TALK_END] = nullptr;
+            sEveryPlayer(g, sQ1MarkProgress, r);
+        }
+        else if (changed)
+            sEveryPlayer(g, sQ1MarkProgress, r);
+        return;
+    }
+    if (newLevel == kCave || oldLevel != kTown)
+        return;
+    QuestsRemoveEventPlayer(r, a);
+    if (r->state == 2 && !sQ1Flag(g, p, QFLAG_DONE) && !sQ1Flag(g, p, QFLAG_REWARD_WAITING))
+    {
+        QuestsSetState(r, 3);
+        sEveryPlayer(g, sQ1MarkProgress, r);
+        if (r->status != 1)
+        {
+            sQ1Status(r, 1, 0);
+            r->events[QEVENT_NPC_TALK_END] = nullptr;
+        }
+    }
+}
+
+std::uint8_t sQ1Closing(SGAMEDATA*, GameQuestRecord* r)
+{
+    if (r->state == 4)
+        sQ1Status(r, 5, 0);
+    sQ1(r)->timerArmed = 0;
+    return 1;
+}
+
+void sQ1Kill(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (!r->active)
+        return;
+    SGAMEDATA* g = a->game;
+    MonsterRegion* region = g->monsterRegions ? MonsterRegionGet(g->monsterRegions, kCave) : nullptr;
+    if (!region)
+        return QuestsFault(g, "a kill in the cave without its monster region");
+    A1Q1Data* d = sQ1(r);
+    d->remaining = region->monstersCounted - region->monstersKilled;
+    r->progressValue = static_cast<std::int16_t>(std::clamp(d->remaining, -32768, 32767));
+    if (a->player && !QuestsPlayerListHas(&d->killers, a->player->unitId))
+        QuestsPlayerListAdd(&d->killers, a->player->unitId);
+    // Every room whose population ran, with monsters or without: a room the draws left empty
+    // would otherwise keep the cave from ever being cleared.
+    DungeonAct* act = g->acts[0];
+    const bool populated = act && DungeonCountLevelRooms(act, kCave) <= region->roomsOpened;
+    if (populated)
+    {
+        if (region->monstersKilled == region->monstersCounted)
+        {
+            r->events[QEVENT_NPC_TALK_END] = nullptr;
+            QuestsSetState(r, 4);
+            r->events[QEVENT_MONSTER_KILLED] = nullptr;
+            QuestsSetGameFlag(g, 1, QFLAG_TOOK_PART);
+            QuestsMarkPlayers(g, &d->killers, 1, 0);
+            sEveryPlayer(g, sQ1RewardParty, nullptr);
+            sEveryPlayer(g, sQ1MarkMissed, nullptr);
+            sEveryPlayer(g, sQ1CompleteSound, nullptr);
+            QuestsSetEventNotify(g, 0);
+            if (!d->timerArmed)
+            {
+                d->timerArmed = 1;
+                QuestsAddTimer(r, sQ1Closing, 8);
+            }
+            return;
+        }
+        if (d->remaining <= 5)
+        {
+            sQ1Status(r, 4, 32);
+            r->events[QEVENT_NPC_TALK_END] = nullptr;
+            return;
+        }
+    }
+    if (r->status == 4 && d->remaining >= 6)
+        sQ1Status(r, 4, 32);
+}
+
+void sQ1Leaves(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (!a->player)
+        return;
+    QuestsPlayerListRemove(&r->players, a->player->unitId);
+    QuestsPlayerListRemove(&sQ1(r)->killers, a->player->unitId);
+}
+
+void sQ1FirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (sQ1Flag(g, p, QFLAG_DONE) || sQ1Flag(g, p, QFLAG_DONE_EARLIER))
+        return;
+    if (sQ1Flag(g, p, 4))
+        r->status = 2, r->state = 3;
+    else if (sQ1Flag(g, p, 3))
+        r->status = 1, r->state = 3;
+    else if (sQ1Flag(g, p, 2))
+        r->status = 1, r->state = 2;
+}
+
+std::uint8_t sQ1Signal(GameQuestRecord* r, std::int32_t npcClass, Unit*, QuestRecord* flags, Unit*)
+{
+    if (npcClass != 148 || sRecFlag(flags, 1, QFLAG_DONE))
+        return 0;
+    if (r->active && r->state == 1 && !sRecFlag(flags, 1, QFLAG_REWARD_WAITING))
+        return 1;
+    return sRecFlag(flags, 1, QFLAG_REWARD_WAITING);
+}
+
+void sSetUpIntro(GameQuestRecord* r)
+{
+    sClearSlots(r);
+    r->events[QEVENT_NPC_TALK] = sIntroTalk;
+    r->events[QEVENT_NPC_MESSAGE] = sIntroHeard;
+    switch (r->questId)
+    {
+    case 37:
+        r->npcMessages = kIntroSets1;
+        break;
+    case 38:
+        r->npcMessages = kIntroSets2;
+        break;
+    case 39:
+        r->npcMessages = kIntroSets3;
+        break;
+    default:
+        r->npcMessages = kIntroSets5;
+        break;
+    }
+    r->attachedEventsEnabled = 1;
+    r->state = r->status = 0;
+    r->flagIndex = 42;
+    r->statusFn = sNoStatus;
+    r->npcSignalFn = sIntroSignal;
+}
+} // namespace
+
+void QuestsSetUpIntroduction(GameQuestRecord* record)
+{
+    if (record && record->questId >= 37 && record->questId <= 40)
+        sSetUpIntro(record);
+}
+
+void A1Q1GrantRespec(SGAMEDATA* game, Unit* player)
+{
+    QuestsSetPlayerFlag(game, player, kRespecIndex, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, player, kRespecIndex, QFLAG_REWARD_WAITING);
+}
+
+void A1Q1UseRespec(SGAMEDATA* game, Unit* player)
+{
+    QuestsSetPlayerFlag(game, player, kRespecIndex, QFLAG_DONE);
+    QuestsClearPlayerFlag(game, player, kRespecIndex, QFLAG_REWARD_WAITING);
+    if (sFlag(game, player, kRespecIndex, QFLAG_DONE_EARLIER))
+        return;
+    GameQuestRecord* q30 = QuestsGetQuestRecord(game, 30);
+    if (!q30)
+        return QuestsFault(game, "the skill reset used without quest 30's record");
+    q30->attachedEventsEnabled = 0;
+}
+
+std::int32_t A1Q1GetRemaining(GameQuestRecord* record)
+{
+    return record && record->privateData ? sQ1(record)->remaining : 0;
+}
+
+std::uint8_t A1Q1IsCaveCleared(GameQuestRecord* record) { return record && record->active && record->state > 3; }
+
+int A1Q1RunRespec(SGAMEDATA* game, Unit* player, Unit*)
+{
+    if (!game || !player)
+        return 0;
+    constexpr std::uint8_t kHell = 2;
+    if (game->difficulty == kHell && player->typeData)
+    {
+        const QuestRecord* hell = UnitsGetTypeData(player)->quests[kHell];
+        if (sRecFlag(hell, 1, QFLAG_DONE) && !sFlag(game, player, kRespecIndex, QFLAG_REWARD_WAITING) &&
+            !sFlag(game, player, kRespecIndex, QFLAG_DONE))
+            A1Q1GrantRespec(game, player);
+    }
+    if (!sFlag(game, player, kRespecIndex, QFLAG_REWARD_WAITING))
+        return 0;
+    SkillsResetClassSkills(game, player);
+    PlayerResetStatPoints(game, player);
+    SUnitQueueSound(player, 2, player);
+    A1Q1UseRespec(game, player);
+    QuestsSendQuestFlags(game, player);
+    return 0;
+}
+
+bool QuestsSetUpAct1First(GameQuestRecord* r)
+{
+    switch (r->questId)
+    {
+    case 0:
+        sClearSlots(r);
+        r->events[QEVENT_NPC_TALK] = sGreetingTalk;
+        r->events[QEVENT_NPC_MESSAGE] = sGreetingHeard;
+        r->npcMessages = kGreetingSets;
+        r->statusFn = sNoStatus;
+        r->npcSignalFn = sGreetingSignal;
+        return true;
+    case 25:
+    case 30:
+        sClearSlots(r);
+        r->events[QEVENT_NPC_TALK] = sWandererTalk;
+        r->events[QEVENT_MONSTER_KILLED] = sWandererKill;
+        r->npcMessages = kWandererSets;
+        r->statusFn = sNoStatus;
+        r->npcSignalFn = sWandererSignal;
+        return true;
+    case 1:
+    {
+        sClearSlots(r);
+        r->events[QEVENT_NPC_TALK] = sQ1Talk;
+        r->events[QEVENT_NPC_TALK_END] = sQ1TalkEnd;
+        r->events[QEVENT_LEVEL_CHANGED] = sQ1Level;
+        r->events[QEVENT_MONSTER_KILLED] = sQ1Kill;
+        r->events[QEVENT_PLAYER_LEAVES] = sQ1Leaves;
+        r->events[QEVENT_NPC_MESSAGE] = sQ1Heard;
+        r->events[QEVENT_FIRST_PLAYER] = sQ1FirstPlayer;
+        r->npcMessages = kCaveSets;
+        r->npcSignalFn = sQ1Signal;
+        r->startUpFn = sQ1StartUp;
+        r->privateData = new A1Q1Data{};
+        r->freePrivate = sFreeQ1;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 void QuestsAct1FirstHandlers(QuestActHandlers&) {}

@@ -2,6 +2,7 @@
 // AI's and the object events' quest hooks, the warp and NPC travel hooks, the level change, the
 // client commands that reach the quests and the test commands of a hosted game.
 #include "quests/quests_install.h"
+#include "quests/act1_first.h"
 #include "quests/quest_handlers.h"
 #include "quests/quest_internal.h"
 
@@ -237,6 +238,8 @@ void QuestsInstall()
     ClientsSetLevelChangeHook(sLevelChanged);
     ClientsAddLeaveHook(sPlayerLeaves); // listed once however often the server starts
     NpcSetQuestTalkHook(QuestsNpcTalk);
+    static constexpr NpcQuestRewardHooks kRewards{A1Q1RunRespec};
+    NpcSetQuestRewardHooks(&kRewards);
     ObjectsSetQuestEventHook(QuestsOperateObject);
     SUnitSetWarpQuestHook(sWarp);
     SkillsSetPortalTargetHook(sPortalTarget);
@@ -284,6 +287,7 @@ void QuestsUninstall()
     GameSetFrameHooks(&frame);
     ClientsSetLevelChangeHook(nullptr);
     NpcSetQuestTalkHook(nullptr);
+    NpcSetQuestRewardHooks(nullptr);
     ObjectsSetQuestEventHook(nullptr);
     SUnitSetWarpQuestHook(nullptr);
     SkillsSetPortalTargetHook(nullptr);

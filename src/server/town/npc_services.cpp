@@ -208,6 +208,15 @@ void NpcHealVisitor(SGAMEDATA* game, Unit* player, Unit* npc)
 
 void NpcSetQuestTalkHook(NpcQuestTalkHook hook) { sQuestTalk = hook; }
 
+namespace
+{
+NpcQuestRewardHooks sRewards{};
+}
+void NpcSetQuestRewardHooks(const NpcQuestRewardHooks* hooks)
+{
+    sRewards = hooks ? *hooks : NpcQuestRewardHooks{};
+}
+
 int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint32_t npcId, std::uint32_t itemId)
 {
     Unit* npc = SUnitFindUnit(game, UNIT_MONSTER, npcId);
@@ -263,8 +272,9 @@ int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint
                    : 0;
     case 520:
         return choice == 0 ? sTravel(game, player, 103, 5, false, nullptr, npc) : 0;
+    case 148:
+        return sRewards.reset ? sRewards.reset(game, player, npc) : 0;
     default:
-        // The stat and skill reset comes with the quest subsystem.
         return 0;
     }
 }
