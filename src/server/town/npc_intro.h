@@ -48,5 +48,5 @@ int CCmdNpcMenuChoice(SGAMEDATA* game, Unit* player, const std::uint8_t* packet,
 // A character's saved bits of every difficulty: from its image when it is loaded, into the image
 // when it is saved.
 struct CharImage;
-void PlrIntroLoadImage(SGAMEDATA* game, Unit* player, const CharImage& image);
-void PlrIntroSaveImage(SGAMEDATA* game, Unit* player, CharImage* out);
+void PlrIntroLoadImage(SGAMEDATA* game, Unit* player, const struct CharImage& image);
+void PlrIntroSaveImage(SGAMEDATA* game, Unit* player, struct CharImage* out);
