@@ -65,6 +65,8 @@ struct MonsterQuestHooks
     int (*holdsCagedNpc)(SGAMEDATA* game);
     // The game's quest flags that a talk's start sends; without: an empty image.
     void (*sendGameQuestFlags)(SGAMEDATA* game, GameClient* client);
+    // A quest's own monster made: its death is told to that quest; without: nothing.
+    int (*attachUnit)(SGAMEDATA* game, Unit* unit, std::int32_t questId);
 };
 
 // Copied; null clears them.

@@ -8,6 +8,7 @@
 
 #include "model/players/player_data.h"
 #include "model/stats/stat_list.h"
+#include "model/units/unit_position.h"
 #include "model/units/unit.h"
 #include "monsters/monster_region.h"
 #include "levels/dungeon.h"
@@ -16,6 +17,7 @@
 #include "server/party_records.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
+#include "server/town/hire.h"
 #include "server/town/npc_intro.h"
 #include "skills/skills_learning.h"
 #include "tables/text_list.h"
@@ -490,6 +492,266 @@ std::uint8_t sQ1Signal(GameQuestRecord* r, std::int32_t npcClass, Unit*, QuestRe
     return sRecFlag(flags, 1, QFLAG_REWARD_WAITING);
 }
 
+// ---- quest 2: the boss of level 17 ----
+
+constexpr std::int32_t kBossLevel = 17;
+
+struct A1Q2Data
+{
+    std::uint8_t bossKilled;
+    std::uint8_t startHeard;
+    std::uint32_t bossId;
+    DungeonRoom* bossRoom; // where the boss died: the room players had to be in or near
+};
+A1Q2Data* sQ2(GameQuestRecord* r) { return static_cast<A1Q2Data*>(r->privateData); }
+void sFreeQ2(void* p) { delete static_cast<A1Q2Data*>(p); }
+
+// clang-format off
+const NpcMessageSet kBossSets[6] = {
+    {{{150, 81, 1}}, 1},
+    {{{150, 82, 2}, {155, 86, 2}, {154, 83, 2}, {148, 85, 2}, {147, 84, 2}}, 5},
+    {{{150, 87, 2}, {155, 91, 2}, {154, 89, 2}, {148, 88, 2}, {147, 90, 2}}, 5},
+    {{{150, 92, 0}, {155, 96, 2}, {154, 94, 2}, {148, 93, 2}, {147, 95, 2}}, 5},
+    {{{155, 96, 2}, {150, 92, 2}, {148, 93, 2}, {147, 95, 2}}, 4},
+    {}};
+// clang-format on
+
+bool sQ2Flag(SGAMEDATA* g, Unit* p, unsigned f) { return sFlag(g, p, 2, f); }
+
+int sQ2SendStatus(SGAMEDATA* game, Unit* p, void*)
+{
+    if ((sQ2Flag(game, p, QFLAG_DONE) || sQ2Flag(game, p, QFLAG_DONE_EARLIER)) &&
+        !sQ2Flag(game, p, QFLAG_TOOK_PART) && !sQ2Flag(game, p, QFLAG_DONE_WITHOUT))
+        return 0;
+    QuestsSendStatus(game, p, 2);
+    return 0;
+}
+int sQ2MarkProgress(SGAMEDATA* game, Unit* p, void* arg)
+{
+    auto* r = static_cast<GameQuestRecord*>(arg);
+    if (sQ2Flag(game, p, QFLAG_DONE) || sQ2Flag(game, p, QFLAG_REWARD_WAITING))
+        return 0;
+    if (r->state == 2)
+        QuestsSetPlayerFlag(game, p, 2, 2);
+    else if (r->state == 3)
+        QuestsSetPlayerFlag(game, p, 2, r->status == 1 ? 3u : 4u);
+    return 0;
+}
+bool sNearRoom(DungeonRoom* room, DungeonRoom* target)
+{
+    if (!room || !target)
+        return false;
+    if (room == target)
+        return true;
+    DungeonRoom** near = nullptr;
+    std::uint32_t count = 0;
+    DungeonGetNearRooms(room, &near, &count);
+    return near && std::find(near, near + count, target) != near + count;
+}
+int sQ2MarkNearBoss(SGAMEDATA* game, Unit* p, void* arg)
+{
+    A1Q2Data* d = sQ2(static_cast<GameQuestRecord*>(arg));
+    if (!d->bossKilled || !sNearRoom(UnitsGetRoom(p), d->bossRoom) || sQ2Flag(game, p, QFLAG_DONE) ||
+        sQ2Flag(game, p, QFLAG_REWARD_WAITING))
+        return 0;
+    QuestsSetPlayerFlag(game, p, 2, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, p, 2, QFLAG_REWARD_WAITING);
+    return 0;
+}
+void sQ2RewardMember(SGAMEDATA* game, Unit* m, void*)
+{
+    if (sQ2Flag(game, m, QFLAG_DONE) || sQ2Flag(game, m, QFLAG_REWARD_WAITING) || QuestsGetUnitAct(m) != 0)
+        return;
+    QuestsSetPlayerFlag(game, m, 2, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, m, 2, QFLAG_REWARD_WAITING);
+}
+int sQ2RewardParty(SGAMEDATA* game, Unit* p, void*)
+{
+    const std::uint16_t party = SUnitGetPartyId(p);
+    if (sQ2Flag(game, p, QFLAG_TOOK_PART) && party != PARTY_NONE)
+        PartyForEachMember(game, party, sQ2RewardMember, nullptr);
+    return 0;
+}
+int sQ2MarkMissed(SGAMEDATA* game, Unit* p, void*)
+{
+    if (sQ2Flag(game, p, QFLAG_DONE) || sQ2Flag(game, p, QFLAG_REWARD_WAITING))
+        return 0;
+    QuestsSetPlayerFlag(game, p, 2, QFLAG_DONE_WITHOUT);
+    QuestsSendStatusDone(p, 2, 0);
+    return 0;
+}
+int sQ2CompleteSound(SGAMEDATA* game, Unit* p, void*)
+{
+    if (sQ2Flag(game, p, QFLAG_TOOK_PART))
+        SUnitQueueSound(p, 34, p);
+    return 0;
+}
+void sQ2Status(GameQuestRecord* r, std::uint8_t status)
+{
+    r->statusDetail = 0;
+    QuestsSetStatus(r, status, nullptr, sQ2SendStatus, 1);
+}
+
+std::uint8_t sQ2StartUp(GameQuestRecord* r)
+{
+    if (r->state != 5 && r->active)
+    {
+        if (r->state == 0)
+            QuestsSetState(r, 1);
+        return 1;
+    }
+    GameQuestRecord* next = QuestsGetQuestRecord(r->game, 4);
+    return next && next->startUpFn ? next->startUpFn(next) : 0;
+}
+
+void sQ2Talk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    int set = 0;
+    if (sQ2Flag(g, p, QFLAG_REWARD_WAITING))
+        set = 3;
+    else if (p && QuestsRecordHasPlayer(r, p->unitId))
+        set = 4;
+    else if (r->state == 0 || sQ2Flag(g, p, QFLAG_DONE) || r->state > 3)
+        return;
+    else
+        set = r->state - 1;
+    QuestsAddNpcMessages(r, sTexts(a), sNpcClass(a->unit), set);
+}
+
+void sQ2Heard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (a->extra1 != 150)
+        return;
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (a->extra2 == 81)
+    {
+        sQ2(r)->startHeard = 1;
+        QuestsSetState(r, 2);
+        sEveryPlayer(g, sQ2MarkProgress, r);
+        QuestsSendNpcMessages(g, p, a->unit);
+        return;
+    }
+    if (a->extra2 != 92 || !sQ2Flag(g, p, QFLAG_REWARD_WAITING))
+        return;
+    if (sQ2Flag(g, p, QFLAG_TOOK_PART) && r->state != 5)
+    {
+        r->statusDetail = 0;
+        QuestsSetStatus(r, QSTATUS_FINISHED_HERE, nullptr, nullptr, 0);
+        QuestsSetState(r, 5);
+        if (r->startUpFn)
+            r->startUpFn(r);
+    }
+    QuestsSetPlayerFlag(g, p, 2, QFLAG_DONE);
+    QuestsClearPlayerFlag(g, p, 2, QFLAG_REWARD_WAITING);
+    QuestsSendQuestFlags(g, p);
+    QuestsPlayerListAdd(&r->players, p->unitId);
+    NpcGrantHireling(g, p, 150);
+    QuestsSendNpcMessages(g, p, a->unit);
+}
+
+void sQ2TalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (sNpcClass(a->unit) != 150 || !sQ2(r)->startHeard)
+        return;
+    sQ2Status(r, 1);
+    sQ2(r)->startHeard = 0;
+    r->events[QEVENT_NPC_TALK_END] = nullptr;
+    sEveryPlayer(a->game, sQ2MarkProgress, r);
+}
+
+void sQ2Level(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    const auto oldLevel = static_cast<std::int32_t>(a->extra1), newLevel = static_cast<std::int32_t>(a->extra2);
+    if (newLevel == kBossLevel && r->active)
+    {
+        bool changed = false;
+        if (r->state <= 2)
+        {
+            QuestsSetState(r, 3);
+            r->statusDetail = 0;
+            changed = true;
+        }
+        if (r->status == 0 || r->status == 1)
+        {
+            sQ2Status(r, 2);
+            sEveryPlayer(g, sQ2MarkProgress, r);
+            return;
+        }
+        if (changed)
+        {
+            sEveryPlayer(g, sQ2MarkProgress, r);
+            return;
+        }
+    }
+    if (oldLevel != kTown)
+        return;
+    QuestsRemoveEventPlayer(r, a);
+    if (r->state == 2 && !sQ2Flag(g, p, QFLAG_DONE) && !sQ2Flag(g, p, QFLAG_REWARD_WAITING))
+    {
+        QuestsSetState(r, 3);
+        sEveryPlayer(g, sQ2MarkProgress, r);
+    }
+}
+
+std::uint8_t sQ2Closing(SGAMEDATA*, GameQuestRecord* r)
+{
+    sQ2Status(r, 3);
+    return 1;
+}
+
+void sQ2Kill(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (!r->active)
+        return;
+    SGAMEDATA* g = a->game;
+    A1Q2Data* d = sQ2(r);
+    QuestsSetState(r, 4);
+    d->bossKilled = 1;
+    d->bossId = a->unit ? a->unit->unitId : 0xFFFFFFFFu;
+    d->bossRoom = a->unit ? UnitsGetRoom(a->unit) : nullptr;
+    sEveryPlayer(g, sQ2MarkNearBoss, r);
+    sEveryPlayer(g, sQ2RewardParty, nullptr);
+    sEveryPlayer(g, sQ2MarkMissed, nullptr);
+    sEveryPlayer(g, sQ2CompleteSound, nullptr);
+    QuestsAddTimer(r, sQ2Closing, 15);
+    r->events[QEVENT_NPC_TALK_END] = nullptr;
+    QuestsSetGameFlag(g, 2, QFLAG_TOOK_PART);
+}
+
+void sQ2Leaves(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (a->player)
+        QuestsPlayerListRemove(&r->players, a->player->unitId);
+}
+
+void sQ2FirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (sQ2Flag(g, p, QFLAG_DONE) || sQ2Flag(g, p, QFLAG_DONE_EARLIER))
+        return;
+    if (sQ2Flag(g, p, 4))
+        r->status = 2, r->state = 3;
+    else if (sQ2Flag(g, p, 3))
+        r->status = 1, r->state = 3;
+    else if (sQ2Flag(g, p, 2))
+        r->status = 1, r->state = 2;
+}
+
+std::uint8_t sQ2Signal(GameQuestRecord* r, std::int32_t npcClass, Unit*, QuestRecord* flags, Unit*)
+{
+    if (npcClass != 150 || sRecFlag(flags, 2, QFLAG_DONE))
+        return 0;
+    if (r->state == 1 && !sRecFlag(flags, 2, QFLAG_REWARD_WAITING))
+        return 1;
+    return sRecFlag(flags, 2, QFLAG_REWARD_WAITING);
+}
+
 void sSetUpIntro(GameQuestRecord* r)
 {
     sClearSlots(r);
@@ -609,6 +871,21 @@ bool QuestsSetUpAct1First(GameQuestRecord* r)
         r->freePrivate = sFreeQ1;
         return true;
     }
+    case 2:
+        sClearSlots(r);
+        r->events[QEVENT_NPC_TALK] = sQ2Talk;
+        r->events[QEVENT_NPC_TALK_END] = sQ2TalkEnd;
+        r->events[QEVENT_LEVEL_CHANGED] = sQ2Level;
+        r->events[QEVENT_MONSTER_KILLED] = sQ2Kill;
+        r->events[QEVENT_PLAYER_LEAVES] = sQ2Leaves;
+        r->events[QEVENT_NPC_MESSAGE] = sQ2Heard;
+        r->events[QEVENT_FIRST_PLAYER] = sQ2FirstPlayer;
+        r->npcMessages = kBossSets;
+        r->npcSignalFn = sQ2Signal;
+        r->startUpFn = sQ2StartUp;
+        r->privateData = new A1Q2Data{};
+        r->freePrivate = sFreeQ2;
+        return true;
     default:
         return false;
     }

@@ -248,6 +248,7 @@ void QuestsInstall()
     monsters.npcTalkStart = sNpcTalkStart;
     monsters.npcTalkEnd = QuestsSendNpcTalkEnd;
     monsters.sendGameQuestFlags = QuestsSendGameQuestFlags;
+    monsters.attachUnit = QuestsAttachUnit;
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
     npc.npcWantsPlayer = sNpcWantsPlayer;
@@ -296,6 +297,7 @@ void QuestsUninstall()
     monsters.npcTalkStart = nullptr;
     monsters.npcTalkEnd = nullptr;
     monsters.sendGameQuestFlags = nullptr;
+    monsters.attachUnit = nullptr;
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
     npc.npcWantsPlayer = nullptr;
