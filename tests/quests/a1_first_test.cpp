@@ -301,3 +301,76 @@ TEST(A1FirstCave, TheResetUsedSwitchesQuest30OffUnlessDoneEarlier)
     // Without a world the reset service asks nothing of a player who has no grant.
     EXPECT_EQ(A1Q1RunRespec(&g.game, &earlier.unit, nullptr), 0);
 }
+
+// The boss quest's talk by state and flags, and the caravaneer's signal.
+TEST(A1FirstBoss, TalkSetsAndTheCaravaneersSignalByStateAndFlags)
+{
+    struct Case
+    {
+        std::uint8_t state;
+        std::vector<unsigned> flags;
+        bool rewarded;          // in the record's list of this game's rewarded players
+        const char* caravaneer; // what 150 offers
+        const char* smith;      // what 148 offers
+        std::uint8_t signal;
+    };
+    const Case cases[] = {
+        {0, {}, false, "", "", 0},      {1, {}, false, "81", "", 1}, {2, {}, false, "82", "85", 0},
+        {3, {3}, false, "87", "88", 0}, {4, {}, false, "", "", 0},   {4, {1, 13}, false, "92", "93", 1},
+        {5, {0}, true, "92", "93", 0},  {5, {0}, false, "", "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        Game g;
+        Player p(1, 0);
+        GameQuestRecord* r = g.Record(2);
+        r->state = c.state;
+        for (unsigned f : c.flags)
+            QuestRecordSetFlag(p.Flags(), 2, f);
+        if (c.rewarded)
+            QuestsPlayerListAdd(&r->players, p.unit.unitId);
+        const std::string at = "state " + std::to_string(c.state) + " flags " + std::to_string(c.flags.size());
+        EXPECT_EQ(sOffers(g, 2, p, 150), c.caravaneer) << at;
+        EXPECT_EQ(sOffers(g, 2, p, 148), c.smith) << at;
+        EXPECT_EQ(sSignal(g, 2, p, 150), c.signal) << at;
+    }
+}
+
+// The boss dies (heard only while the record is active): state 4, the game's flag, the closing
+// timer; the reward speech counts only with flag 1, and the chain then asks quest 4.
+TEST(A1FirstBoss, TheBossDiesAwayFromThePlayersAndTheRewardNeedsItsFlag)
+{
+    Game g;
+    Player far(1, 0);
+    GameQuestRecord* r = g.Record(2);
+    r->state = 3;
+    QuestEventArgs kill{};
+    kill.game = &g.game;
+    kill.eventId = QEVENT_MONSTER_KILLED;
+    r->active = 0;
+    r->events[QEVENT_MONSTER_KILLED](r, &kill);
+    EXPECT_EQ(r->state, 3) << "an inactive record hears no kill";
+    r->active = 1;
+    r->events[QEVENT_MONSTER_KILLED](r, &kill);
+    EXPECT_EQ(r->state, 4);
+    EXPECT_TRUE(QuestsTestGameFlag(&g.game, 2, QFLAG_TOOK_PART));
+    EXPECT_EQ(r->events[QEVENT_NPC_TALK_END], nullptr);
+    ASSERT_NE(g.game.quests->timers, nullptr);
+    EXPECT_EQ(g.game.quests->timers->interval, 15u);
+
+    Player winner(3, 0);
+    sHeard(g, 2, far, 150, 92);
+    EXPECT_FALSE(QuestRecordTestFlag(far.Flags(), 2, QFLAG_DONE)) << "no reward waits";
+    QuestRecordSetFlag(winner.Flags(), 2, QFLAG_TOOK_PART);
+    QuestRecordSetFlag(winner.Flags(), 2, QFLAG_REWARD_WAITING);
+    sHeard(g, 2, winner, 150, 93); // another NPC's string
+    EXPECT_EQ(r->state, 4);
+    sHeard(g, 2, winner, 150, 92);
+    EXPECT_EQ(r->state, 5);
+    EXPECT_EQ(r->status, QSTATUS_FINISHED_HERE);
+    EXPECT_TRUE(QuestRecordTestFlag(winner.Flags(), 2, QFLAG_DONE));
+    EXPECT_FALSE(QuestRecordTestFlag(winner.Flags(), 2, QFLAG_REWARD_WAITING));
+    EXPECT_TRUE(QuestsRecordHasPlayer(r, winner.unit.unitId));
+    g.Record(4)->startUpFn = [](GameQuestRecord*) -> std::uint8_t { return 7; };
+    EXPECT_EQ(r->startUpFn(r), 7) << "done: quest 4 answers";
+}
