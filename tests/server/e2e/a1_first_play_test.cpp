@@ -80,7 +80,7 @@ TEST_F(A1FirstGameTest, TheSmithsCaveIsClearedRewardedOnceAndClosedForTheNextGam
                   // The reset, asked twice.
                   "talk 148\nnpcmenu 4\nendtalk\ntalk 148\nnpcmenu 4\nendtalk\ntalk 148\nendtalk\nquestflags 41\n",
                   "--save " + alba},
-                 {"Brin", "war", "run +30 +0\narrive\nquest 1 12 3000\nquestflags 1\n", ""}});
+                 {"Brin", "war", "run +30 +0\nstop\nquest 1 12 3000\nquestflags 1\n", ""}});
     const std::string &a = bots[0].out, &b = bots[1].out;
     ASSERT_EQ(bots[0].status, 0) << a;
     ASSERT_EQ(bots[1].status, 0) << b;
@@ -134,8 +134,48 @@ TEST_F(A1FirstGameTest, TheSmithsCaveIsClearedRewardedOnceAndClosedForTheNextGam
     EXPECT_EQ(StopHost().status, 0);
 }
 
-// Claims of the reward and opening speeches outside a talk that offered them, and kills in the
-// cave before all its rooms are filled: none of them moves the quest.
+// The boss of level 17 dies beside Dara: she and her party member in town take part; her claim
+// of the caravaneer's reward brings one free hireling, and a second claim nothing.
+TEST_F(A1FirstGameTest, TheBossOfLevel17KilledNearByGivesThePartyItsShareAndOneHireling)
+{
+    const std::string trace = StartTracedHost();
+    const std::vector<BotResult> bots = RunBots(
+        {{"Dara", "war",
+          "see Brin 1500\ninvite Brin 750\ninparty Brin 750\n"
+          // Reaching level 17 before the opening speech takes the quest straight to 3.
+          "hosttest goto 17\nlevel 17\nquest 2 2\nhosttest monster 267 3 0\nhosttest killall\nquest 2 3 3000\n"
+          "hosttest goto 1\nlevel 1\n"
+          // The hire list is open when the reward comes; the second claim and talk give nothing.
+          "talk 150\nnpcmenu 3\nheard 150 92\nheard 150 92\nendtalk\ntalk 150\nnpcmenu 3\nheard 150 92\nendtalk\n"
+          "questflags 2\nsummons\n",
+          ""},
+         {"Brin", "war",
+          "see Dara 1500\nacceptparty Dara 750\ninparty Dara 750\nrun +30 +0\nstop\nquest 2 3 3000\n", ""}});
+    const std::string &a = bots[0].out, &b = bots[1].out;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    ASSERT_EQ(bots[1].status, 0) << b;
+    EXPECT_EQ(sTalks(a)[0], "92 24") << "the reward beside the caravaneer's introduction\n" << a;
+    EXPECT_EQ(sLinesOf(a, "questflags 2"), std::vector<std::string>{"questflags 2 0 4 13"}) << a;
+    EXPECT_TRUE(HasLine(a, "summons: 1")) << "one hireling\n" << a;
+    const BotResult host = StopHost();
+    EXPECT_EQ(host.status, 0) << host.out;
+    EXPECT_EQ(Number(host.out, "quest faults: "), 0) << host.out;
+    const std::string t = SlurpFile(trace), dara = std::to_string(OwnId(a)), brin = std::to_string(OwnId(b));
+    EXPECT_TRUE(HasLine(t, "quest 2 state 3 status 2 detail 0")) << t;
+    EXPECT_TRUE(HasLine(t, "quest 2 state 4 status 3 detail 0")) << "the closing timer\n" << t;
+    EXPECT_TRUE(HasLine(t, "quest 2 state 5 status 13 detail 0")) << t;
+    for (const std::string& id : {dara, brin})
+    {
+        EXPECT_EQ(sCount(t, "flag " + id + " 2 13"), 1) << id << "\n" << t;
+        EXPECT_EQ(sCount(t, "flag " + id + " 2 1"), 1) << id << "\n" << t;
+        EXPECT_EQ(sCount(t, "flag " + id + " 2 14"), 0) << id << "\n" << t;
+    }
+    EXPECT_EQ(sCount(t, "flag " + dara + " 2 0"), 1) << t;
+    EXPECT_EQ(sCount(t, "flag " + brin + " 2 0"), 0) << "Brin claimed nothing\n" << t;
+}
+
+// Claims of the cave's speeches and of the hireling reward outside a talk that offered them,
+// and kills in the cave before all its rooms are filled: none of them moves a quest.
 TEST_F(A1FirstGameTest, ClaimsOutsideTheTalkAndKillsBeforeTheCaveIsFilledChangeNothing)
 {
     const std::string trace = StartTracedHost();
@@ -144,6 +184,7 @@ TEST_F(A1FirstGameTest, ClaimsOutsideTheTalkAndKillsBeforeTheCaveIsFilledChangeN
                   "heard 148 64\n"                              // no talk with the smith
                   "talk 148\nheard 148 76\nendtalk\n"           // not offered: no reward waits
                   "talk 147\nheard 148 64\nendtalk\n"           // a talk with another NPC
+                  "talk 150\nheard 150 92\nendtalk\n"           // the boss is not dead
                   "hosttest goto 8\nlevel 8\nheard unit 6 64\n" // the smith from another level
                   "hosttest killall\nquests\n",
                   ""}});
@@ -152,7 +193,7 @@ TEST_F(A1FirstGameTest, ClaimsOutsideTheTalkAndKillsBeforeTheCaveIsFilledChangeN
     EXPECT_TRUE(HasLine(a, "talking to NPC 6 class 148")) << "the seeded game's smith is unit 6\n" << a;
     const BotResult host = StopHost();
     EXPECT_EQ(host.status, 0) << host.out;
-    EXPECT_EQ(Number(host.out, "quest claims refused: "), 4) << host.out;
+    EXPECT_EQ(Number(host.out, "quest claims refused: "), 5) << host.out;
     EXPECT_EQ(Number(host.out, "quest faults: "), 0) << host.out;
     const std::string t = SlurpFile(trace);
     EXPECT_GT(Number(a, "host: killed "), 0) << a;
