@@ -8,6 +8,7 @@
 
 #include "model/players/player_data.h"
 #include "model/stats/stat_list.h"
+#include "model/units/unit_modes.h"
 #include "model/units/unit_position.h"
 #include "model/units/unit.h"
 #include "monsters/monster_region.h"
@@ -17,6 +18,8 @@
 #include "server/party_records.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
+#include "server/items/drop_items.h"
+#include "server/items/floor_items.h"
 #include "server/town/hire.h"
 #include "server/town/npc_intro.h"
 #include "skills/skills_learning.h"
@@ -752,6 +755,280 @@ std::uint8_t sQ2Signal(GameQuestRecord* r, std::int32_t npcClass, Unit*, QuestRe
     return sRecFlag(flags, 2, QFLAG_REWARD_WAITING);
 }
 
+// ---- quest 3: the hammer ----
+
+constexpr std::uint32_t kHammer = QuestsItemCode("hdm ");
+constexpr std::int32_t kHammerLevel = 8;
+
+struct A1Q3Data
+{
+    std::uint8_t objectKnown;
+    std::uint32_t objectId;
+    std::uint8_t startHeard;
+    std::uint8_t rewardHeard;
+    std::uint32_t objectMode;
+    std::int32_t hammersHeld;
+    std::uint8_t partyHasHammer;
+    std::uint8_t firstHadHammer;
+};
+A1Q3Data* sQ3(GameQuestRecord* r) { return static_cast<A1Q3Data*>(r->privateData); }
+void sFreeQ3(void* p) { delete static_cast<A1Q3Data*>(p); }
+
+// clang-format off
+const NpcMessageSet kHammerSets[6] = {
+    {{{154, 146, 1}}, 1},
+    {{{148, 148, 2}, {150, 149, 2}, {265, 147, 2}, {154, 150, 2}, {147, 151, 2}, {155, 153, 2}}, 6},
+    {{{150, 156, 2}, {155, 159, 2}, {154, 157, 2}, {265, 154, 2}, {148, 155, 2}, {147, 158, 2}}, 6},
+    {{{150, 162, 2}, {155, 165, 2}, {154, 163, 0}, {265, 160, 2}, {148, 161, 2}, {147, 164, 2}}, 6},
+    {{{150, 162, 2}, {155, 165, 2}, {265, 160, 2}, {148, 161, 2}, {147, 164, 2}}, 5},
+    {}};
+// clang-format on
+
+bool sQ3Flag(SGAMEDATA* g, Unit* p, unsigned f) { return sFlag(g, p, 3, f); }
+bool sHoldsHammer(SGAMEDATA* g, Unit* p) { return g && p && ItemsFindUnitItemByCode(g, p, kHammer); }
+std::int32_t sLevel(Unit* p) { return p ? StatsGetUnitStat(p, kStatLevel, 0) : 0; }
+
+int sQ3SendStatus(SGAMEDATA* game, Unit* p, void*)
+{
+    if ((sQ3Flag(game, p, QFLAG_DONE) || sQ3Flag(game, p, QFLAG_DONE_EARLIER)) &&
+        !sQ3Flag(game, p, QFLAG_TOOK_PART) && !sQ3Flag(game, p, QFLAG_DONE_WITHOUT))
+        return 0;
+    QuestsSendStatus(game, p, 3);
+    return 0;
+}
+int sQ3MarkProgress(SGAMEDATA* game, Unit* p, void* arg)
+{
+    auto* r = static_cast<GameQuestRecord*>(arg);
+    if (sQ3Flag(game, p, QFLAG_DONE) || sQ3Flag(game, p, QFLAG_REWARD_WAITING))
+        return 0;
+    if (r->state == 2)
+        QuestsSetPlayerFlag(game, p, 3, 2);
+    else if (r->state == 3 || r->state == 4)
+        QuestsSetPlayerFlag(game, p, 3, 3);
+    return 0;
+}
+void sQ3RewardMember(SGAMEDATA* game, Unit* m, void*)
+{
+    if (sQ3Flag(game, m, QFLAG_DONE) || sQ3Flag(game, m, QFLAG_REWARD_WAITING) || sLevel(m) < kHammerLevel)
+        return;
+    QuestsSetPlayerFlag(game, m, 3, QFLAG_TOOK_PART);
+    QuestsSetPlayerFlag(game, m, 3, QFLAG_REWARD_WAITING);
+}
+void sQ3MemberHasHammer(SGAMEDATA* game, Unit* m, void* arg)
+{
+    if (sHoldsHammer(game, m))
+        sQ3(static_cast<GameQuestRecord*>(arg))->partyHasHammer = 1;
+}
+void sQ3Status(GameQuestRecord* r, std::uint8_t status, int broadcast)
+{
+    r->statusDetail = 0;
+    QuestsSetStatus(r, status, nullptr, broadcast ? sQ3SendStatus : nullptr, broadcast);
+}
+
+std::uint8_t sQ3StartUp(GameQuestRecord* r)
+{
+    if (r->state != 5)
+    {
+        if (r->state == 0 && r->active)
+        {
+            QuestsSetState(r, 1);
+            return 1;
+        }
+        if (r->active)
+            return 1;
+    }
+    GameQuestRecord* next = QuestsGetQuestRecord(r->game, 6);
+    return next && next->startUpFn ? next->startUpFn(next) : 0;
+}
+
+std::uint8_t sQ3StatusFn(GameQuestRecord* r, Unit* p, QuestRecord* gameFlags, QuestRecord* flags,
+                         std::uint8_t* out)
+{
+    SGAMEDATA* g = r->game;
+    *out = 0;
+    if (sRecFlag(flags, 3, QFLAG_REWARD_WAITING))
+        return *out = 10, 1;
+    A1Q3Data* d = sQ3(r);
+    d->partyHasHammer = sHoldsHammer(g, p) ? 1 : 0;
+    if (const std::uint16_t party = p ? SUnitGetPartyId(p) : PARTY_NONE; !d->partyHasHammer && party != PARTY_NONE)
+        PartyForEachMember(g, party, sQ3MemberHasHammer, r);
+    if (d->partyHasHammer)
+        return *out = sRecFlag(flags, 3, QFLAG_DONE) ? 0 : 2, 1;
+    if (!r->active)
+        *out = 0;
+    else if (sRecFlag(flags, 3, QFLAG_TOOK_PART))
+        *out = 13;
+    else if (sRecFlag(flags, 3, QFLAG_DONE_WITHOUT))
+        *out = 12;
+    else if (r->state < 5)
+        *out = r->status;
+    else if (!sRecFlag(gameFlags, 3, QFLAG_TOOK_PART))
+        *out = 0;
+    else
+        *out = sLevel(p) >= kHammerLevel ? 12 : 4;
+    return 1;
+}
+
+void sQ3Talk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (sQ3Flag(g, p, QFLAG_DONE) && !sQ3Flag(g, p, QFLAG_TOOK_PART))
+        return;
+    int set = 0;
+    if (sHoldsHammer(g, p))
+    {
+        if (sLevel(p) < kHammerLevel || sQ3Flag(g, p, QFLAG_DONE))
+            return;
+        set = 3;
+    }
+    else
+    {
+        if (sQ3Flag(g, p, QFLAG_DONE) || r->state == 0 || r->state == 4)
+            return;
+        set = r->state == 5 ? 4 : r->state - 1;
+    }
+    QuestsAddNpcMessages(r, sTexts(a), sNpcClass(a->unit), set);
+}
+
+void sQ3Heard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (a->extra1 != 154)
+        return;
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    A1Q3Data* d = sQ3(r);
+    if (a->extra2 == 146)
+    {
+        QuestsSetState(r, 2);
+        d->startHeard = 1;
+        QuestsSendNpcMessages(g, p, a->unit);
+        return;
+    }
+    if (a->extra2 != 163 || sQ3Flag(g, p, QFLAG_DONE))
+        return;
+    if (sHoldsHammer(g, p))
+    {
+        QuestsSetPlayerFlag(g, p, 3, QFLAG_TOOK_PART);
+        QuestsSetPlayerFlag(g, p, 3, QFLAG_REWARD_WAITING);
+        QuestsSendQuestFlags(g, p);
+        QuestsRemovePlayerItem(g, p, kHammer);
+        --d->hammersHeld;
+        if (const std::uint16_t party = SUnitGetPartyId(p); party != PARTY_NONE)
+            PartyForEachMember(g, party, sQ3RewardMember, nullptr);
+        if (r->active)
+        {
+            if (r->state == 4)
+            {
+                QuestsSetState(r, 5);
+                d->rewardHeard = 1;
+                QuestsSetGameFlag(g, 3, QFLAG_TOOK_PART);
+                sQ3StartUp(r);
+            }
+            else if (d->firstHadHammer)
+                if (GameQuestRecord* next = QuestsGetQuestRecord(g, 6); next && next->startUpFn)
+                    next->startUpFn(next);
+        }
+    }
+    QuestsSendNpcMessages(g, p, a->unit);
+}
+
+void sQ3TalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (sNpcClass(a->unit) != 154)
+        return;
+    A1Q3Data* d = sQ3(r);
+    if (d->startHeard)
+    {
+        sEveryPlayer(a->game, sQ3MarkProgress, r);
+        sQ3Status(r, 1, 1);
+        d->startHeard = 0;
+    }
+    else if (d->rewardHeard)
+    {
+        sQ3Status(r, QSTATUS_FINISHED_HERE, 1);
+        d->rewardHeard = 0;
+    }
+}
+
+void sQ3Level(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (!r->active)
+    {
+        r->events[QEVENT_LEVEL_CHANGED] = nullptr;
+        return;
+    }
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (static_cast<std::int32_t>(a->extra1) != kTown || r->state != 2 || sQ3Flag(g, p, QFLAG_DONE) ||
+        sQ3Flag(g, p, QFLAG_REWARD_WAITING))
+        return;
+    if (r->status != 1)
+        sQ3Status(r, 1, 1);
+    QuestsSetState(r, 3);
+    sEveryPlayer(g, sQ3MarkProgress, r);
+    r->events[QEVENT_LEVEL_CHANGED] = nullptr;
+}
+
+void sQ3PickedUp(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (!sQ3Flag(g, p, 6))
+    {
+        QuestsSetPlayerFlag(g, p, 3, 6);
+        if (p)
+            SUnitQueueSound(p, 36, p);
+    }
+    sQ3Status(r, 2, 1);
+}
+
+void sQ3ItemLeaves(GameQuestRecord* r, QuestEventArgs*)
+{
+    if (!r->active || r->state == 5)
+        return;
+    A1Q3Data* d = sQ3(r);
+    if (d->hammersHeld-- == 1 && d->objectKnown && d->objectMode == 2)
+        sQ3Status(r, 3, 1);
+}
+
+void sQ3Enters(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (!sHoldsHammer(a->game, a->player) || !r->active || r->state == 5)
+        return;
+    A1Q3Data* d = sQ3(r);
+    if (d->hammersHeld++ == 0 && d->objectKnown && d->objectMode == 2)
+        r->status = 2;
+}
+
+void sQ3FirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (sHoldsHammer(g, p))
+    {
+        ++sQ3(r)->hammersHeld;
+        sQ3(r)->firstHadHammer = 1;
+    }
+    if (sQ3Flag(g, p, QFLAG_DONE) || sQ3Flag(g, p, QFLAG_DONE_EARLIER))
+        return;
+    if (sQ3Flag(g, p, 2))
+        r->status = 1, r->state = 2;
+    else if (sQ3Flag(g, p, 3))
+        r->status = 1, r->state = 3;
+}
+
+std::uint8_t sQ3Signal(GameQuestRecord* r, std::int32_t npcClass, Unit* p, QuestRecord* flags, Unit*)
+{
+    if (npcClass != 154 || sRecFlag(flags, 3, QFLAG_DONE))
+        return 0;
+    if (r->state == 1 && !sRecFlag(flags, 3, QFLAG_REWARD_WAITING))
+        return 1;
+    if (sLevel(p) < kHammerLevel)
+        return 0;
+    return sHoldsHammer(r->game, p);
+}
+
 void sSetUpIntro(GameQuestRecord* r)
 {
     sClearSlots(r);
@@ -833,6 +1110,70 @@ int A1Q1RunRespec(SGAMEDATA* game, Unit* player, Unit*)
     return 0;
 }
 
+void A1Q3UseReward(SGAMEDATA* game, Unit* player)
+{
+    QuestsSetPlayerFlag(game, player, 3, QFLAG_DONE);
+    QuestsClearPlayerFlag(game, player, 3, QFLAG_REWARD_WAITING);
+    if (sFlag(game, player, 3, QFLAG_DONE_EARLIER))
+        return;
+    GameQuestRecord* q3 = QuestsGetQuestRecord(game, 3);
+    if (!q3)
+        return QuestsFault(game, "the upgrade used without quest 3's record");
+    q3->attachedEventsEnabled = 0;
+}
+
+void A1Q3SetupObject(GameQuestRecord* record, Unit* object)
+{
+    if (!record || !object || !record->privateData)
+        return;
+    A1Q3Data* d = sQ3(record);
+    d->objectKnown = 1;
+    d->objectId = object->unitId;
+    if (!record->active)
+        d->objectMode = 2;
+    UnitsSetAnimMode(object, d->objectMode);
+}
+
+std::uint32_t A1Q3OperateObject(SGAMEDATA* game, Unit* object, Unit* player)
+{
+    GameQuestRecord* r = game ? QuestsGetQuestRecord(game, 3) : nullptr;
+    if (!r || !object || !player || !r->privateData)
+        return 0;
+    constexpr std::uint16_t kRefusedSound = 19;
+    if (!r->active)
+    {
+        UnitsSetAnimMode(object, 2);
+        SUnitQueueSound(player, kRefusedSound, player);
+        return 0;
+    }
+    if (object->mode != 0 || sQ3Flag(game, player, QFLAG_DONE) || sQ3Flag(game, player, QFLAG_REWARD_WAITING))
+        return 0;
+    if (sLevel(player) < kHammerLevel)
+    {
+        SUnitQueueSound(player, kRefusedSound, player);
+        return 0;
+    }
+    object->dropItemCode = kHammer;
+    Unit* hammer = ItemsCreateDropByCode(game, object, 2, nullptr, nullptr, -1, 0);
+    if (!hammer)
+        return 0;
+    QuestsAttachUnit(game, hammer, 3);
+    UnitsSetAnimMode(object, 2);
+    A1Q3Data* d = sQ3(r);
+    d->objectKnown = 1;
+    d->objectMode = 2;
+    d->objectId = object->unitId;
+    ++d->hammersHeld;
+    if (r->state != 4)
+    {
+        QuestsSetState(r, 4);
+        sEveryPlayer(game, sQ3MarkProgress, r);
+    }
+    if (r->status != 1)
+        sQ3Status(r, 1, 0);
+    return 0;
+}
+
 bool QuestsSetUpAct1First(GameQuestRecord* r)
 {
     switch (r->questId)
@@ -885,6 +1226,23 @@ bool QuestsSetUpAct1First(GameQuestRecord* r)
         r->startUpFn = sQ2StartUp;
         r->privateData = new A1Q2Data{};
         r->freePrivate = sFreeQ2;
+        return true;
+    case 3:
+        sClearSlots(r);
+        r->events[QEVENT_NPC_TALK] = sQ3Talk;
+        r->events[QEVENT_NPC_TALK_END] = sQ3TalkEnd;
+        r->events[QEVENT_LEVEL_CHANGED] = sQ3Level;
+        r->events[QEVENT_ITEM_ACQUIRED] = sQ3PickedUp;
+        r->events[QEVENT_ITEM_LEAVES] = sQ3ItemLeaves;
+        r->events[QEVENT_NPC_MESSAGE] = sQ3Heard;
+        r->events[QEVENT_FIRST_PLAYER] = sQ3FirstPlayer;
+        r->events[QEVENT_PLAYER_ENTERS] = sQ3Enters;
+        r->npcMessages = kHammerSets;
+        r->statusFn = sQ3StatusFn;
+        r->npcSignalFn = sQ3Signal;
+        r->startUpFn = sQ3StartUp;
+        r->privateData = new A1Q3Data{};
+        r->freePrivate = sFreeQ3;
         return true;
     default:
         return false;

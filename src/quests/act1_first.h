@@ -18,3 +18,8 @@ std::int32_t A1Q1GetRemaining(GameQuestRecord* record);
 std::uint8_t A1Q1IsCaveCleared(GameQuestRecord* record);
 // The smith's reset service: class skills and stat points, once per grant; 0 as services answer.
 int A1Q1RunRespec(SGAMEDATA* game, Unit* player, Unit* npc);
+
+// The hammer: the quest object's set-up and operation, and the upgrade of NPC 154 used.
+void A1Q3SetupObject(GameQuestRecord* record, Unit* object);
+std::uint32_t A1Q3OperateObject(SGAMEDATA* game, Unit* object, Unit* player);
+void A1Q3UseReward(SGAMEDATA* game, Unit* player);

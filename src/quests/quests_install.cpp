@@ -27,6 +27,7 @@
 #include "server/game_table.h"
 #include "server/items/floor_items.h"
 #include "server/objects/object_events.h"
+#include "server/objects/object_operate.h"
 #include "server/players/client_commands.h"
 #include "server/players/player_units.h"
 #include "server/players/player_warps.h"
@@ -70,6 +71,13 @@ void sFreeAct(SGAMEDATA* game, int act)
         sBelowContent.freeAct(game, act);
     else
         DungeonFreeAct(game->acts[act]);
+}
+
+// Operate function 21: the hammer's object.
+std::uint32_t sOperateHammer(const ObjectOperateParams& p)
+{
+    return p.operator_ && p.operator_->unitType == UNIT_PLAYER ? A1Q3OperateObject(p.game, p.object, p.operator_)
+                                                               : 0;
 }
 
 void sPlayerEntered(SGAMEDATA* game, GameClient* client)
@@ -238,8 +246,9 @@ void QuestsInstall()
     ClientsSetLevelChangeHook(sLevelChanged);
     ClientsAddLeaveHook(sPlayerLeaves); // listed once however often the server starts
     NpcSetQuestTalkHook(QuestsNpcTalk);
-    static constexpr NpcQuestRewardHooks kRewards{A1Q1RunRespec};
+    static constexpr NpcQuestRewardHooks kRewards{A1Q1RunRespec, A1Q3UseReward};
     NpcSetQuestRewardHooks(&kRewards);
+    ObjModeSetOperateRow(21, sOperateHammer);
     ObjectsSetQuestEventHook(QuestsOperateObject);
     SUnitSetWarpQuestHook(sWarp);
     SkillsSetPortalTargetHook(sPortalTarget);
@@ -289,6 +298,7 @@ void QuestsUninstall()
     ClientsSetLevelChangeHook(nullptr);
     NpcSetQuestTalkHook(nullptr);
     NpcSetQuestRewardHooks(nullptr);
+    ObjModeSetOperateRow(21, nullptr);
     ObjectsSetQuestEventHook(nullptr);
     SUnitSetWarpQuestHook(nullptr);
     SkillsSetPortalTargetHook(nullptr);

@@ -374,3 +374,56 @@ TEST(A1FirstBoss, TheBossDiesAwayFromThePlayersAndTheRewardNeedsItsFlag)
     g.Record(4)->startUpFn = [](GameQuestRecord*) -> std::uint8_t { return 7; };
     EXPECT_EQ(r->startUpFn(r), 7) << "done: quest 4 answers";
 }
+
+// The hammer quest without a hammer in anyone's hands: the talk by state, the status shown in
+// the quest log, the hand-in that finds no hammer, and the upgrade used.
+TEST(A1FirstHammer, TalkStatusAndTheHandInWithoutAHammer)
+{
+    struct Case
+    {
+        std::uint8_t state, status, active;
+        std::vector<unsigned> flags;
+        bool gameDone;
+        const char* npc154;
+        std::uint8_t shown;
+    };
+    const Case cases[] = {
+        {0, 0, 1, {}, false, "", 0},     {1, 0, 1, {}, false, "146", 0}, {2, 1, 1, {2}, false, "150", 1},
+        {3, 1, 1, {3}, false, "157", 1}, {4, 1, 1, {}, false, "", 1},    {5, 13, 1, {}, true, "", 12},
+        {5, 13, 1, {}, false, "", 0},    {5, 13, 1, {13}, true, "", 13}, {2, 1, 1, {1}, false, "150", 10},
+        {2, 1, 0, {}, false, "150", 0},  {5, 13, 1, {14}, true, "", 12},
+    };
+    for (const Case& c : cases)
+    {
+        Game g;
+        Player p(1, 0);
+        GameQuestRecord* r = g.Record(3);
+        r->state = c.state;
+        r->status = c.status;
+        r->active = c.active;
+        for (unsigned f : c.flags)
+            QuestRecordSetFlag(p.Flags(), 3, f);
+        if (c.gameDone)
+            QuestsSetGameFlag(&g.game, 3, QFLAG_TOOK_PART);
+        const std::string at = "state " + std::to_string(c.state) + " flags " + std::to_string(c.flags.size());
+        EXPECT_EQ(sOffers(g, 3, p, 154), c.npc154) << at;
+        std::uint8_t shown = 99;
+        EXPECT_EQ(r->statusFn(r, &p.unit, g.game.quests->gameFlags, p.Flags(), &shown), 1) << at;
+        // Level 0 here: a finished game shows 4 to a player below level 8.
+        EXPECT_EQ(shown, c.shown == 12 && c.flags.empty() ? 4 : c.shown) << at;
+    }
+    Game g;
+    Player p(1, 0);
+    GameQuestRecord* r = g.Record(3);
+    r->state = 4;
+    sHeard(g, 3, p, 154, 163);
+    EXPECT_EQ(r->state, 4) << "no hammer, no hand-in";
+    EXPECT_FALSE(QuestRecordTestFlag(p.Flags(), 3, QFLAG_REWARD_WAITING));
+    A1Q3UseReward(&g.game, &p.unit);
+    EXPECT_TRUE(QuestRecordTestFlag(p.Flags(), 3, QFLAG_DONE));
+    EXPECT_EQ(r->attachedEventsEnabled, 0);
+    EXPECT_EQ(sSignal(g, 3, p, 154), 0);
+    // An object operated by no player does nothing.
+    Unit object{};
+    EXPECT_EQ(A1Q3OperateObject(&g.game, &object, nullptr), 0u);
+}
