@@ -161,6 +161,21 @@ int sPlaceShrine(SGAMEDATA* game, Unit* player, const char* arguments)
     ObjectsSetShrine(shrine, static_cast<std::uint32_t>(number));
     return 1;
 }
+
+// "#object CLASS": an object of the class three subtiles east of the speaker, for tests of an
+// object no level of the sample places.
+int sPlaceObject(SGAMEDATA* game, Unit* player, const char* arguments)
+{
+    char* end = nullptr;
+    const long cls = std::strtol(arguments, &end, 10);
+    DungeonRoom* room = player ? UnitsGetRoom(player) : nullptr;
+    if (end == arguments || cls < 0 || cls >= DataTblsGetObjectCount() || !room)
+        return 0;
+    const std::int32_t x = UnitsGetX(player) + 3, y = UnitsGetY(player);
+    if (DungeonRoom* at = DungeonFindRoomInAct(room->act, x, y))
+        room = at;
+    return ObjectsCreateObject(game, room, static_cast<std::uint32_t>(cls), x, y, 0) ? 1 : 0;
+}
 } // namespace
 
 void ObjectsInstall()
@@ -171,4 +186,5 @@ void ObjectsInstall()
     ObjectsInstallPresetHooks();
     ObjectsInstallWaypointLevels();
     TestCommandsAdd("shrine", sPlaceShrine);
+    TestCommandsAdd("object", sPlaceObject);
 }

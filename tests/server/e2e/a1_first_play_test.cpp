@@ -174,6 +174,40 @@ TEST_F(A1FirstGameTest, TheBossOfLevel17KilledNearByGivesThePartyItsShareAndOneH
     EXPECT_EQ(sCount(t, "flag " + brin + " 2 0"), 0) << "Brin claimed nothing\n" << t;
 }
 
+// The hammer's object in Stoneridge: nothing for a player below level 8, one hammer for one of
+// level 8, whose pick-up the quest hears, and whose leaving with it tells that nobody holds one.
+TEST_F(A1FirstGameTest, TheHammersObjectYieldsOnceToALevelEightPlayerAndTheQuestFollowsTheHammer)
+{
+    const std::string trace = StartTracedHost();
+    const std::string ivo = dir_.file("Ivo.vrs"), hera = dir_.file("Hera.vrs");
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 7 Ivo war " + ivo + " > /dev/null"), 0);
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 8 Hera war " + hera + " > /dev/null"), 0);
+    // Ivo places the object and tries it, then Hera comes to the same game (the host keeps it)
+    // and tries the same object. The operate verb expects the object to open: for Ivo it does
+    // not, and the bot says so.
+    const std::vector<BotResult> first = RunBots(
+        {{"Ivo", "war", "hosttest goto 4\nlevel 4\nhosttest object 108\noperate 108 150\n", "--char " + ivo}});
+    const std::vector<BotResult> second =
+        RunBots({{"Hera", "war",
+                  "hosttest queststate 3 1 0\nhosttest goto 4\nlevel 4\noperate 108\npickup hdm\nquest 3 2\n"
+                  "operate 108 150\n",
+                  "--char " + hera}});
+    const std::string &i = first[0].out, &h = second[0].out;
+    EXPECT_NE(i.find("class 108 stayed in mode 0"), std::string::npos) << i;
+    EXPECT_EQ(sLinesOf(i, "floor item ").size(), 0u) << "no hammer below level 8\n" << i;
+    EXPECT_EQ(sLinesOf(h, "floor item ").size(), 1u) << "one hammer, once\n" << h;
+    EXPECT_NE(h.find(" hdm at "), std::string::npos) << h;
+    EXPECT_TRUE(HasLine(h, "quest 3 status 2")) << "the pick-up is heard\n" << h;
+    EXPECT_NE(h.find("class 108 stayed in mode 2"), std::string::npos) << "the object stays open\n" << h;
+    const BotResult host = StopHost();
+    EXPECT_EQ(host.status, 0) << host.out;
+    EXPECT_EQ(Number(host.out, "quest faults: "), 0) << host.out;
+    const std::string t = SlurpFile(trace), id = std::to_string(OwnId(h));
+    EXPECT_TRUE(HasLine(t, "quest 3 state 4 status 1 detail 0")) << "the hammer dropped\n" << t;
+    EXPECT_EQ(sCount(t, "flag " + id + " 3 6"), 1) << "the first pick-up\n" << t;
+    EXPECT_TRUE(HasLine(t, "quest 3 state 4 status 3 detail 0")) << "its holder left\n" << t;
+}
+
 // Claims of the cave's speeches and of the hireling reward outside a talk that offered them,
 // and kills in the cave before all its rooms are filled: none of them moves a quest.
 TEST_F(A1FirstGameTest, ClaimsOutsideTheTalkAndKillsBeforeTheCaveIsFilledChangeNothing)
