@@ -67,9 +67,8 @@ struct MonsterQuestHooks
     void (*sendGameQuestFlags)(SGAMEDATA* game, GameClient* client);
     // The monster entered its death mode: its class's death event; without: nothing.
     void (*deathEvent)(SGAMEDATA* game, Unit* monster);
-    // A quest's own monster (a class or a named one the quest names) is tied to that quest;
-    // without: it is not.
-    void (*attachUnit)(SGAMEDATA* game, Unit* unit, std::int32_t questId);
+    // A quest's own monster made: its death is told to that quest; without: nothing.
+    int (*attachUnit)(SGAMEDATA* game, Unit* unit, std::int32_t questId);
 };
 
 // Copied; null clears them.

@@ -6,6 +6,7 @@
 #include "model/monster_class.h"
 #include "model/units/unit_position.h"
 #include "monsters/ai/ai_control.h"
+#include "monsters/monster_hooks.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
@@ -230,6 +231,8 @@ void sSpecialClass(SGAMEDATA* game, Unit* m, std::int32_t base)
         break;
     case 267:
         sMods(game, m, {{12, 1}, {22, 1}});
+        if (const MonsterQuestHooks& quests = MonstersGetQuestHooks(); quests.attachUnit)
+            quests.attachUnit(game, m, 2);
         break;
     case 284:
         sMods(game, m, {{23, 1}, {22, 1}});

@@ -1,6 +1,7 @@
 // The quest table, the introduction table, and the set-up each act's quest has so far: its
 // flag index, state and final state, and an NPC signal that has nothing to say. The quests'
 // own callbacks come with each act.
+#include "quests/act1_first.h"
 #include "quests/quest_handlers.h"
 #include "quests/quests.h"
 
@@ -83,11 +84,12 @@ void sSetUpActQuest(GameQuestRecord* r)
         QuestsSetUpAct4(r) || QuestsSetUpAct5(r);
 }
 
-// The introduction records keep no flags of their own yet; they still answer the signal walk.
+// The introduction records own no flags: the player's introduction bits say whom it met.
 void sSetUpIntroduction(GameQuestRecord* r)
 {
     r->flagIndex = -1;
     r->npcSignalFn = sNothingToSay;
+    QuestsSetUpIntroduction(r);
 }
 
 // clang-format off

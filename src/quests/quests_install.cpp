@@ -2,6 +2,7 @@
 // AI's and the object events' quest hooks, the warp and NPC travel hooks, the level change, the
 // client commands that reach the quests and the test commands of a hosted game.
 #include "quests/quests_install.h"
+#include "quests/act1_first.h"
 #include "quests/quest_handlers.h"
 #include "quests/quest_internal.h"
 
@@ -26,6 +27,7 @@
 #include "server/game_table.h"
 #include "server/items/floor_items.h"
 #include "server/objects/object_events.h"
+#include "server/objects/object_operate.h"
 #include "server/players/client_commands.h"
 #include "server/players/player_units.h"
 #include "server/players/player_warps.h"
@@ -69,6 +71,13 @@ void sFreeAct(SGAMEDATA* game, int act)
         sBelowContent.freeAct(game, act);
     else
         DungeonFreeAct(game->acts[act]);
+}
+
+// Operate function 21: the hammer's object.
+std::uint32_t sOperateHammer(const ObjectOperateParams& p)
+{
+    return p.operator_ && p.operator_->unitType == UNIT_PLAYER ? A1Q3OperateObject(p.game, p.object, p.operator_)
+                                                               : 0;
 }
 
 void sPlayerEntered(SGAMEDATA* game, GameClient* client)
@@ -143,11 +152,6 @@ int sItemToQuest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 int sWarp(SGAMEDATA* game, Unit* player, Unit*, std::int32_t dest)
 {
     return QuestsOnLevelWarp(game, player, QuestsGetUnitLevel(player), dest);
-}
-
-void sAttachQuestMonster(SGAMEDATA* game, Unit* unit, std::int32_t questId)
-{
-    QuestsAttachUnit(game, unit, questId);
 }
 
 void sAttachByLevel(SGAMEDATA* game, Unit* unit, std::int32_t levelId)
@@ -244,6 +248,9 @@ void QuestsInstall()
     ClientsSetLevelChangeHook(sLevelChanged);
     ClientsAddLeaveHook(sPlayerLeaves); // listed once however often the server starts
     NpcSetQuestTalkHook(QuestsNpcTalk);
+    static constexpr NpcQuestRewardHooks kRewards{A1Q1RunRespec, A1Q3UseReward};
+    NpcSetQuestRewardHooks(&kRewards);
+    ObjModeSetOperateRow(21, sOperateHammer);
     ObjectsSetQuestEventHook(QuestsOperateObject);
     SUnitSetWarpQuestHook(sWarp);
     SkillsSetPortalTargetHook(sPortalTarget);
@@ -252,7 +259,7 @@ void QuestsInstall()
     monsters.npcTalkStart = sNpcTalkStart;
     monsters.npcTalkEnd = QuestsSendNpcTalkEnd;
     monsters.sendGameQuestFlags = QuestsSendGameQuestFlags;
-    monsters.attachUnit = sAttachQuestMonster;
+    monsters.attachUnit = QuestsAttachUnit;
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
     npc.npcWantsPlayer = sNpcWantsPlayer;
@@ -292,6 +299,8 @@ void QuestsUninstall()
     GameSetFrameHooks(&frame);
     ClientsSetLevelChangeHook(nullptr);
     NpcSetQuestTalkHook(nullptr);
+    NpcSetQuestRewardHooks(nullptr);
+    ObjModeSetOperateRow(21, nullptr);
     ObjectsSetQuestEventHook(nullptr);
     SUnitSetWarpQuestHook(nullptr);
     SkillsSetPortalTargetHook(nullptr);

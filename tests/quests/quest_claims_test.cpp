@@ -12,6 +12,7 @@
 #include "quests/quest_handlers.h"
 #include "quests/quests_install.h"
 #include "server/clients.h"
+#include "server/town/npc_intro.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "server/unit_anim_events.h"
@@ -69,6 +70,8 @@ class QuestClaimTest : public MonsterTest
         client_ = Client(1);
         ASSERT_NE(client_, nullptr);
         player_ = MakePlayer(12, 12, client_);
+        // Met already: the caravaneer's introduction would speak beside the test's quest.
+        PlrIntroSetIntroduced(player_, Game(), kCaravaneer);
         npc_ = Spawn(kCaravaneer, 15, 12);
         other_ = Spawn(kCaravaneer, 14, 14);
         brute_ = Spawn(0, 16, 14);

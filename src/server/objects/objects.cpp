@@ -162,19 +162,21 @@ int sPlaceShrine(SGAMEDATA* game, Unit* player, const char* arguments)
     return 1;
 }
 
-// "#object CLASS DX DY": an object of the class at that offset from the speaker (at most 40
-// subtiles each way), for tests of objects that a level places only through its presets.
+// "#object CLASS [DX DY]": an object of the class at that offset from the speaker (at most 40
+// subtiles each way; three east without one), for tests of objects no level of the sample places.
 int sPlaceObject(SGAMEDATA* game, Unit* player, const char* arguments)
 {
     char* end = nullptr;
     const long cls = std::strtol(arguments, &end, 10);
     char* dxEnd = nullptr;
-    const long dx = std::strtol(end, &dxEnd, 10);
+    long dx = std::strtol(end, &dxEnd, 10);
     char* dyEnd = nullptr;
-    const long dy = std::strtol(dxEnd, &dyEnd, 10);
+    long dy = std::strtol(dxEnd, &dyEnd, 10);
+    if (dxEnd == end) // no offset: three subtiles east
+        dx = 3, dy = 0, dyEnd = dxEnd + 1;
     DungeonRoom* room = player ? UnitsGetRoom(player) : nullptr;
-    if (end == arguments || dxEnd == end || dyEnd == dxEnd || cls < 0 || cls >= DataTblsGetObjectCount() ||
-        dx < -40 || dx > 40 || dy < -40 || dy > 40 || !room)
+    if (end == arguments || dyEnd == dxEnd || cls < 0 || cls >= DataTblsGetObjectCount() || dx < -40 || dx > 40 ||
+        dy < -40 || dy > 40 || !room)
         return 0;
     const std::int32_t x = UnitsGetX(player) + static_cast<std::int32_t>(dx),
                        y = UnitsGetY(player) + static_cast<std::int32_t>(dy);

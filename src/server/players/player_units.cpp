@@ -591,6 +591,15 @@ bool sTakeHireling(SGAMEDATA* game, Unit* unit, CharImage* out)
 }
 } // namespace
 
+namespace
+{
+PlayerIntroImageHooks sIntroImage{};
+}
+void PlayerSetIntroImageHooks(const PlayerIntroImageHooks* hooks)
+{
+    sIntroImage = hooks ? *hooks : PlayerIntroImageHooks{};
+}
+
 Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage& image,
                             std::vector<CharDrop>* drops)
 {
@@ -637,6 +646,8 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
             QuestRecordReadImage(data->quests[d], image.quests[d], CHAR_QUEST_RECORD_BYTES, false);
             WaypointReadImage(data->waypoints[d], image.waypoints[d]);
         }
+        if (sIntroImage.load)
+            sIntroImage.load(game, unit, image);
         sLoadItems(game, unit, image.items, image.version, 0, "items", image.name, drops);
         sApplyWornItems(game, unit);
         sRestoreActiveSkills(unit, image);
@@ -707,6 +718,8 @@ void PlayerTakeImage(SGAMEDATA* game, GameClient* client, Unit* unit, CharImage*
         QuestRecordWriteImage(data->quests[d], out->quests[d], CHAR_QUEST_RECORD_BYTES);
         WaypointWriteImage(data->waypoints[d], out->waypoints[d]);
     }
+    if (sIntroImage.save && game)
+        sIntroImage.save(game, unit, out);
     CharTakeStats(unit, &out->stats);
     sTakeSkills(unit, out);
     // A trading player's offers are not its own yet: it saves the items it had at the opening.

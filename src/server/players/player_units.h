@@ -56,6 +56,14 @@ void PlayerRemoveCorpses(SGAMEDATA* game, Unit* player);
 // 1 while the player is the character made new for this game (not loaded from a file).
 bool PlayerIsNewCharacter(Unit* player);
 void PlayerTakeImage(SGAMEDATA* game, GameClient* client, Unit* unit, CharImage* out);
+// The town's record of whom a player met and which NPCs have news for it: taken from a loaded
+// character's image and put into a saved one. Without the hooks neither is kept.
+struct PlayerIntroImageHooks
+{
+    void (*load)(SGAMEDATA* game, Unit* player, const CharImage& image);
+    void (*save)(SGAMEDATA* game, Unit* player, CharImage* out);
+};
+void PlayerSetIntroImageHooks(const PlayerIntroImageHooks* hooks);
 
 // Stores a hotkey slot in the player's client record: 0 when the player has no client or
 // the slot or skill is outside the client's range, else 1.

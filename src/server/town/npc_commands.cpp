@@ -5,6 +5,7 @@
 #include "proto/command_fields.h"
 #include "server/game_table.h"
 #include "server/players/client_commands.h"
+#include "server/players/player_units.h"
 #include "server/server_units.h"
 #include "server/town/hire.h"
 #include "server/town/npc_intro.h"
@@ -88,4 +89,6 @@ void NpcInstallCommands()
     PlrMsgSetCommandRow(CCMD_NPC_MENU_ACTION, CCmdNpcMenuAction);
     PlrMsgSetCommandRow(CCMD_NPC_MENU_CHOICE, CCmdNpcMenuChoice);
     PlrMsgSetCommandRow(CCMD_NPC_REVIVE_HIRELING, CCmdNpcReviveHireling);
+    static constexpr PlayerIntroImageHooks kIntroImage{PlrIntroLoadImage, PlrIntroSaveImage};
+    PlayerSetIntroImageHooks(&kIntroImage);
 }

@@ -5,6 +5,7 @@
 
 #include "model/units/unit.h"
 #include "proto/command_fields.h"
+#include "server/char_image.h"
 #include "server/game_table.h"
 #include "server/players/client_commands.h"
 #include "tables/monsters/monsters.h"
@@ -126,4 +127,24 @@ int CCmdNpcMenuChoice(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int 
         return CCMD_OUT_OF_RANGE;
     PlrIntroClearNews(game, player, monsterClass);
     return CCMD_DONE;
+}
+
+void PlrIntroLoadImage(SGAMEDATA* game, Unit* player, const CharImage& image)
+{
+    for (int d = 0; d < PLR_INTRO_DIFFICULTIES && d < CHAR_DIFFICULTIES; ++d)
+        if (PlrIntroRecord* r = PlrIntroGetRecord(game, player, d))
+        {
+            PlrIntroWriteIntroduced(r, image.introduced[d]);
+            PlrIntroWriteNews(r, image.news[d]);
+        }
+}
+
+void PlrIntroSaveImage(SGAMEDATA* game, Unit* player, CharImage* out)
+{
+    for (int d = 0; d < PLR_INTRO_DIFFICULTIES && d < CHAR_DIFFICULTIES; ++d)
+        if (PlrIntroRecord* r = PlrIntroGetRecord(game, player, d))
+        {
+            PlrIntroReadIntroduced(r, out->introduced[d]);
+            PlrIntroReadNews(r, out->news[d]);
+        }
 }

@@ -45,3 +45,8 @@ void PlrIntroWriteIntroduced(PlrIntroRecord* record, const std::uint8_t* in);
 void PlrIntroWriteNews(PlrIntroRecord* record, const std::uint8_t* in);
 // The client clears a news mark: 0, or 2 for a class at or above the class count.
 int CCmdNpcMenuChoice(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
+// A character's saved bits of every difficulty: from its image when it is loaded, into the image
+// when it is saved.
+struct CharImage;
+void PlrIntroLoadImage(SGAMEDATA* game, Unit* player, const struct CharImage& image);
+void PlrIntroSaveImage(SGAMEDATA* game, Unit* player, struct CharImage* out);

@@ -63,6 +63,7 @@ bool sQuestFlag(SGAMEDATA* game, Unit* player, unsigned quest, unsigned flag)
 // back to the first), and with a known arrival the level's waypoint becomes known, so that the
 // way back is open. The quests' own talk on leaving an act comes with the quest subsystem.
 NpcQuestTalkHook sQuestTalk = nullptr;
+NpcQuestRewardHooks sRewards{};
 
 int sTravel(SGAMEDATA* game, Unit* player, std::int32_t level, std::uint32_t arrival, bool learnWaypoint,
             Unit* talkingNpc = nullptr, Unit* guide = nullptr)
@@ -177,6 +178,8 @@ int sItemService(SGAMEDATA* game, Unit* player, Unit* npc, std::uint32_t itemId,
     NpcRepairItem(game, made, player);
     sHandOver(game, player, made);
     sAnswer(player, npc->unitId, NPC_SERVICE_DONE);
+    if (npc->classId == 154 && sRewards.upgradeUsed)
+        sRewards.upgradeUsed(game, player);
     return 0;
 }
 } // namespace
@@ -207,6 +210,11 @@ void NpcHealVisitor(SGAMEDATA* game, Unit* player, Unit* npc)
 }
 
 void NpcSetQuestTalkHook(NpcQuestTalkHook hook) { sQuestTalk = hook; }
+
+void NpcSetQuestRewardHooks(const NpcQuestRewardHooks* hooks)
+{
+    sRewards = hooks ? *hooks : NpcQuestRewardHooks{};
+}
 
 int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint32_t npcId, std::uint32_t itemId)
 {
@@ -263,8 +271,9 @@ int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint
                    : 0;
     case 520:
         return choice == 0 ? sTravel(game, player, 103, 5, false, nullptr, npc) : 0;
+    case 148:
+        return sRewards.reset ? sRewards.reset(game, player, npc) : 0;
     default:
-        // The stat and skill reset comes with the quest subsystem.
         return 0;
     }
 }
