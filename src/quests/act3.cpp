@@ -1,7 +1,594 @@
-// The quests of act 3.
+// The quests of act 3: the greeting at the arrival (quest 14), the scholar's book (15) and the
+// jade figurine's exchange (18), with the objects and NPCs they run.
 #include "quests/quest_handlers.h"
-#include "quests/quests.h"
+#include "quests/quest_internal.h"
 
-bool QuestsSetUpAct3(GameQuestRecord*) { return false; }
+#include <new>
 
-void QuestsAct3Handlers(QuestActHandlers&) {}
+#include "model/stats/stat_ids.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_modes.h"
+#include "model/units/unit_position.h"
+#include "monsters/monster_spawn.h"
+#include "server/game_table.h"
+#include "server/items/drop_items.h"
+#include "server/items/floor_items.h"
+#include "server/objects/object_init.h"
+#include "server/objects/object_operate.h"
+#include "server/party_records.h"
+#include "server/server_units.h"
+#include "server/social/party.h"
+#include "server/timed_events.h"
+#include "tables/objects.h"
+#include "tables/text_list.h"
+
+namespace
+{
+constexpr std::int32_t kTownLevel = 75;
+constexpr std::int32_t kActIndex = 2;
+constexpr std::int32_t kArrivalIndex = 15; // flag 0: the passage into act 3 was taken
+constexpr std::uint16_t kSoundRefused = 19;
+constexpr std::uint8_t kGameTypeSingle = 3;
+
+bool sFlag(SGAMEDATA* g, Unit* p, std::int32_t index, unsigned f)
+{
+    return QuestsTestPlayerFlag(g, p, index, f) != 0;
+}
+bool sCarries(SGAMEDATA* g, Unit* p, const char (&code)[5])
+{
+    return g && p && ItemsFindUnitItemByCode(g, p, QuestsItemCode(code)) != nullptr;
+}
+bool sInAct3(Unit* p) { return QuestsGetUnitAct(p) == kActIndex; }
+
+template <typename T>
+T* sData(GameQuestRecord* r)
+{
+    return r ? static_cast<T*>(r->privateData) : nullptr;
+}
+template <typename T>
+T* sDataOf(SGAMEDATA* game, std::int32_t questId)
+{
+    return sData<T>(QuestsGetQuestRecord(game, questId));
+}
+template <typename T>
+void sFree(void* data)
+{
+    delete static_cast<T*>(data);
+}
+template <typename T>
+T* sAllocate(GameQuestRecord* r)
+{
+    T* data = new (std::nothrow) T{};
+    r->privateData = data;
+    r->freePrivate = sFree<T>;
+    return data;
+}
+
+TextList* sTexts(QuestEventArgs* a) { return reinterpret_cast<TextList*>(a->extra1); }
+std::int32_t sNpcClass(QuestEventArgs* a) { return a->unit ? static_cast<std::int32_t>(a->unit->classId) : -1; }
+
+// ------------------------------------------------------------------------------------------
+// Quest 14: the greeting of NPC 253 where a new arrival stands, then at its place in town.
+constexpr std::int32_t kQ14 = 14, kQ14Index = 16;
+constexpr std::uint32_t kGreeter = 253;
+
+struct ArrivalData
+{
+    std::uint8_t arrivalNpcSpawned, townNpcSpawned;
+    std::uint32_t npcUnitId;
+};
+
+const NpcMessageSet kArrivalSets[3] = {{{{kGreeter, 465, 1}}, 1}, {{{kGreeter, 466, 1}}, 1}, {{}, 0}};
+
+void sArrivalTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (sNpcClass(a) != static_cast<std::int32_t>(kGreeter) || sFlag(a->game, a->player, kQ14Index, QFLAG_DONE))
+        return;
+    QuestsAddNpcMessages(r, sTexts(a), static_cast<std::int32_t>(kGreeter), a->player->classId == 1 ? 1 : 0);
+}
+
+void sArrivalHeard(GameQuestRecord*, QuestEventArgs* a)
+{
+    if (a->extra1 != kGreeter || (a->extra2 != 465 && a->extra2 != 466))
+        return;
+    QuestsSetPlayerFlag(a->game, a->player, kQ14Index, QFLAG_DONE);
+    QuestsSetGameFlag(a->game, kQ14Index, 13);
+}
+
+void sArrivalFirstPlayer(GameQuestRecord*, QuestEventArgs* a)
+{
+    if (sFlag(a->game, a->player, kQ14Index, QFLAG_DONE))
+        QuestsSetGameFlag(a->game, kQ14Index, 13);
+}
+
+std::uint8_t sNoStatus(GameQuestRecord*, Unit*, QuestRecord*, QuestRecord*, std::uint8_t* out)
+{
+    if (out)
+        *out = 0;
+    return 0;
+}
+
+std::uint8_t sArrivalSignal(GameQuestRecord* r, std::int32_t npcClass, Unit* player, QuestRecord*, Unit*)
+{
+    return npcClass == static_cast<std::int32_t>(kGreeter) && !sFlag(r->game, player, kQ14Index, QFLAG_DONE) ? 1
+                                                                                                             : 0;
+}
+
+bool sGreeterAlive(SGAMEDATA* game, const ArrivalData* d)
+{
+    Unit* m = d->npcUnitId ? SUnitFindUnit(game, UNIT_MONSTER, d->npcUnitId) : nullptr;
+    return m && m->classId == kGreeter;
+}
+
+Unit* sSpawnGreeter(const ObjectInitParams& p)
+{
+    Unit* m = MonsterSpawn(p.game, p.room, static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y),
+                           static_cast<std::int32_t>(kGreeter), 1, -1, 0);
+    if (m)
+        QuestsTrace("spawn %u %u level %d", m->unitType, m->classId, QuestsGetUnitLevel(m));
+    return m;
+}
+
+// Object init 49: where the greeter waits while nobody of the game has heard it.
+void sInitArrivalSpot(const ObjectInitParams& p)
+{
+    ArrivalData* d = sDataOf<ArrivalData>(p.game, kQ14);
+    if (!d || QuestsTestGameFlag(p.game, kQ14Index, 13) || (d->arrivalNpcSpawned && sGreeterAlive(p.game, d)))
+        return;
+    if (Unit* m = sSpawnGreeter(p))
+    {
+        d->npcUnitId = m->unitId;
+        d->arrivalNpcSpawned = 1;
+    }
+}
+
+// Object init 50: its place in town once it has greeted someone (unless it still stands at the
+// arrival).
+void sInitTownSpot(const ObjectInitParams& p)
+{
+    ArrivalData* d = sDataOf<ArrivalData>(p.game, kQ14);
+    if (!d || !QuestsTestGameFlag(p.game, kQ14Index, 13) || d->townNpcSpawned ||
+        (d->arrivalNpcSpawned && sGreeterAlive(p.game, d)))
+        return;
+    if (Unit* m = sSpawnGreeter(p))
+    {
+        d->npcUnitId = m->unitId;
+        d->townNpcSpawned = 1;
+        m->flags |= QUEST_MARK_BITS;
+    }
+}
+
+void sSetUpArrival(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sArrivalTalk;
+    r->events[QEVENT_NPC_MESSAGE] = sArrivalHeard;
+    r->events[QEVENT_FIRST_PLAYER] = sArrivalFirstPlayer;
+    r->npcMessages = kArrivalSets;
+    r->attachedEventsEnabled = 1;
+    r->state = 0;
+    r->flagIndex = kQ14Index;
+    r->statusFn = sNoStatus;
+    r->npcSignalFn = sArrivalSignal;
+    r->startUpFn = nullptr;
+    r->nextQuestId = 0;
+    sAllocate<ArrivalData>(r);
+}
+
+// ------------------------------------------------------------------------------------------
+// Quest 15: NPC 254 asks for the scholar's tome "bbb " from the lectern; its hand-in completes
+// every player in the act at that moment (5 unspent attribute points each).
+constexpr std::int32_t kQ15 = 15, kQ15Index = 17, kQ19 = 19;
+constexpr std::uint32_t kScholar = 254;
+constexpr std::uint16_t kSoundHandIn = 67;
+constexpr std::int32_t kBookPoints = 5;
+
+struct BookData
+{
+    std::uint8_t rewardOpen, bookTaken, partyHasBook, bookLost;
+    std::int32_t booksInGame;
+    std::uint8_t soundPending;
+    std::uint32_t soundPlayerId;
+    std::uint32_t bookObjectMode;
+};
+
+constexpr NpcMessageSet kBookSets[6] = {
+    {{{254, 549, 1}}, 1},
+    {{{254, 550, 2}, {255, 551, 2}, {264, 552, 2}, {252, 553, 2}, {253, 554, 2}, {245, 555, 2}, {297, 556, 2}}, 7},
+    {{{254, 557, 2}, {255, 558, 2}, {264, 559, 2}, {252, 560, 2}, {253, 561, 2}, {245, 562, 2}, {297, 563, 2}}, 7},
+    {{{254, 564, 1}, {255, 565, 2}, {264, 566, 2}, {252, 567, 2}, {253, 568, 2}, {245, 569, 2}, {297, 570, 2}}, 7},
+    {{{245, 569, 2}, {297, 570, 2}}, 2},
+    {{}, 0},
+};
+
+bool sBook(SGAMEDATA* g, Unit* p) { return sCarries(g, p, "bbb "); }
+
+int sBookNotify(SGAMEDATA* game, Unit* p, void*)
+{
+    const bool done = sFlag(game, p, kQ15Index, QFLAG_DONE) || sFlag(game, p, kQ15Index, QFLAG_DONE_EARLIER);
+    if (!done || sFlag(game, p, kQ15Index, QFLAG_TOOK_PART) || sFlag(game, p, kQ15Index, QFLAG_DONE_WITHOUT))
+        QuestsSendStatus(game, p, kQ15);
+    return 0;
+}
+
+void sBookStatus(GameQuestRecord* r, std::uint8_t status, int broadcast)
+{
+    r->statusDetail = 0;
+    QuestsSetStatus(r, status, nullptr, sBookNotify, broadcast);
+}
+
+// Flag 2 (handed out) for every player not yet done nor waiting.
+void sBookHandedOutToAll(GameQuestRecord* r)
+{
+    QuestsForEachPlayer(
+        r->game,
+        [](SGAMEDATA* g, Unit* p, void*) -> int
+        {
+        if (!sFlag(g, p, kQ15Index, QFLAG_DONE) && !sFlag(g, p, kQ15Index, QFLAG_REWARD_WAITING))
+            QuestsSetPlayerFlag(g, p, kQ15Index, 2);
+        return 0;
+        },
+        nullptr);
+}
+
+void sBookCompletion(SGAMEDATA* game)
+{
+    // Those in the act take part; the reward goes to every player waiting for it; the rest
+    // had no part.
+    QuestsForEachPlayer(
+        game,
+        [](SGAMEDATA* g, Unit* p, void*) -> int
+        {
+        if (sInAct3(p) && !sFlag(g, p, kQ15Index, QFLAG_DONE) && !sFlag(g, p, kQ15Index, QFLAG_REWARD_WAITING))
+        {
+            QuestsSetPlayerFlag(g, p, kQ15Index, QFLAG_TOOK_PART);
+            QuestsSetPlayerFlag(g, p, kQ15Index, QFLAG_DONE);
+            QuestsSetPlayerFlag(g, p, kQ15Index, QFLAG_REWARD_WAITING);
+            QuestsSendQuestFlags(g, p);
+        }
+        return 0;
+        },
+        nullptr);
+    QuestsForEachPlayer(
+        game,
+        [](SGAMEDATA* g, Unit* p, void*) -> int
+        {
+        if (sFlag(g, p, kQ15Index, QFLAG_REWARD_WAITING))
+        {
+            StatsAddUnitStat(p, kStatStatPoints, kBookPoints, 0);
+            QuestsSendStatusDetail2(p, kQ15);
+            QuestsClearPlayerFlag(g, p, kQ15Index, QFLAG_REWARD_WAITING);
+        }
+        return 0;
+        },
+        nullptr);
+    QuestsForEachPlayer(
+        game,
+        [](SGAMEDATA* g, Unit* p, void*) -> int
+        {
+        if (!sFlag(g, p, kQ15Index, QFLAG_DONE) && !sFlag(g, p, kQ15Index, QFLAG_REWARD_WAITING))
+            QuestsSetPlayerFlag(g, p, kQ15Index, QFLAG_DONE_WITHOUT);
+        return 0;
+        },
+        nullptr);
+}
+
+void sBookTalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    BookData* d = sData<BookData>(r);
+    if (!d || sNpcClass(a) != static_cast<std::int32_t>(kScholar) || !d->soundPending)
+        return;
+    if (a->player && a->player->unitId == d->soundPlayerId && a->player->classId != 5 && a->player->classId != 6)
+        SUnitQueueSound(a->player, kSoundHandIn, a->player);
+    d->soundPending = 0;
+}
+
+void sBookTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    const std::int32_t npc = sNpcClass(a);
+    const bool done = sFlag(g, p, kQ15Index, QFLAG_DONE);
+    if (done && !sFlag(g, p, kQ15Index, QFLAG_TOOK_PART))
+        return;
+    if (sBook(g, p))
+        QuestsAddNpcMessages(r, sTexts(a), npc, 3);
+    else if (done)
+    {
+        if (QuestsRecordHasPlayer(r, p->unitId))
+            QuestsAddNpcMessages(r, sTexts(a), npc, 4);
+    }
+    else if (r->active && r->state >= 1 && r->state <= 3)
+        QuestsAddNpcMessages(r, sTexts(a), npc, r->state - 1);
+}
+
+void sBookHeard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    BookData* d = sData<BookData>(r);
+    if (!d || a->extra1 != kScholar || sFlag(g, p, kQ15Index, QFLAG_DONE))
+        return;
+    if (a->extra2 == 549)
+    {
+        QuestsSetState(r, 2);
+        sBookStatus(r, 1, 1);
+        sBookHandedOutToAll(r);
+        QuestsSendNpcMessages(g, p, a->unit);
+        return;
+    }
+    if (a->extra2 != 564)
+        return;
+    QuestsSendNpcMessages(g, p, a->unit);
+    if (sFlag(g, p, kQ15Index, QFLAG_DONE))
+        return;
+    if (sBook(g, p))
+    {
+        QuestsRemovePlayerItem(g, p, QuestsItemCode("bbb "));
+        d->soundPending = 1;
+        d->soundPlayerId = p->unitId;
+        r->events[QEVENT_NPC_TALK_END] = sBookTalkEnd;
+    }
+    if (d->rewardOpen)
+    {
+        sBookCompletion(g);
+        d->rewardOpen = 0;
+    }
+    sBookStatus(r, QSTATUS_FINISHED_HERE, 0);
+    QuestsPlayerListAdd(&r->players, p->unitId);
+    if (sFlag(g, p, kQ15Index, QFLAG_TOOK_PART) && r->active)
+    {
+        QuestsSetGameFlag(g, kQ15Index, 13);
+        if (r->state != 5)
+        {
+            QuestsSetState(r, 5);
+            if (r->startUpFn)
+                r->startUpFn(r);
+        }
+    }
+}
+
+void sBookLevelChanged(GameQuestRecord* r, QuestEventArgs* a)
+{
+    const auto oldLevel = static_cast<std::int32_t>(a->extra1), newLevel = static_cast<std::int32_t>(a->extra2);
+    if (newLevel == 79 && r->active && r->state == 0)
+        QuestsSetState(r, 1);
+    if (oldLevel != kTownLevel)
+        return;
+    QuestsRemoveEventPlayer(r, a);
+    if (r->state == 2 && !sFlag(a->game, a->player, kQ15Index, QFLAG_DONE))
+    {
+        if (r->status != 1)
+            sBookStatus(r, 1, 1);
+        QuestsSetState(r, 3);
+        sBookHandedOutToAll(r);
+    }
+}
+
+void sBookAcquired(GameQuestRecord* r, QuestEventArgs*)
+{
+    if (!r->active)
+        return;
+    sBookStatus(r, 2, 1);
+    QuestsSetState(r, 4);
+}
+
+void sBookDropped(GameQuestRecord* r, QuestEventArgs*)
+{
+    if (!r->active)
+        return;
+    QuestsSetState(r, 3);
+    sBookStatus(r, 1, 1);
+}
+
+void sBookLeaves(GameQuestRecord* r, QuestEventArgs*)
+{
+    BookData* d = sData<BookData>(r);
+    if (!d)
+        return;
+    if (--d->booksInGame <= 0)
+    {
+        d->booksInGame = 0;
+        if (r->active && d->bookTaken && r->state <= 3)
+        {
+            d->bookLost = 1;
+            sBookStatus(r, 8, 1);
+        }
+    }
+}
+
+void sBookPlayerEnters(GameQuestRecord* r, QuestEventArgs* a)
+{
+    BookData* d = sData<BookData>(r);
+    if (!d || !sBook(a->game, a->player))
+        return;
+    if (d->booksInGame++ == 0 && r->active && d->bookLost)
+    {
+        d->bookLost = 0;
+        sBookStatus(r, 2, 1);
+    }
+}
+
+void sBookFirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    BookData* d = sData<BookData>(r);
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (!d)
+        return;
+    if (sFlag(g, p, kQ15Index, QFLAG_DONE))
+        QuestsSetGameFlag(g, kQ15Index, 13);
+    else if (sBook(g, p))
+    {
+        r->status = 2;
+        r->state = 4;
+        ++d->booksInGame;
+        d->bookObjectMode = 2;
+        d->bookTaken = 1;
+    }
+    else if (sFlag(g, p, kQ15Index, 2))
+    {
+        r->status = 1;
+        r->state = 2;
+    }
+}
+
+struct PartyBookScan
+{
+    BookData* data;
+};
+
+std::uint8_t sBookStatusFn(GameQuestRecord* r, Unit* p, QuestRecord*, QuestRecord*, std::uint8_t* out)
+{
+    SGAMEDATA* g = r->game;
+    BookData* d = sData<BookData>(r);
+    std::uint8_t code = 0;
+    if (!sFlag(g, p, kArrivalIndex, QFLAG_DONE))
+        code = 0;
+    else if (sFlag(g, p, kQ15Index, QFLAG_DONE))
+        code = sFlag(g, p, kQ15Index, QFLAG_TOOK_PART) ? 13 : 11;
+    else if (sBook(g, p))
+        code = 2;
+    else
+    {
+        bool partyBook = false;
+        if (d && SUnitGetPartyId(p) != PARTY_NONE)
+        {
+            d->partyHasBook = 0;
+            PartyBookScan scan{d};
+            PartyForEachMember(
+                g, SUnitGetPartyId(p),
+                [](SGAMEDATA* game, Unit* member, void* arg)
+                {
+                if (sBook(game, member))
+                    static_cast<PartyBookScan*>(arg)->data->partyHasBook = 1;
+                },
+                &scan);
+            partyBook = d->partyHasBook != 0;
+        }
+        if (partyBook)
+            code = 2;
+        else if (!r->active)
+            code = 0;
+        else if (r->state > 3)
+            code = sInAct3(p) && d && d->booksInGame != 0 ? 1 : 12;
+        else if (d && d->bookTaken && d->booksInGame == 0)
+            code = g->gameType == kGameTypeSingle ? 8 : 9;
+        else
+            code = 1;
+    }
+    if (out)
+        *out = code;
+    return 1;
+}
+
+std::uint8_t sBookSignal(GameQuestRecord* r, std::int32_t npcClass, Unit* p, QuestRecord*, Unit*)
+{
+    if (npcClass != static_cast<std::int32_t>(kScholar))
+        return 0;
+    SGAMEDATA* g = r->game;
+    if (sBook(g, p))
+        return 1;
+    return r->state == 1 && !sFlag(g, p, kQ15Index, QFLAG_DONE) && !sFlag(g, p, kQ15Index, QFLAG_DONE_EARLIER) ? 1
+                                                                                                               : 0;
+}
+
+std::uint8_t sBookStartUp(GameQuestRecord* r)
+{
+    if (r->active && r->state != 5)
+        return 1;
+    GameQuestRecord* next = QuestsGetQuestRecord(r->game, kQ19);
+    return next && next->startUpFn ? static_cast<std::uint8_t>(next->startUpFn(next) & 0xFF) : 0;
+}
+
+// Object operate 28: the lectern gives up its tome once.
+std::uint32_t sOperateLectern(const ObjectOperateParams& p)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(p.game, kQ15);
+    BookData* d = sData<BookData>(r);
+    if (!d || !r->active || p.object->mode != 0 || !p.operator_ || p.operator_->unitType != UNIT_PLAYER)
+        return 0;
+    if (sFlag(p.game, p.operator_, kQ15Index, QFLAG_DONE))
+    {
+        SUnitQueueSound(p.operator_, kSoundRefused, p.operator_);
+        return 0;
+    }
+    p.object->dropItemCode = QuestsItemCode("bbb ");
+    Unit* book = ItemsCreateDropByCode(p.game, p.object, 2, nullptr, nullptr, -1, 0);
+    if (!book)
+        return 0;
+    // The tome tells its quest when it is picked up or put down.
+    QuestsAttachUnit(p.game, book, kQ15);
+    UnitsSetAnimMode(p.object, 2);
+    d->bookTaken = 1;
+    ++d->booksInGame;
+    d->bookObjectMode = 2;
+    if (r->state != 3)
+        QuestsSetState(r, 3);
+    if (r->status != 1)
+        sBookStatus(r, 1, 0);
+    return 1;
+}
+
+// Object init 23: the lectern stands emptied once its tome was taken (or the quest is over).
+void sInitLectern(const ObjectInitParams& p)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(p.game, kQ15);
+    BookData* d = sData<BookData>(r);
+    if (!r)
+    {
+        QuestsFault(p.game, "the lectern without the book's quest");
+        return;
+    }
+    UnitsSetAnimMode(p.object, r->active && d ? d->bookObjectMode : 2);
+}
+
+void sSetUpBook(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sBookTalk;
+    r->events[QEVENT_LEVEL_CHANGED] = sBookLevelChanged;
+    r->events[QEVENT_ITEM_ACQUIRED] = sBookAcquired;
+    r->events[QEVENT_ITEM_DROPPED] = sBookDropped;
+    r->events[QEVENT_ITEM_LEAVES] = sBookLeaves;
+    r->events[QEVENT_PLAYER_LEAVES] = QuestsRemoveDonePlayer;
+    r->events[QEVENT_NPC_MESSAGE] = sBookHeard;
+    r->events[QEVENT_FIRST_PLAYER] = sBookFirstPlayer;
+    r->events[QEVENT_PLAYER_ENTERS] = sBookPlayerEnters;
+    r->npcMessages = kBookSets;
+    r->attachedEventsEnabled = 1;
+    r->state = 0;
+    r->finalState = 4;
+    r->nextQuestId = kQ19;
+    r->flagIndex = kQ15Index;
+    r->statusFn = sBookStatusFn;
+    r->npcSignalFn = sBookSignal;
+    r->startUpFn = sBookStartUp;
+    if (BookData* d = sAllocate<BookData>(r))
+        d->rewardOpen = 1;
+}
+} // namespace
+
+bool QuestsSetUpAct3(GameQuestRecord* record)
+{
+    switch (record->questId)
+    {
+    case kQ14:
+        sSetUpArrival(record);
+        return true;
+    case kQ15:
+        sSetUpBook(record);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The objects' rows stay with the quests' entries after an uninstall: without a quest record
+// each of them does nothing.
+void QuestsAct3Handlers(QuestActHandlers&)
+{
+    ObjectsSetInitRow(23, sInitLectern);
+    ObjectsSetInitRow(49, sInitArrivalSpot);
+    ObjectsSetInitRow(50, sInitTownSpot);
+    ObjModeSetOperateRow(28, sOperateLectern);
+}

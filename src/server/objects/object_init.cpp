@@ -300,7 +300,16 @@ constexpr InitFn kInitTable[OBJECT_INIT_FUNCTIONS] = {
     /*65*/ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /*76*/ nullptr, nullptr, nullptr, nullptr};
 // clang-format on
+
+// Rows filled from above the objects (the quests' objects), over the table's own.
+InitFn sInitRows[OBJECT_INIT_FUNCTIONS] = {};
 } // namespace
+
+void ObjectsSetInitRow(std::uint32_t slot, void (*fn)(const ObjectInitParams&))
+{
+    if (slot < OBJECT_INIT_FUNCTIONS)
+        sInitRows[slot] = fn;
+}
 
 const std::int32_t ObjectDirections[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
@@ -365,7 +374,7 @@ void ObjectsInitObject(SGAMEDATA* game, Unit* object, std::uint32_t unitId, Dung
     EventClearUnitEvents(game, object);
     if (row->nInitFn < OBJECT_INIT_FUNCTIONS)
     {
-        if (const InitFn fn = kInitTable[row->nInitFn])
+        if (const InitFn fn = sInitRows[row->nInitFn] ? sInitRows[row->nInitFn] : kInitTable[row->nInitFn])
         {
             const ObjectInitParams p{game,
                                      object,

@@ -21,6 +21,10 @@ struct ObjectInitParams
     std::uint32_t x, y;
 };
 
+// Fills an init function slot from above the objects (the quests); null gives the slot back
+// to the objects' own entry.
+void ObjectsSetInitRow(std::uint32_t slot, void (*fn)(const ObjectInitParams& p));
+
 // Unit steps by direction 0-7.
 extern const std::int32_t ObjectDirections[8][2];
 
