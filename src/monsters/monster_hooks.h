@@ -65,6 +65,10 @@ struct MonsterQuestHooks
     int (*holdsCagedNpc)(SGAMEDATA* game);
     // The game's quest flags that a talk's start sends; without: an empty image.
     void (*sendGameQuestFlags)(SGAMEDATA* game, GameClient* client);
+    // A champion or unique leader was placed, or a monster goes into its idle room's store;
+    // without: nothing (the third act's quests claim and follow them).
+    void (*uniquePlaced)(SGAMEDATA* game, Unit* monster);
+    void (*monsterStored)(SGAMEDATA* game, Unit* monster);
 };
 
 // Copied; null clears them.

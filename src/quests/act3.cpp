@@ -10,6 +10,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_modes.h"
 #include "model/units/unit_position.h"
+#include "monsters/monster_hooks.h"
 #include "monsters/monster_spawn.h"
 #include "server/game_table.h"
 #include "server/items/drop_items.h"
@@ -20,6 +21,8 @@
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "server/timed_events.h"
+#include "model/items/item_queries.h"
+#include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 #include "tables/text_list.h"
 
@@ -566,6 +569,454 @@ void sSetUpBook(GameQuestRecord* r)
     if (BookData* d = sAllocate<BookData>(r))
         d->rewardOpen = 1;
 }
+// ------------------------------------------------------------------------------------------
+// Quest 18: a champion or unique of the act is claimed and drops the jade figurine "j34 ";
+// NPC 264 trades it for the golden bird "g34 ", NPC 254 takes that and later gives "xyz ".
+constexpr std::int32_t kQ18 = 18, kQ18Index = 20, kQ16 = 16, kQ17 = 17;
+constexpr std::uint32_t kHealer = 245, kOracle = 252, kBoatman = 264, kPeddler = 255, kHermit = 297;
+constexpr std::uint16_t kSoundFigurine = 72;
+
+struct ExchangeData
+{
+    std::uint8_t npcActionPending, claimArmed, claimDropPending;
+    std::uint32_t claimedMonsterId;
+    std::uint8_t notifyAt254, notifyAt245Item, notifyAt245Exchanged, notifyAt264;
+    std::uint8_t dropArmed;
+    std::int32_t itemCount;
+    std::uint8_t itemDropped, itemLost;
+    std::uint32_t partyFlag;
+};
+
+constexpr NpcMessageSet kExchangeSets[9] = {
+    {{{kHealer, 527, 1}, {kOracle, 528, 2}}, 2},
+    {{{kBoatman, 529, 1}}, 1},
+    {{{kHealer, 531, 2}, {kScholar, 534, 1}, {kHermit, 530, 2}, {kGreeter, 532, 2}, {kOracle, 533, 2}}, 5},
+    {{{kHealer, 531, 1}, {kGreeter, 532, 2}, {kOracle, 533, 2}}, 3},
+    {{{kScholar, 534, 2}, {kPeddler, 535, 2}, {kGreeter, 536, 2}, {kHermit, 537, 2}}, 4},
+    {{{kScholar, 538, 1}, {kBoatman, 539, 2}, {kHealer, 540, 2}, {kPeddler, 541, 2}}, 4},
+    {{{kScholar, 538, 2}, {kBoatman, 539, 2}, {kHealer, 540, 2}, {kPeddler, 541, 2}, {kHermit, 542, 2}}, 5},
+    {{{kHealer, 527, 2}, {kOracle, 528, 2}}, 2},
+    {{}, 0},
+};
+
+bool sFigurine(SGAMEDATA* g, Unit* p) { return sCarries(g, p, "j34 "); }
+bool sBird(SGAMEDATA* g, Unit* p) { return sCarries(g, p, "g34 "); }
+bool sExchangeClosed(SGAMEDATA* g, Unit* p)
+{
+    return sFlag(g, p, kQ18Index, QFLAG_DONE) || sFlag(g, p, kQ18Index, QFLAG_REWARD_WAITING);
+}
+
+int sExchangeNotify(SGAMEDATA* game, Unit* p, void*)
+{
+    const bool done = sFlag(game, p, kQ18Index, QFLAG_DONE) || sFlag(game, p, kQ18Index, QFLAG_DONE_EARLIER);
+    if (!done || sFlag(game, p, kQ18Index, QFLAG_TOOK_PART) || sFlag(game, p, kQ18Index, QFLAG_DONE_WITHOUT))
+        QuestsSendStatus(game, p, kQ18);
+    return 0;
+}
+
+void sExchangeStatus(GameQuestRecord* r, std::uint8_t status, int broadcast)
+{
+    r->statusDetail = 0;
+    QuestsSetStatus(r, status, nullptr, sExchangeNotify, broadcast);
+}
+
+struct PartyPass
+{
+    std::uint32_t flag;
+};
+
+// Progress reaches the party members who are neither done nor waiting for the reward.
+void sExchangePartyPass(SGAMEDATA* g, Unit* p, ExchangeData* d)
+{
+    if (SUnitGetPartyId(p) == PARTY_NONE)
+        return;
+    PartyPass pass{d->partyFlag};
+    PartyForEachMember(
+        g, SUnitGetPartyId(p),
+        [](SGAMEDATA* game, Unit* member, void* arg)
+        {
+        if (!sExchangeClosed(game, member))
+            QuestsSetPlayerFlag(game, member, kQ18Index, static_cast<PartyPass*>(arg)->flag);
+        },
+        &pass);
+}
+
+void sExchangeKilled(GameQuestRecord* r, QuestEventArgs* a)
+{
+    ExchangeData* d = sData<ExchangeData>(r);
+    if (!d || !r->active || !d->claimDropPending || !d->dropArmed || !a->unit)
+        return;
+    if (a->player && sFlag(a->game, a->player, kQ18Index, QFLAG_DONE))
+        return; // the claim stays for someone who still needs the figurine
+    a->unit->dropItemCode = QuestsItemCode("j34 ");
+    if (Unit* item = ItemsCreateDropByCode(a->game, a->unit, 2, nullptr, nullptr, -1, 0))
+    {
+        QuestsAttachUnit(a->game, item, kQ18);
+        r->events[QEVENT_MONSTER_KILLED] = nullptr;
+        d->dropArmed = 0;
+        d->itemDropped = 1;
+        ++d->itemCount;
+        if (r->state == 0)
+            QuestsSetState(r, 1);
+        if (r->status == 0)
+            sExchangeStatus(r, 1, 1);
+    }
+    else
+        d->claimArmed = 1;
+    d->claimDropPending = 0;
+}
+
+void sExchangeAcquired(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (!p || !a->unit || sExchangeClosed(g, p))
+        return;
+    const std::uint32_t code = ItemsGetCode(a->unit);
+    if (code == QuestsItemCode("j34 "))
+    {
+        sExchangeStatus(r, 1, 1);
+        QuestsSetState(r, 1);
+        if (!sFlag(g, p, kQ18Index, 6))
+        {
+            QuestsSetPlayerFlag(g, p, kQ18Index, 6);
+            SUnitQueueSound(p, kSoundFigurine, p);
+        }
+    }
+    else if (code == QuestsItemCode("g34 "))
+    {
+        QuestsSetState(r, 3);
+        sExchangeStatus(r, 3, 1);
+    }
+}
+
+void sExchangeTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    ExchangeData* d = sData<ExchangeData>(r);
+    const std::int32_t npc = sNpcClass(a);
+    if (!d)
+        return;
+    if (sFlag(g, p, kQ18Index, QFLAG_DONE))
+    {
+        if (QuestsRecordHasPlayer(r, p->unitId))
+            QuestsAddNpcMessages(r, sTexts(a), npc, 6);
+        return;
+    }
+    // The scholar's bow after taking the bird is not played by the town AI: the talk that
+    // follows stands in for its end.
+    if (npc == static_cast<std::int32_t>(kScholar))
+        d->npcActionPending = 0;
+    if (sFlag(g, p, kQ18Index, QFLAG_REWARD_WAITING))
+        QuestsAddNpcMessages(r, sTexts(a), npc, 5);
+    else if (sBird(g, p))
+        QuestsAddNpcMessages(r, sTexts(a), npc,
+                             npc == static_cast<std::int32_t>(kHealer) && !sFlag(g, p, kQ18Index, 4) ? 3 : 2);
+    else if (sFigurine(g, p))
+    {
+        if (npc == static_cast<std::int32_t>(kHealer) || npc == static_cast<std::int32_t>(kOracle))
+            QuestsAddNpcMessages(r, sTexts(a), npc, sFlag(g, p, kQ18Index, 2) ? 7 : 0);
+        else
+            QuestsAddNpcMessages(r, sTexts(a), npc, 1);
+    }
+}
+
+void sExchangeTalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    ExchangeData* d = sData<ExchangeData>(r);
+    if (!d)
+        return;
+    switch (sNpcClass(a))
+    {
+    case static_cast<std::int32_t>(kHealer):
+        if (d->notifyAt245Item)
+            sExchangeStatus(r, 2, 1), d->notifyAt245Item = 0;
+        if (d->notifyAt245Exchanged)
+            sExchangeStatus(r, 4, 1), d->notifyAt245Exchanged = 0;
+        break;
+    case static_cast<std::int32_t>(kBoatman):
+        if (d->notifyAt264)
+            sExchangeStatus(r, 3, 1), d->notifyAt264 = 0;
+        break;
+    case static_cast<std::int32_t>(kScholar):
+        if (d->notifyAt254)
+        {
+            sExchangeStatus(r, 5, 1);
+            d->notifyAt254 = 0;
+            d->npcActionPending = 1;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void sExchangeHeard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    ExchangeData* d = sData<ExchangeData>(r);
+    if (!d || sFlag(g, p, kQ18Index, QFLAG_DONE))
+        return;
+    const std::uint32_t npc = static_cast<std::uint32_t>(a->extra1), message = a->extra2;
+    if (npc == kBoatman && message == 529 && sFigurine(g, p))
+    {
+        r->events[QEVENT_NPC_TALK_END] = sExchangeTalkEnd;
+        QuestsRemovePlayerItem(g, p, QuestsItemCode("j34 "));
+        --d->itemCount;
+        if (Unit* bird = QuestsGivePlayerItem(g, p, QuestsItemCode("g34 "), 0, 2, 1))
+        {
+            QuestsAttachUnit(g, bird, kQ18);
+            ++d->itemCount;
+            QuestsSetState(r, 3);
+            d->notifyAt264 = 1;
+        }
+    }
+    else if (npc == kScholar && message == 534 && sBird(g, p) && !sExchangeClosed(g, p))
+    {
+        QuestsRemovePlayerItem(g, p, QuestsItemCode("g34 "));
+        --d->itemCount;
+        if (r->active && r->state != 4)
+            QuestsSetState(r, 4);
+        QuestsSetPlayerFlag(g, p, kQ18Index, QFLAG_REWARD_WAITING);
+        d->notifyAt254 = 1;
+        r->events[QEVENT_NPC_TALK_END] = sExchangeTalkEnd;
+        d->partyFlag = QFLAG_REWARD_WAITING;
+        sExchangePartyPass(g, p, d);
+    }
+    else if (npc == kScholar && message == 538)
+    {
+        if (sFlag(g, p, kQ18Index, QFLAG_REWARD_WAITING))
+        {
+            QuestsClearPlayerFlag(g, p, kQ18Index, QFLAG_REWARD_WAITING);
+            QuestsSetPlayerFlag(g, p, kQ18Index, QFLAG_DONE);
+            QuestsSetPlayerFlag(g, p, kQ18Index, QFLAG_TOOK_PART);
+            for (unsigned f = 2; f <= 11; ++f)
+                QuestsClearPlayerFlag(g, p, kQ18Index, f);
+            QuestsSetPlayerFlag(g, p, kQ18Index, 5);
+            if (r->active)
+                QuestsSetState(r, 5);
+            QuestsGivePlayerItem(g, p, QuestsItemCode("xyz "), 0, 2, 1);
+            QuestsSendQuestFlags(g, p);
+            QuestsPlayerListAdd(&r->players, p->unitId);
+        }
+        if (sFlag(g, p, kQ18Index, QFLAG_TOOK_PART))
+        {
+            QuestsSetGameFlag(g, kQ18Index, 13);
+            if (r->startUpFn)
+                r->startUpFn(r);
+        }
+    }
+    else if (npc == kHealer && message == 527)
+    {
+        QuestsSetPlayerFlag(g, p, kQ18Index, 2);
+        if (r->state == 1)
+        {
+            QuestsSetState(r, 2);
+            d->notifyAt245Item = 1;
+            r->events[QEVENT_NPC_TALK_END] = sExchangeTalkEnd;
+        }
+        QuestsSendNpcMessages(g, p, a->unit);
+        d->partyFlag = 2;
+        sExchangePartyPass(g, p, d);
+    }
+    else if (npc == kHealer && message == 531)
+    {
+        QuestsSetPlayerFlag(g, p, kQ18Index, 4);
+        d->notifyAt245Exchanged = 1;
+        r->events[QEVENT_NPC_TALK_END] = sExchangeTalkEnd;
+        QuestsSendNpcMessages(g, p, a->unit);
+        d->partyFlag = 4;
+        sExchangePartyPass(g, p, d);
+    }
+}
+
+void sExchangeLevelChanged(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (static_cast<std::int32_t>(a->extra1) == kTownLevel)
+        QuestsRemoveEventPlayer(r, a);
+}
+
+void sExchangeFirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    ExchangeData* d = sData<ExchangeData>(r);
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (!d)
+        return;
+    if (sExchangeClosed(g, p))
+        r->active = 0, d->claimArmed = 0, d->dropArmed = 0;
+    else if (sBird(g, p))
+    {
+        d->claimArmed = d->dropArmed = 0;
+        r->state = 3;
+        r->status = sFlag(g, p, kQ18Index, 4) ? 4 : 3;
+    }
+    else if (sFigurine(g, p))
+    {
+        d->claimArmed = d->dropArmed = 0;
+        const bool told = sFlag(g, p, kQ18Index, 2);
+        r->status = told ? 2 : 1;
+        r->state = told ? 2 : 1;
+    }
+}
+
+void sExchangePlayerEnters(GameQuestRecord* r, QuestEventArgs* a)
+{
+    ExchangeData* d = sData<ExchangeData>(r);
+    if (!d)
+        return;
+    const bool bird = sBird(a->game, a->player);
+    d->itemCount += (sFigurine(a->game, a->player) ? 1 : 0) + (bird ? 1 : 0);
+    if (d->itemCount == 1 && r->active && d->itemLost)
+    {
+        d->itemLost = 0;
+        sExchangeStatus(r, bird ? 3 : 1, 1);
+    }
+}
+
+void sExchangeLeaves(GameQuestRecord* r, QuestEventArgs*)
+{
+    ExchangeData* d = sData<ExchangeData>(r);
+    if (!d)
+        return;
+    if (--d->itemCount <= 0)
+    {
+        d->itemCount = 0;
+        if (r->active && d->itemDropped && r->state <= 3)
+        {
+            d->itemLost = 1;
+            sExchangeStatus(r, 6, 1);
+        }
+    }
+}
+
+std::uint8_t sExchangeStatusFn(GameQuestRecord* r, Unit* p, QuestRecord*, QuestRecord*, std::uint8_t* out)
+{
+    SGAMEDATA* g = r->game;
+    std::uint8_t code = 0;
+    if (!sFlag(g, p, kArrivalIndex, QFLAG_DONE))
+        code = 0;
+    else if (sFlag(g, p, kQ18Index, QFLAG_REWARD_WAITING))
+        code = 5;
+    else if (sFlag(g, p, kQ18Index, QFLAG_DONE))
+        code = sFlag(g, p, kQ18Index, QFLAG_TOOK_PART) ? 13 : 11;
+    else if (sBird(g, p))
+        code = sFlag(g, p, kQ18Index, 4) ? 4 : 3;
+    else if (sFigurine(g, p))
+        code = sFlag(g, p, kQ18Index, 2) ? 2 : 1;
+    else if (!r->active)
+        code = 0;
+    else if (r->status >= 6)
+        code = g->gameType == kGameTypeSingle ? 6 : 7;
+    else
+        code = r->status;
+    if (out)
+        *out = code;
+    return 1;
+}
+
+std::uint8_t sExchangeSignal(GameQuestRecord* r, std::int32_t npcClass, Unit* p, QuestRecord*, Unit*)
+{
+    SGAMEDATA* g = r->game;
+    if (sExchangeClosed(g, p))
+        return 0;
+    switch (npcClass)
+    {
+    case static_cast<std::int32_t>(kHealer):
+        return (sFigurine(g, p) && !sFlag(g, p, kQ18Index, 2)) || (sBird(g, p) && !sFlag(g, p, kQ18Index, 4)) ? 1
+                                                                                                              : 0;
+    case static_cast<std::int32_t>(kBoatman):
+        return sFigurine(g, p) ? 1 : 0;
+    case static_cast<std::int32_t>(kScholar):
+        return sBird(g, p) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+std::uint8_t sExchangeStartUp(GameQuestRecord* r)
+{
+    if (r->active && r->state != 5)
+        return 1;
+    std::uint8_t result = 0;
+    for (std::int32_t id : {kQ16, kQ17})
+        if (GameQuestRecord* q = QuestsGetQuestRecord(r->game, id); q && q->startUpFn)
+            result |= static_cast<std::uint8_t>(q->startUpFn(q) & 0xFF);
+    return result;
+}
+
+// The two-rewards quest tells whether its unique is being called up: none is claimed meanwhile.
+bool (*sBossSpawning)(SGAMEDATA* game) = nullptr;
+
+int sClaimMonster(GameQuestRecord* r, Unit* monster)
+{
+    ExchangeData* d = sData<ExchangeData>(r);
+    if (!d || !r->active || !d->dropArmed || !d->claimArmed || (sBossSpawning && sBossSpawning(r->game)))
+        return 0;
+    if (!QuestsAttachUnit(r->game, monster, kQ18))
+        return 0;
+    r->events[QEVENT_MONSTER_KILLED] = sExchangeKilled;
+    d->claimArmed = 0;
+    d->claimDropPending = 1;
+    d->claimedMonsterId = monster->unitId;
+    QuestsTrace("claim quest %d monster %u class %u", kQ18, monster->unitId, monster->classId);
+    return 1;
+}
+
+// The spawner's champions and uniques of the act, but for the two-rewards quest's own unique
+// and the flying ones.
+void sOnUniquePlaced(SGAMEDATA* game, Unit* monster)
+{
+    if (!game || !monster || QuestsGetUnitAct(monster) != kActIndex || monster->classId == 407)
+        return;
+    GameQuestRecord* r = QuestsGetQuestRecord(game, kQ18);
+    const MonStatsRecord* row = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(monster->classId));
+    if (!r || !r->active || !row || (row->dwFlags & MONSTATS_FLAG_FLYING))
+        return;
+    sClaimMonster(r, monster);
+}
+
+// A claimed monster stored away with its room frees the claim for another.
+void sOnMonsterStored(SGAMEDATA* game, Unit* monster)
+{
+    QuestAttachment* first = monster ? monster->questData : nullptr;
+    if (!first || !first->record || first->record->flagIndex != kQ18Index ||
+        !first->record->attachedEventsEnabled || QuestsGetUnitAct(monster) != kActIndex)
+        return;
+    ExchangeData* d = sData<ExchangeData>(first->record);
+    if (d && d->claimDropPending && d->claimedMonsterId == monster->unitId)
+    {
+        d->claimArmed = 1;
+        d->claimDropPending = 0;
+    }
+    (void)game;
+}
+
+void sSetUpExchange(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sExchangeTalk;
+    r->events[QEVENT_LEVEL_CHANGED] = sExchangeLevelChanged;
+    r->events[QEVENT_ITEM_ACQUIRED] = sExchangeAcquired;
+    r->events[QEVENT_ITEM_LEAVES] = sExchangeLeaves;
+    r->events[QEVENT_PLAYER_LEAVES] = QuestsRemoveDonePlayer;
+    r->events[QEVENT_NPC_MESSAGE] = sExchangeHeard;
+    r->events[QEVENT_FIRST_PLAYER] = sExchangeFirstPlayer;
+    r->events[QEVENT_PLAYER_ENTERS] = sExchangePlayerEnters;
+    r->npcMessages = kExchangeSets;
+    r->attachedEventsEnabled = 1;
+    r->state = 0;
+    r->finalState = 0;
+    r->nextQuestId = kQ16;
+    r->flagIndex = kQ18Index;
+    QuestsPlayerListClear(&r->players);
+    r->statusFn = sExchangeStatusFn;
+    r->npcSignalFn = sExchangeSignal;
+    r->startUpFn = sExchangeStartUp;
+    if (ExchangeData* d = sAllocate<ExchangeData>(r))
+        d->claimArmed = d->dropArmed = 1;
+}
 } // namespace
 
 bool QuestsSetUpAct3(GameQuestRecord* record)
@@ -577,6 +1028,9 @@ bool QuestsSetUpAct3(GameQuestRecord* record)
         return true;
     case kQ15:
         sSetUpBook(record);
+        return true;
+    case kQ18:
+        sSetUpExchange(record);
         return true;
     default:
         return false;
@@ -591,4 +1045,8 @@ void QuestsAct3Handlers(QuestActHandlers&)
     ObjectsSetInitRow(49, sInitArrivalSpot);
     ObjectsSetInitRow(50, sInitTownSpot);
     ObjModeSetOperateRow(28, sOperateLectern);
+    MonsterQuestHooks monsters = MonstersGetQuestHooks();
+    monsters.uniquePlaced = sOnUniquePlaced;
+    monsters.monsterStored = sOnMonsterStored;
+    MonstersSetQuestHooks(&monsters);
 }

@@ -1,6 +1,8 @@
 // The quests of the third act played by bots against a hosted game: the scholar's tome fetched
 // from its lectern and handed in completes the players of the act at that moment, and no one
-// elsewhere.
+// elsewhere; a unique of the act's field is claimed and drops the jade figurine, which the
+// boatman trades for the golden bird and the scholar for his reward, while a player without the
+// figurine is refused the trade however he claims it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,5 +73,44 @@ TEST_F(Act3GameTest, TheBookHandedInCompletesThePlayersOfTheActAtThatMoment)
     EXPECT_EQ(Count(t, "flag " + ic + " 17 0"), 0) << t;
     EXPECT_EQ(Count(t, "flag " + ic + " 17 13"), 0) << t;
     EXPECT_EQ(Count(t, "quest 15 state 5 status 13 detail 0"), 1) << t;
+}
+// Alba calls up a unique in the jungle (level 76) and clears the level: the claimed unique
+// drops "j34 ". In town the boatman (264) trades it for "g34 ", the scholar (254) takes that
+// and on the next talk gives "xyz " and completes the quest. Brin, without the figurine, claims
+// the boatman's trade (after Alba's) once without a talk and once in a talk that did not offer
+// it: both are refused and he is given nothing.
+TEST_F(Act3GameTest, TheClaimedUniquesFigurineIsTradedTwiceInTownAndOnlyByItsCarrier)
+{
+    const std::string trace = StartTracedHost();
+    const std::vector<BotResult> bots = RunBots(
+        {{"Alba", "war",
+          "hosttest goto 75\nlevel 75\nhosttest goto 76\nlevel 76\nhosttest monster 0 unique\nwait 20\n"
+          "hosttest killall\npickup j34\nhosttest goto 75\nlevel 75\n"
+          "talk 264\nheard 264 529\nendtalk\nhas g34\nhasnot j34\n"
+          "talk 254\nheard 254 534\nendtalk\nhasnot g34\ntalk 254\nheard 254 538\nendtalk\nhas xyz\n" +
+              kArrived + "questlog\nsay done\ngone Brin 3000\n",
+          ""},
+         {"Brin", "war",
+          "hosttest goto 75\nlevel 75\nawait Alba 6000 done\nheard 264 529\ntalk 264\nheard 264 529\nendtalk\n"
+          "hasnot g34\nhasnot xyz\n",
+          ""}});
+    const std::string &a = bots[0].out, &b = bots[1].out;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    ASSERT_EQ(bots[1].status, 0) << b;
+    EXPECT_TRUE(HasLine(a, "npctext 529 0")) << a;
+    EXPECT_TRUE(HasLine(a, "npctext 534 0")) << a;
+    EXPECT_TRUE(HasLine(a, "npctext 538 0")) << "the reward on the talk after the hand-in\n" << a;
+    EXPECT_TRUE(HasLine(a, "questlog 20 13")) << a;
+    EXPECT_TRUE(HasLine(b, "npctexts 0")) << "the boatman offers nothing without the figurine\n" << b;
+    const BotResult host = StopHost();
+    EXPECT_EQ(host.status, 0) << host.out;
+    EXPECT_GE(Number(host.out, "quest claims refused: "), 2) << host.out;
+    EXPECT_TRUE(HasLine(host.out, "quest faults: 0")) << host.out;
+    const std::string t = SlurpFile(trace);
+    EXPECT_EQ(Count(t, "quest 18 state 3 status 1 detail 0"), 1) << "one exchange\n" << t;
+    const std::string ia = std::to_string(OwnId(a)), ib = std::to_string(OwnId(b));
+    for (const char* f : {" 20 1", " 20 0", " 20 13", " 20 5"})
+        EXPECT_EQ(Count(t, "flag " + ia + f), 1) << f << "\n" << t;
+    EXPECT_EQ(t.find("flag " + ib + " 20 "), std::string::npos) << t;
 }
 } // namespace
