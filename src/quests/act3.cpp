@@ -1,5 +1,5 @@
-// The quests of act 3: the greeting at the arrival (quest 14), the scholar's book (15) and the
-// jade figurine's exchange (18), with the objects and NPCs they run.
+// The quests of act 3: the greeting at the arrival (quest 14), the scholar's book (15), the four
+// parts of the flail (16) and the jade figurine's exchange (18), with the objects they run.
 #include "quests/quest_handlers.h"
 #include "quests/quest_internal.h"
 
@@ -1017,6 +1017,285 @@ void sSetUpExchange(GameQuestRecord* r)
     if (ExchangeData* d = sAllocate<ExchangeData>(r))
         d->claimArmed = d->dropArmed = 1;
 }
+// ------------------------------------------------------------------------------------------
+// Quest 16: the four parts ("qey ", "qbr ", "qhr " from their chests, "qf1 " from the boss
+// group) that NPC 245 explains, combined in the cube into "qf2 ".
+constexpr std::int32_t kQ16Index = 18;
+
+constexpr NpcMessageSet kPartsSets[13] = {
+    {{{kHealer, 543, 1}}, 1},
+    {{{kHealer, 545, 1}}, 1},
+    {{{kHealer, 544, 1}}, 1},
+    {{{kHealer, 546, 1}}, 1},
+    {{{kHealer, 547, 1}}, 1},
+    {{{kHealer, 548, 1}}, 1},
+    {{{kHealer, 543, 2}}, 1},
+    {{{kHealer, 545, 2}}, 1},
+    {{{kHealer, 544, 2}}, 1},
+    {{{kHealer, 546, 2}}, 1},
+    {{{kHealer, 547, 2}}, 1},
+    {{{kHealer, 548, 2}}, 1},
+    {{}, 0},
+};
+
+struct PartsData
+{
+    std::uint8_t linkedObjectKnown, talkNotifyPending;
+    std::uint32_t linkedObjectId, linkedObjectMode;
+};
+
+struct PartsCarried
+{
+    bool eye, brain, heart, flail, whole;
+};
+PartsCarried sParts(SGAMEDATA* g, Unit* p)
+{
+    return {sCarries(g, p, "qey "), sCarries(g, p, "qbr "), sCarries(g, p, "qhr "), sCarries(g, p, "qf1 "),
+            sCarries(g, p, "qf2 ")};
+}
+
+// The boss-group quest's target stands until struck with the whole flail; not built yet, so
+// it always stands.
+bool sTargetDestroyed(SGAMEDATA*) { return false; }
+
+int sPartsNotify(SGAMEDATA* game, Unit* p, void*)
+{
+    if (!sFlag(game, p, kQ16Index, QFLAG_DONE) && !sFlag(game, p, kQ16Index, QFLAG_DONE_EARLIER))
+        QuestsSendStatus(game, p, kQ16);
+    return 0;
+}
+
+void sPartsTalk(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (sNpcClass(a) != static_cast<std::int32_t>(kHealer))
+        return;
+    const auto add = [&](int set) { QuestsAddNpcMessages(r, sTexts(a), static_cast<std::int32_t>(kHealer), set); };
+    const PartsCarried c = sParts(g, p);
+    if (r->state != 0 && !sFlag(g, p, kQ16Index, 2))
+        return add(0);
+    if (c.whole && !sFlag(g, p, kQ16Index, 7) && !sTargetDestroyed(g))
+        return add(5);
+    if (c.flail && !sFlag(g, p, kQ16Index, 5))
+        return add(4);
+    if (c.eye && !sFlag(g, p, kQ16Index, 3))
+        return add(1);
+    if (c.heart && !sFlag(g, p, kQ16Index, 6))
+        return add(2);
+    if (c.brain && !sFlag(g, p, kQ16Index, 4))
+        return add(3);
+    if (!c.flail && !c.eye && !c.heart && !c.brain)
+    {
+        if (c.whole)
+            add(11);
+        else if (sFlag(g, p, kQ16Index, 2))
+            add(6);
+        return;
+    }
+    add(c.flail ? 10 : c.heart ? 8 : c.eye ? 7 : 9);
+}
+
+void sPartsTalkEnd(GameQuestRecord* r, QuestEventArgs* a)
+{
+    PartsData* d = sData<PartsData>(r);
+    if (!d || sNpcClass(a) != static_cast<std::int32_t>(kHealer) || !d->talkNotifyPending)
+        return;
+    d->talkNotifyPending = 0;
+    r->statusDetail = 0;
+    QuestsSetStatus(r, 1, nullptr, sPartsNotify, 1);
+    r->events[QEVENT_NPC_TALK_END] = nullptr;
+}
+
+void sPartsHeard(GameQuestRecord* r, QuestEventArgs* a)
+{
+    PartsData* d = sData<PartsData>(r);
+    if (!d || a->extra1 != kHealer)
+        return;
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    switch (a->extra2)
+    {
+    case 543:
+        QuestsSetState(r, 2);
+        QuestsSetPlayerFlag(g, p, kQ16Index, 2);
+        d->talkNotifyPending = 1;
+        r->events[QEVENT_NPC_TALK_END] = sPartsTalkEnd;
+        break;
+    case 544:
+        QuestsSetPlayerFlag(g, p, kQ16Index, 6);
+        break;
+    case 545:
+        QuestsSetPlayerFlag(g, p, kQ16Index, 3);
+        break;
+    case 546:
+        QuestsSetPlayerFlag(g, p, kQ16Index, 4);
+        break;
+    case 547:
+        QuestsSetPlayerFlag(g, p, kQ16Index, 5);
+        break;
+    case 548:
+        QuestsSetPlayerFlag(g, p, kQ16Index, 7);
+        break;
+    default:
+        break;
+    }
+}
+
+void sPartsLevelChanged(GameQuestRecord* r, QuestEventArgs* a)
+{
+    if (static_cast<std::int32_t>(a->extra2) == 77 && r->active && r->state <= 2)
+        QuestsSetState(r, 1);
+}
+
+// The code a part's pickup shows its carrier alone, by the part and the parts now carried.
+std::uint8_t sPickupCode(std::uint32_t code, const PartsCarried& c, bool toldOfFlail)
+{
+    if (code == QuestsItemCode("qey "))
+        return !c.brain ? 2 : !c.flail ? 3 : c.heart ? 7 : 4;
+    if (code == QuestsItemCode("qbr "))
+        return !c.heart ? 4 : !c.flail ? 3 : !c.eye ? 1 : 7;
+    if (code == QuestsItemCode("qhr "))
+        return !c.brain ? 2 : !c.flail ? 3 : !c.eye ? 1 : 7;
+    if (code == QuestsItemCode("qf1 "))
+        return !c.eye ? 1 : !c.brain ? 2 : !c.heart ? 4 : toldOfFlail ? 7 : 5;
+    return 0;
+}
+
+void sPartsAcquired(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (!p || !a->unit || !sFlag(g, p, kArrivalIndex, QFLAG_DONE) || sFlag(g, p, kQ16Index, QFLAG_DONE))
+        return;
+    const std::uint8_t code = sPickupCode(ItemsGetCode(a->unit), sParts(g, p), sFlag(g, p, kQ16Index, 5));
+    if (!code)
+        return;
+    QuestsSendStatusCode(p, kQ16, r->statusDetail, code);
+    QuestsTrace("quest %d told player %u code %u", kQ16, p->unitId, code);
+}
+
+void sPartsFirstPlayer(GameQuestRecord* r, QuestEventArgs* a)
+{
+    SGAMEDATA* g = a->game;
+    Unit* p = a->player;
+    if (!sFlag(g, p, kQ16Index, QFLAG_DONE) && (sFlag(g, p, kQ16Index, 7) || sFlag(g, p, kQ16Index, 2)))
+    {
+        r->status = 7;
+        r->state = 2;
+    }
+}
+
+std::uint8_t sPartsStatusFn(GameQuestRecord* r, Unit* p, QuestRecord*, QuestRecord*, std::uint8_t* out)
+{
+    SGAMEDATA* g = r->game;
+    std::uint8_t code = 0;
+    if (sFlag(g, p, kArrivalIndex, QFLAG_DONE))
+    {
+        code = sFlag(g, p, kQ16Index, 2) || (r->active && r->state >= 2) ? 1 : 0;
+        const PartsCarried c = sParts(g, p);
+        if (c.whole)
+            code = sTargetDestroyed(g) ? 12 : 6;
+        else if (c.eye && c.brain && c.heart && c.flail)
+            code = sFlag(g, p, kQ16Index, 5) ? 5 : 7;
+        else if (c.eye || c.brain || c.heart || c.flail)
+            code = !c.eye ? 1 : !c.brain ? 2 : !c.heart ? 4 : 3;
+    }
+    if (out)
+        *out = code;
+    return 1;
+}
+
+std::uint8_t sPartsSignal(GameQuestRecord* r, std::int32_t npcClass, Unit* p, QuestRecord*, Unit*)
+{
+    if (npcClass != static_cast<std::int32_t>(kHealer))
+        return 0;
+    SGAMEDATA* g = r->game;
+    const PartsCarried c = sParts(g, p);
+    const bool quest = r->state != 0 && !sFlag(g, p, kQ16Index, 2);
+    const bool part = (c.flail && !sFlag(g, p, kQ16Index, 5)) || (c.eye && !sFlag(g, p, kQ16Index, 3)) ||
+                      (c.heart && !sFlag(g, p, kQ16Index, 6)) || (c.brain && !sFlag(g, p, kQ16Index, 4));
+    const bool whole = c.whole && !sFlag(g, p, kQ16Index, 7) && !sTargetDestroyed(g);
+    return quest || part || whole ? 1 : 0;
+}
+
+std::uint8_t sPartsStartUp(GameQuestRecord* r)
+{
+    if (r->active && r->state != 5)
+    {
+        if (r->state == 0)
+            r->state = 1;
+        return 1;
+    }
+    GameQuestRecord* next = QuestsGetQuestRecord(r->game, kQ15);
+    return next && next->startUpFn ? static_cast<std::uint8_t>(next->startUpFn(next) & 0xFF) : 0;
+}
+
+struct NeedCount
+{
+    std::uint32_t code;
+    int count;
+};
+
+// Operate 57-59: a chest of one part opens, spills 5-9 piles of gold, one part for each player
+// of the game who carries neither it nor the whole flail, then its ordinary items.
+std::uint32_t sOperatePartChest(const ObjectOperateParams& p, const char (&part)[5])
+{
+    if (!QuestsOpenObject(p.game, p.object))
+        return 0;
+    const std::uint32_t piles = 5 + (SeedStep(QuestsGetSeed(p.game)) & 0xFFFF) % 5;
+    for (std::uint32_t i = 0; i < piles; ++i)
+        ObjModeCreateItemNearUnit(p.game, p.object, "gld ", 2);
+    NeedCount need{QuestsItemCode(part), 0};
+    QuestsForEachPlayer(
+        p.game,
+        [](SGAMEDATA* g, Unit* player, void* arg) -> int
+        {
+        auto* n = static_cast<NeedCount*>(arg);
+        if (!ItemsFindUnitItemByCode(g, player, n->code) && !sCarries(g, player, "qf2 "))
+            ++n->count;
+        return 0;
+        },
+        &need);
+    p.object->dropItemCode = need.code;
+    for (int i = 0; i < need.count; ++i)
+        if (Unit* item = ItemsCreateDropByCode(p.game, p.object, 2, nullptr, nullptr, -1, 0))
+            QuestsAttachUnit(p.game, item, kQ16);
+    ObjModeDropObjectItems(p, 4);
+    return 1;
+}
+std::uint32_t sOperateHeartChest(const ObjectOperateParams& p) { return sOperatePartChest(p, "qhr "); }
+std::uint32_t sOperateEyeChest(const ObjectOperateParams& p) { return sOperatePartChest(p, "qey "); }
+std::uint32_t sOperateBrainChest(const ObjectOperateParams& p) { return sOperatePartChest(p, "qbr "); }
+
+// Object init 42: an object that stands open once the quest is over for the game.
+void sInitPartsObject(const ObjectInitParams& p)
+{
+    GameQuestRecord* r = QuestsGetQuestRecord(p.game, kQ16);
+    if (r && !r->active)
+        UnitsSetAnimMode(p.object, 2);
+}
+
+void sSetUpParts(GameQuestRecord* r)
+{
+    r->events[QEVENT_NPC_TALK] = sPartsTalk;
+    r->events[QEVENT_LEVEL_CHANGED] = sPartsLevelChanged;
+    r->events[QEVENT_ITEM_ACQUIRED] = sPartsAcquired;
+    r->events[QEVENT_PLAYER_LEAVES] = [](GameQuestRecord*, QuestEventArgs*) {};
+    r->events[QEVENT_NPC_MESSAGE] = sPartsHeard;
+    r->events[QEVENT_FIRST_PLAYER] = sPartsFirstPlayer;
+    r->npcMessages = kPartsSets;
+    r->attachedEventsEnabled = 1;
+    r->status = 1;
+    r->state = 0;
+    r->finalState = 0;
+    r->nextQuestId = kQ15;
+    r->flagIndex = kQ16Index;
+    r->statusFn = sPartsStatusFn;
+    r->npcSignalFn = sPartsSignal;
+    r->startUpFn = sPartsStartUp;
+    sAllocate<PartsData>(r);
+}
 } // namespace
 
 bool QuestsSetUpAct3(GameQuestRecord* record)
@@ -1028,6 +1307,9 @@ bool QuestsSetUpAct3(GameQuestRecord* record)
         return true;
     case kQ15:
         sSetUpBook(record);
+        return true;
+    case kQ16:
+        sSetUpParts(record);
         return true;
     case kQ18:
         sSetUpExchange(record);
@@ -1045,6 +1327,10 @@ void QuestsAct3Handlers(QuestActHandlers&)
     ObjectsSetInitRow(49, sInitArrivalSpot);
     ObjectsSetInitRow(50, sInitTownSpot);
     ObjModeSetOperateRow(28, sOperateLectern);
+    ObjectsSetInitRow(42, sInitPartsObject);
+    ObjModeSetOperateRow(57, sOperateHeartChest);
+    ObjModeSetOperateRow(58, sOperateEyeChest);
+    ObjModeSetOperateRow(59, sOperateBrainChest);
     MonsterQuestHooks monsters = MonstersGetQuestHooks();
     monsters.uniquePlaced = sOnUniquePlaced;
     monsters.monsterStored = sOnMonsterStored;

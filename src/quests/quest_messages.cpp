@@ -119,6 +119,11 @@ void QuestsSendStatus(SGAMEDATA* game, Unit* player, std::int32_t questId)
     sQueueState(player, static_cast<std::uint8_t>(r->questId), r->statusDetail, status, value);
 }
 
+void QuestsSendStatusCode(Unit* player, std::int32_t questId, std::uint8_t detail, std::uint8_t status)
+{
+    sQueueState(player, static_cast<std::uint8_t>(questId), detail, status, 0);
+}
+
 void QuestsSendStatusDetail2(Unit* player, std::int32_t questId)
 {
     sQueueState(player, static_cast<std::uint8_t>(questId), 2, 0, 0);

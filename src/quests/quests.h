@@ -237,6 +237,8 @@ void QuestsSetAttachHooks(const QuestAttachHooks* hooks);
 std::uint8_t QuestsDefaultStatus(GameQuestRecord* record, std::uint8_t* outStatus, const QuestRecord* playerFlags);
 void QuestsSendStatus(SGAMEDATA* game, Unit* player, std::int32_t questId);
 void QuestsSendStatusDetail2(Unit* player, std::int32_t questId);
+// A code of the quest's own told to the player alone, whatever its status would say.
+void QuestsSendStatusCode(Unit* player, std::int32_t questId, std::uint8_t detail, std::uint8_t status);
 void QuestsSendStatusDone(Unit* player, std::int32_t questId, std::int32_t act);
 void QuestsSendQuestFlags(SGAMEDATA* game, Unit* player);
 void QuestsSendGameQuestFlags(SGAMEDATA* game, GameClient* client);

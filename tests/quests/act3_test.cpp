@@ -3,6 +3,8 @@
 // freed when the monster is stored away, with the exchange's quest-log codes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "monsters/monster_fixture.h"
@@ -289,4 +291,93 @@ TEST_F(Act3QuestTest, TheExchangesQuestLogCodesAndSignals)
     QuestsClearPlayerFlag(Game(), p, 20, QFLAG_REWARD_WAITING);
     QuestsSetPlayerFlag(Game(), p, 20, QFLAG_DONE);
     EXPECT_EQ(Status(18, p), 11);
+}
+
+// What the healer (245) says about the four parts: the quest first, then the whole flail, then
+// each part not yet explained in the order flail, eye, heart, brain, then a reminder.
+TEST_F(Act3QuestTest, TheHealerExplainsEachPartOnceInItsOrder)
+{
+    GameQuestRecord* r = Record(16);
+    Unit* healer = Spawn(245, 20, 14);
+    r->state = 1;
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> carried;
+        std::vector<unsigned> flags;
+        std::uint16_t said;
+    };
+    const Case cases[] = {
+        {"the quest, before any part", {"qey "}, {}, 543},
+        {"the whole flail first", {"qf2 ", "qf1 "}, {2}, 548},
+        {"the boss group's part before the chests'", {"qf1 ", "qey "}, {2}, 547},
+        {"the eye", {"qey ", "qhr "}, {2}, 545},
+        {"the heart once the eye is told", {"qey ", "qhr "}, {2, 3}, 544},
+        {"the brain", {"qbr "}, {2}, 546},
+        {"all told: the reminder of the flail's part", {"qf1 ", "qey "}, {2, 3, 5}, 547},
+        {"all told: the heart's reminder", {"qhr ", "qbr "}, {2, 4, 6}, 544},
+        {"nothing carried: the quest's reminder", {}, {2}, 543},
+    };
+    int x = 2;
+    for (const Case& c : cases)
+    {
+        Unit* p = Arrived(x += 2);
+        for (const char* code : c.carried)
+        {
+            char k[5];
+            std::memcpy(k, code, 5);
+            ASSERT_NE(QuestsGivePlayerItem(Game(), p, QuestsItemCode(k), 1, 2, 0), nullptr) << code;
+        }
+        for (unsigned f : c.flags)
+            QuestsSetPlayerFlag(Game(), p, 18, f);
+        EXPECT_EQ(Offers(16, p, healer), std::vector<std::uint16_t>{c.said}) << c.what;
+    }
+    // Hearing an explanation marks it: the next talk moves on.
+    Unit* p = Arrived(36);
+    Give(p, "qey ");
+    Give(p, "qbr ");
+    QuestsSetPlayerFlag(Game(), p, 18, 2);
+    Heard(16, p, 245, 545, healer);
+    EXPECT_TRUE(QuestsTestPlayerFlag(Game(), p, 18, 3));
+    EXPECT_EQ(Offers(16, p, healer), std::vector<std::uint16_t>{546});
+    Heard(16, p, 245, 546, healer);
+    EXPECT_EQ(Offers(16, p, healer), std::vector<std::uint16_t>{545}) << "both told: the eye's reminder";
+}
+
+// The fourth part picked up tells its carrier 5 before the healer explained the flail's part
+// and 7 after; the quest log reads the other way round.
+TEST_F(Act3QuestTest, TheFourthPartsPickupCodeAndTheQuestLog)
+{
+    GameQuestRecord* r = Record(16);
+    GameClient* client = Client(1);
+    ASSERT_NE(client, nullptr);
+    Unit* p = MakePlayer(10, 12, client);
+    QuestsSetPlayerFlag(Game(), p, 15, QFLAG_DONE);
+    for (const char* code : {"qey ", "qbr ", "qhr "})
+    {
+        char k[5];
+        std::memcpy(k, code, 5);
+        ASSERT_NE(QuestsGivePlayerItem(Game(), p, QuestsItemCode(k), 1, 2, 0), nullptr);
+    }
+    EXPECT_EQ(Status(16, p), 3) << "three parts, the flail's missing";
+    Unit* flail = QuestsGivePlayerItem(Game(), p, QuestsItemCode("qf1 "), 1, 2, 0);
+    ASSERT_NE(flail, nullptr);
+    auto pickup = [&]
+    {
+        Queued(client);
+        QuestEventArgs a = Args(QEVENT_ITEM_ACQUIRED, flail, p);
+        r->events[QEVENT_ITEM_ACQUIRED](r, &a);
+        int code = -1;
+        for (const auto& m : Queued(client))
+            if (m[0] == 0x5D && m[1] == 16)
+                code = m[3];
+        return code;
+    };
+    EXPECT_EQ(pickup(), 5);
+    EXPECT_EQ(Status(16, p), 7);
+    QuestsSetPlayerFlag(Game(), p, 18, 5);
+    EXPECT_EQ(pickup(), 7);
+    EXPECT_EQ(Status(16, p), 5);
+    Give(p, "qf2 ");
+    EXPECT_EQ(Status(16, p), 6) << "the whole flail, its target standing";
 }
