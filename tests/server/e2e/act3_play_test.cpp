@@ -2,7 +2,8 @@
 // from its lectern and handed in completes the players of the act at that moment, and no one
 // elsewhere; a unique of the act's field is claimed and drops the jade figurine, which the
 // boatman trades for the golden bird and the scholar for his reward, while a player without the
-// figurine is refused the trade however he claims it.
+// figurine is refused the trade however he claims it; a chest of the flail's parts gives each
+// player one and the healer explains it once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -112,5 +113,33 @@ TEST_F(Act3GameTest, TheClaimedUniquesFigurineIsTradedTwiceInTownAndOnlyByItsCar
     for (const char* f : {" 20 1", " 20 0", " 20 13", " 20 5"})
         EXPECT_EQ(Count(t, "flag " + ia + f), 1) << f << "\n" << t;
     EXPECT_EQ(t.find("flag " + ib + " 20 "), std::string::npos) << t;
+}
+// The four parts: the healer (245) hands the quest out once it is open (level 77), the eye's
+// chest (347) drops one eye for each player of the game who needs one, its pickup tells the
+// carrier code 2, and the healer explains the eye once (kind 1), then only reminds (kind 2).
+TEST_F(Act3GameTest, APartsChestGivesEachPlayerAPartAndTheHealerExplainsItOnce)
+{
+    StartTracedHost();
+    const std::vector<BotResult> bots = RunBots(
+        {{"Alba", "war",
+          "hosttest goto 75\nlevel 75\nhosttest goto 77\nlevel 77\nhosttest goto 75\nlevel 75\n" + kArrived +
+              "talk 245\nheard 245 543\nendtalk\nawait Brin 3000 ready\noperate 347\npickup qey\nquest 16 2\n"
+              "talk 245\nheard 245 545\nendtalk\ntalk 245\nendtalk\nquestlog\nsay done\ngone Brin 3000\n",
+          ""},
+         {"Brin", "war", "hosttest goto 75\nlevel 75\nsay ready\nawait Alba 6000 done\n", ""}});
+    const std::string &a = bots[0].out, &b = bots[1].out;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    ASSERT_EQ(bots[1].status, 0) << b;
+    EXPECT_TRUE(HasLine(a, "npctext 543 0")) << a;
+    long eyes = 0;
+    for (const std::string& line : OutLines(a))
+        eyes += line.rfind("floor item ", 0) == 0 && line.find(" qey at ") != std::string::npos;
+    EXPECT_GE(eyes, 2) << "one eye for each of the two\n" << a;
+    EXPECT_EQ(Count(a, "npctext 545 0"), 1) << a;
+    EXPECT_EQ(Count(a, "npctext 545 2"), 1) << a;
+    EXPECT_TRUE(HasLine(a, "questlog 18 2")) << a;
+    const BotResult host = StopHost();
+    EXPECT_EQ(host.status, 0) << host.out;
+    EXPECT_TRUE(HasLine(host.out, "quest faults: 0")) << host.out;
 }
 } // namespace
