@@ -69,6 +69,10 @@ struct MonsterQuestHooks
     void (*deathEvent)(SGAMEDATA* game, Unit* monster);
     // A quest's own monster made: its death is told to that quest; without: nothing.
     int (*attachUnit)(SGAMEDATA* game, Unit* unit, std::int32_t questId);
+    // A champion or unique leader was placed, or a monster goes into its idle room's store;
+    // without: nothing (the third act's quests claim and follow them).
+    void (*uniquePlaced)(SGAMEDATA* game, Unit* monster);
+    void (*monsterStored)(SGAMEDATA* game, Unit* monster);
 };
 
 // Copied; null clears them.

@@ -9,6 +9,7 @@
 #include "monsters/ai/ai_control.h"
 
 #include "monsters/monster_data.h"
+#include "monsters/monster_hooks.h"
 #include "monsters/monster_region.h"
 #include "monsters/monster_spawn.h"
 #include "monsters/monster_unique.h"
@@ -26,6 +27,8 @@ void sSave(Unit* monster, InactiveMonsterExtra* out)
     MonsterServerData* data = MonsterGetData(monster);
     if (!data)
         return;
+    if (const auto stored = MonstersGetQuestHooks().monsterStored; stored && monster->game)
+        stored(monster->game, monster);
     out->nameId = data->nameId;
     out->typeFlags = data->typeFlags;
     std::copy_n(data->modifierIds, MONSTER_MODIFIER_IDS, out->modifierIds);

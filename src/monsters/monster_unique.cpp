@@ -1,4 +1,5 @@
 #include "monsters/monster_unique.h"
+#include "monsters/monster_hooks.h"
 
 #include <algorithm>
 
@@ -228,6 +229,8 @@ Unit* MonsterSpawnUnique(SGAMEDATA* game, DungeonRoom* room, RoomArea* area, std
         return nullptr;
     MonsterRollModifiers(game, leader, mayBeChampion);
     MonsterApplyModifiers(game, area, leader, 1, 3, 6);
+    if (const auto placed = MonstersGetQuestHooks().uniquePlaced)
+        placed(game, leader);
     return leader;
 }
 

@@ -233,9 +233,10 @@ void sSetHitReaction(Unit* monster, std::int32_t value)
 
 constexpr long kPlaceMonsterReach = 40;
 
-// "#monster CLASS [DX DY] [party]": a monster of the class three subtiles east of the speaker,
+// "#monster CLASS [DX DY] [party|unique]": a monster of the class three subtiles east of the speaker,
 // or at the offset (at most 40 subtiles each way) where a crowd is spread out; with "party",
-// spawned as the population spawns it, with the minions its class leads.
+// spawned as the population spawns it, with the minions its class leads; with "unique", a unique
+// leader of the class and its minions.
 int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
 {
     char* end = nullptr;
@@ -262,7 +263,8 @@ int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
     while (*end == ' ')
         ++end;
     const bool party = std::strcmp(end, "party") == 0;
-    if (*end && !party)
+    const bool unique = std::strcmp(end, "unique") == 0;
+    if (*end && !party && !unique)
         return 0;
     const std::int32_t x = UnitsGetX(player) + static_cast<std::int32_t>(dx),
                        y = UnitsGetY(player) + static_cast<std::int32_t>(dy);
@@ -273,6 +275,8 @@ int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
         room = at;
     if (party)
         return MonsterSpawn(game, room, x, y, static_cast<std::int32_t>(cls), MONMODE_NEUTRAL, 4, 0) ? 1 : 0;
+    if (unique) // a unique leader of the class with its minions, as a level's population rolls one
+        return MonsterSpawnUnique(game, room, nullptr, static_cast<std::int32_t>(cls), 0, x, y, 0) ? 1 : 0;
     // At an offset the point may be a tree or a wall: the nearest free spot within two rings.
     Unit* m = offset ? MonsterSpawn(game, room, x, y, static_cast<std::int32_t>(cls), MONMODE_NEUTRAL, 2, 0)
                      : SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(cls), x, y, game, room,

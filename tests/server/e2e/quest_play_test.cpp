@@ -192,8 +192,9 @@ TEST_F(QuestGameTest, TheQuestLogAnswersWithTheDefaultStatusOfEveryQuestShown)
           "questlog\nhosttest queststate 2 1 3\nquest 2 3\nquestlog\nhosttest queststate 2 4 3\nquest 2 12\n"
           // Taking part (flag 13) shows the status again.
           "hosttest questflag 2 13 1\nhosttest queststate 2 4 3\nquest 2 3\n"
-          // Quest 14 keeps its status at flag index 16; quest 1's status brings the game event.
-          "hosttest queststate 14 0 7\nhosttest queststate 1 1 2\nquest 1 2\nquestlog\n"
+          // Quest 20 (of the default status) shows at its flag index 22; quest 1's status brings
+          // the game event.
+          "hosttest queststate 20 6 7\nhosttest queststate 1 1 2\nquest 1 2\nquestlog\n"
           // A status of 0 leaves the quest out.
           "hosttest queststate 2 4 0\nquest 2 0\nquestlog\nquests\n",
           ""}});
@@ -201,11 +202,11 @@ TEST_F(QuestGameTest, TheQuestLogAnswersWithTheDefaultStatusOfEveryQuestShown)
     ASSERT_EQ(bots[0].status, 0) << a;
     EXPECT_EQ(sLinesOf(a, {"questlog ", "gameevent "}),
               (std::vector<std::string>{"questlog 0", "questlog 2 3", "questlog 1", "questlog 1 2", "questlog 2 3",
-                                        "questlog 16 12", "gameevent 0 0 0", "questlog 3", "questlog 1 2",
-                                        "questlog 16 12", "gameevent 0 0 0", "questlog 2"}))
+                                        "questlog 22 12", "gameevent 0 0 0", "questlog 3", "questlog 1 2",
+                                        "questlog 22 12", "gameevent 0 0 0", "questlog 2"}))
         << a;
-    // Quest 14 is of the second act: its state is not told to a player in the first.
-    EXPECT_FALSE(sHasPrefix(a, "quest 14 ")) << a;
+    // Quest 20 is of the third act: its state is not told to a player in the first.
+    EXPECT_FALSE(sHasPrefix(a, "quest 20 ")) << a;
     EXPECT_TRUE(HasLine(a, "quest 2 detail 0 status 12 value 0")) << a;
     const BotResult host = StopHost();
     EXPECT_EQ(host.status, 0) << host.out;
