@@ -208,10 +208,36 @@ std::string sHeroAndUnit(const CUnit* u)
 Clicking sTouching;
 std::int64_t sTouchX = 0, sTouchY = 0;
 
+// A townsperson with something to tell speaks before his menu: the touch skips the speech with
+// a key once the text takes keys, as a player in a hurry does, and waits for the menu after it.
+void sPressKey(const char* name)
+{
+    PlayStep key{};
+    key.verb = PlayFindVerb("key");
+    key.words = {name};
+    std::string ignored;
+    if (key.verb && key.verb->parse(&key, &ignored))
+        key.verb->pump(&key, &ignored);
+}
+std::uint64_t sSpeechSince = 0;
+int sSpeechSkips = 0;
+
 PlayStepResult sTouchPump(PlayStep* step, std::string* reason)
 {
     if (step->frame == 0)
-        sTouching = Clicking{}, sTouchX = sTouchY = -1;
+        sTouching = Clicking{}, sTouchX = sTouchY = -1, sSpeechSince = 0, sSpeechSkips = 0;
+    // A speech may lead to the next: each is skipped in turn.
+    if (step->frame > 0 && sSpeechSkips < 8 && NpcChainRunning())
+    {
+        if (!sSpeechSince)
+            sSpeechSince = step->frame;
+        else if (step->frame - sSpeechSince > 25)
+        {
+            ++sSpeechSkips, sSpeechSince = 0;
+            PlayPrint("touch skips a speech");
+            sPressKey("Escape");
+        }
+    }
     for (std::uint32_t panel : kTouchPanels)
         if (step->frame > 0 && GetPanelStateFast(panel))
         {

@@ -262,7 +262,10 @@ void QuestsInstall()
     monsters.attachUnit = QuestsAttachUnit;
     MonstersSetQuestHooks(&monsters);
     AiNpcQuestHooks npc = AiGetNpcQuestHooks();
-    npc.npcWantsPlayer = sNpcWantsPlayer;
+    // Townsfolk with news for a player do not walk up to him yet: the client's click on one
+    // walking up never reached his talk, so he stays where a player can click him.
+    npc.npcWantsPlayer = nullptr;
+    (void)sNpcWantsPlayer;
     AiSetNpcQuestHooks(&npc);
     CombatHooks combat = CombatGetHooks();
     combat.questsMonsterKilled = sMonsterKilled;

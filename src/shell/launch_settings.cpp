@@ -439,6 +439,12 @@ void LaunchSettingsDescribe(const LaunchSettings& settings, void (*line)(const c
                 any |= p[i] != 0;
             if (!any)
                 continue;
+            // An address differs from run to run: a pointer says only that it is set.
+            if (row.kind == FIELD_POINTER)
+            {
+                std::snprintf(text, sizeof text, "settings %s=set", row.name);
+                break;
+            }
             int at = std::snprintf(text, sizeof text, "settings %s=", row.name);
             for (std::size_t i = 0; i < row.size && at + 3 < static_cast<int>(sizeof text); ++i)
                 at += std::snprintf(text + at, sizeof text - static_cast<std::size_t>(at), "%02x", p[i]);

@@ -310,7 +310,9 @@ TEST_F(NewPlayer, AClosedNpcMenuStaysClosedAndTheNextGroundClicksWalk)
     ASSERT_EQ(RunMxtool(dir_, "char new Hero war " + save()).status, 0);
     const ToolRun run = Play("npc_close_walk.play");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
-    EXPECT_EQ(LinesStarting(run.out, "panel npcmenu open").size(), 2u) << run.out;
+    // Three opens: the first talk's speech ends in the menu, the quest it started shows its
+    // notice over the menu, and the menu comes back; then the second touch.
+    EXPECT_EQ(LinesStarting(run.out, "panel npcmenu open").size(), 3u) << run.out;
     const std::size_t cancel = run.out.find("\nchoose Cancel at ");
     ASSERT_NE(cancel, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\npanel npcmenu closed\n", cancel), std::string::npos) << run.out;
@@ -325,7 +327,8 @@ TEST_F(NewPlayer, QuickClicksOpenTheMerchantsMenuAndLeaveTheHoverFree)
     ASSERT_EQ(RunMxtool(dir_, "char new Hero war " + save()).status, 0);
     const ToolRun run = Play("npc_tap.play");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
-    EXPECT_EQ(LinesStarting(run.out, "touch 6 npcmenu at ").size(), 1u) << run.out;
+    EXPECT_EQ(LinesStarting(run.out, "touch 6 npcmenu at ").size(), 2u) << "the first talk, then the tap\n"
+                                                                        << run.out;
     EXPECT_EQ(LinesStarting(run.out, "panel waypoints open").size(), 1u) << run.out;
     const std::vector<std::string> where = LinesStarting(run.out, "where ");
     ASSERT_EQ(where.size(), 2u) << run.out;

@@ -11,6 +11,7 @@
 
 #include "model/items/item_queries.h"
 #include "model/units/unit_position.h"
+#include "server/town/npc_intro.h"
 #include "monsters/monster_fixture.h"
 #include "monsters/monster_region.h"
 #include "quests/act5.h"
@@ -83,6 +84,9 @@ class A5Test : public MonsterTest
     // What the NPC offers the player in a talk's start, by every act 5 quest.
     std::set<std::uint16_t> Offers(Unit* p, Unit* npc)
     {
+        // Met already: the townsman's introduction would speak beside the quests.
+        if (p && npc)
+            PlrIntroSetIntroduced(p, Game(), static_cast<std::int32_t>(npc->classId));
         std::uint8_t kinds[8];
         std::uint16_t ids[8];
         const int n = QuestsCollectNpcTalk(Game(), p, npc, kinds, ids);

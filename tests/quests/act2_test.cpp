@@ -7,6 +7,7 @@
 
 #include "monsters/monster_fixture.h"
 #include "quests/quests.h"
+#include "server/town/npc_intro.h"
 #include "monsters/monster_hooks.h"
 #include "quests/quests_install.h"
 #include "server/clients.h"
@@ -42,6 +43,8 @@ class Act2QuestTest : public MonsterTest
     {
         Unit* npc = Spawn(npcClass, 14, 12);
         EXPECT_NE(npc, nullptr);
+        // Met already: the townsman's introduction would speak beside the quests.
+        PlrIntroSetIntroduced(player_, Game(), static_cast<std::int32_t>(npcClass));
         std::uint8_t kinds[8];
         std::uint16_t ids[8];
         const int n = npc ? QuestsCollectNpcTalk(Game(), player_, npc, kinds, ids) : 0;

@@ -80,6 +80,7 @@ TEST_F(PlayRun, AScriptDrivesTheLauncherUntilItQuits)
                        "settings OPENGL=1\n"
                        "settings NAME=Fred\n"
                        "settings NOSOUND=1\n"
+                       "settings COMINT=set\n"
                        "settings IntroPlayed=1\n"
                        "module end\n");
 }
@@ -163,16 +164,17 @@ TEST_F(PlayRun, AltReturnSwitchesToFullScreenAndSuperFBack)
     const ToolRun run = Play(
         "screen title 100\nkey Alt+Return\nwait 3\nsettings\nkey Super+F\nwait 3\nsettings\nquit\n", "-w -ns");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "module launcher\n"
-              "screen movie\n"
-              "screen movie\n"
-              "screen movie\n"
-              "screen title\n"
-              "settings ExpansionInstalled=1\nsettings OPENGL=1\nsettings NOSOUND=1\nsettings IntroPlayed=1\n"
-              "settings ExpansionInstalled=1\nsettings WINDOW=1\nsettings OPENGL=1\nsettings NOSOUND=1\n"
-              "settings IntroPlayed=1\n"
-              "module end\n");
+    EXPECT_EQ(
+        run.out,
+        "module launcher\n"
+        "screen movie\n"
+        "screen movie\n"
+        "screen movie\n"
+        "screen title\n"
+        "settings ExpansionInstalled=1\nsettings OPENGL=1\nsettings NOSOUND=1\nsettings COMINT=set\nsettings IntroPlayed=1\n"
+        "settings ExpansionInstalled=1\nsettings WINDOW=1\nsettings OPENGL=1\nsettings NOSOUND=1\n"
+        "settings COMINT=set\nsettings IntroPlayed=1\n"
+        "module end\n");
 }
 
 TEST_F(PlayRun, SigtermEndsAResponsiveProgramThroughItsQuit)

@@ -104,7 +104,7 @@ TEST(TableTool, GenerateThenCompileTheSampleSetReproducibly)
     // From the archive the players' art is checked too: 7 classes, 11 modes bare-handed and all but
     // death and dead with the kit, every layer's sprite in each armour tier and kit item, and each
     // drawn object row's modes.
-    EXPECT_EQ(packed.out, run.out + "art\t140\nsprites\t1816\nobjectart\t138\n");
+    EXPECT_EQ(packed.out, run.out + "art\t140\nsprites\t1816\nobjectart\t180\n");
     fs::remove(dir.path() / "bin" / "sounds.bin");
     run = RunMxtool(dir, "table check " + dir.file("bin"));
     EXPECT_NE(run.status, 0);

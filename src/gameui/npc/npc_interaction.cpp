@@ -443,8 +443,12 @@ void NpcOnHireInfo(const std::uint8_t* m, int length)
     ProtoNpcHireInfo f;
     if (!m || !ProtoDecode(m, length, f))
         return;
+    // An offer told again (the talk's menu after a speech asks once more) is listed once.
+    const bool known =
+        std::any_of(std::begin(s.hire), std::end(s.hire),
+                    [&](const NpcHireEntry& e) { return e.inUse && e.nameId == f.nameId && e.seed == f.seed; });
     for (NpcHireEntry& e : s.hire)
-        if (!e.inUse)
+        if (!known && !e.inUse)
         {
             e = {f.nameId, f.seed, 1};
             break;
@@ -490,6 +494,16 @@ void NpcMenuOpen(CUnit* npc, bool reopen)
     NpcQuestMenuRows(npc->classId);
     if (npc->classId == 150 && GetPlayerUnit() && CStatsGetUnitStat(GetPlayerUnit(), kStatLevel) >= 8)
         sSetEntries(NpcMenuGetRecord(150), {kTalkE, kHireE});
+    // Offers that came while the seller still spoke bring Hire to the menu his speech leads to.
+    if (sIn(kHirelingClasses, npc->classId) && npc->classId != 367 &&
+        std::any_of(std::begin(s.hire), std::end(s.hire), [](const NpcHireEntry& e) { return e.inUse != 0; }))
+    {
+        NpcMenuRecord* r = NpcMenuGetRecord(npc->classId);
+        if (r->npcClass == npc->classId && r->count < NPC_MENU_ENTRIES &&
+            std::none_of(r->entries, r->entries + r->count,
+                         [](const E& e) { return e.action == NpcAction::Hire; }))
+            r->entries[r->count++] = kHireE;
+    }
     NpcStopGreeting();
     if (sIn(kHirelingClasses, npc->classId) && ClientIsExpansionGame())
         NpcSetRevivalEntry(NpcMenuGetRecord(npc->classId), s.revivalName != NPC_NO_REVIVAL);

@@ -143,7 +143,8 @@ TEST_F(ActOneBossTest, TheVaultBossCreditsOnlyThePlayerInItsLevel)
     EXPECT_NE(a.find(" class 326 "), std::string::npos) << a;
     // The player of the vault: the congratulation of the townsfolk (kind 0, to be heard).
     EXPECT_TRUE(HasLine(a, "npctext 140 0")) << a;
-    EXPECT_TRUE(HasLine(b, "npctexts 0")) << b;
+    // The other hears at most the townsman's introduction, never the congratulation.
+    EXPECT_FALSE(HasLine(b, "npctext 140 0")) << b;
     const unsigned alba = static_cast<unsigned>(Number(a, "own unit ")),
                    brin = static_cast<unsigned>(Number(b, "own unit "));
     const std::string trace = SlurpFile(trace_);

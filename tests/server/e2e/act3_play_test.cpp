@@ -102,7 +102,8 @@ TEST_F(Act3GameTest, TheClaimedUniquesFigurineIsTradedTwiceInTownAndOnlyByItsCar
     EXPECT_TRUE(HasLine(a, "npctext 534 0")) << a;
     EXPECT_TRUE(HasLine(a, "npctext 538 0")) << "the reward on the talk after the hand-in\n" << a;
     EXPECT_TRUE(HasLine(a, "questlog 20 13")) << a;
-    EXPECT_TRUE(HasLine(b, "npctexts 0")) << "the boatman offers nothing without the figurine\n" << b;
+    for (const char* offer : {"npctext 529 0", "npctext 534 0", "npctext 538 0"})
+        EXPECT_FALSE(HasLine(b, offer)) << "the boatman offers nothing without the figurine\n" << b;
     const BotResult host = StopHost();
     EXPECT_EQ(host.status, 0) << host.out;
     EXPECT_GE(Number(host.out, "quest claims refused: "), 2) << host.out;
