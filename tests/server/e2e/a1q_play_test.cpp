@@ -70,13 +70,13 @@ TEST_F(ActOneBossTest, TheWarrenBossGivesThePassageToTheLevelAndItsPartyAndTheEl
     const std::string script =
         "see Brin 1500\ninvite Brin 750\ninparty Brin 750\n"
         "hosttest goto 37\nlevel 37\nhosttest monster 156 4 0\nwait 5\nsay boss placed\nhosttest killall\n"
-        "wait 40\nwhisper Brin killed\nhosttest goto 1\nlevel 1\n"
+        "wait 40\nwhisper Brin killed\nhosttest goto 1\nlevel 1\nhear Brin done\n"
         "talk 155\nheard 155 183\nwait 10\nquestflags 6\nnpcmenu 0\nlevel 40\n";
     const std::vector<BotResult> bots =
         RunBots({{"Alba", "war", script, "--save " + Save("Alba")},
                  {"Brin", "war",
                   "see Alba 1500\nacceptparty Alba 750\ninparty Alba 750\nhear Alba killed\n"
-                  "talk 155\nheard 155 183\nwait 10\nquestflags 6\n",
+                  "talk 155\nheard 155 183\nwait 10\nquestflags 6\nwhisper Alba done\n",
                   "--save " + Save("Brin")}});
     const std::string &a = bots[0].out, &b = bots[1].out;
     ASSERT_EQ(bots[0].status, 0) << a;
