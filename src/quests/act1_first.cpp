@@ -340,14 +340,7 @@ void sQ1Heard(GameQuestRecord* r, QuestEventArgs* a)
         return;
     if (sQ1Flag(g, p, QFLAG_TOOK_PART))
     {
-        if (r->state != 5)
-        {
-            QuestsSetState(r, 5);
-            if (r->startUpFn)
-                r->startUpFn(r);
-            r->statusDetail = 0;
-            QuestsSetStatus(r, QSTATUS_FINISHED_HERE, nullptr, nullptr, 0);
-        }
+        QuestsFinishHere(r);
         r->events[QEVENT_NPC_TALK_END] = nullptr;
     }
     QuestsSetPlayerFlag(g, p, 1, QFLAG_DONE);

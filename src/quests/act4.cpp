@@ -873,17 +873,6 @@ std::uint32_t sOpenSeal(const ObjectOperateParams& p)
     sMaybeBossPhase(p.game);
     return 0;
 }
-DungeonRoom* sRoomHolding(DungeonRoom* room, std::int32_t x, std::int32_t y)
-{
-    if (!room)
-        return nullptr;
-    if (QuestsRoomHoldsPoint(room, x, y))
-        return room;
-    for (std::uint32_t i = 0; i < room->nearCount; ++i)
-        if (QuestsRoomHoldsPoint(room->nearRooms[i], x, y))
-            return room->nearRooms[i];
-    return nullptr;
-}
 std::uint32_t sGuardianSeal(const ObjectOperateParams& p, int which)
 {
     CourtData* d = sCourt(p.game);
@@ -892,7 +881,7 @@ std::uint32_t sGuardianSeal(const ObjectOperateParams& p, int which)
     std::int32_t* point = d->guardian[which];
     point[0] = UnitsGetX(p.object) + kGuardianOffsets[which][0];
     point[1] = UnitsGetY(p.object) + kGuardianOffsets[which][1];
-    DungeonRoom* room = sRoomHolding(UnitsGetRoom(p.object), point[0], point[1]);
+    DungeonRoom* room = QuestsRoomHolding(UnitsGetRoom(p.object), point[0], point[1]);
     if (!room)
     {
         QuestsTrace("guardian %d point in no room", which + 1);

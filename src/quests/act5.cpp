@@ -585,14 +585,7 @@ void sA5Q2Heard(GameQuestRecord* r, QuestEventArgs* a)
         return;
     if (sF(r, p, QFLAG_TOOK_PART))
     {
-        if (r->state != 5)
-        {
-            QuestsSetState(r, 5);
-            if (r->startUpFn)
-                r->startUpFn(r);
-            r->statusDetail = 0;
-            QuestsSetStatus(r, QSTATUS_FINISHED_HERE, nullptr, nullptr, 0);
-        }
+        QuestsFinishHere(r);
         r->events[QEVENT_NPC_TALK_END] = nullptr;
     }
     const int count = sF(r, p, 6) ? 2 : sF(r, p, 7) ? 1 : 3;
@@ -704,18 +697,6 @@ void sSetUpA5Q2(GameQuestRecord* r)
     r->progressValue = 15;
 }
 
-// The room of the guard's position: its own, else the first near room that holds the point.
-DungeonRoom* sRoomHolding(DungeonRoom* room, std::int32_t x, std::int32_t y)
-{
-    if (!room)
-        return nullptr;
-    if (QuestsRoomHoldsPoint(room, x, y))
-        return room;
-    for (std::uint32_t i = 0; i < room->nearCount; ++i)
-        if (QuestsRoomHoldsPoint(room->nearRooms[i], x, y))
-            return room->nearRooms[i];
-    return nullptr;
-}
 } // namespace
 
 void A5Q2InitCaptiveGroup(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y)
@@ -786,7 +767,7 @@ void A5Q2FreeGroup(SGAMEDATA* game, Unit* player, Unit* captive)
     {
         if (attempt == 1)
             x -= 2;
-        DungeonRoom* room = sRoomHolding(home, x, y);
+        DungeonRoom* room = QuestsRoomHolding(home, x, y);
         if (attempt == 2)
         {
             if (!room)

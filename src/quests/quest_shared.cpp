@@ -168,9 +168,7 @@ int QuestsRoomHoldsPoint(const DungeonRoom* room, std::int32_t x, std::int32_t y
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height ? 1 : 0;
 }
 
-namespace
-{
-DungeonRoom* sRoomHolding(DungeonRoom* room, std::int32_t x, std::int32_t y)
+DungeonRoom* QuestsRoomHolding(DungeonRoom* room, std::int32_t x, std::int32_t y)
 {
     if (!room)
         return nullptr;
@@ -181,7 +179,17 @@ DungeonRoom* sRoomHolding(DungeonRoom* room, std::int32_t x, std::int32_t y)
             return room->nearRooms[i];
     return nullptr;
 }
-} // namespace
+
+void QuestsFinishHere(GameQuestRecord* r)
+{
+    if (!r || r->state == 5)
+        return;
+    QuestsSetState(r, 5);
+    if (r->startUpFn)
+        r->startUpFn(r);
+    r->statusDetail = 0;
+    QuestsSetStatus(r, QSTATUS_FINISHED_HERE, nullptr, nullptr, 0);
+}
 
 int QuestsFindFreeSpot(DungeonRoom* room, std::int32_t* x, std::int32_t* y, std::int32_t size, std::uint16_t mask,
                        DungeonRoom** outRoom, std::int32_t radius)
@@ -196,13 +204,13 @@ int QuestsFindFreeSpot(DungeonRoom* room, std::int32_t* x, std::int32_t* y, std:
             for (std::int32_t dx = -r; dx < r; dx += 2)
             {
                 const std::int32_t cx = *x - half + dx, cy = *y - half + dy;
-                DungeonRoom* at = sRoomHolding(room, cx, cy);
+                DungeonRoom* at = QuestsRoomHolding(room, cx, cy);
                 if (!at || (CollisnGetMaskInRect(at, cx, cy, side, side, mask) & mask))
                     continue;
                 *x += dx;
                 *y += dy;
                 if (outRoom)
-                    *outRoom = sRoomHolding(room, *x, *y);
+                    *outRoom = QuestsRoomHolding(room, *x, *y);
                 return 1;
             }
     return 0;
@@ -211,7 +219,7 @@ int QuestsFindFreeSpot(DungeonRoom* room, std::int32_t* x, std::int32_t* y, std:
 Unit* QuestsSpawnRoomMonster(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int32_t y, std::int32_t kind,
                              std::int32_t index)
 {
-    DungeonRoom* room = unit ? sRoomHolding(UnitsGetRoom(unit), x, y) : nullptr;
+    DungeonRoom* room = unit ? QuestsRoomHolding(UnitsGetRoom(unit), x, y) : nullptr;
     if (!game || !room)
         return nullptr;
     Unit* m = MonsterSpawnRoomMonster(game, room, DataTblsGetMonsterIndexByKind(kind, index), x, y, 1);
@@ -244,7 +252,7 @@ Unit* QuestsSpawnMonsterNear(SGAMEDATA* game, std::int32_t x, std::int32_t y, Du
     for (int tries = 0; !m && tries < 20; ++tries)
     {
         ++sx, ++sy;
-        DungeonRoom* next = sRoomHolding(at, sx, sy);
+        DungeonRoom* next = QuestsRoomHolding(at, sx, sy);
         if (!next)
             next = room, sx = x, sy = y;
         DungeonRoom* found = nullptr;

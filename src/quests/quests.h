@@ -301,6 +301,10 @@ Unit* QuestsSpawnMonsterNear(SGAMEDATA* game, std::int32_t x, std::int32_t y, Du
 Unit* QuestsSpawnRoomMonster(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int32_t y, std::int32_t kind,
                              std::int32_t index);
 int QuestsRoomHoldsPoint(const DungeonRoom* room, std::int32_t x, std::int32_t y);
+// The room that holds the point: the room itself, else the first of its near rooms; null none.
+DungeonRoom* QuestsRoomHolding(DungeonRoom* room, std::int32_t x, std::int32_t y);
+// A quest finished in this game: state 5, its start-up callback, the finished-here status.
+void QuestsFinishHere(GameQuestRecord* r);
 // Four characters, the last usually a blank: "hdm " as the 32-bit code items carry.
 constexpr std::uint32_t QuestsItemCode(const char (&c)[5])
 {
