@@ -205,6 +205,18 @@ std::uint8_t sNextStartUp(GameQuestRecord* r)
     return next && next->startUpFn ? next->startUpFn(next) : 0;
 }
 
+// A quest taken and not finished holds the chain: it opens at state 1; else the next one starts.
+std::uint8_t sOpenOrHandOn(GameQuestRecord* r)
+{
+    if (r->active && r->state != 5)
+    {
+        if (r->state == 0)
+            QuestsSetState(r, 1);
+        return 1;
+    }
+    return sNextStartUp(r);
+}
+
 std::int32_t sNpc(QuestEventArgs* a) { return a->unit ? static_cast<std::int32_t>(a->unit->classId) : -1; }
 TextList* sTexts(QuestEventArgs* a) { return reinterpret_cast<TextList*>(a->extra1); }
 void sSay(GameQuestRecord* r, QuestEventArgs* a, int set) { QuestsAddNpcMessages(r, sTexts(a), sNpc(a), set); }
@@ -669,17 +681,6 @@ std::uint8_t sA5Q2Signal(GameQuestRecord* r, std::int32_t npc, Unit* p, QuestRec
     return (r->state == 1 ? open : sF(r, p, QFLAG_REWARD_WAITING) != 0) ? 1 : 0;
 }
 
-std::uint8_t sA5Q2StartUp(GameQuestRecord* r)
-{
-    if (r->active && r->state != 5)
-    {
-        if (r->state == 0)
-            QuestsSetState(r, 1);
-        return 1;
-    }
-    return sNextStartUp(r);
-}
-
 void sSetUpA5Q2(GameQuestRecord* r)
 {
     r->events[QEVENT_NPC_TALK] = sA5Q2Talk;
@@ -692,7 +693,7 @@ void sSetUpA5Q2(GameQuestRecord* r)
     r->events[QEVENT_PLAYER_ENTERS] = sA5Q2Enters;
     r->npcMessages = kA5Q2Sets;
     r->npcSignalFn = sA5Q2Signal;
-    r->startUpFn = sA5Q2StartUp;
+    r->startUpFn = sOpenOrHandOn;
     sGiveData<A5Q2Data>(r);
     r->progressValue = 15;
 }
@@ -2009,17 +2010,6 @@ std::uint8_t sA5Q5Signal(GameQuestRecord* r, std::int32_t npc, Unit* p, QuestRec
     return npc == 515 && r->state == 1 && !sF(r, p, QFLAG_DONE) ? 1 : 0;
 }
 
-std::uint8_t sA5Q5StartUp(GameQuestRecord* r)
-{
-    if (r->active && r->state != 5)
-    {
-        if (r->state == 0)
-            QuestsSetState(r, 1);
-        return 1;
-    }
-    return sNextStartUp(r);
-}
-
 void sSetUpA5Q5(GameQuestRecord* r)
 {
     r->events[QEVENT_NPC_TALK] = sA5Q5Talk;
@@ -2031,7 +2021,7 @@ void sSetUpA5Q5(GameQuestRecord* r)
     r->events[QEVENT_FIRST_PLAYER] = sA5Q5First;
     r->npcMessages = kA5Q5Sets;
     r->npcSignalFn = sA5Q5Signal;
-    r->startUpFn = sA5Q5StartUp;
+    r->startUpFn = sOpenOrHandOn;
     sGiveData<A5Q5Data>(r);
 }
 } // namespace

@@ -1069,6 +1069,27 @@ bool ShowTermsOfUse()
     return true;
 }
 
+
+namespace
+{
+// The account's name box and its password boxes from the rows that follow: their lengths, the
+// name's filter, Tab from each to the next in a ring; false when a row is missing.
+bool sAccountBoxes(UiEditBox** boxes, int count, int firstRow)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        boxes[i] = reinterpret_cast<UiEditBox*>(AddScreenControl(firstRow + i));
+        if (!boxes[i])
+            return false;
+        VrWinEditBoxSetMaxLength(boxes[i], i == 0 ? ACCOUNT_NAME_MAX : ACCOUNT_PASSWORD_MAX);
+    }
+    VrWinEditBoxSetCharFilter(boxes[0], sNameFilter);
+    for (int i = 0; i < count; ++i)
+        VrWinEditBoxLinkTab(boxes[i], boxes[(i + 1) % count]);
+    return true;
+}
+} // namespace
+
 void ShowNewAccountScreen()
 {
     LaunchSettings* s = Launcher().settings;
@@ -1087,21 +1108,13 @@ void ShowNewAccountScreen()
         AddTextLines(&b->header, LauncherString(5223), 0);
     }
     UiEditBox* boxes[3] = {};
-    for (int i = 0; i < 3; ++i)
-    {
-        boxes[i] = reinterpret_cast<UiEditBox*>(AddScreenControl(84 + i));
-        if (!boxes[i])
-            return;
-        VrWinEditBoxSetMaxLength(boxes[i], i == 0 ? ACCOUNT_NAME_MAX : ACCOUNT_PASSWORD_MAX);
-    }
-    VrWinEditBoxSetCharFilter(boxes[0], sNameFilter);
+    if (!sAccountBoxes(boxes, 3, 84))
+        return;
     if (s)
     {
         VrWinEditBoxSetAsciiText(boxes[0], s->AccountName);
         VrWinEditBoxSetAsciiText(boxes[1], s->AccountPassword);
     }
-    for (int i = 0; i < 3; ++i)
-        VrWinEditBoxLinkTab(boxes[i], boxes[(i + 1) % 3]);
     UiEditBox* focus = boxes[2];
     for (UiEditBox* b : boxes)
         if (!UnicodeLength(VrWinEditBoxGetText(b)))
@@ -1137,18 +1150,10 @@ void ShowChangePasswordScreen()
         AddTextLines(&b->header, LauncherString(11052), 0);
     }
     UiEditBox* boxes[4] = {};
-    for (int i = 0; i < 4; ++i)
-    {
-        boxes[i] = reinterpret_cast<UiEditBox*>(AddScreenControl(89 + i));
-        if (!boxes[i])
-            return;
-        VrWinEditBoxSetMaxLength(boxes[i], i == 0 ? ACCOUNT_NAME_MAX : ACCOUNT_PASSWORD_MAX);
-    }
-    VrWinEditBoxSetCharFilter(boxes[0], sNameFilter);
+    if (!sAccountBoxes(boxes, 4, 89))
+        return;
     if (s)
         VrWinEditBoxSetAsciiText(boxes[0], s->AccountName);
-    for (int i = 0; i < 4; ++i)
-        VrWinEditBoxLinkTab(boxes[i], boxes[(i + 1) % 4]);
     VrWinSetFocus(s && s->AccountName[0] ? &boxes[1]->header : &boxes[0]->header);
     AddScreenControl(93);
     AddScreenControl(94);
