@@ -34,7 +34,7 @@ struct ThreadStartBlock
     char name[THREAD_NAME_SIZE];
     HANDLE handle;
     DWORD* idOut; // the creator's variable, valid until `ready` is posted
-    sem_t ready;  // posted once the thread's id is known
+    sem_t* ready; // the creator's, posted once the thread's id is known; untouched after the post
 };
 
 // Linux keeps 15 characters of a thread's name; the full one stays in the handle.
@@ -112,7 +112,6 @@ struct ThreadCleanupGuard
     {
         if (!block)
             return;
-        sem_destroy(&block->ready);
         EmuMemFree(block);
         ThreadFinish(GetCurrentThreadId(), THREAD_EXIT_ABANDONED);
     }
@@ -128,7 +127,7 @@ void* ThreadEntry(void* argument)
     // The creator reads the id once the semaphore is posted; the store is atomic so that no
     // reader (or race detector) has to rely on the semaphore's ordering alone.
     std::atomic_ref<DWORD>(*block->idOut).store(id, std::memory_order_release);
-    sem_post(&block->ready);
+    sem_post(block->ready);
 
     char platformName[kPlatformNameLength + 1];
     std::memcpy(platformName, block->name, kPlatformNameLength);
@@ -140,7 +139,6 @@ void* ThreadEntry(void* argument)
     ThreadCleanupGuard guard{block};
     DWORD result = block->start(block->parameter);
     guard.block = nullptr;
-    sem_destroy(&block->ready);
     EmuMemFree(block);
     tThreadName = "";
     ThreadFinish(GetCurrentThreadId(), result);
@@ -223,7 +221,11 @@ HANDLE CreateThreadInternal(const void* securityAttributes, std::size_t stackSiz
 
     DWORD id = 0;
     block->idOut = &id;
-    sem_init(&block->ready, 0, 0);
+    // The semaphore is the creator's: a thread that ends at once frees its block while the
+    // creator may still be inside sem_wait.
+    sem_t ready;
+    sem_init(&ready, 0, 0);
+    block->ready = &ready;
     pthread_t thread;
     if (rc == 0)
         rc = pthread_create(&thread, &attributes, ThreadEntry, block);
@@ -232,13 +234,14 @@ HANDLE CreateThreadInternal(const void* securityAttributes, std::size_t stackSiz
     {
         sNoteFailure(block->name, stack ? stack : stackSize, what, rc);
         SetLastError(static_cast<DWORD>(rc));
-        sem_destroy(&block->ready);
+        sem_destroy(&ready);
         EmuMemFree(block);
         CloseHandle(handle);
         return 0;
     }
-    while (sem_wait(&block->ready) != 0)
+    while (sem_wait(&ready) != 0)
         ;
+    sem_destroy(&ready);
     if (threadId)
         *threadId = std::atomic_ref<DWORD>(id).load(std::memory_order_acquire);
     return handle;
